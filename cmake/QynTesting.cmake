@@ -1,0 +1,31 @@
+include(GoogleTest)
+
+# qyn_add_test(<name> LABEL <subsystem> SOURCES <files...> LIBS <targets...> [GUI] [ENV <VAR=value...>])
+#
+# One GoogleTest executable whose cases ctest lists one by one, labelled after its subsystem
+# so that `ctest -L workspace` runs that subsystem alone. GUI tests get a QApplication on the
+# offscreen platform; the others a QCoreApplication, so they prove they need no display.
+function(qyn_add_test name)
+    cmake_parse_arguments(T "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    if(NOT T_LABEL)
+        message(FATAL_ERROR "qyn_add_test(${name}): LABEL is required")
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    if(T_GUI)
+        target_link_libraries(${name} PRIVATE qyn_test_main_gui)
+    else()
+        target_link_libraries(${name} PRIVATE qyn_test_main_core)
+    endif()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        QYN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+        QYN_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    set(env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 ${T_ENV})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+endfunction()
