@@ -1,0 +1,38 @@
+#pragma once
+
+// Free file names in a tray folder and in the archive.
+//
+// A name is free when no file of that name exists and, for tray documents, when no other
+// document already owns the page-reference file of the same stem (Facture.tif and
+// Facture.docx would otherwise share Facture.docref). Placing a file under a free name never
+// replaces a file that appeared after the check: the final link is made with "no replace".
+
+#include <QString>
+#include <functional>
+
+class TFreeFileName
+{
+public:
+    using TFuncIsTaken = std::function<bool(const QString &i_StrPath)>;
+
+    // Next candidate: "Facture.pdf" -> "Facture(1).pdf", "Facture(2).pdf" -> "Facture(3).pdf".
+    static QString NextFreeName(const QString &i_StrPath);
+
+    // A tray name is taken when the file exists or its .docref stem is in use.
+    static bool IsTrayNameTaken(const QString &i_StrPath);
+
+    // First candidate from i_StrPath (itself included) that i_IsTaken rejects.
+    static QString GetFreeFilename(const QString &i_StrPath, const TFuncIsTaken &i_IsTaken);
+
+    // Moves i_StrTempFile (same folder or file system) to the first free name from
+    // i_StrWantedPath without ever replacing an existing file. Returns the final path, or an
+    // empty string (the temporary file is then left where it was).
+    static QString PlaceUnderFreeName(const QString &i_StrTempFile, const QString &i_StrWantedPath,
+                                      const TFuncIsTaken &i_IsTaken);
+
+    // Renames without replacing; false when the target exists or the rename fails.
+    static bool RenameNoReplace(const QString &i_StrFrom, const QString &i_StrTo);
+
+    // The .docref twin of a document file: its last extension replaced by ".docref".
+    static QString DocRefNameOf(const QString &i_StrDocumentPath);
+};

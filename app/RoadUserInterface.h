@@ -1,0 +1,43 @@
+#pragma once
+
+// What the import and send flows need from the window besides message boxes (TqynDialog) and
+// notices (TQynNotifier): the server-error window, the progress panels, the busy state and
+// the message pump. The main window implements it; tests replace it with a recording double
+// that answers from a script. Everything is called on the UI thread.
+
+#include <QByteArray>
+#include <QString>
+
+class IRoadUserInterface
+{
+public:
+    // The two progress panels of the main window.
+    enum class TeProgressPanel
+    {
+        Import,
+        Send
+    };
+
+    virtual ~IRoadUserInterface() = default;
+
+    // The server-error window in retry mode: the message and the reply body shown as a tree.
+    // Returns QynDialogResult::Abort, Retry or Ignore; any other value counts as ignore.
+    virtual int ShowServerError(const QString &i_StrMessage, const QByteArray &i_JSONDetail) = 0;
+
+    // Progress panels: open with a caption and a gauge from 1 to i_iMax; step sets the caption
+    // and advances the gauge once; caption changes the text alone.
+    virtual void ProgressOpen(TeProgressPanel i_ePanel, const QString &i_StrCaption,
+                              int i_iMax) = 0;
+    virtual void ProgressStep(TeProgressPanel i_ePanel, const QString &i_StrCaption) = 0;
+    virtual void ProgressCaption(TeProgressPanel i_ePanel, const QString &i_StrCaption) = 0;
+    virtual void ProgressClose(TeProgressPanel i_ePanel) = 0;
+
+    // Window disabled and hourglass while a long flow runs; enabled again at its end.
+    virtual void BeginBusy() = 0;
+    virtual void EndBusy() = 0;
+
+    // Repaints and pumps pending messages so the window stays alive.
+    virtual void ProcessMessages() = 0;
+    // True once the application is shutting down: long loops stop.
+    virtual bool IsAppClosing() = 0;
+};
