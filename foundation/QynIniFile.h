@@ -1,0 +1,59 @@
+#pragma once
+
+// INI files as the program has always read and written them: sections and keys matched without
+// regard to case, values taken raw (commas, backslashes and quotes kept, surrounding blanks
+// trimmed), Booleans as "1"/"0", UTF-8, CR LF. Lines the program does not touch (comments,
+// unknown sections and keys) are kept as they are. Like the platform's INI files, every read
+// sees the file as it is on disk and every write goes to disk at once (atomically), so several
+// objects on the same file never undo each other's changes.
+
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class TQynIniFile
+{
+public:
+    explicit TQynIniFile(QString i_Path);
+
+    QString FileName() const { return FPath; }
+
+    QString ReadString(const QString &i_Section, const QString &i_Key,
+                       const QString &i_Default) const;
+    // A line break in the value is written as a blank: the format has no escape for it.
+    void WriteString(const QString &i_Section, const QString &i_Key, const QString &i_Value);
+    // Decimal, or hexadecimal with "0x" / "$"; the default when the text is no integer.
+    int ReadInteger(const QString &i_Section, const QString &i_Key, int i_Default) const;
+    void WriteInteger(const QString &i_Section, const QString &i_Key, int i_Value);
+    // An integer other than 0 is true; the default when the text is no integer.
+    bool ReadBool(const QString &i_Section, const QString &i_Key, bool i_Default) const;
+    void WriteBool(const QString &i_Section, const QString &i_Key, bool i_Value);
+    // Accepts '.' or ',' as decimal separator; writes '.'.
+    double ReadFloat(const QString &i_Section, const QString &i_Key, double i_Default) const;
+    void WriteFloat(const QString &i_Section, const QString &i_Key, double i_Value);
+
+    bool SectionExists(const QString &i_Section) const;
+    bool ValueExists(const QString &i_Section, const QString &i_Key) const;
+    void EraseSection(const QString &i_Section);
+    void DeleteKey(const QString &i_Section, const QString &i_Key);
+    // The keys of the section, in file order.
+    QStringList ReadSection(const QString &i_Section) const;
+    QStringList ReadSections() const;
+
+    // Writes what the object holds (changes are already on disk; kept for callers that flush).
+    bool UpdateFile();
+    // Permissions given to the file at every write (e.g. owner-only for files with secrets).
+    void SetPermissions(QFileDevice::Permissions i_Permissions) { FPermissions = i_Permissions; }
+    // Whether the last write reached the disk.
+    bool LastWriteOk() const { return FLastWriteOk; }
+
+private:
+    QStringList LoadLines() const;
+    bool SaveLines(const QStringList &i_Lines);
+    std::optional<QString> Lookup(const QString &i_Section, const QString &i_Key) const;
+
+    QString FPath;
+    std::optional<QFileDevice::Permissions> FPermissions;
+    bool FLastWriteOk = true;
+};

@@ -1,0 +1,5 @@
+#include "foundation/qynDateTime.h"
+QString TqynDateTime::ToStringIso(const QDateTime &)
+{
+    return {};
+}

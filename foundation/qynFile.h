@@ -1,0 +1,78 @@
+#pragma once
+
+// File-system and shell services. None shows a message or traces; each reports through its
+// result. Folder listings are sorted by name without regard to case; deletions never follow
+// symbolic links (a link is removed, never what it points to).
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+class TqynFile
+{
+public:
+    // Size in bytes; -1 when the file is missing or unreadable.
+    static qint64 GetSize(const QString &i_StrFileName);
+    // Appends the folder's files (no sub-folders, hidden files included), sorted by name
+    // without regard to case. i_IncludedExtensions: entries like ".pdf", matched without regard
+    // to case; nullptr keeps every file, an empty list none. i_bShortName: bare names, else
+    // "dir/name".
+    static void GetListFromPath(QStringList &zeList, const QString &i_StrDir,
+                                const QStringList *i_IncludedExtensions, bool i_bShortName);
+    // The same with the extensions as comma text (".tif,.pdf"; commas or blanks separate,
+    // double quotes enclose an item).
+    static void GetListFromPath(QStringList &zeList, const QString &i_StrDir,
+                                const QString &i_IncludedExtensions, bool i_bShortName);
+    // Appends the names of the visible sub-folders, sorted without regard to case.
+    static void GetFoldersFromPath(QStringList &zeList, const QString &i_StrDir);
+    // The file's type description ("PDF document"); "" when unknown.
+    static QString GetRealFileType(const QString &i_StrFileName);
+    // Deletes the folder and everything below it; false when missing or a deletion failed.
+    static bool RemoveDirWithContent(const QString &i_StrDir);
+    // Deletes every file below the folder last modified before i_DtOlderThan; with
+    // i_DeleteDirIfEmpty also the sub-folders this leaves empty. The folder itself stays.
+    static void RecurseDeleteDirectoryContent(const QString &i_StrDir,
+                                              const QDateTime &i_DtOlderThan,
+                                              bool i_DeleteDirIfEmpty);
+    // True when the folder exists and holds nothing.
+    static bool IsDirectoryEmpty(const QString &i_StrDir);
+    // Temporary file in the same folder, then rename: a crash never leaves half a file.
+    // Empty permissions keep the default (or the replaced file's).
+    static bool WriteFileAtomic(const QString &i_StrFileName, const QByteArray &i_Data,
+                                QFileDevice::Permissions i_Permissions = {});
+};
+
+class TqynMisc
+{
+public:
+    // Name after the last '/', without its last extension ("dir/a.b.tif" -> "a.b").
+    static QString ExtractFileNameWithoutExt(const QString &i_StrFileName);
+};
+
+namespace qynSystem {
+
+// True when the file was deleted; false when missing or still there after 100 tries 100 ms
+// apart. Clears read-only protection first.
+bool ForceDeleteFile(const QString &i_StrFileName);
+
+// Opens a local file (path or file: URL) or an http/https address with the desktop's default
+// application; never through a shell command line. False for other schemes, a missing file,
+// or when no opener is available (no GUI application).
+bool ShellExecuteFile(const QString &i_StrFileOrUrl);
+
+// Opens an http/https address without blocking the caller; other schemes are ignored.
+void OpenUrlThreaded(const QUrl &i_Url);
+
+// Starts a program with an argument list (no shell), detached. False when it cannot start.
+bool StartProgram(const QString &i_StrProgram, const QStringList &i_Arguments);
+
+// The opener behind ShellExecuteFile/OpenUrlThreaded; by default QDesktopServices when a GUI
+// application runs. Tests and special builds may replace it (an empty function restores it).
+using TFuncOpenUrl = std::function<bool(const QUrl &)>;
+void SetUrlOpener(TFuncOpenUrl i_Opener);
+
+} // namespace qynSystem
