@@ -1,0 +1,129 @@
+#include "platform/imaging/ImageOps.h"
+
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+namespace imaging {
+
+QImage toGrey(const QImage &i_Image)
+{
+    if (i_Image.isNull()) {
+        return {};
+    }
+    if (i_Image.format() == QImage::Format_Grayscale8) {
+        return i_Image;
+    }
+    // Qt's own conversion to Grayscale8 applies colour management; qGray keeps it plain.
+    const QImage src = i_Image.convertToFormat(QImage::Format_RGB32);
+    QImage grey(src.size(), QImage::Format_Grayscale8);
+    grey.setDotsPerMeterX(i_Image.dotsPerMeterX());
+    grey.setDotsPerMeterY(i_Image.dotsPerMeterY());
+    for (int y = 0; y < src.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        uchar *out = grey.scanLine(y);
+        for (int x = 0; x < src.width(); ++x) {
+            out[x] = static_cast<uchar>(qGray(in[x]));
+        }
+    }
+    return grey;
+}
+
+QImage threshold(const QImage &i_Image, int i_Threshold)
+{
+    if (i_Image.isNull() || i_Threshold == kNoThreshold) {
+        return i_Image;
+    }
+    const int level = std::clamp(i_Threshold, 0, 255);
+    const QImage grey = toGrey(i_Image);
+    QImage mono(grey.size(), QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.setDotsPerMeterX(i_Image.dotsPerMeterX());
+    mono.setDotsPerMeterY(i_Image.dotsPerMeterY());
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *in = grey.constScanLine(y);
+        uchar *out = mono.scanLine(y);
+        std::fill(out, out + mono.bytesPerLine(), 0);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (in[x] >= level) {
+                out[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+            }
+        }
+    }
+    return mono;
+}
+
+QImage rotate(const QImage &i_Image, int i_Angle_deg)
+{
+    const int angle = ((i_Angle_deg % 360) + 360) % 360;
+    if (i_Image.isNull() || angle == 0) {
+        return i_Image;
+    }
+    // QTransform turns clockwise for positive angles on screen coordinates.
+    QTransform turn;
+    turn.rotate(-angle);
+    if (angle % 90 == 0) {
+        return i_Image.transformed(turn, Qt::FastTransformation);
+    }
+    QImage src =
+        i_Image.format() == QImage::Format_Mono || i_Image.format() == QImage::Format_MonoLSB
+            ? i_Image.convertToFormat(QImage::Format_Grayscale8)
+            : i_Image;
+    QImage out =
+        src.convertToFormat(QImage::Format_ARGB32).transformed(turn, Qt::SmoothTransformation);
+    QImage flat(out.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    for (int y = 0; y < out.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(out.constScanLine(y));
+        auto *dst = reinterpret_cast<QRgb *>(flat.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int a = qAlpha(in[x]);
+            auto mix = [a](int c) { return (c * a + 255 * (255 - a)) / 255; };
+            dst[x] = qRgb(mix(qRed(in[x])), mix(qGreen(in[x])), mix(qBlue(in[x])));
+        }
+    }
+    flat.setDotsPerMeterX(i_Image.dotsPerMeterX());
+    flat.setDotsPerMeterY(i_Image.dotsPerMeterY());
+    return src.format() == QImage::Format_Grayscale8 ? toGrey(flat) : flat;
+}
+
+QImage resample(const QImage &i_Image, double i_FromDpi, double i_ToDpi)
+{
+    if (i_Image.isNull() || i_FromDpi <= 0 || i_ToDpi <= 0 || std::abs(i_FromDpi - i_ToDpi) < 0.5) {
+        return i_Image;
+    }
+    const double factor = i_ToDpi / i_FromDpi;
+    const int width = std::max(1, static_cast<int>(std::lround(i_Image.width() * factor)));
+    const int height = std::max(1, static_cast<int>(std::lround(i_Image.height() * factor)));
+    // Bilinear scaling of a 1-bit page needs grey levels; the caller thresholds again.
+    const QImage src = isMonochrome(i_Image) ? toGrey(i_Image) : i_Image;
+    QImage out = src.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int dpm = static_cast<int>(std::lround(i_ToDpi / 0.0254));
+    out.setDotsPerMeterX(dpm);
+    out.setDotsPerMeterY(dpm);
+    return out;
+}
+
+bool isMonochrome(const QImage &i_Image)
+{
+    return i_Image.format() == QImage::Format_Mono || i_Image.format() == QImage::Format_MonoLSB;
+}
+
+bool isGreyscale(const QImage &i_Image)
+{
+    if (i_Image.isGrayscale()) {
+        return true;
+    }
+    const QImage src = i_Image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        for (int x = 0; x < src.width(); ++x) {
+            if (qRed(in[x]) != qGreen(in[x]) || qGreen(in[x]) != qBlue(in[x])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace imaging

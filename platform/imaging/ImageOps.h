@@ -1,0 +1,34 @@
+#pragma once
+
+// Pixel operations shared by the converters, the page renderer and the threshold window.
+// Threshold rule, the same everywhere in the program: a pixel becomes white when its grey level
+// is at least the threshold, else black; a threshold of -1 means "no threshold".
+
+#include <QImage>
+
+namespace imaging {
+
+constexpr int kNoThreshold = -1;
+
+// Grey level of every pixel (ITU-R 601 weights, as qGray), as an 8-bit grey image.
+QImage toGrey(const QImage &i_Image);
+
+// 1-bit image (Format_Mono, colour 0 black, colour 1 white). A threshold of -1 returns the
+// image unchanged; values outside 0..255 are clamped.
+QImage threshold(const QImage &i_Image, int i_Threshold);
+
+// Rotation by a multiple of 90 degrees is exact; other angles are interpolated on a white
+// background. Positive angles turn counter-clockwise.
+QImage rotate(const QImage &i_Image, int i_Angle_deg);
+
+// Rescales an image scanned at i_FromDpi so that it measures the same on paper at i_ToDpi.
+// Returns the image untouched when the two resolutions are equal or either is not positive.
+QImage resample(const QImage &i_Image, double i_FromDpi, double i_ToDpi);
+
+// True for a 1-bit image (any colour table).
+bool isMonochrome(const QImage &i_Image);
+
+// True when every pixel is grey (R = G = B); cheap exit on the first colour pixel.
+bool isGreyscale(const QImage &i_Image);
+
+} // namespace imaging

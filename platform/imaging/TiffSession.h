@@ -1,0 +1,40 @@
+#pragma once
+
+// An open libtiff handle that closes itself and keeps the first error libtiff reported on it,
+// instead of letting libtiff print to the console.
+
+#include <QString>
+#include <memory>
+
+struct tiff;
+
+namespace imaging {
+
+class TiffSession
+{
+public:
+    // i_Mode as TIFFOpen: "r", "w", "w8" (BigTIFF)...
+    static std::unique_ptr<TiffSession> open(const QString &i_Path, const char *i_Mode,
+                                             QString *o_Error);
+    ~TiffSession();
+    TiffSession(const TiffSession &) = delete;
+    TiffSession &operator=(const TiffSession &) = delete;
+
+    tiff *handle() const { return m_Tiff; }
+    // Closes the file (flushing what was written); false when libtiff reported an error.
+    bool close();
+    // The errors libtiff reported on this handle since it was opened, joined by "; ".
+    QString errors() const { return m_Errors; }
+    bool hasErrors() const { return !m_Errors.isEmpty(); }
+
+private:
+    TiffSession() = default;
+    static int onError(tiff *, void *i_Self, const char *i_Module, const char *i_Format,
+                       va_list i_Args);
+    static int onWarning(tiff *, void *, const char *, const char *, va_list);
+
+    tiff *m_Tiff = nullptr;
+    QString m_Errors;
+};
+
+} // namespace imaging

@@ -1,0 +1,31 @@
+#pragma once
+
+// Scanners through SANE. The library is initialised once per process, on first use. Listing
+// and capabilities are quick calls; acquire() blocks for the whole batch and is meant to run on
+// a worker thread (see ScanJob), one batch per device at a time.
+
+#include "platform/scanner/ScannerTypes.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace scanner {
+
+class SaneBackend
+{
+public:
+    // Local devices only (network scanners would make listing slow).
+    static std::optional<QList<DeviceInfo>> listDevices(QString *o_Error = nullptr);
+    static std::optional<Capabilities> capabilities(const QString &i_Device,
+                                                    QString *o_Error = nullptr);
+
+    // Scans until the request is satisfied, the feeder is empty, an error occurs or i_Cancel
+    // becomes true. i_OnPage receives each image (1-bit Format_Mono for black and white, colour
+    // 0 black; Grayscale8; RGB888) with its resolution set, numbered from 1.
+    static ScanResult acquire(const ScanRequest &i_Request,
+                              const std::function<void(const QImage &, int)> &i_OnPage,
+                              const std::atomic_bool &i_Cancel);
+};
+
+} // namespace scanner
