@@ -50,7 +50,7 @@ public:
 
 private:
     QStringList LoadLines() const;
-    bool SaveLines(const QStringList &i_Lines);
+    bool SaveLines(const QStringList &i_Lines, bool i_bBom);
     std::optional<QString> Lookup(const QString &i_Section, const QString &i_Key) const;
 
     QString FPath;

@@ -42,7 +42,7 @@ public:
     static void AddInteger(TJSONObject *i_oJSONObject, const QString &i_Key, int i_Value);
     static void AddBoolean(TJSONObject *i_oJSONObject, const QString &i_Key, bool i_Value);
 
-    // "yyyy-MM-ddThh:mm:ss"; empty for an invalid date-time.
+    // "yyyy-MM-ddThh:mm:ss"; DateNil gives "1899-12-30T00:00:00", which reads back as DateNil.
     static QString DateTimeToStr(const QDateTime &i_Date);
     // Accepts "yyyy-M-d", followed by non-digits and "h:m[:s]", or a time alone.
     static QDateTime StrToDateTime(const QString &i_str, const QDateTime &i_Default);
@@ -52,7 +52,10 @@ public:
     // The file's JSON object (UTF-8, BOM optional); nullopt when missing, unreadable, not JSON
     // or not an object.
     static std::optional<TJSONObject> FromFile(const QString &i_Filename);
-    // BOM + compact text + i_LineEnd, written atomically; false when writing failed.
+    // Any JSON value of a file (objects and arrays such as page-reference lists), same rules.
+    static std::optional<TJSONObject> ValueFromFile(const QString &i_Filename);
+    // BOM + compact text + i_LineEnd, written atomically; false for a null value or when
+    // writing failed (the previous file is then left as it was).
     static bool ToFile(const QString &i_Filename, const TJSONObject &i_oJSON,
                        const QByteArray &i_LineEnd = QByteArrayLiteral("\r\n"));
     // Compact UTF-8 text: non-ASCII raw, '"', '\' and control characters escaped.

@@ -1,8 +1,81 @@
 #include "foundation/QynSecretFilter.h"
-void TQynSecretFilter::Register(const QString &) {}
-void TQynSecretFilter::Unregister(const QString &) {}
-void TQynSecretFilter::UnregisterAll() {}
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+QMutex &SecretsMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QStringList &Secrets()
+{
+    static QStringList secrets;
+    return secrets;
+}
+
+// Values that are secrets whatever they hold: the token of an Authorization header and the
+// values of token/password parameters (query strings, form fields, "key=value" texts).
+const QRegularExpression &SecretValuePattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"((authorization\s*:\s*(?:token|bearer|basic)\s+)([^\s,;"'&]+))"
+                       R"(|(\b(?:token|password|passwd|pwd)\s*=\s*)([^\s,;"'&]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+constexpr int MinSecretLength = 4;
+
+} // namespace
+
+void TQynSecretFilter::Register(const QString &i_Secret)
+{
+    if (i_Secret.size() < MinSecretLength)
+        return;
+    QMutexLocker lock(&SecretsMutex());
+    if (!Secrets().contains(i_Secret))
+        Secrets().append(i_Secret);
+    // Longest first, so that a secret containing another is masked whole.
+    std::sort(Secrets().begin(), Secrets().end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+}
+
+void TQynSecretFilter::Unregister(const QString &i_Secret)
+{
+    QMutexLocker lock(&SecretsMutex());
+    Secrets().removeAll(i_Secret);
+}
+
+void TQynSecretFilter::UnregisterAll()
+{
+    QMutexLocker lock(&SecretsMutex());
+    Secrets().clear();
+}
+
 QString TQynSecretFilter::Mask(const QString &i_Text)
 {
-    return i_Text;
+    QString result = i_Text;
+    {
+        QMutexLocker lock(&SecretsMutex());
+        for (const QString &secret : Secrets())
+            result.replace(secret, Placeholder);
+    }
+    QString masked;
+    qsizetype last = 0;
+    auto it = SecretValuePattern().globalMatch(result);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const int valueGroup = m.capturedStart(2) >= 0 ? 2 : 4;
+        masked += QStringView(result).mid(last, m.capturedStart(valueGroup) - last);
+        masked += Placeholder;
+        last = m.capturedEnd(valueGroup);
+    }
+    masked += QStringView(result).mid(last);
+    return masked;
 }

@@ -1,5 +1,8 @@
 #include "foundation/qynDateTime.h"
-QString TqynDateTime::ToStringIso(const QDateTime &)
+
+#include "foundation/QynJSON.h"
+
+QString TqynDateTime::ToStringIso(const QDateTime &i_dt)
 {
-    return {};
+    return TqynJSON::DateTimeToStr(i_dt);
 }
