@@ -1,0 +1,303 @@
+#include "platform/http/CurlHttpTransport.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+void GlobalInitOnce()
+{
+    static std::once_flag flag;
+    std::call_once(flag, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TSlist
+{
+    curl_slist *List = nullptr;
+    ~TSlist() { curl_slist_free_all(List); }
+    void Add(const QByteArray &i_Line) { List = curl_slist_append(List, i_Line.constData()); }
+};
+
+struct TMime
+{
+    curl_mime *Mime = nullptr;
+    ~TMime() { curl_mime_free(Mime); }
+};
+
+// State shared with the callbacks of one exchange.
+struct TExchange
+{
+    const THttpRequest *Request = nullptr;
+    THttpResponse *Response = nullptr;
+    QFile *Download = nullptr;
+    bool WriteFailed = false;
+    bool AbortedByCaller = false;
+};
+
+size_t OnBody(char *i_Data, size_t i_Size, size_t i_Count, void *i_User)
+{
+    auto *x = static_cast<TExchange *>(i_User);
+    const size_t n = i_Size * i_Count;
+    if (x->Download) {
+        if (x->Download->write(i_Data, qint64(n)) != qint64(n)) {
+            x->WriteFailed = true;
+            return 0;
+        }
+    } else {
+        x->Response->Body.append(i_Data, qsizetype(n));
+    }
+    return n;
+}
+
+// Keeps the status line and headers of the last response (after redirects and proxy tunnels).
+size_t OnHeader(char *i_Data, size_t i_Size, size_t i_Count, void *i_User)
+{
+    auto *x = static_cast<TExchange *>(i_User);
+    const size_t n = i_Size * i_Count;
+    const QByteArray line = QByteArray(i_Data, qsizetype(n)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        x->Response->StatusLine = line;
+        x->Response->Headers.clear();
+    } else if (!line.isEmpty()) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            x->Response->Headers.append(
+                {line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return n;
+}
+
+int OnProgress(void *i_User, curl_off_t i_DlTotal, curl_off_t i_DlNow, curl_off_t, curl_off_t)
+{
+    auto *x = static_cast<TExchange *>(i_User);
+    if (x->Request->Progress && !x->Request->Progress(qint64(i_DlNow), qint64(i_DlTotal))) {
+        x->AbortedByCaller = true;
+        return 1;
+    }
+    return 0;
+}
+
+THttpOutcome OutcomeOf(CURLcode i_Code)
+{
+    switch (i_Code) {
+    case CURLE_OK:
+        return THttpOutcome::Completed;
+    case CURLE_GOT_NOTHING:
+        return THttpOutcome::ClosedBeforeStatus;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return THttpOutcome::Aborted;
+    case CURLE_OPERATION_TIMEDOUT:
+        return THttpOutcome::TimedOut;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return THttpOutcome::ConnectFailed;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        return THttpOutcome::TlsFailed;
+    default:
+        return THttpOutcome::Failed;
+    }
+}
+
+bool BuildForm(CURL *i_Curl, const std::vector<THttpFormPart> &i_Parts, curl_mime *o_Mime)
+{
+    for (const auto &p : i_Parts) {
+        curl_mimepart *part = curl_mime_addpart(o_Mime);
+        curl_mime_name(part, p.Name.constData());
+        if (!p.FilePath.isEmpty()) {
+            if (curl_mime_filedata(part, QFile::encodeName(p.FilePath).constData()) != CURLE_OK)
+                return false;
+            curl_mime_filename(part, p.FileName.toUtf8().constData());
+        } else {
+            curl_mime_data(part, p.Data.constData(), size_t(p.Data.size()));
+        }
+        QByteArray type = p.ContentType;
+        if (!p.Charset.isEmpty())
+            type += "; charset=" + p.Charset;
+        if (!type.isEmpty())
+            curl_mime_type(part, type.constData());
+        if (!p.TransferEncoding.isEmpty()) {
+            // curl only knows a few encoders; "8bit"/"binary" add the header without recoding.
+            curl_mime_encoder(part, p.TransferEncoding.constData());
+        }
+    }
+    (void)i_Curl;
+    return true;
+}
+
+} // namespace
+
+struct TCurlHttpTransport::TImpl
+{
+    CURL *Curl = nullptr;
+};
+
+TCurlHttpTransport::TCurlHttpTransport()
+    : d(std::make_unique<TImpl>())
+{
+    GlobalInitOnce();
+    d->Curl = curl_easy_init();
+    if (d->Curl)
+        curl_easy_setopt(d->Curl, CURLOPT_COOKIEFILE, ""); // in-memory cookie engine
+}
+
+TCurlHttpTransport::~TCurlHttpTransport()
+{
+    if (d->Curl)
+        curl_easy_cleanup(d->Curl);
+}
+
+void TCurlHttpTransport::ClearCookies()
+{
+    if (d->Curl)
+        curl_easy_setopt(d->Curl, CURLOPT_COOKIELIST, "ALL");
+}
+
+bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o_Response)
+{
+    o_Response = THttpResponse{};
+    CURL *c = d->Curl;
+    if (!c) {
+        o_Response.ErrorText = QStringLiteral("libcurl could not be initialised");
+        return false;
+    }
+    // A reset keeps the cookies but forgets every option of the previous exchange.
+    curl_easy_reset(c);
+    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+
+    TExchange x;
+    x.Request = &i_Request;
+    x.Response = &o_Response;
+    QFile download(i_Request.DownloadFile);
+    if (!i_Request.DownloadFile.isEmpty()) {
+        if (!download.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            o_Response.ErrorText = QStringLiteral("cannot write %1").arg(i_Request.DownloadFile);
+            return false;
+        }
+        x.Download = &download;
+    }
+
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray url = i_Request.Url.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, i_Request.FollowRedirects ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, nullptr);
+
+    // TLS: always verified, TLS 1.2 at least; an extra CA file adds to the system store.
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    const QByteArray caFile = QFile::encodeName(i_Request.ExtraCAFile);
+    if (!caFile.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+        curl_easy_setopt(c, CURLOPT_CAPATH, "/etc/ssl/certs");
+    }
+
+    // Proxy only from the settings: an empty proxy also disables the environment variables.
+    QByteArray proxyUrl, proxyUser, proxyPassword;
+    if (i_Request.Proxy.Use && !i_Request.Proxy.Host.isEmpty()) {
+        proxyUrl = "http://" + i_Request.Proxy.Host.toUtf8();
+        curl_easy_setopt(c, CURLOPT_PROXY, proxyUrl.constData());
+        curl_easy_setopt(c, CURLOPT_PROXYPORT,
+                         long(i_Request.Proxy.Port > 0 ? i_Request.Proxy.Port : 8080));
+        curl_easy_setopt(c, CURLOPT_NOPROXY, "");
+        if (i_Request.Proxy.Authenticate) {
+            proxyUser = i_Request.Proxy.User.toUtf8();
+            proxyPassword = i_Request.Proxy.Password.toUtf8();
+            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, proxyUser.constData());
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, proxyPassword.constData());
+            curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+        }
+    } else {
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+    }
+
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(i_Request.ConnectTimeout_ms));
+    if (i_Request.TotalTimeout_ms > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(i_Request.TotalTimeout_ms));
+    if (i_Request.ReadTimeout_ms > 0) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long((i_Request.ReadTimeout_ms + 999) / 1000));
+    }
+
+    TSlist headers;
+    for (const auto &h : i_Request.Headers)
+        headers.Add(h.first + ": " + h.second);
+    headers.Add("Expect:");
+
+    TMime mime;
+    const QByteArray &method = i_Request.Method;
+    if (!i_Request.Form.empty()) {
+        mime.Mime = curl_mime_init(c);
+        if (!BuildForm(c, i_Request.Form, mime.Mime)) {
+            o_Response.ErrorText = QStringLiteral("cannot read the file to send");
+            return false;
+        }
+        curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.Mime);
+    } else if (method == "POST" || method == "PATCH") {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(i_Request.Body.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, i_Request.Body.constData());
+        // Without a type of its own the body goes out untyped, not as a url-encoded form.
+        headers.Add(i_Request.ContentType.isEmpty() ? QByteArray("Content-Type:")
+                                                    : "Content-Type: " + i_Request.ContentType);
+    } else {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    }
+    if (method != "GET" && method != "POST")
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.List);
+
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &x);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &x);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+
+    const CURLcode rc = curl_easy_perform(c);
+
+    long status = 0, connectStatus = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+    if (status > 0) {
+        o_Response.StatusCode = int(status);
+    } else if (connectStatus > 0) {
+        // The proxy refused the tunnel (407, 502...): its answer is the request's answer.
+        o_Response.StatusCode = int(connectStatus);
+        o_Response.FromProxy = true;
+    } else {
+        o_Response.StatusLine.clear();
+    }
+    if (x.Download)
+        download.close();
+
+    o_Response.Outcome = OutcomeOf(rc);
+    if (o_Response.FromProxy && rc != CURLE_OK)
+        o_Response.Outcome = THttpOutcome::Completed;
+    if (x.AbortedByCaller)
+        o_Response.Outcome = THttpOutcome::Aborted;
+    if (rc != CURLE_OK) {
+        o_Response.ErrorText =
+            QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
+        if (x.WriteFailed)
+            o_Response.ErrorText = QStringLiteral("cannot write %1").arg(i_Request.DownloadFile);
+    }
+    // Reset the pointers into this frame before the handle outlives it.
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    return o_Response.Outcome == THttpOutcome::Completed;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A throw-away certificate authority and a server certificate it signs, made with OpenSSL
+// at run time for 127.0.0.1 and localhost. Nothing here is meant for anything but tests.
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <string>
+
+namespace standin {
+
+struct TX509Deleter
+{
+    void operator()(X509 *p) const { X509_free(p); }
+};
+struct TKeyDeleter
+{
+    void operator()(EVP_PKEY *p) const { EVP_PKEY_free(p); }
+};
+using TX509Ptr = std::unique_ptr<X509, TX509Deleter>;
+using TKeyPtr = std::unique_ptr<EVP_PKEY, TKeyDeleter>;
+
+struct TTestCertificates
+{
+    TKeyPtr CAKey;
+    TX509Ptr CACert;
+    TKeyPtr ServerKey;
+    TX509Ptr ServerCert;
+
+    // Makes a new CA (valid one day) and a server certificate with the SANs IP:127.0.0.1 and
+    // DNS:localhost. Returns false when OpenSSL fails.
+    bool Generate(std::string *o_Error = nullptr);
+    // Writes the CA certificate (PEM) — the file a client names as its extra CA.
+    bool WriteCAPem(const std::string &i_Path) const;
+    bool WriteServerPem(const std::string &i_CertPath, const std::string &i_KeyPath) const;
+};
+
+} // namespace standin
