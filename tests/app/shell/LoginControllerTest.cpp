@@ -1,0 +1,442 @@
+// The login's decisions over fakes: which cookie is the token, the ping loop with its proxy
+// question, the account-terms gate, the firms table, the last login, the page script.
+
+#include "app/LoginController.h"
+#include "app/DataModuleS.h"
+#include "foundation/Globals.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynIniFile.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TLoginCookie Cookie(const char *i_Name, const char *i_Value, const char *i_Domain,
+                    const char *i_Path = "/", bool i_Secure = false)
+{
+    TLoginCookie c;
+    c.Name = QString::fromUtf8(i_Name);
+    c.Value = QString::fromUtf8(i_Value);
+    c.Domain = QString::fromUtf8(i_Domain);
+    c.Path = QString::fromUtf8(i_Path);
+    c.Secure = i_Secure;
+    c.HttpOnly = true;
+    return c;
+}
+
+class TFakeServer : public ILoginServer
+{
+public:
+    QList<int> PingResults; // per ping: 200 success, -1/407/502 proxy-like, other failure
+    int PingCount = 0;
+    bool UserOk = true;
+    TLoginUserFacts User;
+    QString Mail = QStringLiteral("anna@example.test");
+    bool FirmsOk = true;
+    QList<TLoginFirm> Firms;
+    int FirmCalls = 0;
+    QString TokenKey, TokenValue;
+    QString ErrorText = QStringLiteral("Erreur du serveur");
+    int LastCode = 0;
+
+    void SetToken(const QString &k, const QString &v) override
+    {
+        TokenKey = k;
+        TokenValue = v;
+    }
+    bool Ping() override
+    {
+        LastCode = PingCount < PingResults.size() ? PingResults.at(PingCount) : 200;
+        ++PingCount;
+        return LastCode == 200;
+    }
+    bool IsErrorDueToPossibleProxy() const override
+    {
+        return LastCode == -1 || LastCode == 407 || LastCode == 502;
+    }
+    bool GetUserInfo(TLoginUserFacts &o) override
+    {
+        o = User;
+        return UserOk;
+    }
+    QString CurrentUserName() const override { return Mail; }
+    bool GetAccountingFirms(QList<TLoginFirm> &o, const TFuncParameterizedProcessMessage &p,
+                            const TFuncAppClosing &, const TFuncOnError &) override
+    {
+        ++FirmCalls;
+        if (p)
+            p(nullptr);
+        o = Firms;
+        return FirmsOk;
+    }
+    QString LastRESTErrorStr() const override { return ErrorText; }
+    QString GetRestErrorDetail() const override { return QStringLiteral("Code : 500"); }
+};
+
+class TFakeHost : public ILoginHost
+{
+public:
+    QList<int> ProxyWindowResults;
+    int ProxyWindowCount = 0;
+    QStringList Opened;
+    bool Terminated = false;
+    int Pumps = 0;
+    bool Closing = false;
+
+    int EditProxySettings() override
+    {
+        const int r = ProxyWindowCount < ProxyWindowResults.size()
+                          ? ProxyWindowResults.at(ProxyWindowCount)
+                          : 2;
+        ++ProxyWindowCount;
+        return r;
+    }
+    void OpenInDefaultBrowser(const QString &u) override { Opened << u; }
+    void Terminate() override { Terminated = true; }
+    void ProcessMessages() override { ++Pumps; }
+    bool IsAppClosing() const override { return Closing; }
+    QString FirmRowText(const QString &n) const override { return QStringLiteral("<b>") + n; }
+};
+
+class LoginFlow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Dir.isValid());
+        m_SavedWorkingDir = gWorkingDir;
+        gWorkingDir = m_Dir.path();
+        m_Login.Configure("https://auth.test/login", "https://auth.test/login/success", "TOKEN");
+        m_Login.Cookies().Add(Cookie("AUTH_TOKEN", "tok123", "auth.test"));
+        ASSERT_TRUE(m_Login.CaptureToken(QUrl("https://auth.test/login/success")));
+    }
+    void TearDown() override { gWorkingDir = m_SavedWorkingDir; }
+
+    TeLoginOutcome Run() { return m_Login.CompleteLogin(m_Server, m_Host, m_Dms); }
+
+    QTemporaryDir m_Dir;
+    QString m_SavedWorkingDir;
+    std::shared_ptr<TQynRecordingDialog> m_Dialogs = std::make_shared<TQynRecordingDialog>();
+    TQynDialogScope m_Scope{m_Dialogs};
+    TLoginController m_Login;
+    TFakeServer m_Server;
+    TFakeHost m_Host;
+    TDMS m_Dms;
+};
+
+} // namespace
+
+// The token must come from the success page's own host, first match in arrival order.
+TEST(LoginCookies, TokenChoice)
+{
+    const QUrl success("https://auth.test/login/success?x=1");
+    struct Case
+    {
+        const char *what;
+        QList<TLoginCookie> cookies;
+        const char *root;
+        const char *name;
+        const char *value;
+    };
+    const QList<Case> cases = {
+        {"first of two matching names wins",
+         {Cookie("A_TOKEN", "one", "auth.test"), Cookie("B_TOKEN", "two", "auth.test")},
+         "TOKEN",
+         "A_TOKEN",
+         "one"},
+        {"another host's cookie never qualifies",
+         {Cookie("X_TOKEN", "evil", "other.test"), Cookie("Y_TOKEN", "good", "auth.test")},
+         "TOKEN",
+         "Y_TOKEN",
+         "good"},
+        {"domain cookie of the parent domain",
+         {Cookie("TOKEN", "d", ".test")},
+         "TOKEN",
+         "TOKEN",
+         "d"},
+        {"host-only cookie of a sub-host does not match",
+         {Cookie("TOKEN", "s", "sub.auth.test")},
+         "TOKEN",
+         "",
+         ""},
+        {"host suffix without dot is no domain match",
+         {Cookie("TOKEN", "s", ".h.test")},
+         "TOKEN",
+         "",
+         ""},
+        {"path outside the page", {Cookie("TOKEN", "p", "auth.test", "/other")}, "TOKEN", "", ""},
+        {"path prefix on a segment boundary",
+         {Cookie("TOKEN", "p1", "auth.test", "/log"), Cookie("TOKEN", "p2", "auth.test", "/login")},
+         "TOKEN",
+         "TOKEN",
+         "p2"},
+        {"name match is case-sensitive", {Cookie("auth_token", "v", "auth.test")}, "TOKEN", "", ""},
+        {"value cut at its first blank",
+         {Cookie("TOKEN", "abc def", "auth.test")},
+         "TOKEN",
+         "TOKEN",
+         "abc"},
+        {"empty root matches nothing", {Cookie("TOKEN", "v", "auth.test")}, "", "", ""},
+    };
+    for (const Case &c : cases) {
+        TTokenCookieStore store;
+        for (const TLoginCookie &k : c.cookies)
+            store.Add(k);
+        const auto token = store.FindToken(success, QString::fromUtf8(c.root));
+        if (QByteArray(c.name).isEmpty()) {
+            EXPECT_FALSE(token.has_value()) << c.what;
+        } else {
+            ASSERT_TRUE(token.has_value()) << c.what;
+            EXPECT_EQ(token->Name, QString::fromUtf8(c.name)) << c.what;
+            EXPECT_EQ(token->Value, QString::fromUtf8(c.value)) << c.what;
+        }
+    }
+}
+
+// Cookies come again with each response: same name/domain/path replaces, keeps its rank.
+TEST(LoginCookies, RepeatedCookieReplacesInPlaceAndSecureNeedsHttps)
+{
+    TTokenCookieStore store;
+    store.Add(Cookie("A_TOKEN", "old", "auth.test"));
+    store.Add(Cookie("B_TOKEN", "b", "auth.test"));
+    store.Add(Cookie("A_TOKEN", "new", "AUTH.test"));
+    ASSERT_EQ(store.Cookies().size(), 2);
+    EXPECT_EQ(store.FindToken(QUrl("https://auth.test/"), "TOKEN")->Value, "new");
+    store.Remove(Cookie("A_TOKEN", "", "auth.test"));
+    EXPECT_EQ(store.FindToken(QUrl("https://auth.test/"), "TOKEN")->Name, "B_TOKEN");
+
+    TTokenCookieStore secure;
+    secure.Add(Cookie("TOKEN", "s", "auth.test", "/", true));
+    EXPECT_FALSE(secure.FindToken(QUrl("http://auth.test/"), "TOKEN").has_value());
+    EXPECT_TRUE(secure.FindToken(QUrl("https://auth.test/"), "TOKEN").has_value());
+}
+
+// An empty success address or token root would accept any cookie of any page.
+TEST(LoginCookies, ConfigurationAndSuccessPage)
+{
+    TLoginController login;
+    EXPECT_FALSE(login.Configure("https://a/login", "", "TOKEN"));
+    EXPECT_FALSE(login.ConfigurationError().isEmpty());
+    EXPECT_FALSE(login.IsSuccessPage(QUrl("https://a/anything")));
+    EXPECT_FALSE(login.Configure("https://a/login", "https://a/ok", ""));
+    login.Cookies().Add(Cookie("X", "v", "a"));
+    EXPECT_FALSE(login.CaptureToken(QUrl("https://a/ok")));
+
+    ASSERT_TRUE(login.Configure("https://a/login", "/ok", "TOK"));
+    EXPECT_TRUE(login.IsSuccessPage(QUrl("https://a/ok?next=1")));
+    EXPECT_FALSE(login.IsSuccessPage(QUrl("https://a/login")));
+    // On another page, a token cookie is not taken.
+    login.Cookies().Add(Cookie("TOK", "v", "a"));
+    EXPECT_FALSE(login.CaptureToken(QUrl("https://a/login")));
+    // On the success page but with an empty value: not yet.
+    login.Cookies().Add(Cookie("TOK", "", "a"));
+    EXPECT_FALSE(login.CaptureToken(QUrl("https://a/ok")));
+    login.Cookies().Add(Cookie("TOK", "v2", "a"));
+    EXPECT_TRUE(login.CaptureToken(QUrl("https://a/ok")));
+    EXPECT_EQ(login.TokenValue(), "v2");
+}
+
+TEST_F(LoginFlow, SuccessGivesTokenSavesLoginAndFillsOwnFirm)
+{
+    m_Server.User.OwnFirmId = "12";
+    m_Server.User.OwnFirmName = "Cabinet Martin";
+    m_Server.Firms = {{"1", "Other"}, {"2", "Another"}};
+    EXPECT_EQ(Run(), TeLoginOutcome::Success);
+    EXPECT_EQ(m_Server.TokenKey, "AUTH_TOKEN");
+    EXPECT_EQ(m_Server.TokenValue, "tok123");
+    EXPECT_EQ(m_Server.PingCount, 1);
+    // A user who may not list firms gets exactly the own firm, never asks the server.
+    EXPECT_EQ(m_Server.FirmCalls, 0);
+    ASSERT_EQ(m_Dms.CdsCabinets->RecordCount(), 1);
+    EXPECT_EQ(m_Dms.CdsCabinets->Value(0, "ID"), "12");
+    EXPECT_EQ(m_Dms.CdsCabinets->Value(0, "TOSTRING"), "<b>Cabinet Martin");
+    EXPECT_EQ(TQynIniFile(Globals::GetConfigFilename()).ReadString("PARAMS", "LOGIN", ""),
+              "anna@example.test");
+    EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
+}
+
+TEST_F(LoginFlow, FirmsListedWhenRolesAllowAndTableRefilled)
+{
+    m_Dms.AppendCabinet("99", "Stale", "");
+    m_Server.User.CanListAccountingFirms = true;
+    m_Server.Firms = {{"3", "Zeta"}, {"1", "alpha"}, {"2", "Beta"}};
+    EXPECT_EQ(Run(), TeLoginOutcome::Success);
+    EXPECT_EQ(m_Server.FirmCalls, 1);
+    EXPECT_GE(m_Host.Pumps, 1); // the progress callback keeps the window alive
+    ASSERT_EQ(m_Dms.CdsCabinets->RecordCount(), 3);
+    EXPECT_EQ(m_Dms.CdsCabinets->Locate("ID", "99"), -1);
+    // The view's source lists them by name.
+    EXPECT_EQ(m_Dms.dsCabinets->index(0, 1).data().toString(), "alpha");
+    EXPECT_EQ(m_Dms.dsCabinets->index(2, 1).data().toString(), "Zeta");
+}
+
+TEST_F(LoginFlow, FirmListFailureShowsErrorAndFails)
+{
+    m_Server.User.CanListAccountingFirms = true;
+    m_Server.FirmsOk = false;
+    EXPECT_EQ(Run(), TeLoginOutcome::Failed);
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests().at(0).Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(m_Dialogs->Requests().at(0).Message, "Erreur du serveur");
+}
+
+// Pending terms: warning, login page in the default browser, program ends; no firms.
+TEST_F(LoginFlow, AccountTermsGateEndsTheProgram)
+{
+    for (int which = 0; which < 3; ++which) {
+        m_Host = TFakeHost();
+        m_Dialogs->Clear();
+        m_Server.User = TLoginUserFacts();
+        m_Server.User.IsSalesTermsRequired = which == 0;
+        m_Server.User.IsServiceTermsRequired = which == 1;
+        m_Server.User.IsMandateRequired = which == 2;
+        EXPECT_EQ(Run(), TeLoginOutcome::Terminating) << which;
+        EXPECT_TRUE(m_Host.Terminated);
+        EXPECT_EQ(m_Host.Opened, QStringList{"https://auth.test/login"});
+        ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+        EXPECT_EQ(m_Dialogs->Requests().at(0).Kind, TeQynDialogKind::Warning);
+        EXPECT_TRUE(m_Dialogs->Requests().at(0).Message.contains("activé"));
+        EXPECT_EQ(m_Dms.CdsCabinets->RecordCount(), 0);
+    }
+    // The login is saved before the gate, as the profile was read.
+    EXPECT_EQ(m_Login.LastConnectedUser(), "anna@example.test");
+}
+
+// Proxy-like failures (-1, 407, 502) ask; Yes opens the proxy window; OK pings again,
+// Cancel gives up; No pings again.
+TEST_F(LoginFlow, PingLoopProxyQuestion)
+{
+    struct Case
+    {
+        const char *what;
+        QList<int> pings;
+        QList<int> answers;      // to the proxy question
+        QList<int> proxyWindows; // proxy window results
+        TeLoginOutcome outcome;
+        int pingCount;
+        int questions;
+        int windows;
+    };
+    const int Y = QynDialogResult::Yes, N = QynDialogResult::No;
+    const QList<Case> cases = {
+        {"no answer, yes, OK, then success", {-1, 200}, {Y}, {1}, TeLoginOutcome::Success, 2, 1, 1},
+        {"407, yes, cancel: give up", {407}, {Y}, {2}, TeLoginOutcome::Failed, 1, 1, 1},
+        {"502, no, then success", {502, 200}, {N}, {}, TeLoginOutcome::Success, 2, 1, 0},
+        {"twice no, then success", {-1, -1, 200}, {N, N}, {}, TeLoginOutcome::Success, 3, 2, 0},
+        {"OK first, cancel the second time",
+         {-1, -1},
+         {Y, Y},
+         {1, 2},
+         TeLoginOutcome::Failed,
+         2,
+         2,
+         2},
+        {"OK, then no: keeps pinging",
+         {-1, -1, 200},
+         {Y, N},
+         {1},
+         TeLoginOutcome::Success,
+         3,
+         2,
+         1},
+    };
+    for (const Case &c : cases) {
+        m_Dialogs->Clear();
+        m_Server.PingResults = c.pings;
+        m_Server.PingCount = 0;
+        m_Host = TFakeHost();
+        m_Host.ProxyWindowResults = c.proxyWindows;
+        for (int a : c.answers)
+            m_Dialogs->QueueAnswer(a);
+        EXPECT_EQ(Run(), c.outcome) << c.what;
+        EXPECT_EQ(m_Server.PingCount, c.pingCount) << c.what;
+        EXPECT_EQ(m_Host.ProxyWindowCount, c.windows) << c.what;
+        int questions = 0;
+        for (const auto &r : m_Dialogs->Requests())
+            if (r.Kind == TeQynDialogKind::WarningDoRetry) {
+                ++questions;
+                EXPECT_TRUE(r.Message.contains("proxy")) << c.what;
+                EXPECT_TRUE(r.Message.contains('\n')) << c.what;
+            }
+        EXPECT_EQ(questions, c.questions) << c.what;
+    }
+}
+
+// Another failure (refused token, server error) shows the error once and ends the attempt.
+TEST_F(LoginFlow, OtherPingFailureEndsThisAttempt)
+{
+    for (int code : {401, 403, 500}) {
+        m_Dialogs->Clear();
+        m_Server.PingResults = {code, 200};
+        m_Server.PingCount = 0;
+        EXPECT_EQ(Run(), TeLoginOutcome::Failed) << code;
+        EXPECT_EQ(m_Server.PingCount, 1) << code;
+        ASSERT_EQ(m_Dialogs->Requests().size(), 1) << code;
+        EXPECT_EQ(m_Dialogs->Requests().at(0).Kind, TeQynDialogKind::Error);
+    }
+    // A failure without text still says something.
+    m_Dialogs->Clear();
+    m_Server.ErrorText.clear();
+    m_Server.PingResults = {401};
+    m_Server.PingCount = 0;
+    EXPECT_EQ(Run(), TeLoginOutcome::Failed);
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_FALSE(m_Dialogs->Requests().at(0).Message.trimmed().isEmpty());
+}
+
+TEST_F(LoginFlow, ProfileFailureFailsWithoutSavingLogin)
+{
+    m_Server.UserOk = false;
+    EXPECT_EQ(Run(), TeLoginOutcome::Failed);
+    EXPECT_FALSE(TQynIniFile(Globals::GetConfigFilename()).ValueExists("PARAMS", "LOGIN"));
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests().at(0).Kind, TeQynDialogKind::Error);
+}
+
+TEST_F(LoginFlow, ClosingApplicationStopsThePingLoop)
+{
+    m_Host.Closing = true;
+    EXPECT_EQ(Run(), TeLoginOutcome::Failed);
+    EXPECT_EQ(m_Server.PingCount, 0);
+}
+
+TEST_F(LoginFlow, LastLoginRoundTripKeepsOtherSettings)
+{
+    TQynIniFile ini(Globals::GetConfigFilename());
+    ini.WriteString("Configuration", "Resolution", "300");
+    TLoginController login;
+    login.LoadLastLogin(Globals::GetConfigFilename());
+    EXPECT_TRUE(login.LastConnectedUser().isEmpty());
+    ASSERT_EQ(Run(), TeLoginOutcome::Success);
+    login.LoadLastLogin(Globals::GetConfigFilename());
+    EXPECT_EQ(login.LastConnectedUser(), "anna@example.test");
+    EXPECT_EQ(
+        TQynIniFile(Globals::GetConfigFilename()).ReadString("Configuration", "Resolution", ""),
+        "300");
+}
+
+// The last login goes into the page as a string literal, never as script text.
+TEST(LoginScript, ValueIsAnEscapedLiteral)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"anna@example.test", "\"anna@example.test\""},
+        {"a\"b", "\"a\\\"b\""},
+        {"a\\b", "\"a\\\\b\""},
+        {"x\";alert(1);//", "\"x\\\";alert(1);//\""},
+        {"l1\nl2\r", "\"l1\\u000al2\\u000d\""},
+        {"</script>", "\"\\u003c/script\\u003e\""},
+        {"é", "\"é\""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TLoginController::JsStringLiteral(QString::fromUtf8(c.in)),
+                  QString::fromUtf8(c.out))
+            << c.in;
+    const QString script = TLoginController::FillInputScript("_username", "a'b\"c");
+    EXPECT_TRUE(script.contains("getElementById(\"_username\")"));
+    EXPECT_TRUE(script.contains("e.value=\"a'b\\\"c\""));
+}

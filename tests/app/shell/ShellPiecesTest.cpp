@@ -1,0 +1,95 @@
+// Data module tables, thumbnail sizing and the browser emulation table.
+
+#include "app/DataModuleS.h"
+#include "app/ThumbSizeManager.h"
+#include "app/WebBrowserCompatibility.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+QStringList Column(const QAbstractItemModel *i_Model, int i_iColumn)
+{
+    QStringList out;
+    for (int r = 0; r < i_Model->rowCount(); ++r)
+        out << i_Model->index(r, i_iColumn).data().toString();
+    return out;
+}
+} // namespace
+
+// Firms and companies are listed by name whatever the insertion order; journals keep the
+// server's order (the order of the tray buttons).
+TEST(DataModule, SortedSourcesAndJournalOrder)
+{
+    TDMS dms;
+    dms.AppendSociete("3", "zèbre SA", "F3", "");
+    dms.AppendSociete("1", "Alpha", "F1", "");
+    dms.AppendSociete("2", "beta", "F2", "");
+    EXPECT_EQ(Column(dms.dsSocietes, dms.CdsSocietes->FieldIndex("NOM")),
+              (QStringList{"Alpha", "beta", "zèbre SA"}));
+    // Insertion order stays in the table itself.
+    EXPECT_EQ(dms.CdsSocietes->Value(0, "FILENUMBER"), "F3");
+
+    dms.AppendJournal("ACH", "Achats", "A");
+    dms.AppendJournal("BQ", "Banque", "BS");
+    dms.AppendJournal("AA", "Autre", "X");
+    EXPECT_EQ(Column(dms.dsJournaux, 0), (QStringList{"ACH", "BQ", "AA"}));
+
+    // A row added later lands at its sorted place.
+    dms.AppendSociete("4", "Aardvark", "F4", "");
+    EXPECT_EQ(dms.dsSocietes->index(0, 1).data().toString(), "Aardvark");
+}
+
+TEST(DataModule, RecreateEmptiesAndTellsTheViews)
+{
+    TDMS dms;
+    dms.AppendCabinet("1", "A", "x");
+    QSignalSpy reset(dms.CdsCabinets, &QAbstractItemModel::modelReset);
+    dms.CdsCabinets->Recreate();
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(dms.CdsCabinets->RecordCount(), 0);
+    EXPECT_EQ(dms.dsCabinets->rowCount(), 0);
+    // Fields are found without regard to case; short records are padded, long ones cut.
+    EXPECT_EQ(dms.CdsJournaux->FieldIndex("typej"), 2);
+    EXPECT_EQ(dms.CdsJournaux->FieldIndex("nope"), -1);
+    dms.CdsJournaux->Append({"J1"});
+    dms.CdsJournaux->Append({"J2", "N", "T", "extra"});
+    EXPECT_EQ(dms.CdsJournaux->Value(0, "Nom"), "");
+    EXPECT_EQ(dms.CdsJournaux->columnCount(), 3);
+    EXPECT_EQ(dms.CdsJournaux->Locate("Id", "J2"), 1);
+    EXPECT_EQ(dms.CdsJournaux->Value(5, "Id"), "");
+    EXPECT_EQ(dms.CdsCabinets->headerData(1, Qt::Horizontal).toString(), "NOM");
+}
+
+// The two thumbnail managers of the main window with their limits.
+TEST(ThumbSize, ClampingAndA4Width)
+{
+    TThumbSizeManager tray(61, 244, 488);
+    EXPECT_EQ(tray.CurrentHeight(), 244);
+    EXPECT_EQ(tray.CurrentWidth(), 176);
+    EXPECT_EQ(tray.MinWidth(), 44);
+    EXPECT_EQ(tray.MaxWidth(), 353);
+    const struct
+    {
+        int in, h, w;
+    } cases[] = {{1000, 488, 353}, {10, 61, 44}, {380, 380, 275}, {61, 61, 44}, {488, 488, 353}};
+    for (const auto &c : cases) {
+        tray.ComputeWidthFor(c.in);
+        EXPECT_EQ(tray.CurrentHeight(), c.h) << c.in;
+        EXPECT_EQ(tray.CurrentWidth(), c.w) << c.in;
+    }
+    TThumbSizeManager doc(61, 244, 976);
+    doc.ComputeWidthFor(5000);
+    EXPECT_EQ(doc.CurrentWidth(), 706);
+}
+
+TEST(BrowserCompatibility, ModeTableWritesNothing)
+{
+    EXPECT_EQ(TWebBrowserCompatibility::EmulationValue(TIEMode::iemIE7), 7000);
+    EXPECT_EQ(TWebBrowserCompatibility::EmulationValue(TIEMode::iemIE8), 8888);
+    EXPECT_EQ(TWebBrowserCompatibility::EmulationValue(TIEMode::iemIE9), 9999);
+    EXPECT_EQ(TWebBrowserCompatibility::EmulationValue(TIEMode::iemIE10), 10001);
+    EXPECT_EQ(TWebBrowserCompatibility::EmbeddedWBMode(true, TIEMode::iemUnknown, ""), 0);
+    EXPECT_FALSE(TWebBrowserCompatibility::SetEmbeddedWBMode(TIEMode::iemUnknown));
+    EXPECT_TRUE(TWebBrowserCompatibility::SetEmbeddedWBMode(TIEMode::iemIE10));
+}
