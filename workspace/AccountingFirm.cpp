@@ -1,0 +1,2 @@
+// TAccountingFirm is defined in its header.
+#include "workspace/AccountingFirm.h"

@@ -1,0 +1,2 @@
+// TConvertedFileInfo is defined in its header.
+#include "workspace/ConvertedFileInfo.h"

@@ -1,0 +1,111 @@
+#include "workspace/DocumentSourceManagerSerializer.h"
+
+#include "foundation/QynFileTracer.h"
+#include "foundation/qynFile.h"
+#include "workspace/JsonArrayFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+QString TDocumentSourceManagerSerializer::IndexFilename(const QString &i_Repository)
+{
+    const QString name = QStringLiteral("_Index.dsms");
+    return i_Repository.endsWith(QLatin1Char('/')) ? i_Repository + name
+                                                   : i_Repository + QLatin1Char('/') + name;
+}
+
+TDocumentSourceManagerPtr TDocumentSourceManagerSerializer::Deserialize(const QString &i_Repository,
+                                                                        TIndexReadStatus *o_Status)
+{
+    TIndexReadStatus status = TIndexReadStatus::Missing;
+    TDocumentSourceManagerPtr dsm;
+    try {
+        const QString indexFile = IndexFilename(i_Repository);
+        const std::optional<TJSONObject> array = JsonArrayFile::Read(indexFile);
+        if (array) {
+            // Filled apart first: a half-read index never becomes a repository that would
+            // write itself over the file.
+            std::vector<IDocumentSourcePtr> sources;
+            std::set<QString> guids;
+            bool negativeCount = false;
+            for (const TJSONObject &element : *array) {
+                if (!element.is_object())
+                    throw std::runtime_error("index entry is not an object");
+                const QString guid = JsonArrayFile::GetString(element, "guid", QString());
+                const QString ext = JsonArrayFile::GetString(element, "ext", QString());
+                const int pageCount = JsonArrayFile::GetInt(element, "page_count", -1);
+                const int refCount = JsonArrayFile::GetInt(element, "ref_count", -1);
+                if (!TDocumentSource::IsValidGUID(guid) ||
+                    !TDocumentSource::IsValidExtension(ext)) {
+                    QynTrace(QStringLiteral("%1: entry skipped, guid \"%2\" ext \"%3\" cannot "
+                                            "name a stored source")
+                                 .arg(indexFile, guid, ext));
+                    continue;
+                }
+                if (!guids.insert(guid).second)
+                    throw std::runtime_error("GUID listed twice: " + guid.toStdString());
+                negativeCount = negativeCount || refCount < 0;
+                sources.push_back(
+                    std::make_shared<TDocumentSource>(guid, ext, pageCount, refCount));
+            }
+            dsm = TDocumentSourceManager::Create(i_Repository);
+            for (const IDocumentSourcePtr &source : sources)
+                dsm->AddSource(source);
+            status = negativeCount ? TIndexReadStatus::NeedsRecount : TIndexReadStatus::Read;
+        }
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("%1, (silent)").arg(IndexFilename(i_Repository)), e);
+        dsm.reset();
+        status = TIndexReadStatus::Unreadable;
+    }
+    if (o_Status)
+        *o_Status = status;
+    return dsm;
+}
+
+bool TDocumentSourceManagerSerializer::Serialize(
+    const QString &i_Repository, const TDocumentSourceManager *i_DocumentSourceManager)
+{
+    if (!i_DocumentSourceManager)
+        return false;
+    try {
+        TJSONObject array = TJSONObject::array();
+        for (const auto &[guid, source] : i_DocumentSourceManager->Dictionary()) {
+            TJSONObject item = TJSONObject::object();
+            TqynJSON::AddString(&item, QStringLiteral("guid"), source->GetGUID());
+            TqynJSON::AddString(&item, QStringLiteral("ext"), source->GetFileExtension());
+            TqynJSON::AddInteger(&item, QStringLiteral("page_count"), source->GetPageCount());
+            TqynJSON::AddInteger(&item, QStringLiteral("ref_count"), source->GetRefCount());
+            array.push_back(std::move(item));
+        }
+        const QString indexFile = IndexFilename(i_Repository);
+        if (!TqynJSON::ToFile(indexFile, array, QByteArrayLiteral("\r\n"))) {
+            QynTrace(QStringLiteral("(silent) cannot write %1").arg(indexFile));
+            return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("(silent)"), e);
+        return false;
+    }
+}
+
+void TDocumentSourceManagerSerializer::Delete(const QString &i_Repository)
+{
+    QFile::remove(IndexFilename(i_Repository));
+}
+
+bool TDocumentSourceManagerSerializer::Armagueddon(const QString &i_Repository)
+{
+    const QString clean = QDir::cleanPath(i_Repository);
+    if (i_Repository.isEmpty() || QDir(clean).isRoot())
+        return false;
+    if (QFileInfo::exists(clean))
+        TqynFile::RemoveDirWithContent(clean);
+    return QDir().mkpath(clean);
+}

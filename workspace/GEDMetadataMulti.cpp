@@ -1,0 +1,51 @@
+#include "workspace/GEDMetadataMulti.h"
+
+void TGEDMetadataMulti::Reset()
+{
+    FCreatedAt.Clear();
+    FUpdatedAt.Clear();
+    FScanDate.Clear();
+    FHasVintage.Clear();
+    FVintageDate.Clear();
+    FTypeID.Clear();
+    FFolder.Clear();
+    FComplement.Clear();
+    FAccess.Clear();
+    FNote.Clear();
+    FProperty.Clear();
+}
+
+bool TGEDMetadataMulti::MergeTo(const QString &i_Filename, IWorkspaceReporterPtr i_Reporter)
+{
+    if (i_Filename.isEmpty())
+        return false;
+    TGEDMetadata destination(std::move(i_Reporter));
+    if (!destination.Load(i_Filename, true))
+        return false;
+    return MergeTo(&destination);
+}
+
+bool TGEDMetadataMulti::MergeTo(TGEDMetadata *i_oDestination)
+{
+    if (!i_oDestination)
+        return false;
+    TGEDMetadata &d = *i_oDestination;
+    d.SetdtCreatedAt(FCreatedAt.SelectIfValue(d.dtCreatedAt()));
+    d.SetdtUpdatedAt(FUpdatedAt.SelectIfValue(d.dtUpdatedAt()));
+    d.SetdtScanDate(FScanDate.SelectIfValue(d.dtScanDate()));
+    d.SetHasVintage(FHasVintage.SelectIfValue(d.HasVintage()));
+    d.SetdtVintage(FVintageDate.SelectIfValue(d.dtVintage()));
+    // A document has a type or a folder, never both.
+    if (FTypeID.HasValue()) {
+        d.SetStrTypeID(FTypeID.Value());
+        d.SetStrFolder(QString());
+    } else if (FFolder.HasValue()) {
+        d.SetStrTypeID(QString());
+        d.SetStrFolder(FFolder.Value());
+    }
+    d.SetStrComplement(FComplement.SelectIfValue(d.StrComplement()));
+    d.SetAccess(FAccess.SelectIfValue(d.Access()));
+    d.SetStrNote(FNote.SelectIfValue(d.StrNote()));
+    d.SetStrProperty(FProperty.SelectIfValue(d.StrProperty()));
+    return d.Save();
+}
