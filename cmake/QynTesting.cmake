@@ -1,6 +1,7 @@
 include(GoogleTest)
 
-# qyn_add_test(<name> LABEL <subsystem> SOURCES <files...> LIBS <targets...> [GUI] [ENV <VAR=value...>])
+# qyn_add_test(<name> LABEL <subsystem> SOURCES <files...> LIBS <targets...> [GUI] [ENV <VAR=value...>]
+#               [TIMEOUT <seconds>])
 #
 # One GoogleTest executable whose cases ctest lists one by one, labelled after its subsystem
 # so that `ctest -L workspace` runs that subsystem alone. GUI tests get a QApplication on the
@@ -13,6 +14,15 @@ function(qyn_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    # A test whose sources are not all there yet (a colleague mid-work) is left out with a
+    # warning instead of breaking everybody's configure.
+    foreach(src IN LISTS T_SOURCES)
+        get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(NOT EXISTS ${abs})
+            message(WARNING "qyn_add_test(${name}): ${src} does not exist; test left out")
+            return()
+        endif()
+    endforeach()
     add_executable(${name} ${T_SOURCES})
     if(T_GUI)
         target_link_libraries(${name} PRIVATE qyn_test_main_gui)

@@ -121,6 +121,11 @@ QString TQynFileTracer::CallerName(const std::source_location &i_Loc)
     return signature ? TrimSignature(QString::fromUtf8(signature)) : QString();
 }
 
+QString TQynFileTracer::CallerNameFromSignature(const QString &i_Signature)
+{
+    return TrimSignature(i_Signature);
+}
+
 QString TQynFileTracer::ExceptionClassName(const std::exception &i_Exc)
 {
     const char *mangled = typeid(i_Exc).name();

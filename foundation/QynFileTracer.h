@@ -30,6 +30,7 @@ public:
 
     // "Class::Method" from a compiler function signature; empty when there is none.
     static QString CallerName(const std::source_location &i_Loc);
+    static QString CallerNameFromSignature(const QString &i_Signature);
     // The demangled class name of a caught exception.
     static QString ExceptionClassName(const std::exception &i_Exc);
 

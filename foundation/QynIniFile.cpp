@@ -133,7 +133,7 @@ void TQynIniFile::WriteString(const QString &i_Section, const QString &i_Key,
     ForEachKey(lines, i_Section, [&](qsizetype i, const QString &key) {
         if (!Same(key, i_Key))
             return true;
-        lines[i] = newLine;
+        lines[i] = key + u'=' + OneLine(i_Value); // the file's spelling of the key stays
         replaced = true;
         return false;
     });

@@ -1,0 +1,134 @@
+#include "foundation/QynIniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+int FileMode(const QString &i_Path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(i_Path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+class IniTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("config.cfg"));
+
+    void Write(const QByteArray &i_Bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(i_Bytes);
+    }
+    QByteArray Read() const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+// Values come back raw: commas, backslashes, quotes, '=' kept; only outer blanks trimmed.
+TEST_F(IniTest, RawValuesAndCaseInsensitiveNames)
+{
+    Write("; comment\r\n[Configuration]\r\nList=a,b, c\r\nPath = C:\\Users\\x \r\n"
+          "Quoted=\"q\"\r\nEq=a=b\r\nEmpty=\r\n[PARAMS]\r\nLOGIN=me@example.com\r\n");
+    TQynIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("configuration", "list", ""), QStringLiteral("a,b, c"));
+    EXPECT_EQ(ini.ReadString("CONFIGURATION", "PATH", ""), QStringLiteral("C:\\Users\\x"));
+    EXPECT_EQ(ini.ReadString("Configuration", "Quoted", ""), QStringLiteral("\"q\""));
+    EXPECT_EQ(ini.ReadString("Configuration", "Eq", ""), QStringLiteral("a=b"));
+    EXPECT_EQ(ini.ReadString("Configuration", "Empty", "def"), QString());
+    EXPECT_EQ(ini.ReadString("Configuration", "Missing", "def"), QStringLiteral("def"));
+    EXPECT_EQ(ini.ReadString("Params", "login", ""), QStringLiteral("me@example.com"));
+    EXPECT_TRUE(ini.SectionExists("params"));
+    EXPECT_FALSE(ini.SectionExists("proxy"));
+    EXPECT_TRUE(ini.ValueExists("PARAMS", "Login"));
+    EXPECT_EQ(ini.ReadSection("configuration"),
+              QStringList({"List", "Path", "Quoted", "Eq", "Empty"}));
+    EXPECT_EQ(ini.ReadSections(), QStringList({"Configuration", "PARAMS"}));
+}
+
+// Writes change only their line; comments, unknown keys and sections stay byte for byte.
+TEST_F(IniTest, WritesKeepTheRestOfTheFile)
+{
+    Write("\xEF\xBB\xBF; keep "
+          "me\r\n[A]\r\nx=1\r\nunknown=\\\\srv\\share,\"z\"\r\n\r\n[B]\r\ny=2\r\n");
+    TQynIniFile ini(path);
+    ini.WriteString("a", "X", "new, value\\");
+    ini.WriteInteger("A", "added", -5);
+    ini.WriteBool("C", "flag", true);
+    EXPECT_TRUE(ini.LastWriteOk());
+    EXPECT_EQ(Read(), QByteArray("\xEF\xBB\xBF; keep me\r\n[A]\r\nx=new, value\\\r\n"
+                                 "unknown=\\\\srv\\share,\"z\"\r\nadded=-5\r\n\r\n[B]\r\ny=2\r\n"
+                                 "[C]\r\nflag=1\r\n"));
+    EXPECT_EQ(ini.ReadInteger("a", "added", 0), -5);
+    EXPECT_TRUE(ini.ReadBool("c", "FLAG", false));
+}
+
+TEST_F(IniTest, EraseSectionAndDeleteKey)
+{
+    Write("[PROXY]\nServer=p\nPort=8080\n[Configuration]\nDepth=30\n[proxy]\nUser=u\n");
+    TQynIniFile ini(path);
+    ini.DeleteKey("configuration", "depth");
+    EXPECT_FALSE(ini.ValueExists("Configuration", "Depth"));
+    EXPECT_TRUE(ini.SectionExists("Configuration"));
+    ini.EraseSection("Proxy");
+    EXPECT_FALSE(ini.SectionExists("PROXY"));
+    EXPECT_EQ(Read(), QByteArray("[Configuration]\r\n"));
+    ini.DeleteKey("none", "none"); // nothing to do, no error
+}
+
+TEST_F(IniTest, NumbersBooleansFloats)
+{
+    Write("[N]\nhex=0x1F\ndollar=$10\nbad=12a\nspace= 7\nf1=99,5\nf2=1.25\nb0=0\nbw=true\n");
+    TQynIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("N", "hex", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("N", "dollar", 0), 16);
+    EXPECT_EQ(ini.ReadInteger("N", "bad", -1), -1);
+    EXPECT_EQ(ini.ReadInteger("N", "space", 0), 7);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "f1", 0), 99.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "f2", 0), 1.25);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "bad", 3.5), 3.5);
+    EXPECT_FALSE(ini.ReadBool("N", "b0", true));
+    EXPECT_TRUE(ini.ReadBool("N", "bw", true)); // not an integer: the default
+    EXPECT_FALSE(ini.ReadBool("N", "bw", false));
+    ini.WriteFloat("N", "w", 0.1);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "w", 0), 0.1);
+}
+
+// Two objects on one file (scan settings and last login share config.cfg) never undo each
+// other's writes; a value with a line break cannot split into a second entry.
+TEST_F(IniTest, ObjectsShareTheFileAndLineBreaksAreFlattened)
+{
+    TQynIniFile scan(path);
+    TQynIniFile login(path);
+    scan.WriteString("Configuration", "Resolution", "200");
+    login.WriteString("PARAMS", "LOGIN", "a@b.c");
+    scan.WriteString("Configuration", "Mode", "1");
+    EXPECT_EQ(login.ReadString("Configuration", "Mode", ""), QStringLiteral("1"));
+    EXPECT_EQ(scan.ReadString("PARAMS", "LOGIN", ""), QStringLiteral("a@b.c"));
+    scan.WriteString("Configuration", "Note", "one\r\ntwo\nInjected=1");
+    EXPECT_EQ(scan.ReadString("Configuration", "Note", ""), QStringLiteral("one two Injected=1"));
+    EXPECT_FALSE(scan.ValueExists("Configuration", "Injected"));
+}
+
+TEST_F(IniTest, PermissionsAndFailures)
+{
+    TQynIniFile ini(path);
+    ini.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ini.WriteString("PROXY", "Password", "enciphered");
+    EXPECT_EQ(FileMode(path), 0600);
+    EXPECT_TRUE(ini.UpdateFile());
+
+    TQynIniFile missing(dir.filePath(QStringLiteral("no/dir/x.cfg")));
+    EXPECT_EQ(missing.ReadString("A", "b", "d"), QStringLiteral("d"));
+    missing.WriteString("A", "b", "c");
+    EXPECT_FALSE(missing.LastWriteOk());
+}
