@@ -1,0 +1,38 @@
+#pragma once
+
+// The document-information file a PDF/A conversion hands to Ghostscript: a short pdfmark
+// program that sets the title, creator, producer and author. Ghostscript runs it as
+// PostScript, so every value is written as a PostScript string: parentheses and backslashes
+// escaped, control characters as octal escapes, and a value with non-ASCII characters as a
+// UTF-16 hexadecimal string. The file is created readable by its owner only.
+
+#include <QString>
+
+class TPdfMark
+{
+public:
+    QString Title() const { return FTitle; }
+    void SetTitle(const QString &i_Value) { FTitle = i_Value; }
+    QString Creator() const { return FCreator; }
+    void SetCreator(const QString &i_Value) { FCreator = i_Value; }
+    QString Producer() const { return FProducer; }
+    void SetProducer(const QString &i_Value) { FProducer = i_Value; }
+    QString Author() const { return FAuthor; }
+    void SetAuthor(const QString &i_Value) { FAuthor = i_Value; }
+    QString LastError() const { return FLastError; }
+
+    // False, with nothing written, for an empty name; false with LastError when writing fails.
+    bool SaveToFile(const QString &i_Filename);
+    // The five lines of the file, each ended by CR LF.
+    QByteArray ToBytes() const;
+
+    // A value as a PostScript string token: "(...)" or "<FEFF...>".
+    static QByteArray ToPostScriptString(const QString &i_Value);
+
+private:
+    QString FTitle;
+    QString FCreator;
+    QString FProducer;
+    QString FAuthor;
+    QString FLastError;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+// Ghostscript, the console program that rasterises PDF pages and writes PDF/A. It is located
+// once per run: the configured path (section "Ghostscript", key "Path" of config.cfg, or the
+// one given to SetGSFilenameSetting), else "gs" in the program folder, else "gs" on the PATH;
+// the path found is traced.
+
+#include "scanning/QynShell.h"
+
+#include <QString>
+#include <QStringList>
+
+class TQynGS
+{
+public:
+    // Absolute path of the Ghostscript executable, or empty when there is none.
+    static QString GetGSFilename();
+    // Overrides the configured path (empty: back to the settings file) and locates again.
+    static void SetGSFilenameSetting(const QString &i_Path);
+
+    // Runs Ghostscript with i_ConvertParameter, the output file and the source, after deleting
+    // any earlier file of the destination's name. True only when Ghostscript exits with 0 and
+    // the destination exists; on any failure no destination is left behind.
+    static bool Convert(const QString &i_SourceFilename, const QString &i_DestinationFilename,
+                        const QStringList &i_ConvertParameter,
+                        const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
+                        const TFuncAppClosing &i_FuncAppClosing, int i_PollingTime_ms = 5,
+                        const TQynShell::TFuncOutputLine &i_OnOutputLine = {});
+    // The same with several inputs read in order (e.g. a definition file, the document and a
+    // document-information file).
+    static bool ConvertFiles(const QStringList &i_SourceFilenames,
+                             const QString &i_DestinationFilename,
+                             const QStringList &i_ConvertParameter,
+                             const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
+                             const TFuncAppClosing &i_FuncAppClosing, int i_PollingTime_ms);
+    // Whole document to a TIFF: G4 when i_Monochrome, else 24-bit colour.
+    static bool Convert(const QString &i_SourceFilename, const QString &i_DestinationFilename,
+                        int i_Resolution, bool i_Monochrome,
+                        const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
+                        const TFuncAppClosing &i_FuncAppClosing);
+    // Pages i_FromPage to i_ToPage (counted from 1).
+    static bool ConvertAndSplit(const QString &i_SourceFilename,
+                                const QString &i_DestinationFilename, int i_FromPage, int i_ToPage,
+                                const QStringList &i_ConvertParameter, int i_PollingTime_ms,
+                                const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
+                                const TFuncAppClosing &i_FuncAppClosing);
+
+    // The full argument list of a run: the parameters, -dSAFER unless given, the output file
+    // (absolute, every '%' doubled since Ghostscript reads '%d' in it as a page number) and the
+    // absolute source.
+    static QStringList BuildArguments(const QStringList &i_ConvertParameter,
+                                      const QString &i_DestinationFilename,
+                                      const QStringList &i_SourceFilenames);
+    // The runner behind the public conversions.
+    static bool RunConvert(const QStringList &i_SourceFilenames,
+                           const QString &i_DestinationFilename,
+                           const QStringList &i_ConvertParameter,
+                           const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
+                           const TFuncAppClosing &i_FuncAppClosing, int i_PollingTime_ms,
+                           const TQynShell::TFuncOutputLine &i_OnOutputLine);
+    // The rasterising parameters of one page range at a resolution (8-bit grey, fitted to A4).
+    static QStringList RasterParameters(int i_Resolution_dpi);
+};

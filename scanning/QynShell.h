@@ -1,0 +1,32 @@
+#pragma once
+
+// Runs a console program without a window and waits for it, polling, so that the caller's
+// user interface stays alive through the progress callback (called with nullptr before every
+// wait). The program gets an argument list, never a command line: no shell ever parses a path.
+
+#include "foundation/QynCallbacks.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TQynShell
+{
+public:
+    static constexpr int kExitNotStarted = 666; // missing program, bad interval, start failure
+    static constexpr int kExitGivenUp = 259;    // the application is closing: the child is ended
+    static constexpr int kExitCrashed = 667;    // the child died from a signal
+
+    using TFuncOutputLine = std::function<void(const QByteArray &i_Line)>;
+
+    // Runs i_ExeFilename in its own folder with i_Arguments and returns its exit code. When the
+    // cancellation test answers true, the child is terminated (then killed), reaped, and the
+    // result is kExitGivenUp. Output lines (stdout and stderr) go to i_OnOutputLine, and the
+    // last of them to the trace when the exit code is not 0.
+    static int Execute(const QString &i_ExeFilename, const QStringList &i_Arguments,
+                       int i_PollingTime_ms,
+                       const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
+                       const TFuncAppClosing &i_FuncAppClosing,
+                       const TFuncOutputLine &i_OnOutputLine = {});
+};

@@ -1,0 +1,288 @@
+#include "scanning/SendConverter.h"
+
+#include "foundation/QynFileTracer.h"
+#include "platform/imaging/ImageOps.h"
+#include "platform/imaging/PdfImageWriter.h"
+#include "platform/imaging/PdfInspector.h"
+#include "platform/imaging/TiffReader.h"
+#include "scanning/PdfMark.h"
+#include "scanning/QynGS.h"
+#include "scanning/QynPDFPaperSizeHelper.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+bool moveReplacing(const QString &i_From, const QString &i_To)
+{
+    return ::rename(QFile::encodeName(i_From).constData(), QFile::encodeName(i_To).constData()) ==
+           0;
+}
+
+QString guidName(const QString &i_Folder)
+{
+    return QDir(i_Folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                                   QStringLiteral(".pdf"));
+}
+
+QByteArray jpegBytes(const QImage &i_Image, int i_Quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(i_Quality);
+    return writer.write(i_Image) ? bytes : QByteArray();
+}
+
+// One TIFF page into the PDF, by what the page is and what the preset wants.
+void addPage(imaging::PdfImageWriter &io_Pdf, const imaging::TiffPage &i_Page,
+             const THALIOParamsVals *i_Preset)
+{
+    const QImage &image = i_Page.image;
+    // Each page is sized from its own resolution (a page without one counts as 300 dpi).
+    const int dpi = i_Page.info.dpiX > 0 ? static_cast<int>(std::lround(i_Page.info.dpiX)) : 300;
+    int heightPt = 0;
+    int widthPt = 0;
+    TQynPDFPaperSizeHelper::Adapt(dpi, image.height(), image.width(), heightPt, widthPt);
+    if (imaging::isMonochrome(image)) {
+        if (!i_Page.g4Data.isEmpty()) {
+            io_Pdf.addG4Page(i_Page.g4Data, image.width(), image.height(), i_Page.g4BlackIs1,
+                             widthPt, heightPt);
+        } else {
+            io_Pdf.addImagePage(image, widthPt, heightPt);
+        }
+        return;
+    }
+    if (!i_Preset || i_Preset->IsMonochrome()) {
+        io_Pdf.addImagePage(imaging::threshold(image, 128), widthPt, heightPt);
+        return;
+    }
+    const bool grey = image.isGrayscale();
+    const int quality = i_Preset->JPEGQuality() > 0 ? i_Preset->JPEGQuality() : 90;
+    const QByteArray jpeg = jpegBytes(
+        grey ? imaging::toGrey(image) : image.convertToFormat(QImage::Format_RGB888), quality);
+    if (jpeg.isEmpty()) {
+        io_Pdf.addImagePage(image, widthPt, heightPt);
+    } else {
+        io_Pdf.addJpegPage(jpeg, image.width(), image.height(), grey, widthPt, heightPt);
+    }
+}
+
+// The definition file that puts the ICC output intent into the catalog.
+QByteArray pdfaDefinition(const QString &i_IccProfile)
+{
+    return "/ICCProfile " + TPdfMark::ToPostScriptString(i_IccProfile) +
+           " def\n"
+           "[/_objdef {icc_PDFA} /type /stream /OBJ pdfmark\n"
+           "[{icc_PDFA} << /N 4 >> /PUT pdfmark\n"
+           "[{icc_PDFA} ICCProfile (r) file /PUT pdfmark\n"
+           "[/_objdef {OutputIntent_PDFA} /type /dict /OBJ pdfmark\n"
+           "[{OutputIntent_PDFA} << /Type /OutputIntent /S /GTS_PDFA1 "
+           "/DestOutputProfile {icc_PDFA} /OutputConditionIdentifier (Custom) >> /PUT pdfmark\n"
+           "[{Catalog} << /OutputIntents [ {OutputIntent_PDFA} ] >> /PUT pdfmark\n";
+}
+
+bool writePrivateFile(const QString &i_Path, const QByteArray &i_Bytes)
+{
+    QFile file(i_Path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.write(i_Bytes) == i_Bytes.size() && file.flush();
+}
+
+} // namespace
+
+TSendConverter::TSendConverter(TSendIdentity i_Identity,
+                               TFuncParameterizedProcessMessage i_FuncProcessMessage,
+                               TFuncAppClosing i_FuncAppClosing)
+    : FIdentity(std::move(i_Identity))
+    , FFuncProcessMessage(std::move(i_FuncProcessMessage))
+    , FFuncAppClosing(std::move(i_FuncAppClosing))
+{}
+
+QString TSendConverter::ConvertFileOnSend(const TListSupportedFile *i_List, const QString &i_Source,
+                                          const QString &i_DestinationDir)
+{
+    if (!i_List) {
+        return {};
+    }
+    const QString suffix = QFileInfo(i_Source).suffix();
+    const TSupportedFile *row =
+        suffix.isEmpty() ? nullptr : i_List->FoundByExtension(QLatin1Char('.') + suffix);
+    if (!row) {
+        return {};
+    }
+    if (row->FuncConvertOnSend()) {
+        return row->FuncConvertOnSend()(i_Source, i_DestinationDir);
+    }
+    return i_Source;
+}
+
+QString TSendConverter::ConvertOnSend_BlackAndWhite(const QString &i_Source,
+                                                    const QString &i_DestinationDir)
+{
+    return ConvertToPDF(i_Source, i_DestinationDir, &FBlackAndWhite, true);
+}
+
+QString TSendConverter::ConvertOnSend_Color(const QString &i_Source,
+                                            const QString &i_DestinationDir)
+{
+    return ConvertToPDF(i_Source, i_DestinationDir, &FColor, true);
+}
+
+TFuncConvert TSendConverter::BlackAndWhiteHandler()
+{
+    return [this](const QString &i_Source, const QString &i_DestinationDir) {
+        return ConvertOnSend_BlackAndWhite(i_Source, i_DestinationDir);
+    };
+}
+
+TFuncConvert TSendConverter::ColorHandler()
+{
+    return [this](const QString &i_Source, const QString &i_DestinationDir) {
+        return ConvertOnSend_Color(i_Source, i_DestinationDir);
+    };
+}
+
+bool TSendConverter::WriteImagePdf(const QString &i_Source, const QString &i_PdfFilename,
+                                   const THALIOParamsVals *i_Preset, QString *o_Error)
+{
+    auto reader = imaging::TiffReader::open(i_Source, o_Error);
+    if (!reader) {
+        return false;
+    }
+    imaging::PdfImageWriter pdf;
+    for (int i = 0; i < reader->pageCount(); ++i) {
+        imaging::TiffPage page;
+        if (!reader->readPage(i, page, o_Error, true)) {
+            return false;
+        }
+        addPage(pdf, page, i_Preset);
+    }
+    return pdf.write(i_PdfFilename, o_Error);
+}
+
+QString TSendConverter::OutputIntentProfile()
+{
+    const QStringList candidates = {
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default_cmyk.icc")),
+        QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc"),
+        QStringLiteral("/usr/share/ghostscript/iccprofiles/default_cmyk.icc")};
+    for (const QString &path : candidates) {
+        if (QFileInfo(path).isFile()) {
+            return path;
+        }
+    }
+    return {};
+}
+
+QStringList TSendConverter::PdfAParameters(const QString &i_IccProfile)
+{
+    // The historical line, plus what a valid PDF/A needs: every colour in the output intent's
+    // space, and the permission to read its profile.
+    return {QStringLiteral("-dPDFA"),
+            QStringLiteral("-dBATCH"),
+            QStringLiteral("-dNOPAUSE"),
+            QStringLiteral("-dUseCIEColor"),
+            QStringLiteral("-sProcessColorModel=DeviceCMYK"),
+            QStringLiteral("-sDEVICE=pdfwrite"),
+            QStringLiteral("-sPDFACompatibilityPolicy=2"),
+            QStringLiteral("-sColorConversionStrategy=CMYK"),
+            QStringLiteral("--permit-file-read=") + i_IccProfile};
+}
+
+bool TSendConverter::MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFilename)
+{
+    const QString icc = OutputIntentProfile();
+    if (icc.isEmpty()) {
+        QynTrace(QStringLiteral("PDF/A: no ICC output profile found"));
+        return false;
+    }
+    // The two small PostScript files of this conversion, in a folder only this user can read.
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        QynTrace(QStringLiteral("PDF/A: no temporary folder: %1").arg(work.errorString()));
+        return false;
+    }
+    const QString definition = work.filePath(QStringLiteral("pdfa_def.ps"));
+    if (!writePrivateFile(definition, pdfaDefinition(icc))) {
+        QynTrace(QStringLiteral("PDF/A: cannot write %1").arg(definition));
+        return false;
+    }
+    QStringList inputs = {definition, i_PlainPdf};
+    TPdfMark mark;
+    mark.SetProducer(QStringLiteral("%1 %2 - Linux").arg(FIdentity.AppTitle, FIdentity.AppVersion));
+    mark.SetCreator(FIdentity.AppTitle);
+    mark.SetAuthor(FIdentity.UserMail);
+    const QString marks = work.filePath(QStringLiteral("pdfmarks"));
+    if (mark.SaveToFile(marks)) {
+        inputs.append(marks);
+    } else {
+        QynTraceExc(QStringLiteral("During PDFMark generation, (silent)"),
+                    std::runtime_error(mark.LastError().toStdString()));
+    }
+    if (!TQynGS::ConvertFiles(inputs, i_PdfAFilename, PdfAParameters(icc), FFuncProcessMessage,
+                              FFuncAppClosing, 100)) {
+        return false;
+    }
+    if (imaging::PdfInspector::pdfaPart(i_PdfAFilename) <= 0 ||
+        !imaging::PdfInspector::hasPdfaOutputIntent(i_PdfAFilename)) {
+        QynTrace(QStringLiteral("PDF/A: %1 does not claim PDF/A with an output intent")
+                     .arg(i_PdfAFilename));
+        QFile::remove(i_PdfAFilename);
+        return false;
+    }
+    return true;
+}
+
+QString TSendConverter::ConvertToPDF(const QString &i_Source, const QString &i_DestinationDir,
+                                     const THALIOParamsVals *i_Preset, bool i_bPDFA)
+{
+    if (!QFileInfo::exists(i_Source)) {
+        return {};
+    }
+    const QString final =
+        QDir(i_DestinationDir)
+            .filePath(QFileInfo(i_Source).completeBaseName() + QStringLiteral(".pdf"));
+    QFile::remove(final);
+    const QString plain = guidName(i_DestinationDir);
+    const QString pdfa = guidName(i_DestinationDir);
+    QString result;
+    try {
+        QString error;
+        const bool isPdf =
+            QFileInfo(i_Source).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+        // A PDF source is already the plain PDF; a copy keeps the source out of harm's way.
+        const bool written =
+            isPdf ? QFile::copy(i_Source, plain) : WriteImagePdf(i_Source, plain, i_Preset, &error);
+        if (!written) {
+            QynTrace(QStringLiteral("PDF of %1 not written: %2").arg(i_Source, error));
+        } else if (!i_bPDFA) {
+            if (moveReplacing(plain, final) && QFileInfo::exists(final)) {
+                result = final;
+            }
+        } else if (MakePdfA(plain, pdfa) && moveReplacing(pdfa, final) &&
+                   QFileInfo::exists(final)) {
+            result = final;
+        }
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("!!!"), e);
+        result.clear();
+    }
+    QFile::remove(plain);
+    QFile::remove(pdfa);
+    return result;
+}
