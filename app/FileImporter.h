@@ -1,0 +1,86 @@
+#pragma once
+
+// Import of files dropped on a tray: each supported file becomes a document of the tray. A TIFF
+// or PDF is rendered as a black-and-white TIFF at threshold 170 with its page references (the
+// dropped file kept once in the company's repository); other document-management files are
+// copied as they are. Each new document gets its metadata file with its read-only state (a
+// PDF/A, signed or Factur-X PDF travels unchanged when sent). The tree nodes and thumbnails
+// are the caller's, through the OnImported callback.
+
+#include "foundation/QynCallbacks.h"
+#include "workspace/DSM.h"
+#include "workspace/FileSupport.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class IRoadUserInterface;
+class TQynNotifier;
+
+// One document that a drop produced.
+struct TImportedDocument
+{
+    QString StrTrayFile;                 // the new tray file
+    const TSupportedFile *Row = nullptr; // the row of its extension
+    bool bReadOnly = false;
+};
+
+struct TImportResult
+{
+    QList<TImportedDocument> Imported;
+    QStringList Refused; // file names without folder, in drop order
+};
+
+class TFileImporter
+{
+public:
+    static constexpr int ImportThreshold = 170;
+
+    TFileImporter(IRoadUserInterface *zeUI, TQynNotifier *zeNotifier);
+
+    // The repository of the current company (set on every company change).
+    void SetCurrentDSM(IDSMPtr i_DSM) { m_CurrentDSM = std::move(i_DSM); }
+    const IDSMPtr &CurrentDSM() const { return m_CurrentDSM; }
+
+    // The import handlers for the supported-file tables.
+    QString ConvertOnImport_TIF(const QString &i_StrSource, const QString &i_StrDestinationDir,
+                                TConvertedFileInfo *i_ExtObj);
+    QString ConvertOnImport_PDF(const QString &i_StrSource, const QString &i_StrDestinationDir,
+                                TConvertedFileInfo *i_ExtObj);
+    QString ConvertOnImport_Copy(const QString &i_StrSource, const QString &i_StrDestinationDir,
+                                 TConvertedFileInfo *i_ExtObj);
+    // True for a PDF/A, a signed PDF or a Factur-X PDF; false for anything unreadable.
+    static bool GetReadOnlyState_PDF(const QString &i_StrFile);
+
+    // Import conversion by extension, then registration of the source in the repository for
+    // the rows that carry page references. Empty = failure (already reported).
+    QString ConvertFileOnImport(const TListSupportedFile *i_List, const QString &i_StrSource,
+                                const QString &i_StrDestinationDir);
+    // The row's read-only test; false without row.
+    static bool GetFileReadOnlyState(const TListSupportedFile *i_List, const QString &i_StrFile);
+
+    // A drop of i_Files on the tray folder i_StrTrayDir with its table: progress panel, one
+    // document per accepted file (OnImported called for each), error box per failure, one
+    // warning balloon for the refused files. i_bGEDTray selects the metadata kind.
+    using TFuncOnImported = std::function<void(const TImportedDocument &)>;
+    TImportResult ImportDroppedFiles(const QStringList &i_Files, const QString &i_StrTrayDir,
+                                     const TListSupportedFile &i_List, bool i_bGEDTray,
+                                     const TFuncOnImported &i_OnImported = {});
+
+    // The converters' progress: pump, then "<caption>, page n/m...".
+    void ProcessMessage_Converter(const TQynProcessMessage *i_Message);
+
+private:
+    using TFuncConvertInto = std::function<int(const QString &i_StrTarget)>;
+    // Converts into a private file, then places it under the free tray name.
+    QString RenderIntoTray(const QString &i_StrSource, const QString &i_StrDestinationDir,
+                           const TFuncConvertInto &i_Convert, TConvertedFileInfo *i_ExtObj);
+    bool SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray);
+    void ReportRefused(const QStringList &i_Refused);
+
+    IRoadUserInterface *m_UI;
+    TQynNotifier *m_Notifier;
+    IDSMPtr m_CurrentDSM;
+    QString FMemoProgPanelMainCaption;
+};

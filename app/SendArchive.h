@@ -1,0 +1,60 @@
+#pragma once
+
+// The local archive of one send: <archive root>/<journal id or "GED">/<yyyy-MM-dd>/ holds each
+// sent document as "<hh>h<mm>min<ss>s_<tray file name>" (a read-only document takes its source
+// file's extension) and its metadata in the sub-folder "metadatas": named after the archive
+// name without extension for a journal, with it for the document-management tray.
+//
+// Archiving copies first and verifies the copy, then moves the metadata beside it; the caller
+// removes the document from its tray only once Archive() succeeded. Names never collide: a
+// name whose file or metadata file exists takes the next free name. The archived files get
+// the send's time as modification time, so the archive pruning counts from the send.
+
+#include <QDateTime>
+#include <QString>
+
+class TMyMetadata;
+
+class TSendArchive
+{
+public:
+    enum class TeMetadataName
+    {
+        WithoutExtension, // journal trays: 14h05min09s_Facture.mdt
+        WithExtension     // document-management tray: 14h05min09s_Facture.tif.mdt
+    };
+
+    TSendArchive(const QString &i_StrArchiveRoot, const QString &i_StrSubFolder,
+                 const QDateTime &i_dtSend, TeMetadataName i_eMetadataName);
+
+    // <root>/<sub folder>/<yyyy-MM-dd>
+    const QString &Folder() const { return m_StrFolder; }
+    bool CreateFolder() const;
+
+    // "14h05min09s"
+    static QString TimePrefix(const QDateTime &i_dt);
+    // The wanted archive path of a tray file; i_StrExtension (".pdf") replaces the tray file's
+    // extension when not empty.
+    QString WantedPath(const QString &i_StrTrayFile, const QString &i_StrExtension) const;
+    // Metadata file of an archive path, as TMyMetadata::SaveAs names it.
+    QString MetadataShortName(const QString &i_StrArchivePath) const;
+    QString MetadataPath(const QString &i_StrArchivePath) const;
+    // Taken when the file or its metadata file exists.
+    bool IsTaken(const QString &i_StrArchivePath) const;
+
+    // Copies i_StrFileToKeep to a free archive name made from i_StrTrayFile (extension replaced
+    // by i_StrExtension when given), verifies it, then moves io_Metadata's file beside it (or
+    // writes the in-memory defaults when the document has no metadata file). Returns the archive
+    // path; on failure nothing is left in the archive, the metadata file is where it was, and
+    // the result is empty.
+    QString Archive(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
+                    const QString &i_StrExtension, TMyMetadata &io_Metadata) const;
+
+private:
+    static void SetModificationTime(const QString &i_StrPath, const QDateTime &i_dt);
+    QString ArchiveMetadata(const QString &i_StrArchivePath, TMyMetadata &io_Metadata) const;
+
+    QString m_StrFolder;
+    QDateTime m_dtSend;
+    TeMetadataName m_eMetadataName;
+};

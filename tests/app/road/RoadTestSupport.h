@@ -1,0 +1,89 @@
+#pragma once
+
+// Shared pieces of the main-road tests: a recording double of the window, a company workspace
+// in a temporary folder (documents, repository, archive), fixture files made with the real
+// tools, and the checks that no document is lost and that reference counts match a recount.
+
+#include "app/RoadUserInterface.h"
+#include "workspace/DocumentSourceManager.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+// Answers the server-error window from a script (Ignore once empty) and records what it shows.
+class TRecordingRoadUI : public IRoadUserInterface
+{
+public:
+    int ShowServerError(const QString &i_StrMessage, const QByteArray &i_JSONDetail) override;
+    void ProgressOpen(TeProgressPanel i_ePanel, const QString &i_StrCaption, int i_iMax) override;
+    void ProgressStep(TeProgressPanel i_ePanel, const QString &i_StrCaption) override;
+    void ProgressCaption(TeProgressPanel i_ePanel, const QString &i_StrCaption) override;
+    void ProgressClose(TeProgressPanel i_ePanel) override;
+    void BeginBusy() override { ++BusyDepth; }
+    void EndBusy() override { --BusyDepth; }
+    void ProcessMessages() override
+    {
+        if (OnProcessMessages)
+            OnProcessMessages();
+    }
+    bool IsAppClosing() override { return false; }
+
+    QList<int> ServerErrorAnswers;
+    QStringList ServerErrors;
+    QStringList Captions;
+    int Opened = 0;
+    int Closed = 0;
+    int BusyDepth = 0;
+    int GaugeMax = 0;
+    std::function<void()> OnProcessMessages;
+};
+
+// A company's folders: <root>/Documents/11/501/<trays>, Temp/11/501 (repository), Archivage/11/501.
+class TRoadCompany
+{
+public:
+    TRoadCompany();
+
+    QString Root() const { return m_Dir.path(); }
+    QString Documents() const { return m_StrDocuments; }
+    QString Temp() const { return m_StrTemp; }
+    QString Archive() const { return m_StrArchive; }
+    QString Tray(const QString &i_StrName) const; // created on first use
+    const TDocumentSourceManagerPtr &DSM() const { return m_DSM; }
+
+    // Every file below the archive, relative to it, sorted.
+    QStringList ArchiveFiles() const;
+    // Bytes of every document in the trays: the tray file, or its source for a read-only one,
+    // keyed by tray path. Taken before a scenario.
+    QHash<QString, QByteArray> Snapshot() const;
+    // Each document of the snapshot is still in its tray with its metadata, page references
+    // and sources, or its bytes are in the archive beside an archived metadata file.
+    void ExpectNothingLost(const QHash<QString, QByteArray> &i_Before) const;
+    // Counts held by the repository equal a recount of every .docref; every source exists.
+    void ExpectCountsMatchRecount() const;
+
+private:
+    QTemporaryDir m_Dir;
+    QString m_StrDocuments, m_StrTemp, m_StrArchive;
+    TDocumentSourceManagerPtr m_DSM;
+};
+
+namespace RoadFixtures {
+// A PDF of i_iPages pages drawn by hand; i_StrCatalogExtra goes into the catalog dictionary
+// ("/AcroForm << /SigFlags 3 /Fields [] >>"), i_bPdfAMetadata adds an XMP stream with pdfaid.
+void WritePdf(const QString &i_StrPath, int i_iPages, const QByteArray &i_StrCatalogExtra = {},
+              bool i_bPdfAMetadata = false);
+// The same PDF with an attachment named i_StrName (qpdf).
+void WritePdfWithAttachment(const QString &i_StrPath, const QString &i_StrName);
+// A black-and-white multi-page TIFF made by Ghostscript.
+void WriteTiff(const QString &i_StrPath, int i_iPages);
+void WriteBytes(const QString &i_StrPath, const QByteArray &i_Data);
+QByteArray ReadBytes(const QString &i_StrPath);
+// Number of pages of a TIFF and the value of one tag of its first page (libtiff).
+int TiffPageCount(const QString &i_StrPath);
+int TiffFirstPageCompression(const QString &i_StrPath);
+} // namespace RoadFixtures
