@@ -1,0 +1,84 @@
+#include "foundation/gui/QynCyProgressionPanel.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+TQynCyProgressionPanel::TQynCyProgressionPanel(QWidget *i_Parent)
+    : QFrame(i_Parent)
+{
+    m_Degrade = {palette().color(QPalette::Window), palette().color(QPalette::Window)};
+    m_FontColor = palette().color(QPalette::WindowText);
+    m_Animation.setInterval(120);
+    connect(&m_Animation, &QTimer::timeout, this, [this] {
+        m_iSteps = (m_iSteps + 1) % (GaugeStepCount + 1);
+        update();
+    });
+}
+
+void TQynCyProgressionPanel::SetzeDegrade(const TQynDegrade &i_Degrade)
+{
+    m_Degrade = i_Degrade;
+    update();
+}
+
+void TQynCyProgressionPanel::SetzeFont(const QFont &i_Font, const QColor &i_Color)
+{
+    setFont(i_Font);
+    m_FontColor = i_Color;
+    update();
+}
+
+void TQynCyProgressionPanel::SetCaption(const QString &i_StrCaption)
+{
+    m_StrCaption = i_StrCaption;
+    update();
+}
+
+QSize TQynCyProgressionPanel::sizeHint() const
+{
+    return QSize(360, 90);
+}
+
+void TQynCyProgressionPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QRect r = rect();
+    QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+    gradient.setColorAt(0, m_Degrade.FromColor);
+    gradient.setColorAt(1, m_Degrade.ToColor);
+    painter.fillRect(r, gradient);
+    painter.setPen(m_FontColor);
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+
+    const QRect textRect(r.left() + 12, r.top() + 8, r.width() - 24, r.height() / 2 - 4);
+    painter.setFont(font());
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, m_StrCaption);
+
+    // The gauge: a row of blocks in the font colour, lit one after the other.
+    const int gaugeTop = r.top() + r.height() / 2 + 8;
+    const int blockGap = 4;
+    const int gaugeWidth = r.width() - 48;
+    const int blockWidth = (gaugeWidth - blockGap * (GaugeStepCount - 1)) / GaugeStepCount;
+    const int left =
+        r.left() +
+        (r.width() - (blockWidth * GaugeStepCount + blockGap * (GaugeStepCount - 1))) / 2;
+    QColor dim = m_FontColor;
+    dim.setAlpha(60);
+    for (int i = 0; i < GaugeStepCount; ++i) {
+        const QRect block(left + i * (blockWidth + blockGap), gaugeTop, blockWidth, 10);
+        painter.fillRect(block, i < m_iSteps ? m_FontColor : dim);
+    }
+}
+
+void TQynCyProgressionPanel::showEvent(QShowEvent *i_Event)
+{
+    m_iSteps = 0;
+    m_Animation.start();
+    QFrame::showEvent(i_Event);
+}
+
+void TQynCyProgressionPanel::hideEvent(QHideEvent *i_Event)
+{
+    m_Animation.stop();
+    QFrame::hideEvent(i_Event);
+}
