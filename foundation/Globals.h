@@ -15,7 +15,8 @@ bool IsGEDEnabled();         // always true
 bool IsUpdateCheckEnabled(); // always true
 bool IsDebugMode();          // always false
 
-// Edition 0..5 from the application title (4 is the English edition).
+// Edition 0..5 from the application title, QCoreApplication::applicationName() (which is the
+// executable's name until the shell sets it); 4 is the English edition.
 int GetEditionIndex();
 int GetEditionIndexForTitle(const QString &i_StrTitle);
 bool IsEnglishEdition();

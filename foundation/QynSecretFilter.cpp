@@ -19,13 +19,15 @@ QStringList &Secrets()
     return secrets;
 }
 
-// Values that are secrets whatever they hold: the token of an Authorization header and the
-// values of token/password parameters (query strings, form fields, "key=value" texts).
+// Values that are secrets whatever they hold: the token of an Authorization header, the values
+// of token/password parameters (query strings, form fields, "key=value" texts) and of JSON
+// pairs named so. Group 1 keeps what precedes the value, group 2 is the value.
 const QRegularExpression &SecretValuePattern()
 {
     static const QRegularExpression pattern(
-        QStringLiteral(R"((authorization\s*:\s*(?:token|bearer|basic)\s+)([^\s,;"'&]+))"
-                       R"(|(\b(?:token|password|passwd|pwd)\s*=\s*)([^\s,;"'&]+))"),
+        QStringLiteral(R"re((authorization\s*:\s*(?:token|bearer|basic)\s+)([^\s,;"'&]+))re"
+                       R"re(|(\b(?:token|password|passwd|pwd)\s*=\s*)([^\s,;"'&]+))re"
+                       R"re(|("(?:token|password|passwd|pwd)"\s*:\s*")((?:[^"\\]|\\.)+))re"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
@@ -71,7 +73,9 @@ QString TQynSecretFilter::Mask(const QString &i_Text)
     auto it = SecretValuePattern().globalMatch(result);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        const int valueGroup = m.capturedStart(2) >= 0 ? 2 : 4;
+        int valueGroup = 2;
+        while (valueGroup < 6 && m.capturedStart(valueGroup) < 0)
+            valueGroup += 2;
         masked += QStringView(result).mid(last, m.capturedStart(valueGroup) - last);
         masked += Placeholder;
         last = m.capturedEnd(valueGroup);

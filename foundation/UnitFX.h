@@ -16,9 +16,10 @@ QString GetSpecialFolderPath(int i_Csidl);
 // without regard to case), without the quotes of a string; "" when the key is absent.
 QString ExtractJSONValue(const QString &i_StrKey, const QString &i_StrJSON);
 
-// Decodes the backslash escapes \\ \/ \" and \uXXXX of an 8-bit text (each other byte is the
-// character of the same number). Throws std::runtime_error "Unexpected end of string" or
-// "Invalid code at position %d" (1-based position of the backslash).
+// Decodes the backslash escapes of an 8-bit JSON string body (each other byte is the character
+// of the same number): \\ \/ \" \b \f \n \r \t and \uXXXX (one UTF-16 unit). Throws
+// std::runtime_error "Unexpected end of string" or "Invalid code at position %d" (1-based
+// position of the backslash).
 QString UnescapeJSONString(const QByteArray &i_Str);
 
 } // namespace UnitFX

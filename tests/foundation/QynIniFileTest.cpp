@@ -126,6 +126,10 @@ TEST_F(IniTest, PermissionsAndFailures)
     ini.WriteString("PROXY", "Password", "enciphered");
     EXPECT_EQ(FileMode(path), 0600);
     EXPECT_TRUE(ini.UpdateFile());
+    // Another object without permissions of its own keeps the file's.
+    TQynIniFile other(path);
+    other.WriteString("PROXY", "Server", "proxy.local");
+    EXPECT_EQ(FileMode(path), 0600);
 
     TQynIniFile missing(dir.filePath(QStringLiteral("no/dir/x.cfg")));
     EXPECT_EQ(missing.ReadString("A", "b", "d"), QStringLiteral("d"));

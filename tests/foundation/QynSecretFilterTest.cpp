@@ -18,6 +18,8 @@ TEST(SecretFilter, MasksKnownSecretShapes)
         {"password=hunter22 user=bob", "password=*** user=bob"},
         {"PASSWORD = p@ss;", "PASSWORD = ***;"},
         {"tokenizer ok, no secret", "tokenizer ok, no secret"},
+        {R"js(body {"login":"a","password":"p\"w","Token" : "t1"})js",
+         R"js(body {"login":"a","password":"***","Token" : "***"})js"},
         {"", ""},
     };
     for (const auto &c : cases)
