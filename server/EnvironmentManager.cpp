@@ -1,0 +1,70 @@
+#include "server/EnvironmentManager.h"
+
+#include "foundation/QynJSON.h"
+#include "server/EnvironmentSerializer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TEnvironmentManager *gEnvironmentManager = nullptr;
+
+bool TEnvironmentManager::LoadFromFile(const QString &i_Filename)
+{
+    if (i_Filename.isEmpty() || !QFileInfo::exists(i_Filename))
+        return false;
+    const std::optional<TJSONObject> json = TqynJSON::FromFile(i_Filename);
+    if (!json)
+        return false;
+    if (!EnvironmentSerializer::ReadEnvironment(FEnvironment, &*json, "env"))
+        return false;
+    BuildURLs();
+    return true;
+}
+
+bool TEnvironmentManager::SaveToFile(const QString &i_Filename) const
+{
+    if (i_Filename.isEmpty())
+        return false;
+    if (!QDir().mkpath(QFileInfo(i_Filename).absolutePath()))
+        return false;
+    TJSONObject json = TJSONObject::object();
+    EnvironmentSerializer::WriteEnvironment(FEnvironment, &json, "env");
+    return TqynJSON::ToFile(i_Filename, json);
+}
+
+void TEnvironmentManager::BuildURLs()
+{
+    const TEnvironment &e = FEnvironment;
+    FURLScan.Reset();
+    FURLGED.Reset();
+
+    TConfigURL &s = FURLScan;
+    s.StrLogin = e.Auth() + "/api/user/login";
+    s.StrLogout = e.Auth() + "/api/v1/users/logout";
+    s.StrGetCabinets = e.Buro() + "/api/v1/accounting_firms.json?expand=corporate_name";
+    s.StrSwitchCabinet = e.Buro() + "/api/v1/users/switch_accounting_firm/{accountingfirmId}.json";
+    s.StrGetCompanies =
+        e.Cred() + "/api/v1/access/users/{userId}/companies.json?expand=corporate_name,file_number";
+    if (!e.Interop().isEmpty()) {
+        s.StrGetInfosCompany = e.Interop() + "/api/v5/book/list/{companyId}?statuses=open";
+        s.StrSendAccuse = e.Interop() + "/api/v5/actions/send-documents.json";
+    }
+    if (!e.InteropUpload().isEmpty())
+        s.StrSendDocument = e.InteropUpload() + "/api/v5/documents";
+    s.StrPing = e.Auth() + "/api/v1/users/ping.json";
+    s.StrGetUserInfo = e.Auth() + "/api/me.json";
+    s.StrOnlineHelp = e.Help();
+    s.StrOnlineStore = e.OnlineStore();
+    s.StrInitialLoginPage = e.Auth();
+    s.StrSuccessLoginPage = e.SuccessLoginPage();
+    s.StrTokenRoot = e.TokenRoot();
+
+    TConfigURL &g = FURLGED;
+    g.StrLogin = s.StrLogin;
+    g.StrGetInfosCompany = e.GED() + "/api/v2/company/{companyId}/types.json";
+    g.StrSendDocument = e.GED() + "/api/v2/documents.json";
+    g.StrPing = s.StrPing;
+    g.StrGetAccessModule = e.Marketplace() +
+                           QStringLiteral("/api/v1/module_accesses/%1/check_access.json").arg(e.GEDModuleId());
+    g.StrGetCompanyFolders = e.GED() + "/api/v2/folders.json";
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Reads env.rest once and builds the two endpoint sets: the accounting platform's (scan trays,
+// firms, companies, journals, upload, summary, ping, user) and the document-management
+// server's. Each REST client takes a copy of one set.
+
+#include "server/Environment.h"
+#include "server/URL.h"
+
+class TEnvironmentManager
+{
+public:
+    // False for an empty name, a missing or malformed file, or no "env" object; the endpoint
+    // sets then keep their previous contents.
+    bool LoadFromFile(const QString &i_Filename);
+    bool SaveToFile(const QString &i_Filename) const;
+
+    const TEnvironment &Current() const { return FEnvironment; }
+    TEnvironment &Current() { return FEnvironment; }
+    const TConfigURL &URLScan() const { return FURLScan; }
+    const TConfigURL &URLGED() const { return FURLGED; }
+    const QString &URLManifestFile() const { return FEnvironment.ManifestFile(); }
+
+    // Fills both sets from the environment (each base with its path appended as written).
+    void BuildURLs();
+
+private:
+    TEnvironment FEnvironment;
+    TConfigURL FURLScan;
+    TConfigURL FURLGED;
+};
+
+// Created and loaded at start-up by the shell; nullptr before.
+extern TEnvironmentManager *gEnvironmentManager;

@@ -1,0 +1,896 @@
+#include "server/f_REST.h"
+
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynJSON.h"
+#include "foundation/QynSecretFilter.h"
+#include "foundation/QynTranslate.h"
+#include "foundation/qynDateTime.h"
+#include "foundation/qynFile.h"
+#include "foundation/qynMIME.h"
+#include "platform/http/CurlHttpTransport.h"
+#include "server/RestMessages.h"
+#include "workspace/AccountingDoc_Data.h"
+#include "workspace/CompanyDataWrapper.h"
+#include "workspace/GED_Data.h"
+#include "workspace/User.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QUrl>
+
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+const QByteArray kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+const QByteArray kAcceptAll = "*/*";
+const QByteArray kAcceptPing = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+constexpr int kReadTimeout_ms = 600000;
+// The ping has a time limit of its own, so a silent server cannot freeze the window.
+constexpr int kPingTimeout_ms = 30000;
+constexpr int kConnectTimeout_ms = 30000;
+constexpr qint64 kMaxDocumentSize = 90000000;
+constexpr int kMaxCommentLength = 255;
+
+QString Enc(const QString &i_Text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(i_Text));
+}
+
+QString SupportText()
+{
+    return "\r\n" + qynTr("Nous vous invitons à contacter le Service Support.");
+}
+
+// Text of a JSON value as the readers take it: a string's characters, any other value's JSON.
+QString JsonText(const TJSONObject &i_Value)
+{
+    if (i_Value.is_string())
+        return QString::fromStdString(i_Value.get<std::string>());
+    return QString::fromStdString(i_Value.dump());
+}
+
+// Elements of "required" and "roles" must be strings (numbers pass as their text).
+QString ElementText(const TJSONObject &i_Value)
+{
+    if (!i_Value.is_string() && !i_Value.is_number())
+        throw std::runtime_error("Invalid element in the user reply: " + i_Value.dump());
+    return QString::fromStdString(i_Value.dump());
+}
+
+QString LeftCharacters(const QString &i_Text, int i_Count)
+{
+    if (i_Text.size() <= i_Count)
+        return i_Text;
+    int n = i_Count;
+    if (i_Text.at(n - 1).isHighSurrogate())
+        --n; // never cut a character in two
+    return i_Text.left(n);
+}
+
+QString gRestartProgram;
+QStringList gRestartArguments;
+bool gRestartArmed = false;
+
+void StartProgramAgain()
+{
+    QProcess::startDetached(gRestartProgram, gRestartArguments);
+}
+
+} // namespace
+
+TFrmREST::TFrmREST(std::shared_ptr<IHttpTransport> i_Transport)
+    : m_Transport(i_Transport ? std::move(i_Transport) : std::make_shared<TCurlHttpTransport>())
+    , m_Restart(&TFrmREST::DefaultRestart)
+{
+}
+
+TFrmREST::~TFrmREST()
+{
+    if (m_StrUserName.isEmpty())
+        return;
+    try {
+        REST_Logout();
+    } catch (...) {
+        // The program is ending: nothing can show a failed logout.
+    }
+}
+
+void TFrmREST::SetProxy(const TConfigProxy *i_Proxy)
+{
+    m_oConfigProxy = i_Proxy ? i_Proxy->Clone() : nullptr;
+    if (m_oConfigProxy)
+        TQynSecretFilter::Register(m_oConfigProxy->Password());
+}
+
+void TFrmREST::SetToken(const QString &i_TokenKey, const QString &i_TokenValue)
+{
+    m_TokenKey = i_TokenKey;
+    m_TokenValue = i_TokenValue;
+    TQynSecretFilter::Register(i_TokenValue);
+}
+
+void TFrmREST::DrainSurvivalInfos(const TFrmREST *i_oSource)
+{
+    if (!i_oSource)
+        return;
+    Connection_userId = i_oSource->Connection_userId;
+    m_StrUserName = i_oSource->m_StrUserName;
+    m_StrUserPassword = i_oSource->m_StrUserPassword;
+    m_TokenKey = i_oSource->m_TokenKey;
+    m_TokenValue = i_oSource->m_TokenValue;
+}
+
+void TFrmREST::SetTransferCallbacks(TFuncParameterizedProcessMessage i_KeepAlive, TFuncAppClosing i_Closing)
+{
+    m_KeepAlive = std::move(i_KeepAlive);
+    m_Closing = std::move(i_Closing);
+}
+
+void TFrmREST::DefaultRestart()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (!gRestartArmed) {
+        // The new instance starts once this one has shut down cleanly.
+        gRestartArmed = true;
+        gRestartProgram = QCoreApplication::applicationFilePath();
+        gRestartArguments = QCoreApplication::arguments().mid(1);
+        qAddPostRoutine(StartProgramAgain);
+    }
+    QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Request frame
+
+THttpRequest TFrmREST::PrepareConnection(TeClient i_Client, const QString &i_Url) const
+{
+    THttpRequest r;
+    r.Url = i_Url;
+    r.FollowRedirects = true;
+    r.ExtraCAFile = m_StrExtraCAFile;
+    r.ConnectTimeout_ms = kConnectTimeout_ms;
+    if (i_Client == TeClient::Ping) {
+        r.TotalTimeout_ms = kPingTimeout_ms;
+        r.ReadTimeout_ms = kPingTimeout_ms;
+    } else {
+        r.ReadTimeout_ms = kReadTimeout_ms;
+    }
+    r.Headers.append({"Accept", i_Client == TeClient::Ping ? kAcceptPing : kAcceptAll});
+    r.Headers.append({"User-Agent", kUserAgent});
+    if (m_oConfigProxy && m_oConfigProxy->Enabled() && m_oConfigProxy->IsDefined()) {
+        r.Proxy.Use = true;
+        r.Proxy.Host = m_oConfigProxy->Server();
+        r.Proxy.Port = m_oConfigProxy->Port();
+        if (m_oConfigProxy->IsAuthentified()) {
+            r.Proxy.Authenticate = true;
+            r.Proxy.User = m_oConfigProxy->Username();
+            r.Proxy.Password = m_oConfigProxy->Password();
+        }
+    }
+    if (!m_TokenValue.isEmpty())
+        r.Headers.append({"Authorization", "token " + m_TokenValue.toUtf8()});
+    r.Headers.append({"user-date", TqynDateTime::ToStringIso(QDateTime::currentDateTime()).toUtf8()});
+    if (m_KeepAlive || m_Closing) {
+        const TFuncParameterizedProcessMessage keepAlive = m_KeepAlive;
+        const TFuncAppClosing closing = m_Closing;
+        r.Progress = [keepAlive, closing](qint64, qint64) {
+            if (keepAlive)
+                keepAlive(nullptr);
+            return !(closing && closing());
+        };
+    }
+    return r;
+}
+
+TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request)
+{
+    TWrapResult w;
+    THttpResponse response;
+    m_Transport->Perform(io_Request, response);
+    w.Status = response.StatusCode;
+    w.StatusLine = response.StatusLine;
+    w.Body = response.Body;
+    m_LastStatusLine = response.StatusLine;
+
+    QynTrace(QStringLiteral("%1 %2 : %3, %4")
+                 .arg(QString::fromLatin1(io_Request.Method), io_Request.Url)
+                 .arg(w.Status)
+                 .arg(QString::fromUtf8(w.StatusLine)));
+    QynTrace(QStringLiteral("==> response stream: %1").arg(QString::fromUtf8(w.Body)));
+
+    switch (response.Outcome) {
+    case THttpOutcome::Completed:
+        if (w.Status >= 400) {
+            w.Raised = true;
+            w.Protocol = true;
+            w.Message = QString::fromUtf8(w.StatusLine);
+        }
+        break;
+    case THttpOutcome::ClosedBeforeStatus:
+        // Swallowed: the caller sees the status -1 and fails on it.
+        QynTraceExc("!!!", std::runtime_error("Connection closed gracefully."));
+        w.Status = -1;
+        break;
+    default:
+        w.Raised = true;
+        w.Message = response.ErrorText;
+        QynTraceExc("!!!", std::runtime_error(response.ErrorText.toStdString()));
+        break;
+    }
+    return w;
+}
+
+TFrmREST::TWrapResult TFrmREST::WrapMethod_Get(TeClient i_Client, const QString &i_Url)
+{
+    THttpRequest r = PrepareConnection(i_Client, i_Url);
+    r.Method = "GET";
+    return WrapMethod(r);
+}
+
+TFrmREST::TWrapResult TFrmREST::WrapMethod_Patch(const QString &i_Url)
+{
+    THttpRequest r = PrepareConnection(TeClient::Main, i_Url);
+    r.Method = "PATCH";
+    return WrapMethod(r);
+}
+
+void TFrmREST::ResetLastError()
+{
+    m_LastResponseCode = -1;
+    LastRESTErrorStr.clear();
+    m_StrRestErrorDetail.clear();
+    m_JSONErrorDetail.clear();
+    m_LastStatusLine.clear();
+}
+
+bool TFrmREST::HasLastError() const
+{
+    return !m_StrRestErrorDetail.isEmpty() || !LastRESTErrorStr.isEmpty();
+}
+
+void TFrmREST::SetRestError(const QString &i_StrText, const TWrapResult *i_Error, const QByteArray *i_Reply)
+{
+    LastRESTErrorStr = i_StrText;
+    if (i_Error && i_Error->Protocol) {
+        m_StrRestErrorDetail = qynTr("Code : ") + QString::number(i_Error->Status) + "\r\n" +
+                               qynTr("Message : ") + i_Error->Message;
+    } else if (i_Error) {
+        m_StrRestErrorDetail = i_Error->Message;
+    }
+    if (i_Reply && !i_Reply->isEmpty())
+        m_JSONErrorDetail = *i_Reply;
+}
+
+void TFrmREST::SetInlineError(const QString &i_StrText, const TWrapResult &i_Error)
+{
+    LastRESTErrorStr = i_StrText;
+    if (i_Error.Protocol) {
+        m_StrRestErrorDetail = qynTr("Code : ") + QString::number(i_Error.Status) + "\r\n" +
+                               qynTr("Message : ") + i_Error.Message + "\r\n" +
+                               QString::fromUtf8(i_Error.Body);
+    } else {
+        m_StrRestErrorDetail = i_Error.Message;
+    }
+}
+
+bool TFrmREST::IsErrorDueToPossibleProxy() const
+{
+    return m_LastResponseCode == -1 || m_LastResponseCode == 407 || m_LastResponseCode == 502;
+}
+
+TServerErrorInfo TFrmREST::LastError() const
+{
+    TServerErrorInfo e;
+    e.Text = LastRESTErrorStr;
+    e.Detail = m_StrRestErrorDetail;
+    e.Status = m_LastResponseCode;
+    e.StatusLine = m_LastStatusLine;
+    e.Body = m_JSONErrorDetail;
+    return e;
+}
+
+int TFrmREST::ErrorMsgShowModal(IServerResponseView *zeForm) const
+{
+    if (!zeForm)
+        return 0;
+    zeForm->SetMessage(TServerResponseModel::ComposeMessage(LastRESTErrorStr, m_StrRestErrorDetail),
+                       &m_JSONErrorDetail);
+    return zeForm->ShowModal();
+}
+
+bool TFrmREST::IsDocumentValid(const QString &i_StrFullFile)
+{
+    if (!QFileInfo::exists(i_StrFullFile))
+        return false;
+    return TqynFile::GetSize(i_StrFullFile) < kMaxDocumentSize;
+}
+
+QString TFrmREST::GetDocumentStatus(const QString &i_StrTypeJournal)
+{
+    const QString t = i_StrTypeJournal.toUpper();
+    return (t == "A" || t == "BS") ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+bool TFrmREST::IsSameOrigin(const QString &i_Link, const QString &i_From) const
+{
+    const QUrl link(i_Link), from(i_From);
+    return link.isValid() && link.scheme().compare(from.scheme(), Qt::CaseInsensitive) == 0 &&
+           link.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
+           link.port(link.scheme() == "https" ? 443 : 80) == from.port(from.scheme() == "https" ? 443 : 80);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Readers
+
+bool TFrmREST::ParseUserInfo(const QByteArray &i_Reply, TUserInfo &o_User)
+{
+    const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
+    if (!json)
+        return false;
+    const TJSONObject *o = &*json;
+    Connection_userId = TqynJSON::GetValue(o, "id", QString());
+    m_StrUserName = TqynJSON::GetValue(o, "email", QString());
+    if (const TJSONObject *firm = TqynJSON::GetJSONObject(o, "accounting_firm")) {
+        o_User.AccountingFirm().SetId(TqynJSON::GetValue(firm, "id", QString()));
+        o_User.AccountingFirm().SetName(TqynJSON::GetValue(firm, "label", QString()));
+        Connection_accountingfirmId = TqynJSON::GetValue(firm, "id", QString());
+    }
+    o_User.SetInfo(TqynJSON::GetValue(o, "firstname", QString()), TqynJSON::GetValue(o, "lastname", QString()),
+                   TqynJSON::GetValue(o, "email", QString()));
+    const TJSONObject *profile = TqynJSON::GetJSONObject(o, "profile");
+    o_User.SetProfiletype(profile ? TUserInfo::ProfileTypeFromId(TqynJSON::GetValue(profile, "id", 0))
+                                  : TeProfileType::Unknown);
+
+    const auto required = o->find("required");
+    if (required != o->end() && required->is_array()) {
+        o_User.SetHasRequirements(!required->empty());
+        for (const auto &e : *required) {
+            const QString text = ElementText(e).toLower();
+            if (text.contains("sales_terms"))
+                o_User.SetIsSalesTermsRequired(true);
+            if (text.contains("service_terms"))
+                o_User.SetIsServiceTermsRequired(true);
+            if (text.contains("mandate"))
+                o_User.SetIsMandateRequired(true);
+        }
+    }
+    o_User.Roles().clear();
+    const auto roles = o->find("roles");
+    if (roles != o->end() && roles->is_array()) {
+        for (const auto &e : *roles)
+            o_User.Roles().append(ElementText(e).remove('"').toUpper());
+    }
+    return true;
+}
+
+int TFrmREST::ParseAccountingFirms(const QByteArray &i_Reply, std::vector<TAccountingFirm> &zeList,
+                                   QString &o_Next)
+{
+    o_Next.clear();
+    const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
+    if (!json)
+        return 0;
+    const auto items = json->find("items");
+    if (items == json->end() || !items->is_array())
+        return 0;
+    int count = 0;
+    try {
+        for (const auto &e : *items) {
+            if (!e.is_object())
+                throw std::runtime_error("Invalid firm item: " + e.dump());
+            zeList.emplace_back(TqynJSON::GetValue(&e, "id", QString()),
+                                TqynJSON::GetValue(&e, "corporate_name", QString()));
+        }
+        count = int(items->size());
+    } catch (const std::exception &e) {
+        m_StrRestErrorDetail = QString::fromUtf8(e.what());
+        return 0;
+    }
+    const auto links = json->find("links");
+    if (links != json->end() && links->is_array()) {
+        for (const auto &l : *links) {
+            if (l.is_object() && TqynJSON::GetValue(&l, "rel", QString()) == "next") {
+                o_Next = TqynJSON::GetValue(&l, "href", QString());
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+int TFrmREST::ParseCompanies(const QByteArray &i_Reply, std::vector<TCompany> &zeList, QString &o_Next)
+{
+    o_Next.clear();
+    const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
+    if (!json)
+        return 0;
+    const auto items = json->find("items");
+    if (items == json->end() || !items->is_array())
+        return 0;
+    int count = 0;
+    try {
+        for (const auto &e : *items) {
+            if (!e.is_object())
+                throw std::runtime_error("Invalid company item: " + e.dump());
+            zeList.emplace_back(TqynJSON::GetValue(&e, "id", QString()),
+                                TqynJSON::GetValue(&e, "corporate_name", QString()),
+                                TqynJSON::GetValue(&e, "file_number", QString()));
+        }
+        count = int(items->size());
+    } catch (const std::exception &e) {
+        m_StrRestErrorDetail = QString::fromUtf8(e.what());
+        return 0;
+    }
+    const auto links = json->find("links");
+    if (count > 0 && links != json->end() && links->is_array()) {
+        for (const auto &l : *links) {
+            if (l.is_object() && TqynJSON::GetValue(&l, "rel", QString()) == "next") {
+                o_Next = TqynJSON::GetValue(&l, "href", QString());
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+int TFrmREST::ParseJournaux(const QByteArray &i_Reply, TTableauJournaux &o_Journaux)
+{
+    const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
+    if (!json)
+        return 0;
+    const auto journals = json->find("journals");
+    if (journals == json->end() || !journals->is_array())
+        return 0;
+    TTableauJournaux result;
+    for (const auto &e : *journals) {
+        if (!e.is_object()) {
+            m_StrRestErrorDetail = QStringLiteral("Invalid journal item: ") + JsonText(e);
+            return 0;
+        }
+        RecJournal j;
+        j.id = TqynJSON::GetValue(&e, "id", QString());
+        j.TypeJ = TqynJSON::GetValue(&e, "type", QString());
+        j.Nom = TqynJSON::GetValue(&e, "client_label", QString());
+        if (j.Nom.isEmpty())
+            j.Nom = TqynJSON::GetValue(&e, "label", QString());
+        result.append(j);
+    }
+    o_Journaux = result;
+    return int(result.size());
+}
+
+int TFrmREST::ParsePaginationInfo(const QByteArray &i_Reply, TRecPaginationInfo &o_Info)
+{
+    o_Info.Reset();
+    if (i_Reply.isEmpty())
+        return 0;
+    const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
+    if (!json)
+        return 1;
+    const auto links = json->find("links");
+    if (links == json->end() || !links->is_array())
+        return 1;
+    std::map<QString, QString> byRel;
+    for (const auto &l : *links) {
+        const QString rel = l.is_object() ? TqynJSON::GetValue(&l, "rel", QString()) : QString();
+        if (!byRel.emplace(rel, l.is_object() ? TqynJSON::GetValue(&l, "href", QString()) : QString()).second)
+            throw std::runtime_error("Duplicate link relation: " + rel.toStdString());
+    }
+    auto value = [&byRel](const char *i_Rel) {
+        const auto it = byRel.find(i_Rel);
+        return it == byRel.end() ? QString() : it->second;
+    };
+    o_Info.LinkSelf = value("self");
+    o_Info.LinkNext = value("next");
+    o_Info.LinkLast = value("last");
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reads
+
+bool TFrmREST::REST_GetUserInfo(TUserInfo &oUserInfo)
+{
+    ResetLastError();
+    const QString url = QString(m_oConfigURL.StrGetUserInfo).replace("{userId}", Enc(Connection_userId));
+    const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
+    Store(r);
+    const QString downloadText = qynTr("Erreur lors du téléchargement des informations utilisateur !");
+    if (r.Raised) {
+        SetInlineError(downloadText, r);
+        return false;
+    }
+    if (r.Status != 200)
+        return false;
+    try {
+        if (!ParseUserInfo(r.Body, oUserInfo)) {
+            LastRESTErrorStr = qynTr("Il n'y a aucune information associée à l'utilisateur.");
+            return false;
+        }
+    } catch (const std::exception &e) {
+        QynTraceExc("!!!", e);
+        LastRESTErrorStr = downloadText;
+        m_StrRestErrorDetail = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TFrmREST::REST_GetAccountingFirms(std::vector<TAccountingFirm> &zeAccountingFirmList,
+                                       const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
+                                       const TFuncAppClosing &i_FuncAppClosing, const TFuncOnError &)
+{
+    zeAccountingFirmList.clear();
+    ResetLastError();
+    const QString first = QStringLiteral("%1&max_per_page=%2&page=1")
+                              .arg(m_oConfigURL.StrGetCabinets)
+                              .arg(50)
+                              .replace("{userId}", Enc(Connection_userId));
+    QString url = first;
+    QSet<QString> visited;
+    bool error = false, fallback403 = false;
+    int total = 0, lastStatus = -1;
+
+    while (!url.isEmpty() && !error && !(i_FuncAppClosing && i_FuncAppClosing())) {
+        visited.insert(url);
+        TRecPaginationInfo pagination;
+        if (!zeAccountingFirmList.empty())
+            REST_Ping();
+        const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
+        lastStatus = r.Status;
+        int count = 0;
+        if (r.Raised) {
+            SetInlineError(qynTr("Erreur lors du téléchargement de la liste des cabinets."), r);
+            fallback403 = r.Protocol && r.Status == 403;
+            error = true;
+            break;
+        }
+        try {
+            if (r.Status == 200) {
+                QString unused;
+                count = ParseAccountingFirms(r.Body, zeAccountingFirmList, unused);
+                ParsePaginationInfo(r.Body, pagination);
+            }
+        } catch (const std::exception &e) {
+            QynTraceExc("!!!", e);
+            LastRESTErrorStr = qynTr("Erreur lors du téléchargement de la liste des cabinets.");
+            m_StrRestErrorDetail = QString::fromUtf8(e.what());
+            error = true;
+            break;
+        }
+        if (count < 1) {
+            LastRESTErrorStr = qynTr("Il n'y a aucun cabinet associé à votre compte utilisateur.") + SupportText();
+            error = true;
+            break;
+        }
+        if (i_FuncProcessMessage) {
+            const TRestProcessMessage msg(qynTr("Veuillez patienter durant le traitement..."), total);
+            i_FuncProcessMessage(&msg);
+        }
+        total += count;
+        url = pagination.LinkNext;
+        if (!url.isEmpty() && (visited.contains(url) || !IsSameOrigin(url, first))) {
+            QynTrace(QStringLiteral("Paging stopped: next link not followed (%1)").arg(url));
+            url.clear();
+        }
+    }
+    m_LastResponseCode = lastStatus;
+
+    if (fallback403) {
+        zeAccountingFirmList.emplace_back(Connection_accountingfirmId, QString());
+        return true;
+    }
+    return !error && !zeAccountingFirmList.empty();
+}
+
+bool TFrmREST::REST_SwitchAccountingFirm(const QString &i_AccountingFirmId)
+{
+    Connection_accountingfirmId.clear();
+    ResetLastError();
+    if (!CheckConnection())
+        return false;
+    const QString url =
+        QString(m_oConfigURL.StrSwitchCabinet).replace("{accountingfirmId}", Enc(i_AccountingFirmId));
+    const TWrapResult r = WrapMethod_Patch(url);
+    Store(r);
+    if (r.Raised) {
+        SetRestError(qynTr("Exception d'origine imprévue."), &r, &r.Body);
+        return false;
+    }
+    if (r.Status != 204)
+        return false;
+    Connection_accountingfirmId = i_AccountingFirmId;
+    return true;
+}
+
+bool TFrmREST::Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_CompanyName,
+                                 std::vector<TCompany> &zeCompanyList,
+                                 const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
+                                 const TFuncAppClosing &, const TFuncOnError &, QString &o_NextRequest)
+{
+    zeCompanyList.clear();
+    ResetLastError();
+    if (!CheckConnection())
+        return false;
+
+    QString url = o_NextRequest;
+    if (url.isEmpty()) {
+        url = QStringLiteral("%1&max_per_page=%2&page=1").arg(m_oConfigURL.StrGetCompanies).arg(100);
+        // The search text is one query value: "&" or "=" in it never start a parameter.
+        if (!i_CompanyName.isEmpty())
+            url += "&q=" + Enc(i_CompanyName);
+        url.replace("{userId}", Enc(Connection_userId)).replace("{accountingfirmId}", Enc(i_IdCabinet));
+    }
+    const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
+    Store(r);
+    if (r.Raised) {
+        SetInlineError(qynTr("Erreur lors du téléchargement de la liste des dossiers."), r);
+        return false;
+    }
+    QString next;
+    int count = 0;
+    if (r.Status == 200)
+        count = ParseCompanies(r.Body, zeCompanyList, next);
+    if (count <= 0) {
+        LastRESTErrorStr = qynTr("Il n'y a aucun dossier associé à votre compte utilisateur.") + SupportText();
+        return false;
+    }
+    if (i_FuncProcessMessage) {
+        const TRestProcessMessage msg(qynTr("Veuillez patienter durant le traitement..."), -1);
+        i_FuncProcessMessage(&msg);
+    }
+    if (!next.isEmpty() && (next == url || !IsSameOrigin(next, url))) {
+        QynTrace(QStringLiteral("Paging stopped: next link not followed (%1)").arg(next));
+        next.clear();
+    }
+    o_NextRequest = next;
+    return true;
+}
+
+bool TFrmREST::REST_GetJournaux(const QString &aIdSociete, TTableauJournaux &Journaux)
+{
+    ResetLastError();
+    if (m_oConfigURL.StrGetInfosCompany.isEmpty())
+        return true;
+    if (!CheckConnection())
+        return false;
+    const QString url = QString(m_oConfigURL.StrGetInfosCompany).replace("{companyId}", Enc(aIdSociete));
+    const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
+    Store(r);
+    if (r.Raised) {
+        SetRestError(qynTr("Erreur lors du téléchargement de la liste des bannettes."), &r, &r.Body);
+        return false;
+    }
+    if (r.Status != 200)
+        return false;
+    const QString parseDetail = m_StrRestErrorDetail;
+    if (ParseJournaux(r.Body, Journaux) > 0)
+        return true;
+    // A reading failure left its message as detail; it then stands as the error text too.
+    LastRESTErrorStr = m_StrRestErrorDetail != parseDetail
+                           ? m_StrRestErrorDetail
+                           : qynTr("Il n'y a aucun journal comptable associé au dossier sélectionné.") +
+                                 SupportText();
+    return false;
+}
+
+bool TFrmREST::REST_GetUserAccessModule(bool &o_bHasAccess)
+{
+    o_bHasAccess = false;
+    ResetLastError();
+    const TWrapResult r = WrapMethod_Get(TeClient::Main, m_oConfigURL.StrGetAccessModule);
+    Store(r);
+    const QString text = qynTr("Erreur lors du téléchargement des informations utilisateur !");
+    if (!r.Raised) {
+        if (r.Status < 0) {
+            // No answer at all is no verdict about the access.
+            LastRESTErrorStr = text;
+            return false;
+        }
+        o_bHasAccess = r.Status == 204;
+        return true;
+    }
+    LastRESTErrorStr = text;
+    if (r.Protocol && r.Status == 403)
+        return true;
+    SetInlineError(text, r);
+    return false;
+}
+
+bool TFrmREST::REST_GEDGetTypeList(const QString &i_CompanyId, TGEDDocTypeList &zeListTypes)
+{
+    ResetLastError();
+    const QString url = QString(m_oConfigURL.StrGetInfosCompany).replace("{companyId}", Enc(i_CompanyId));
+    const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
+    Store(r);
+    if (r.Raised) {
+        SetRestError(qynTr("Erreur lors du téléchargement des types de documents autorisés."), &r, &r.Body);
+        return false;
+    }
+    return r.Status == 200 && zeListTypes.FromJSON(r.Body) > 0;
+}
+
+bool TFrmREST::REST_GEDGetFolderList(const QString &i_AccountingFirmId, const QString &i_CompanyFileNumber,
+                                     TGEDFolderList &zeFolderList)
+{
+    ResetLastError();
+    const QString url = QStringLiteral("%1?accountingFirm=%2&companyFilenumber=%3")
+                            .arg(m_oConfigURL.StrGetCompanyFolders, Enc(i_AccountingFirmId),
+                                 Enc(i_CompanyFileNumber));
+    const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
+    Store(r);
+    if (r.Raised) {
+        SetRestError(qynTr("Erreur lors du téléchargement des répertoires du dossier."), &r, &r.Body);
+        return false;
+    }
+    return r.Status == 200 && zeFolderList.FromJSON(r.Body) > 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sends
+
+namespace {
+
+void Wrap_AddParam(std::vector<THttpFormPart> &o_Form, const QString &i_StrKey, const QString &i_StrValue)
+{
+    if (i_StrValue.isEmpty())
+        return;
+    THttpFormPart p;
+    p.Name = i_StrKey.toUtf8();
+    p.Data = i_StrValue.toUtf8();
+    p.ContentType = "text/plain";
+    p.Charset = "utf-8";
+    p.TransferEncoding = "8bit";
+    o_Form.push_back(p);
+}
+
+} // namespace
+
+bool TFrmREST::REST_SendImage(const QString &i_StrIdCabinet, const QString &i_StrIdSociete,
+                              const QString &i_StrIdJournal, const QString &i_StrTypeJournal,
+                              const QString &i_StrFichier, const TAccountingDocMetadata *i_AccountingDocMetadata,
+                              const TGEDMetadata *i_oGEDMetadata, bool i_bCheckTokenBefore)
+{
+    if (i_bCheckTokenBefore && !CheckConnection())
+        return false;
+    ResetLastError();
+    const QString failText = qynTr("Erreur lors de l'envoi du fichier %1.").arg(QFileInfo(i_StrFichier).fileName());
+
+    std::vector<THttpFormPart> form;
+    if (i_oGEDMetadata) {
+        Wrap_AddParam(form, "document[companyId]", i_StrIdSociete);
+        Wrap_AddParam(form, "document[accountingFirm]", i_StrIdCabinet);
+        Wrap_AddParam(form, "document[source]", "scan");
+        Wrap_AddParam(form, "document[author]", m_StrUserName);
+        for (int i = 0; i < i_oGEDMetadata->GetCount(); ++i) {
+            const TSItemData item = i_oGEDMetadata->GetItem(i);
+            Wrap_AddParam(form, item.StrKey, item.ToString());
+        }
+    } else {
+        Wrap_AddParam(form, "document[company]", i_StrIdSociete);
+        Wrap_AddParam(form, "document[book]", i_StrIdJournal);
+        Wrap_AddParam(form, "document[status]", GetDocumentStatus(i_StrTypeJournal));
+        if (i_AccountingDocMetadata)
+            Wrap_AddParam(form, "document[comment]", LeftCharacters(i_AccountingDocMetadata->Comment(), kMaxCommentLength));
+    }
+
+    QFile probe(i_StrFichier);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        TWrapResult unreadable;
+        unreadable.Raised = true;
+        unreadable.Message = QStringLiteral("Cannot open file \"%1\". %2").arg(i_StrFichier, probe.errorString());
+        QynTraceExc("!!!", std::runtime_error(unreadable.Message.toStdString()));
+        SetRestError(failText, &unreadable, nullptr);
+        m_LastResponseCode = -1;
+        return false;
+    }
+    probe.close();
+    THttpFormPart file;
+    file.Name = "document[file]";
+    file.FilePath = i_StrFichier;
+    file.FileName = QFileInfo(i_StrFichier).fileName();
+    file.ContentType = TqynMIME::GetMIMEType(file.FileName).toUtf8();
+    form.push_back(file);
+
+    THttpRequest request = PrepareConnection(TeClient::Main, m_oConfigURL.StrSendDocument);
+    request.Method = "POST";
+    request.Form = std::move(form);
+    const TWrapResult r = WrapMethod_Post(request);
+    Store(r);
+    if (r.Raised) {
+        SetRestError(failText, &r, &r.Body);
+        return false;
+    }
+    if (r.Status == 201 || r.Status == 200)
+        return true;
+    SetRestError(failText, nullptr, &r.Body);
+    m_StrRestErrorDetail = qynTr("Code : ") + QString::number(r.Status) + "\r\n" + QString::fromUtf8(r.StatusLine);
+    return false;
+}
+
+bool TFrmREST::REST_SendMail(const TCompanyDataWrapper *i_CompanyData)
+{
+    ResetLastError();
+    const QString failText = qynTr("Erreur lors de l'envoi du mail récapitulatif.");
+    if (!i_CompanyData) {
+        LastRESTErrorStr = failText;
+        m_StrRestErrorDetail = QStringLiteral("Company object is not assigned !");
+        return false;
+    }
+    THttpRequest request = PrepareConnection(TeClient::Main, m_oConfigURL.StrSendAccuse);
+    request.Method = "POST";
+    request.ContentType = "application/json";
+    request.Body = i_CompanyData->ToJSONString().toUtf8();
+    const TWrapResult r = WrapMethod_Post(request);
+    Store(r);
+    if (r.Raised) {
+        SetRestError(failText, &r, &r.Body);
+        return false;
+    }
+    return r.Status == 204;
+}
+
+bool TFrmREST::REST_Ping()
+{
+    ResetLastError();
+    const TWrapResult r = WrapMethod_Get(TeClient::Ping, m_oConfigURL.StrPing);
+    Store(r);
+    if (r.Raised) {
+        SetRestError(qynTr("Erreur lors de l'envoi de ping."), &r, &r.Body);
+        return false;
+    }
+    return r.Status == 200;
+}
+
+bool TFrmREST::CheckConnection()
+{
+    if (m_oConfigURL.StrPing.isEmpty())
+        return true;
+    try {
+        if (REST_Ping())
+            return true;
+        QynTrace(QStringLiteral("The connection check failed: the program restarts."), true);
+        if (m_Restart)
+            m_Restart();
+        return false;
+    } catch (const std::exception &e) {
+        QynTraceExc("!!!", e);
+        LastRESTErrorStr = qynTr("La connexion avec le serveur a été perdue.");
+        m_StrRestErrorDetail = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool TFrmREST::REST_Logout()
+{
+    if (m_oConfigURL.StrLogout.isEmpty())
+        return true;
+    ResetLastError();
+    const TWrapResult r = WrapMethod_Get(TeClient::Main, m_oConfigURL.StrLogout);
+    Store(r);
+    if (r.Raised) {
+        SetRestError(QString(), &r, &r.Body);
+        return false;
+    }
+    if (r.Status != 200)
+        return false;
+    m_StrUserName.clear();
+    m_StrUserPassword.clear();
+    m_TokenKey.clear();
+    m_TokenValue.clear();
+    return true;
+}
+
+QString TFrmREST::OnlineHelp() const
+{
+    if (m_oConfigURL.StrOnlineHelp.isEmpty())
+        return {};
+    return QStringLiteral("%1/?token=%2").arg(m_oConfigURL.StrOnlineHelp, Enc(m_TokenValue));
+}
