@@ -1,0 +1,229 @@
+// The PDF-to-TIFF and TIFF-to-TIFF converters with the real Ghostscript and libtiff.
+
+#include "ScanningTestSupport.h"
+#include "platform/imaging/ImageOps.h"
+#include "platform/imaging/TiffReader.h"
+#include "platform/imaging/TiffWriter.h"
+#include "scanning/QynGS.h"
+#include "scanning/QynVoodooPdfToTifConverter.h"
+#include "scanning/QynVoodooTifToTifConverter.h"
+#include "scanning/QynVoodooXConverterMessage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Progress
+{
+    QList<QPair<int, int>> pages; // (current, total)
+    TFuncParameterizedProcessMessage callback()
+    {
+        return [this](const TQynProcessMessage *i_Message) {
+            if (auto *m = dynamic_cast<const TQynVoodooXConverterMessage *>(i_Message)) {
+                pages.append({m->CurrentPage(), m->TotalPage()});
+            }
+        };
+    }
+};
+
+QList<imaging::TiffPage> readAll(const QString &i_Path)
+{
+    QList<imaging::TiffPage> pages;
+    imaging::TiffReader::readAll(i_Path, pages, nullptr);
+    return pages;
+}
+
+class Converters : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TQynGS::SetGSFilenameSetting(QString());
+        m_Pdf = m_Dir.filePath(QStringLiteral("three.pdf"));
+        ASSERT_TRUE(scanningtest::makePdf(m_Pdf, 3));
+    }
+    QStringList files() const { return QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    QTemporaryDir m_Dir;
+    QString m_Pdf;
+};
+
+} // namespace
+
+TEST(ConverterMessage, Percentages)
+{
+    EXPECT_DOUBLE_EQ(TQynVoodooXConverterMessage(0, 1, {}).Progression_prct(), 0);
+    EXPECT_DOUBLE_EQ(TQynVoodooXConverterMessage(3, 3, {}).Progression_prct(), 100);
+    EXPECT_NEAR(TQynVoodooXConverterMessage(3, 2, {}).Progression_prct(), 66.667, 0.001);
+    const QString name =
+        TQynVoodooXConverter::GetTemporaryFilename(QStringLiteral("/tmp/"), QStringLiteral(".tif"));
+    EXPECT_TRUE(name.startsWith(QStringLiteral("/tmp/")) &&
+                !name.startsWith(QStringLiteral("/tmp//")));
+    EXPECT_EQ(QFileInfo(name).fileName().size(), 36);
+    EXPECT_EQ(QFileInfo(name).completeBaseName(), QFileInfo(name).completeBaseName().toUpper());
+}
+
+// Every page, black and white at 170, in one run and in one run per page: same result.
+TEST_F(Converters, PdfEveryPageToG4)
+{
+    for (bool oneRun : {true, false}) {
+        Progress progress;
+        TQynVoodooPdfToTifConverter converter(progress.callback(), {});
+        converter.SetRasterInOneRun(oneRun);
+        const QString out = m_Dir.filePath(QStringLiteral("out.tif"));
+        ASSERT_EQ(converter.DoJob(m_Pdf, out, -1, -1, true, 170), 3) << oneRun;
+        EXPECT_EQ(progress.pages, (QList<QPair<int, int>>{{1, 3}, {2, 3}, {3, 3}})) << oneRun;
+        const auto pages = readAll(out);
+        ASSERT_EQ(pages.size(), 3);
+        for (const auto &page : pages) {
+            EXPECT_EQ(page.info.compression, 4);
+            EXPECT_EQ(page.info.bitsPerSample, 1);
+            EXPECT_DOUBLE_EQ(page.info.dpiX, 300);
+            EXPECT_NEAR(page.image.width(), 2480, 3);
+            EXPECT_GT(scanningtest::darkRatio(page.image), 0.001); // the text is there
+            EXPECT_LT(scanningtest::darkRatio(page.image), 0.2);   // and not inverted
+        }
+        EXPECT_EQ(files(), QStringList({QStringLiteral("out.tif"), QStringLiteral("three.pdf")}));
+        QFile::remove(out);
+    }
+}
+
+TEST_F(Converters, PdfSinglePageGreyAndOutOfRange)
+{
+    TQynVoodooPdfToTifConverter converter({}, {});
+    const QString out = m_Dir.filePath(QStringLiteral("page2.tif"));
+    ASSERT_EQ(converter.DoJob(m_Pdf, out, 1, 150, false, -1), 1);
+    const auto pages = readAll(out);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].info.compression, 5);
+    EXPECT_EQ(pages[0].info.bitsPerSample, 8);
+    EXPECT_EQ(pages[0].info.photometric, 1); // black is zero
+    EXPECT_DOUBLE_EQ(pages[0].info.dpiX, 150);
+    const QString none = m_Dir.filePath(QStringLiteral("none.tif"));
+    EXPECT_EQ(converter.DoJob(m_Pdf, none, 3, -1, true, 170), 0);
+    EXPECT_FALSE(QFileInfo::exists(none));
+}
+
+// A damaged PDF, a cancelled job and a failing Ghostscript write no destination, and an earlier
+// file of that name survives.
+TEST_F(Converters, PdfFailuresKeepTheEarlierDestination)
+{
+    const QString out = m_Dir.filePath(QStringLiteral("out.tif"));
+    auto writeEarlier = [&] {
+        QFile earlier(out);
+        earlier.open(QIODevice::WriteOnly);
+        earlier.write("earlier");
+    };
+    auto earlierIntact = [&] {
+        QFile earlier(out);
+        earlier.open(QIODevice::ReadOnly);
+        return earlier.readAll() == "earlier";
+    };
+    const QString junk = m_Dir.filePath(QStringLiteral("junk.pdf"));
+    QFile file(junk);
+    file.open(QIODevice::WriteOnly);
+    file.write("%PDF-1.4\nthis is not a PDF\n");
+    file.close();
+    writeEarlier();
+    EXPECT_EQ(TQynVoodooPdfToTifConverter({}, {}).DoJob(junk, out, -1, -1, true, 170), 0);
+    EXPECT_TRUE(earlierIntact());
+
+    int polls = 0;
+    TQynVoodooPdfToTifConverter cancelled({}, [&polls] { return ++polls > 1; });
+    EXPECT_EQ(cancelled.DoJob(m_Pdf, out, -1, -1, true, 170), 0);
+    EXPECT_TRUE(earlierIntact());
+
+    TQynGS::SetGSFilenameSetting(scanningtest::fakeGs());
+    qputenv("FAKE_GS_MODE", "fail");
+    EXPECT_EQ(TQynVoodooPdfToTifConverter({}, {}).DoJob(m_Pdf, out, -1, -1, true, 170), 0);
+    qunsetenv("FAKE_GS_MODE");
+    TQynGS::SetGSFilenameSetting(QString());
+    EXPECT_TRUE(earlierIntact());
+    EXPECT_EQ(files().size(), 3); // no temporary file left
+}
+
+// A truncated PDF: qpdf cannot count its pages; Ghostscript rasterises what it can read.
+TEST_F(Converters, PdfWithoutPageCountKeepsReadablePages)
+{
+    QFile source(m_Pdf);
+    source.open(QIODevice::ReadOnly);
+    QByteArray bytes = source.readAll();
+    const QString truncated = m_Dir.filePath(QStringLiteral("truncated.pdf"));
+    QFile out(truncated);
+    out.open(QIODevice::WriteOnly);
+    out.write(bytes.left(bytes.lastIndexOf("xref")));
+    out.close();
+    Progress progress;
+    TQynVoodooPdfToTifConverter converter(progress.callback(), {});
+    const QString tif = m_Dir.filePath(QStringLiteral("t.tif"));
+    const int pages = converter.DoJob(truncated, tif, -1, 100, true, 170);
+    // qpdf may repair the file (then the count is known) or not; either way 3 pages come out.
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(readAll(tif).size(), 3);
+}
+
+TEST(TifToTif, ResamplesToTheTargetResolution)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.tif"));
+    imaging::TiffPageParams params;
+    params.compression = imaging::TiffCompression::Lzw;
+    params.dpi = 200;
+    ASSERT_TRUE(imaging::TiffWriter::writeAll(
+        source,
+        {scanningtest::makePage(1654, 2339, 200, QImage::Format_Grayscale8),
+         scanningtest::makePage(1654, 2339, 200, QImage::Format_Grayscale8)},
+        params, nullptr));
+    Progress progress;
+    TQynVoodooTifToTifConverter converter(progress.callback(), {});
+    const QString out = dir.filePath(QStringLiteral("out.tif"));
+    ASSERT_EQ(converter.DoJob(source, out, -1, -1, true, 170), 2);
+    const auto pages = readAll(out);
+    ASSERT_EQ(pages.size(), 2);
+    for (const auto &page : pages) {
+        EXPECT_EQ(page.image.size(), QSize(2481, 3509)); // A4 at 300 dpi, as on paper
+        EXPECT_DOUBLE_EQ(page.info.dpiX, 300);
+        EXPECT_EQ(page.info.compression, 4);
+    }
+    EXPECT_EQ(progress.pages, (QList<QPair<int, int>>{{1, 2}, {2, 2}}));
+    // Pages already at the target keep their pixels.
+    const QString again = dir.filePath(QStringLiteral("again.tif"));
+    ASSERT_EQ(converter.DoJob(out, again, -1, 300, true, 170), 2);
+    EXPECT_EQ(readAll(again)[0].image, pages[0].image);
+}
+
+TEST(TifToTif, SinglePageAndErrors)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("two.tif"));
+    imaging::TiffPageParams params;
+    ASSERT_TRUE(imaging::TiffWriter::writeAll(
+        source,
+        {scanningtest::makePage(300, 400, 300, QImage::Format_RGB888),
+         scanningtest::makePage(300, 400, 300, QImage::Format_RGB888)},
+        params, nullptr));
+    QStringList errors;
+    Progress progress;
+    TQynVoodooTifToTifConverter converter(progress.callback(), {});
+    converter.SetErrorHandler([&errors](const QString &i_Text) {
+        errors.append(i_Text);
+        return 0;
+    });
+    const QString out = dir.filePath(QStringLiteral("out.tif"));
+    EXPECT_EQ(converter.DoJob(source, out, 1, -1, false, -1), 1);
+    EXPECT_EQ(progress.pages, (QList<QPair<int, int>>{{2, 2}}));
+    EXPECT_EQ(readAll(out).size(), 1);
+    EXPECT_EQ(readAll(out)[0].info.bitsPerSample, 8);
+    EXPECT_EQ(converter.DoJob(source, dir.filePath(QStringLiteral("x.tif")), 2, -1, true, 170), 0);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0],
+              QStringLiteral("Une erreur est survenue durant la conversion de two.tif."));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.tif"))));
+    // The application closing: nothing written.
+    TQynVoodooTifToTifConverter closing({}, [] { return true; });
+    EXPECT_EQ(closing.DoJob(source, dir.filePath(QStringLiteral("y.tif")), -1, -1, true, 170), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("y.tif"))));
+}

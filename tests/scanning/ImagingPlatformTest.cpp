@@ -1,0 +1,206 @@
+// The imaging platform layer against real libtiff, qpdf and Ghostscript.
+
+#include "ScanningTestSupport.h"
+#include "platform/imaging/ImageOps.h"
+#include "platform/imaging/PdfImageWriter.h"
+#include "platform/imaging/PdfInspector.h"
+#include "platform/imaging/TiffReader.h"
+#include "platform/imaging/TiffWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace imaging;
+using scanningtest::makePage;
+
+namespace {
+
+TiffPageParams params(TiffCompression i_Compression, int i_Bits, int i_Samples, int i_Dpi)
+{
+    TiffPageParams p;
+    p.compression = i_Compression;
+    p.bitsPerSample = i_Bits;
+    p.samplesPerPixel = i_Samples;
+    p.dpi = i_Dpi;
+    return p;
+}
+
+} // namespace
+
+// The threshold rule of the whole program: grey >= threshold is white, else black.
+TEST(ImageOps, ThresholdKeepsTheBoundaryWhite)
+{
+    QImage grey(3, 1, QImage::Format_Grayscale8);
+    grey.scanLine(0)[0] = 169;
+    grey.scanLine(0)[1] = 170;
+    grey.scanLine(0)[2] = 171;
+    const QImage mono = threshold(grey, 170);
+    ASSERT_EQ(mono.format(), QImage::Format_Mono);
+    EXPECT_EQ(qGray(mono.pixel(0, 0)), 0);
+    EXPECT_EQ(qGray(mono.pixel(1, 0)), 255);
+    EXPECT_EQ(qGray(mono.pixel(2, 0)), 255);
+    EXPECT_EQ(threshold(grey, kNoThreshold), grey); // -1: untouched
+}
+
+TEST(ImageOps, RotationAndResampling)
+{
+    const QImage page = makePage(200, 100, 200, QImage::Format_Grayscale8);
+    EXPECT_EQ(rotate(page, 90).size(), QSize(100, 200));
+    EXPECT_EQ(rotate(page, -270).size(), QSize(100, 200));
+    EXPECT_EQ(rotate(page, 360), page);
+    const QImage resampled = resample(page, 200, 300);
+    EXPECT_EQ(resampled.size(), QSize(300, 150));
+    EXPECT_NEAR(resampled.dotsPerMeterX() * 0.0254, 300, 0.5);
+    EXPECT_EQ(resample(page, 300, 300), page);
+}
+
+// Each compression comes back with its pixels, resolution and compression tag.
+TEST(TiffFiles, RoundTripPerPageParameters)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.tif"));
+    TiffWriter writer(path);
+    ASSERT_TRUE(writer.open(nullptr));
+    const QImage bw = threshold(makePage(800, 1000, 200, QImage::Format_Grayscale8), 128);
+    const QImage grey = makePage(600, 800, 150, QImage::Format_Grayscale8);
+    const QImage colour = makePage(500, 700, 100, QImage::Format_RGB888);
+    QString error;
+    ASSERT_TRUE(writer.addPage(bw, params(TiffCompression::G4, 1, 1, 200), &error))
+        << error.toStdString();
+    ASSERT_TRUE(writer.addPage(grey, params(TiffCompression::Lzw, 8, 1, 150), &error));
+    ASSERT_TRUE(writer.addPage(colour, params(TiffCompression::Jpeg, 8, 3, 100), &error));
+    ASSERT_TRUE(writer.commit(&error)) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary left
+
+    auto reader = TiffReader::open(path, &error);
+    ASSERT_TRUE(reader) << error.toStdString();
+    ASSERT_EQ(reader->pageCount(), 3);
+    struct Expected
+    {
+        int compression;
+        int bits;
+        int samples;
+        double dpi;
+        QSize size;
+    } expected[] = {
+        {4, 1, 1, 200, {800, 1000}}, {5, 8, 1, 150, {600, 800}}, {7, 8, 3, 100, {500, 700}}};
+    for (int i = 0; i < 3; ++i) {
+        TiffPage page;
+        ASSERT_TRUE(reader->readPage(i, page, &error, true)) << error.toStdString();
+        EXPECT_EQ(page.info.compression, expected[i].compression) << i;
+        EXPECT_EQ(page.info.bitsPerSample, expected[i].bits) << i;
+        EXPECT_EQ(page.info.samplesPerPixel, expected[i].samples) << i;
+        EXPECT_DOUBLE_EQ(page.info.dpiX, expected[i].dpi) << i;
+        EXPECT_EQ(page.image.size(), expected[i].size) << i;
+        EXPECT_EQ(page.g4Data.isEmpty(), i != 0) << i;
+    }
+    TiffPage first;
+    ASSERT_TRUE(reader->readPage(0, first, &error)); // going back works too
+    EXPECT_EQ(first.image, bw);
+}
+
+// A failed save must leave the previous rendering as it was.
+TEST(TiffFiles, FailedSaveKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.tif"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+    {
+        TiffWriter writer(path);
+        ASSERT_TRUE(writer.open(nullptr));
+        ASSERT_TRUE(writer.addPage(makePage(100, 100, 300, QImage::Format_Grayscale8),
+                                   params(TiffCompression::Lzw, 8, 1, 300), nullptr));
+        // abandoned without commit
+    }
+    QFile check(path);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("previous"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(TiffFiles, DamagedFilesGiveErrors)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.tif"));
+    ASSERT_TRUE(TiffWriter::writeAll(path,
+                                     {makePage(400, 400, 300, QImage::Format_Grayscale8),
+                                      makePage(400, 400, 300, QImage::Format_Grayscale8)},
+                                     params(TiffCompression::Lzw, 8, 1, 300), nullptr));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    file.resize(bytes.size() / 3);
+    file.close();
+    QString error;
+    auto reader = TiffReader::open(path, &error);
+    if (reader) {
+        TiffPage page;
+        bool allRead = true;
+        for (int i = 0; i < reader->pageCount(); ++i) {
+            allRead = allRead && reader->readPage(i, page, &error);
+        }
+        EXPECT_FALSE(allRead);
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(TiffReader::open(dir.filePath(QStringLiteral("none.tif")), &error));
+}
+
+// G4 data goes into the PDF as it is, and shows the same page (not inverted) once rendered.
+TEST(PdfImageWriterTest, G4PagesArePassedThroughAndRenderRight)
+{
+    QTemporaryDir dir;
+    const QString tif = dir.filePath(QStringLiteral("bw.tif"));
+    const QImage bw = threshold(makePage(1654, 2339, 200, QImage::Format_Grayscale8), 128);
+    ASSERT_TRUE(TiffWriter::writeAll(tif, {bw}, params(TiffCompression::G4, 1, 1, 200), nullptr));
+    auto reader = TiffReader::open(tif, nullptr);
+    TiffPage page;
+    ASSERT_TRUE(reader->readPage(0, page, nullptr, true));
+    ASSERT_FALSE(page.g4Data.isEmpty());
+
+    PdfImageWriter pdf;
+    pdf.addG4Page(page.g4Data, 1654, 2339, page.g4BlackIs1, 595, 842);
+    const QString out = dir.filePath(QStringLiteral("bw.pdf"));
+    QString error;
+    ASSERT_TRUE(pdf.write(out, &error)) << error.toStdString();
+    ASSERT_EQ(scanningtest::pageImages(out).size(), 1);
+    EXPECT_EQ(scanningtest::pageImages(out)[0].filter, QStringLiteral("/CCITTFaxDecode"));
+    EXPECT_EQ(scanningtest::pageSizes(out), QList<QSizeF>{QSizeF(595, 842)});
+    EXPECT_EQ(PdfInspector::pageCount(out), 1);
+    EXPECT_LT(QFileInfo(out).size(), QFileInfo(tif).size() + 2000);
+
+    const QString png = dir.filePath(QStringLiteral("render.png"));
+    ASSERT_EQ(scanningtest::run(QStringLiteral("gs"),
+                                {QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                                 QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                                 QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r72"),
+                                 QStringLiteral("-sOutputFile=") + png, out}),
+              0);
+    const QImage rendered(png);
+    ASSERT_FALSE(rendered.isNull());
+    EXPECT_NEAR(scanningtest::darkRatio(rendered), scanningtest::darkRatio(bw), 0.02);
+}
+
+TEST(PdfInspectorTest, BrokenFilesGiveFailureValues)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("three.pdf"));
+    ASSERT_TRUE(scanningtest::makePdf(pdf, 3));
+    EXPECT_EQ(PdfInspector::pageCount(pdf), 3);
+    EXPECT_EQ(PdfInspector::attachmentNames(pdf).value_or(QStringList{"x"}), QStringList());
+    const QString junk = dir.filePath(QStringLiteral("junk.pdf"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a pdf at all /SigFlags");
+    file.close();
+    QString error;
+    EXPECT_EQ(PdfInspector::pageCount(junk, &error), -1);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(PdfInspector::attachmentNames(junk).has_value());
+    EXPECT_FALSE(PdfInspector::isSigned(junk));
+    EXPECT_EQ(PdfInspector::pdfaPart(junk), 0);
+}
