@@ -1,0 +1,74 @@
+// Archive pruning on its own thread, with set modification times.
+
+#include "workspace/ThreadedArchiveSanitizer.h"
+
+#include "WorkspaceTestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using wstest::WriteBytes;
+
+namespace {
+
+void WriteWithTime(const QString &i_File, const QDateTime &i_Time)
+{
+    ASSERT_TRUE(WriteBytes(i_File, "archived"));
+    QFile f(i_File);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(i_Time, QFileDevice::FileModificationTime));
+}
+
+QDateTime WholeSeconds(const QDateTime &i_dt)
+{
+    return QDateTime::fromSecsSinceEpoch(i_dt.toSecsSinceEpoch());
+}
+
+} // namespace
+
+// Older files go, a file exactly at the limit stays, emptied folders go, the root stays.
+TEST(ThreadedArchiveSanitizer, PrunesOlderFilesAndEmptiedFolders)
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("Archivage");
+    const QDateTime limit = WholeSeconds(QDateTime::currentDateTime().addDays(-10));
+    WriteWithTime(archive + "/7/42/101/2026-01-01/10h00min00s_old.pdf", limit.addSecs(-3600));
+    WriteWithTime(archive + "/7/42/101/2026-01-01/10h00min00s_old.pdf.mdt", limit.addSecs(-1));
+    WriteWithTime(archive + "/7/42/101/2026-01-02/11h00min00s_equal.pdf", limit);
+    WriteWithTime(archive + "/7/42/101/2026-01-02/11h00min00s_new.pdf", limit.addSecs(3600));
+    WriteWithTime(archive + "/top_old.pdf", limit.addDays(-1));
+    {
+        TThreadedArchiveSanitizer sanitizer(archive, limit);
+        sanitizer.WaitFor();
+        EXPECT_TRUE(sanitizer.Finished());
+    }
+    EXPECT_FALSE(QFileInfo::exists(archive + "/7/42/101/2026-01-01"));
+    EXPECT_TRUE(QFileInfo::exists(archive + "/7/42/101/2026-01-02/11h00min00s_equal.pdf"));
+    EXPECT_TRUE(QFileInfo::exists(archive + "/7/42/101/2026-01-02/11h00min00s_new.pdf"));
+    EXPECT_FALSE(QFileInfo::exists(archive + "/top_old.pdf"));
+
+    // Depth 0: everything written before the start goes, the root stays.
+    TThreadedArchiveSanitizer all(
+        archive, TThreadedArchiveSanitizer::LimitFromDepth(0, QDateTime::currentDateTime()));
+    all.WaitFor();
+    EXPECT_TRUE(QFileInfo(archive).isDir());
+    EXPECT_TRUE(QDir(archive).isEmpty());
+}
+
+// A negative depth (or a limit in the future) never deletes files written after the start.
+TEST(ThreadedArchiveSanitizer, NegativeDepthIsClampedToZero)
+{
+    const QDateTime now = WholeSeconds(QDateTime::currentDateTime());
+    EXPECT_EQ(TThreadedArchiveSanitizer::LimitFromDepth(-5, now), now);
+    EXPECT_EQ(TThreadedArchiveSanitizer::LimitFromDepth(2, now), now.addDays(-2));
+
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("Archivage");
+    WriteWithTime(archive + "/2030-01-01/future.pdf", now.addSecs(3600));
+    TThreadedArchiveSanitizer sanitizer(archive, now.addDays(5));
+    sanitizer.WaitFor();
+    EXPECT_TRUE(QFileInfo::exists(archive + "/2030-01-01/future.pdf"));
+
+    // A missing archive folder is no error.
+    TThreadedArchiveSanitizer none(dir.filePath("none"), now);
+}
