@@ -1,0 +1,181 @@
+// Conversion for sending: TIFF rendering -> PDF -> PDF/A, with the real Ghostscript and qpdf.
+
+#include "scanning/SendConverter.h"
+#include "ScanningTestSupport.h"
+#include "platform/imaging/ImageOps.h"
+#include "platform/imaging/PdfInspector.h"
+#include "platform/imaging/TiffWriter.h"
+#include "scanning/QynGS.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const TSendIdentity kIdentity{QStringLiteral("a) (x) print (b"), QStringLiteral("Folianta"),
+                              QStringLiteral("1.0.0")};
+
+QString writeTiff(const QString &i_Path, const QList<QImage> &i_Pages, imaging::TiffCompression i_C,
+                  int i_Bits, int i_Samples, int i_Dpi)
+{
+    imaging::TiffPageParams params;
+    params.compression = i_C;
+    params.bitsPerSample = i_Bits;
+    params.samplesPerPixel = i_Samples;
+    params.dpi = i_Dpi;
+    EXPECT_TRUE(imaging::TiffWriter::writeAll(i_Path, i_Pages, params, nullptr));
+    return i_Path;
+}
+
+QImage bwPage(int i_Width, int i_Height, int i_Dpi)
+{
+    return imaging::threshold(
+        scanningtest::makePage(i_Width, i_Height, i_Dpi, QImage::Format_Grayscale8), 128);
+}
+
+class SendConversion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TQynGS::SetGSFilenameSetting(QString());
+        m_Out = m_Dir.filePath(QStringLiteral("out"));
+        QDir().mkpath(m_Out);
+    }
+    QStringList outFiles() const { return QDir(m_Out).entryList(QDir::Files | QDir::Hidden); }
+    QTemporaryDir m_Dir;
+    QString m_Out;
+};
+
+} // namespace
+
+// Three A4 pages at 300 dpi: a valid-looking PDF/A with 1-bit G4 pages of 595 x 841 points.
+TEST_F(SendConversion, BlackAndWhiteRenderingBecomesPdfA)
+{
+    const QImage page = bwPage(2480, 3508, 300);
+    const QString tif = writeTiff(m_Dir.filePath(QStringLiteral("Document 0001.tif")),
+                                  {page, page, page}, imaging::TiffCompression::G4, 1, 1, 300);
+    TSendConverter converter(kIdentity, {}, {});
+    const QString result = converter.ConvertOnSend_BlackAndWhite(tif, m_Out);
+    ASSERT_EQ(result, m_Out + QStringLiteral("/Document 0001.pdf"));
+    EXPECT_EQ(outFiles(), QStringList{QStringLiteral("Document 0001.pdf")});
+    EXPECT_EQ(scanningtest::pageSizes(result), QList<QSizeF>(3, QSizeF(595, 841)));
+    for (const auto &image : scanningtest::pageImages(result)) {
+        EXPECT_EQ(image.filter, QStringLiteral("/CCITTFaxDecode"));
+        EXPECT_EQ(image.bitsPerComponent, 1);
+    }
+    EXPECT_GT(imaging::PdfInspector::pdfaPart(result), 0);
+    EXPECT_TRUE(imaging::PdfInspector::hasPdfaOutputIntent(result));
+    EXPECT_EQ(scanningtest::info(result, QStringLiteral("/Author")), kIdentity.UserMail);
+    EXPECT_EQ(scanningtest::info(result, QStringLiteral("/Creator")), QStringLiteral("Folianta"));
+    // The pages stay G4-sized: the fixed part is the ICC profile of the output intent.
+    EXPECT_LT(QFileInfo(result).size(), QFileInfo(tif).size() + 200000);
+}
+
+TEST_F(SendConversion, PlainPdfSizesPagesFromTheirOwnResolution)
+{
+    const QString tif =
+        writeTiff(m_Dir.filePath(QStringLiteral("mixed.tif")), {bwPage(1654, 2339, 200)},
+                  imaging::TiffCompression::G4, 1, 1, 200);
+    TSendConverter converter(kIdentity, {}, {});
+    THALIOParamsVals preset(true);
+    const QString result = converter.ConvertToPDF(tif, m_Out, &preset, false);
+    ASSERT_FALSE(result.isEmpty());
+    EXPECT_EQ(scanningtest::pageSizes(result), QList<QSizeF>{QSizeF(595, 842)});
+    EXPECT_EQ(scanningtest::pageImages(result)[0].filter, QStringLiteral("/CCITTFaxDecode"));
+    EXPECT_EQ(imaging::PdfInspector::pdfaPart(result), 0);
+}
+
+TEST_F(SendConversion, ColourPagesBecomeValidPdfA)
+{
+    const QString tif = writeTiff(
+        m_Dir.filePath(QStringLiteral("colour.tif")),
+        {scanningtest::makePage(620, 877, 75, QImage::Format_RGB888), bwPage(620, 877, 75)},
+        imaging::TiffCompression::Jpeg, 8, 3, 75);
+    TSendConverter converter(kIdentity, {}, {});
+    const QString result = converter.ConvertOnSend_Color(tif, m_Out);
+    ASSERT_FALSE(result.isEmpty());
+    EXPECT_EQ(scanningtest::pageSizes(result).size(), 2);
+    EXPECT_GT(imaging::PdfInspector::pdfaPart(result), 0);
+    EXPECT_TRUE(imaging::PdfInspector::hasPdfaOutputIntent(result));
+}
+
+// A failed conversion leaves nothing, and the earlier final file is gone all the same.
+TEST_F(SendConversion, FailuresLeaveNothing)
+{
+    const QString tif = writeTiff(m_Dir.filePath(QStringLiteral("doc.tif")),
+                                  {bwPage(400, 600, 100)}, imaging::TiffCompression::G4, 1, 1, 100);
+    TSendConverter converter(kIdentity, {}, {});
+    for (const char *mode : {"fail", "nooutput", "ok"}) { // "ok" writes no PDF/A at all
+        QFile earlier(m_Out + QStringLiteral("/doc.pdf"));
+        earlier.open(QIODevice::WriteOnly);
+        earlier.close();
+        TQynGS::SetGSFilenameSetting(scanningtest::fakeGs());
+        qputenv("FAKE_GS_MODE", mode);
+        EXPECT_TRUE(converter.ConvertOnSend_BlackAndWhite(tif, m_Out).isEmpty()) << mode;
+        EXPECT_TRUE(outFiles().isEmpty()) << mode;
+    }
+    qunsetenv("FAKE_GS_MODE");
+    TQynGS::SetGSFilenameSetting(QString());
+    const QString broken = m_Dir.filePath(QStringLiteral("broken.tif"));
+    QFile file(broken);
+    file.open(QIODevice::WriteOnly);
+    file.write("II*\0garbage");
+    file.close();
+    EXPECT_TRUE(converter.ConvertOnSend_BlackAndWhite(broken, m_Out).isEmpty());
+    EXPECT_TRUE(
+        converter.ConvertOnSend_BlackAndWhite(m_Dir.filePath(QStringLiteral("none.tif")), m_Out)
+            .isEmpty());
+    EXPECT_TRUE(outFiles().isEmpty());
+}
+
+// The closing application ends Ghostscript: no result, nothing left.
+TEST_F(SendConversion, CancelledWhileGhostscriptRuns)
+{
+    const QString tif = writeTiff(m_Dir.filePath(QStringLiteral("doc.tif")),
+                                  {bwPage(400, 600, 100)}, imaging::TiffCompression::G4, 1, 1, 100);
+    TQynGS::SetGSFilenameSetting(scanningtest::fakeGs());
+    qputenv("FAKE_GS_MODE", "hang");
+    int polls = 0;
+    TSendConverter converter(
+        kIdentity, [&polls](const TQynProcessMessage *) { ++polls; },
+        [&polls] { return polls > 2; });
+    EXPECT_TRUE(converter.ConvertOnSend_BlackAndWhite(tif, m_Out).isEmpty());
+    qunsetenv("FAKE_GS_MODE");
+    TQynGS::SetGSFilenameSetting(QString());
+    EXPECT_TRUE(outFiles().isEmpty());
+}
+
+TEST(ConvertFileOnSend, DispatchesByExtension)
+{
+    TListSupportedFile table;
+    int calls = 0;
+    table.Add(
+        QStringLiteral(".TIF"), QStringLiteral("Image TIF"), {},
+        [&calls](const QString &i_Source, const QString &i_Dir) {
+            ++calls;
+            return i_Dir + QStringLiteral("/") + QFileInfo(i_Source).completeBaseName() +
+                   QStringLiteral(".pdf");
+        },
+        {}, {}, {}, {}, {}, 8);
+    table.Add(QStringLiteral(".docx"), QStringLiteral("Word"), {}, {}, {}, {}, {}, {}, {}, 1);
+    EXPECT_EQ(
+        TSendConverter::ConvertFileOnSend(&table, QStringLiteral("/t/a.Tif"), QStringLiteral("/o")),
+        QStringLiteral("/o/a.pdf"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(TSendConverter::ConvertFileOnSend(&table, QStringLiteral("/t/b.docx"),
+                                                QStringLiteral("/o")),
+              QStringLiteral("/t/b.docx"));
+    EXPECT_TRUE(
+        TSendConverter::ConvertFileOnSend(&table, QStringLiteral("/t/c.xyz"), QStringLiteral("/o"))
+            .isEmpty());
+    EXPECT_TRUE(
+        TSendConverter::ConvertFileOnSend(&table, QStringLiteral("/t/noext"), QStringLiteral("/o"))
+            .isEmpty());
+    EXPECT_TRUE(
+        TSendConverter::ConvertFileOnSend(nullptr, QStringLiteral("/t/a.tif"), QStringLiteral("/o"))
+            .isEmpty());
+}
