@@ -438,20 +438,15 @@ QImage buildImage(const std::vector<std::pair<SANE_Parameters, QByteArray>> &i_F
 }
 
 // Reads one page (all its frames). The status is GOOD for a page, else the failure.
-SANE_Status readPage(Device &i_Device, const std::atomic_bool &i_Cancel, QImage &o_Image,
-                     bool i_StartDone)
+SANE_Status readPage(Device &i_Device, const std::atomic_bool &i_Cancel, QImage &o_Image)
 {
     std::vector<std::pair<SANE_Parameters, QByteArray>> frames;
     std::vector<SANE_Byte> buffer(256 * 1024);
-    bool first = true;
     for (;;) {
-        if (!(first && i_StartDone)) {
-            const SANE_Status started = sane_start(i_Device.handle());
-            if (started != SANE_STATUS_GOOD) {
-                return started;
-            }
+        const SANE_Status started = sane_start(i_Device.handle());
+        if (started != SANE_STATUS_GOOD) {
+            return started;
         }
-        first = false;
         SANE_Parameters params{};
         SANE_Status status = sane_get_parameters(i_Device.handle(), &params);
         if (status != SANE_STATUS_GOOD) {
@@ -598,8 +593,12 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
         if (i_Request.maxImages > 0 && images >= i_Request.maxImages) {
             break;
         }
+        if (i_Cancel.load()) {
+            sane_cancel(device->handle());
+            return {ScanStatus::Cancelled, images, QStringLiteral("cancelled")};
+        }
         QImage image;
-        status = readPage(*device, i_Cancel, image, false);
+        status = readPage(*device, i_Cancel, image);
         if (status == SANE_STATUS_NO_DOCS && images > 0) {
             break; // the feeder is empty: the batch is over
         }

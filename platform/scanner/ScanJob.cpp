@@ -45,10 +45,7 @@ bool ScanJob::start(const ScanRequest &i_Request)
                     Qt::QueuedConnection);
             },
             m_Cancel);
-        ScanResult reported = result;
-        if (m_Cancel.load() && reported.status == ScanStatus::Ok) {
-            reported.status = ScanStatus::Cancelled;
-        }
+        const ScanResult reported = result;
         QMetaObject::invokeMethod(
             this,
             [this, reported] {
