@@ -96,9 +96,10 @@ TEST_F(GEDTreeTest, InvalidRepliesReport)
         TGEDDocTypeList types(m_Reporter);
         EXPECT_EQ(types.FromJSON(QByteArray(c.reply)), 0) << c.reply;
         ASSERT_EQ(m_Reporter->Errors().size(), c.message ? 1 : 0) << c.reply;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(m_Reporter->Errors().first().startsWith(
                 QString::fromUtf8("L'arborescence de la GED est invalide.\n")));
+        }
     }
     // Items read before the failure stay.
     TGEDFolderList folders(m_Reporter);
