@@ -4,7 +4,8 @@ include(GoogleTest)
 #               [TIMEOUT <seconds>])
 #
 # One GoogleTest executable whose cases ctest lists one by one, labelled after its subsystem
-# so that `ctest -L workspace` runs that subsystem alone. GUI tests get a QApplication on the
+# so that `ctest -L workspace` runs that subsystem alone. Qt Test is linked for QSignalSpy and
+# QTest helpers. GUI tests get a QApplication on the
 # offscreen platform; the others a QCoreApplication, so they prove they need no display.
 function(qyn_add_test name)
     cmake_parse_arguments(T "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
@@ -29,7 +30,7 @@ function(qyn_add_test name)
     else()
         target_link_libraries(${name} PRIVATE qyn_test_main_core)
     endif()
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         QYN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         QYN_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
