@@ -5,8 +5,9 @@
 // the message pump. The main window implements it; tests replace it with a recording double
 // that answers from a script. Everything is called on the UI thread.
 
-#include <QByteArray>
 #include <QString>
+
+class IServerResponseView;
 
 class IRoadUserInterface
 {
@@ -20,9 +21,9 @@ public:
 
     virtual ~IRoadUserInterface() = default;
 
-    // The server-error window in retry mode: the message and the reply body shown as a tree.
-    // Returns QynDialogResult::Abort, Retry or Ignore; any other value counts as ignore.
-    virtual int ShowServerError(const QString &i_StrMessage, const QByteArray &i_JSONDetail) = 0;
+    // The server-error window in retry mode (Abandonner 3, Réessayer 4, Ignorer 5), shown by the
+    // REST client's ErrorMsgShowModal; nullptr counts as "Ignorer".
+    virtual IServerResponseView *ServerErrorWindow() = 0;
 
     // Progress panels: open with a caption and a gauge from 1 to i_iMax; step sets the caption
     // and advances the gauge once; caption changes the text alone.

@@ -1,7 +1,9 @@
 #include "app/SendArchive.h"
 
 #include "app/FreeFileName.h"
+#include "app/SupportedFileTables.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/qynFile.h"
 #include "workspace/MyMetadata.h"
 
 #include <QDir>
@@ -125,4 +127,26 @@ QString TSendArchive::ArchiveMetadata(const QString &i_StrArchivePath,
         QynTraceExc(QStringLiteral("!!!"), e);
         return {};
     }
+}
+
+bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
+                                    const QString &i_StrExtension, TMyMetadata &io_Metadata,
+                                    const IDSMPtr &i_DSM) const
+{
+    const QString archived = Archive(i_StrFileToKeep, i_StrTrayFile, i_StrExtension, io_Metadata);
+    if (archived.isEmpty())
+        return false;
+    if (!qynSystem::ForceDeleteFile(i_StrTrayFile)) {
+        // The document must not be both archived and half in its tray: undo the archive.
+        const QFileInfo tray(i_StrTrayFile);
+        io_Metadata.SaveAs(tray.fileName(), tray.path());
+        QFile::remove(archived);
+        QynTrace(QStringLiteral("Archive: %1 could not leave its tray").arg(i_StrTrayFile));
+        return false;
+    }
+    // Only documents with page references own their .docref (another document of the same
+    // stem may own it otherwise).
+    if (i_DSM && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
+        i_DSM->DeleteDocumentRef(i_StrTrayFile);
+    return true;
 }

@@ -10,6 +10,8 @@
 // name whose file or metadata file exists takes the next free name. The archived files get
 // the send's time as modification time, so the archive pruning counts from the send.
 
+#include "workspace/DSM.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -49,6 +51,14 @@ public:
     // the result is empty.
     QString Archive(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
                     const QString &i_StrExtension, TMyMetadata &io_Metadata) const;
+
+    // Archive(), then the document leaves its tray: tray file deleted, then (for the rows with
+    // page references) its .docref deleted and its sources released. When the tray file cannot
+    // be deleted the archive is undone and the document stays whole in its tray. False when
+    // the document was not archived (it is then untouched in its tray).
+    bool ArchiveAndRemove(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
+                          const QString &i_StrExtension, TMyMetadata &io_Metadata,
+                          const IDSMPtr &i_DSM) const;
 
 private:
     static void SetModificationTime(const QString &i_StrPath, const QDateTime &i_dt);

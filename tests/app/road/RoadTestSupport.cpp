@@ -12,10 +12,14 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-int TRecordingRoadUI::ShowServerError(const QString &i_StrMessage, const QByteArray &)
+void TRecordingRoadUI::SetMessage(const QString &i_StrMsg, const QByteArray *)
 {
-    ServerErrors.append(i_StrMessage);
-    return ServerErrorAnswers.isEmpty() ? 5 : ServerErrorAnswers.takeFirst();
+    ServerErrors.append(i_StrMsg);
+}
+
+int TRecordingRoadUI::ShowModal()
+{
+    return ServerErrorAnswers.isEmpty() ? ServerResponse::mrIgnore : ServerErrorAnswers.takeFirst();
 }
 
 void TRecordingRoadUI::ProgressOpen(TeProgressPanel, const QString &i_StrCaption, int i_iMax)

@@ -5,6 +5,7 @@
 // tools, and the checks that no document is lost and that reference counts match a recount.
 
 #include "app/RoadUserInterface.h"
+#include "server/ServerResponseModel.h"
 #include "workspace/DocumentSourceManager.h"
 
 #include <QByteArray>
@@ -13,12 +14,21 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <ostream>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString &i_Str, std::ostream *o_Stream)
+{
+    *o_Stream << '"' << i_Str.toStdString() << '"';
+}
 
 // Answers the server-error window from a script (Ignore once empty) and records what it shows.
-class TRecordingRoadUI : public IRoadUserInterface
+class TRecordingRoadUI : public IRoadUserInterface, public IServerResponseView
 {
 public:
-    int ShowServerError(const QString &i_StrMessage, const QByteArray &i_JSONDetail) override;
+    IServerResponseView *ServerErrorWindow() override { return this; }
+    void SetMessage(const QString &i_StrMsg, const QByteArray *i_JSONDetail) override;
+    int ShowModal() override;
     void ProgressOpen(TeProgressPanel i_ePanel, const QString &i_StrCaption, int i_iMax) override;
     void ProgressStep(TeProgressPanel i_ePanel, const QString &i_StrCaption) override;
     void ProgressCaption(TeProgressPanel i_ePanel, const QString &i_StrCaption) override;

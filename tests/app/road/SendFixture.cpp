@@ -1,0 +1,166 @@
+#include "SendFixture.h"
+
+#include "server/EnvironmentManager.h"
+#include "workspace/User.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace RoadFixtures;
+
+SendFixture::SendFixture()
+    : m_Server([this] {
+        standin::TStandinOptions o;
+        o.WorkDir = (m_Company.Root() + "/standin").toStdString();
+        return o;
+    }())
+    , m_Converter(TSendIdentity{"anne.durand@example.test", "Folianta", "1.0.0"}, {}, {})
+    , m_Importer(&m_UI, &m_Notifier)
+{
+    std::string error;
+    EXPECT_TRUE(m_Server.Start(&error)) << error;
+    const QString env = m_Company.Root() + "/env.rest";
+    m_Server.WriteEnvFile(env.toStdString());
+    TEnvironmentManager environment;
+    EXPECT_TRUE(environment.LoadFromFile(env));
+    m_Rest.SetURL(environment.URLScan());
+    m_RestGED.SetURL(environment.URLGED());
+    const QString token = QString::fromStdString(m_Server.IssueToken("anne.durand@example.test"));
+    m_Rest.SetToken(QString::fromStdString(m_Server.TokenCookieName()), token);
+    m_RestGED.SetToken(QString::fromStdString(m_Server.TokenCookieName()), token);
+    TUserInfo user;
+    EXPECT_TRUE(m_Rest.REST_GetUserInfo(user));
+
+    m_Importer.SetCurrentDSM(m_Company.DSM());
+    TSupportedFileHandlers handlers;
+    handlers.ConvertOnImport_TIF = [this](const QString &s, const QString &d,
+                                          TConvertedFileInfo *i) {
+        return m_Importer.ConvertOnImport_TIF(s, d, i);
+    };
+    handlers.ConvertOnImport_PDF = [this](const QString &s, const QString &d,
+                                          TConvertedFileInfo *i) {
+        return m_Importer.ConvertOnImport_PDF(s, d, i);
+    };
+    handlers.ConvertOnImport_Copy = [this](const QString &s, const QString &d,
+                                           TConvertedFileInfo *i) {
+        return m_Importer.ConvertOnImport_Copy(s, d, i);
+    };
+    handlers.GetReadOnlyState_PDF = &TFileImporter::GetReadOnlyState_PDF;
+    handlers.ConvertOnSend_BlackAndWhite = m_Converter.BlackAndWhiteHandler();
+    handlers.ConvertOnSend_Color = m_Converter.ColorHandler();
+    m_Tables.RegisterSupportedFiles(handlers);
+
+    m_CompanyData.BookList().Add("ACH", "Achats", "A");
+    m_CompanyData.BookList().Add("VTE", "Ventes", "V");
+    m_CompanyData.BookList().Add("BQ1", "Banque", "BS");
+    m_Context.StrRepertoireSociete = m_Company.Documents();
+    m_Context.StrRepertoireTemp = m_Company.Temp();
+    m_Context.StrRepertoireArchivage = m_Company.Archive();
+    m_Context.StrIdCabinetEnCours = "11";
+    m_Context.StrCompanyId = "501";
+    m_Context.StrCompanyName = "Boulangerie Martin";
+    m_Context.JournalIds = {"ACH", "VTE", "BQ1"};
+    m_Context.CompanyDataW = &m_CompanyData;
+    m_Context.CurrentDSM = m_Company.DSM();
+    m_Context.bSendGEDTray = true;
+    m_Context.Restart = [this] { ++m_iRestarts; };
+    for (const QString &tray : {"ACH", "VTE", "BQ1", "GED"})
+        m_Company.Tray(tray);
+}
+
+SendFixture::~SendFixture()
+{
+    if (m_bSnapshotTaken)
+        m_Company.ExpectNothingLost(m_Before);
+    m_Company.ExpectCountsMatchRecount();
+    // No conversion leaves a file behind in the temporary folder (the repository's own files
+    // and index aside).
+    for (const QFileInfo &file : QDir(m_Company.Temp()).entryInfoList(QDir::Files))
+        EXPECT_TRUE(file.fileName() == "_Index.dsms" || file.completeBaseName().size() == 36)
+            << file.fileName().toStdString();
+}
+
+QList<TImportedDocument> SendFixture::Import(const QStringList &i_Names, const QString &i_StrTray)
+{
+    QStringList paths;
+    for (const QString &name : i_Names)
+        paths << Dropped(name);
+    const bool ged = i_StrTray == "GED";
+    return m_Importer
+        .ImportDroppedFiles(paths, m_Company.Tray(i_StrTray), m_Tables.OfTray(ged), ged)
+        .Imported;
+}
+
+TSendOutcome SendFixture::Send()
+{
+    m_Before = m_Company.Snapshot();
+    m_bSnapshotTaken = true;
+    m_Server.ClearLog();
+    m_UI.Captions.clear();
+    m_Dialog->QueueAnswer(QynDialogResult::Yes);
+    TJournalSender sender(m_Context, m_Rest, &m_RestGED, m_Tables, m_UI, &m_Notifier);
+    const TSendOutcome outcome = sender.BtnEnvoyerClick();
+    EXPECT_FALSE(sender.IsSending());
+    EXPECT_EQ(m_UI.BusyDepth, 0);
+    return outcome;
+}
+
+std::vector<standin::TUpload> SendFixture::Uploads(const std::string &i_Endpoint) const
+{
+    std::vector<standin::TUpload> result;
+    for (const auto &upload : m_Server.Uploads())
+        if (upload.Endpoint == i_Endpoint)
+            result.push_back(upload);
+    return result;
+}
+
+QStringList SendFixture::Traffic() const
+{
+    QStringList traffic;
+    for (const auto &request : m_Server.Requests()) {
+        if (request.Path == "/api/v1/users/ping.json")
+            traffic << "ping";
+        else if (request.Path == "/api/v5/documents")
+            traffic << "upload";
+        else if (request.Path == "/api/v2/documents.json")
+            traffic << "ged";
+        else if (request.Path == "/api/v5/actions/send-documents.json")
+            traffic << "summary";
+    }
+    return traffic;
+}
+
+QString SendFixture::Field(const standin::TUpload &i_Upload, const std::string &i_Name)
+{
+    for (const auto &field : i_Upload.Fields)
+        if (field.Name == i_Name)
+            return QString::fromStdString(field.Value);
+    return {};
+}
+
+QStringList SendFixture::FieldNames(const standin::TUpload &i_Upload)
+{
+    QStringList names;
+    for (const auto &field : i_Upload.Fields)
+        names << QString::fromStdString(field.Name);
+    return names;
+}
+
+QString SendFixture::DayFolder(const QString &i_StrTray) const
+{
+    return m_Company.Archive() + "/" + i_StrTray + "/" +
+           QDate::currentDate().toString("yyyy-MM-dd");
+}
+
+void SendFixture::AddFault(const char *i_Method, const char *i_Path, standin::TFaultKind i_Kind,
+                           int i_Status, int i_Times)
+{
+    standin::TFault fault;
+    fault.Method = i_Method;
+    fault.PathPattern = i_Path;
+    fault.Kind = i_Kind;
+    fault.Status = i_Status;
+    fault.Times = i_Times;
+    m_Server.AddFault(fault);
+}
