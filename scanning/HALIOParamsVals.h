@@ -85,7 +85,7 @@ public:
     scanner::ColourMode ScanColourMode() const;
 
 private:
-    bool FMonoChrome = true;
+    bool FMonoChrome = false;
     TIOTIFFCompression FTIFFCompression = ioTIFF_G4FAX;
     TIOPDFCompression FPDFCompression = ioPDF_G4FAX;
     int FBitsPerSample = 1;
