@@ -174,3 +174,230 @@ TEST_F(SendFixture, SizeLimitRefusesTheWholeSend)
     EXPECT_TRUE(m_Dialog->Requests().value(1).Message.endsWith("\nSigne.tif"));
     EXPECT_TRUE(Traffic().isEmpty());
 }
+
+// 61 files: the token check pings before the 1st upload, the send before the 30th and the
+// 60th; the hourly keep-alive skips its ticks while the send runs and pings again after it.
+TEST_F(SendFixture, PingsEveryThirtiethUploadAndKeepAliveWaits)
+{
+    MakeReadOnlyDocuments("ACH", 61);
+    KeepAlivePing keepAlive([this] { m_Rest.REST_Ping(); },
+                            [this] { return m_pSender != nullptr && m_pSender->IsSending(); });
+    m_UI.OnProcessMessages = [&] { keepAlive.Tick(); };
+
+    const TSendOutcome outcome = Send();
+    EXPECT_EQ(outcome.iSent, 61);
+    QStringList expected;
+    expected << "ping";
+    for (int i = 1; i <= 61; ++i) {
+        if (i % 30 == 0)
+            expected << "ping";
+        expected << "upload";
+    }
+    expected << "summary";
+    EXPECT_EQ(Traffic(), expected);
+    EXPECT_EQ(keepAlive.PingCount(), 0);
+    keepAlive.Tick();
+    EXPECT_EQ(keepAlive.PingCount(), 1);
+    EXPECT_EQ(Traffic().last(), QString("ping"));
+    // Sent as the stored TIFF source, archived with its extension.
+    EXPECT_EQ(Uploads(kUpload)[0].Fields.back().ContentType, "image/tiff");
+    EXPECT_EQ(ArchivedNames(DayFolder("ACH")).size(), 61);
+    EXPECT_EQ(ArchivedMetadata(DayFolder("ACH")).size(), 61);
+}
+
+// "Ignorer" on a failed upload skips the document; "Réessayer" sends it again; the others
+// share one time prefix; the given-up count reaches the trace.
+TEST_F(SendFixture, IgnoreAndRetryAfterAFailedUpload)
+{
+    MakeReadOnlyDocuments("VTE", 4);
+    int turn = 0;
+    // Before the 2nd document the next upload fails once, before the 3rd once again.
+    m_UI.OnProcessMessages = [&] {
+        ++turn;
+        if (turn == 2 || turn == 3)
+            AddFault("POST", "/api/v5/documents", TFaultKind::Status, 500, 1);
+    };
+    m_UI.ServerErrorAnswers = {QynDialogResult::Ignore, QynDialogResult::Retry};
+    const TSendOutcome outcome = Send();
+    EXPECT_EQ(outcome.iSent, 3);
+    EXPECT_EQ(outcome.iNotOk, 1);
+    EXPECT_EQ(m_UI.ServerErrors.size(), 2);
+    EXPECT_TRUE(m_UI.ServerErrors[0].startsWith("Erreur lors de l'envoi du fichier "));
+    EXPECT_TRUE(m_UI.ServerErrors[0].endsWith("Voulez-vous essayer à nouveau ?"));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("VTE") + "/Doc 02.tif"));
+    const QStringList archived = ArchivedNames(DayFolder("VTE"));
+    ASSERT_EQ(archived.size(), 3);
+    EXPECT_EQ(archived[0].left(11), archived[2].left(11));
+    EXPECT_TRUE(archived[0].endsWith("_Doc 01.tif"));
+    EXPECT_TRUE(archived[1].endsWith("_Doc 03.tif"));
+    EXPECT_EQ(m_CompanyData.BookList().GetBookById("VTE")->DocumentCount(), 3);
+    const QList<TQynRecordingNotifier::TNotice> notices = m_Notifier.Notices();
+    EXPECT_EQ(notices.size(), 3);
+    EXPECT_EQ(
+        notices[0].Message,
+        QString("Boulangerie Martin : une erreur est survenue et nécessite votre attention."));
+}
+
+// "Abandonner" on the first document: nothing archived, no summary, no document-management
+// send; a failed conversion asks abort/retry/ignore.
+TEST_F(SendFixture, AbortStopsEverythingAndConversionFailureAsks)
+{
+    WriteBytes(m_Company.Tray("ACH") + "/Casse.tif", "pas un TIFF");
+    TAccountingDocMetadata casse;
+    casse.Load(m_Company.Tray("ACH") + "/Casse.tif", false);
+    ASSERT_TRUE(casse.Save());
+    MakeReadOnlyDocuments("VTE", 1);
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    Import({"Lettre.docx"}, "GED");
+
+    m_Dialog->QueueAnswer(QynDialogResult::Yes);
+    m_Dialog->QueueAnswer(QynDialogResult::Retry);
+    m_Dialog->QueueAnswer(QynDialogResult::Abort);
+    TJournalSender sender(m_Context, m_Rest, &m_RestGED, m_Tables, m_UI, &m_Notifier);
+    m_Before = m_Company.Snapshot();
+    m_bSnapshotTaken = true;
+    m_Server.ClearLog();
+    m_UI.Closed = 0;
+    const TSendOutcome outcome = sender.BtnEnvoyerClick();
+    EXPECT_TRUE(outcome.bAborted);
+    EXPECT_EQ(outcome.iSent, 0);
+    EXPECT_EQ(outcome.iGEDSent, -1);
+    EXPECT_TRUE(Traffic().isEmpty());
+    const auto requests = m_Dialog->Requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].Kind, TeQynDialogKind::Retry);
+    EXPECT_EQ(requests[1].Message, QString("Une erreur est survenue durant la conversion de "
+                                           "Casse.tif.\nVoulez-vous essayer à nouveau ?"));
+    EXPECT_TRUE(m_Company.ArchiveFiles().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("GED") + "/Lettre.docx"));
+    EXPECT_EQ(m_UI.Closed, 1);
+}
+
+// A read-only original goes as its bytes and is archived with its source's extension; a name
+// already taken in the archive takes the next free one; a read-only document whose source is
+// gone is a failed conversion and stays whole.
+TEST_F(SendFixture, ReadOnlyOriginalsAndArchiveNames)
+{
+    WritePdf(Dropped("Facture.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+    const QString readOnly = Import({"Facture.pdf"}, "ACH").value(0).StrTrayFile;
+    ASSERT_TRUE(readOnly.endsWith("/Facture.tif"));
+    // A document of the same stem whose archived metadata would be ..._Facture.mdt too.
+    WriteTiff(Dropped("Facture.tiff"), 1);
+    const QString tiff = m_Company.Tray("ACH") + "/Facture.tiff";
+    ASSERT_TRUE(QFile::copy(Dropped("Facture.tiff"), tiff));
+    TAccountingDocMetadata tiffMetadata;
+    tiffMetadata.Load(tiff, false);
+    ASSERT_TRUE(tiffMetadata.Save());
+    WritePdf(Dropped("Perdu.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+    const QString lost = Import({"Perdu.pdf"}, "ACH").value(0).StrTrayFile;
+    const QString lostSource = m_Company.DSM()->GetSourceFilenameByRenderFilename(lost);
+    const QByteArray lostBytes = ReadBytes(lostSource);
+    QFile::remove(lostSource);
+    m_Dialog->QueueAnswer(QynDialogResult::Yes);
+    m_Dialog->QueueAnswer(QynDialogResult::Ignore);
+
+    TJournalSender sender(m_Context, m_Rest, &m_RestGED, m_Tables, m_UI, &m_Notifier);
+    m_Server.ClearLog();
+    const TSendOutcome outcome = sender.BtnEnvoyerClick();
+    EXPECT_EQ(outcome.iSent, 2);
+    EXPECT_EQ(outcome.iNotOk, 1);
+    const auto uploads = Uploads(kUpload);
+    ASSERT_EQ(uploads.size(), 2u);
+    // Sorted by name: Facture.tif, Facture.tiff, Perdu.tif.
+    EXPECT_EQ(QByteArray::fromStdString(uploads[0].FileContent), ReadBytes(Dropped("Facture.pdf")));
+    EXPECT_EQ(uploads[0].Fields.back().ContentType, "application/pdf");
+    EXPECT_NE(uploads[1].FileContent.find("pdfaid"), std::string::npos);
+    const QStringList archived = ArchivedNames(DayFolder("ACH"));
+    ASSERT_EQ(archived.size(), 2);
+    EXPECT_TRUE(archived[0].endsWith("_Facture(1).tiff")) << archived[0].toStdString();
+    EXPECT_TRUE(archived[1].endsWith("_Facture.pdf")) << archived[1].toStdString();
+    const QStringList metadata = ArchivedMetadata(DayFolder("ACH"));
+    ASSERT_EQ(metadata.size(), 2);
+    EXPECT_TRUE(metadata[0].endsWith("_Facture(1).mdt"));
+    EXPECT_TRUE(metadata[1].endsWith("_Facture.mdt"));
+    EXPECT_EQ(ReadBytes(DayFolder("ACH") + "/" + archived[1]), ReadBytes(Dropped("Facture.pdf")));
+    // The document without its source stays with its metadata and page references.
+    EXPECT_TRUE(QFileInfo::exists(lost));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/Perdu.docref"));
+    EXPECT_TRUE(m_Dialog->Requests().value(1).Message.startsWith(
+        "Une erreur est survenue durant la conversion de Perdu.tif."));
+    WriteBytes(lostSource, lostBytes); // the recount at the end checks the repository
+}
+
+// Archiving that fails after a successful upload keeps the document whole in its tray and
+// tells the user; the summary still counts it.
+TEST_F(SendFixture, FailedArchiveKeepsTheDocument)
+{
+    WritePdf(Dropped("Signe.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+    const QString doc = Import({"Signe.pdf"}, "ACH").value(0).StrTrayFile;
+    const QString source = m_Company.DSM()->GetSourceFilenameByRenderFilename(doc);
+    // A file where the journal's archive folder should be: no folder can be made.
+    WriteBytes(m_Company.Archive() + "/ACH", "bloque");
+
+    const TSendOutcome outcome = Send();
+    EXPECT_EQ(outcome.iSent, 1);
+    EXPECT_TRUE(QFileInfo::exists(doc));
+    EXPECT_TRUE(QFileInfo::exists(source));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/Signe.docref"));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/metadatas/Signe.tif.mdt"));
+    ASSERT_EQ(m_Dialog->Requests().size(), 2);
+    EXPECT_EQ(m_Dialog->Requests()[1].Message,
+              QString("Le document Signe.tif a été envoyé mais n'a pas pu être archivé : il reste "
+                      "dans sa bannette."));
+    QFile::remove(m_Company.Archive() + "/ACH");
+}
+
+// A failed token check before the first upload aborts the whole send (documents and the
+// document-management tray stay) and restarts the program once the send has ended.
+TEST_F(SendFixture, LostLoginAbortsThenRestarts)
+{
+    MakeReadOnlyDocuments("ACH", 2);
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    Import({"Lettre.docx"}, "GED");
+    AddFault("GET", "/api/v1/users/ping.json", TFaultKind::Status, 401);
+    const TSendOutcome outcome = Send();
+    EXPECT_TRUE(outcome.bLoginLost);
+    EXPECT_TRUE(outcome.bAborted);
+    EXPECT_EQ(outcome.iSent, 0);
+    EXPECT_EQ(outcome.iGEDSent, -1);
+    EXPECT_EQ(m_iRestarts, 1);
+    EXPECT_EQ(Traffic(), QStringList({"ping"}));
+    EXPECT_TRUE(m_UI.ServerErrors.isEmpty());
+    EXPECT_TRUE(m_Company.ArchiveFiles().isEmpty());
+}
+
+// The summary failing twice: two questions with the error, then the information balloon.
+TEST_F(SendFixture, SummaryIsAskedAgainWhileItFails)
+{
+    MakeReadOnlyDocuments("BQ1", 1);
+    AddFault("POST", "/api/v5/actions/send-documents.json", TFaultKind::Status, 500, 2);
+    m_Dialog->QueueAnswer(QynDialogResult::Yes);
+    m_Dialog->QueueAnswer(QynDialogResult::Yes);
+    m_Dialog->QueueAnswer(QynDialogResult::Yes);
+    TJournalSender sender(m_Context, m_Rest, &m_RestGED, m_Tables, m_UI, &m_Notifier);
+    m_Server.ClearLog();
+    const TSendOutcome outcome = sender.BtnEnvoyerClick();
+    EXPECT_TRUE(outcome.bSummarySent);
+    EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "summary", "summary", "summary"}));
+    const auto requests = m_Dialog->Requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].Kind, TeQynDialogKind::Question);
+    EXPECT_TRUE(requests[1].Message.contains("\nVoulez-vous essayer à nouveau ?"));
+    EXPECT_TRUE(requests[1].Message.contains("\nInformations techniques : \n"));
+    ASSERT_EQ(m_Notifier.Notices().size(), 1);
+    EXPECT_EQ(m_Notifier.Notices()[0].Type, TeQynNotificationType::Information);
+    EXPECT_EQ(m_CompanyData.BookList().GetBookById("BQ1")->DocumentCount(), 1);
+}
+
+// No journal document: asked, no upload and no summary, the document-management tray goes.
+TEST_F(SendFixture, EmptyJournalsStillSendTheDocumentManagementTray)
+{
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    Import({"Lettre.docx"}, "GED");
+    const TSendOutcome outcome = Send();
+    EXPECT_EQ(outcome.iSent, 0);
+    EXPECT_FALSE(outcome.bSummarySent);
+    EXPECT_EQ(outcome.iGEDSent, 1);
+    EXPECT_EQ(Traffic(), QStringList({"ged"}).mid(0, 0) << "ping"
+                                                        << "ged");
+}

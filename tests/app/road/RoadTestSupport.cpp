@@ -89,9 +89,9 @@ bool ReadOnlyFlag(const QString &i_StrTrayFile)
 
 } // namespace
 
-QHash<QString, QByteArray> TRoadCompany::Snapshot() const
+QHash<QString, TRoadCompany::TDocSnapshot> TRoadCompany::Snapshot() const
 {
-    QHash<QString, QByteArray> documents;
+    QHash<QString, TDocSnapshot> documents;
     QDirIterator trays(m_StrDocuments, QDir::Dirs | QDir::NoDotAndDotDot);
     while (trays.hasNext()) {
         const QDir tray(trays.next());
@@ -101,13 +101,18 @@ QHash<QString, QByteArray> TRoadCompany::Snapshot() const
             QString keep = file.filePath();
             if (ReadOnlyFlag(keep))
                 keep = m_DSM->GetSourceFilenameByRenderFilename(file.filePath());
-            documents.insert(file.filePath(), RoadFixtures::ReadBytes(keep));
+            TDocSnapshot doc;
+            doc.Bytes = RoadFixtures::ReadBytes(keep);
+            doc.bHasMetadata =
+                QFileInfo::exists(TMyMetadata::GetMetadataFilename(file.path(), file.fileName()));
+            doc.bHasDocRef = QFileInfo::exists(TFreeFileName::DocRefNameOf(file.filePath()));
+            documents.insert(file.filePath(), doc);
         }
     }
     return documents;
 }
 
-void TRoadCompany::ExpectNothingLost(const QHash<QString, QByteArray> &i_Before) const
+void TRoadCompany::ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_Before) const
 {
     QHash<QByteArray, int> archived;
     QDirIterator it(m_StrArchive, QDir::Files, QDirIterator::Subdirectories);
@@ -124,18 +129,20 @@ void TRoadCompany::ExpectNothingLost(const QHash<QString, QByteArray> &i_Before)
                 QFileInfo::exists(TMyMetadata::GetMetadataFilename(info.path(), info.fileName())))
                 << "metadata lost: " << tray.toStdString();
             const QString ext = info.suffix().toLower();
-            if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) {
+            if (doc.value().bHasDocRef) {
                 const auto ref = TDocumentRef::Load(tray, m_DSM, false);
                 EXPECT_TRUE(ref != nullptr) << "page references lost: " << tray.toStdString();
                 for (int p = 0; ref && p < ref->GetPageCount(); ++p) {
                     const auto page = ref->GetPageRefList().MyGetItem(p);
                     if (page && page->IsValidSourceGUID())
-                        EXPECT_TRUE(QFileInfo::exists(m_DSM->GetSourceFilename(page)))
+                        EXPECT_TRUE(!doc.value().bHasMetadata ||
+                                    QFileInfo::exists(m_DSM->GetSourceFilename(page)))
                             << "source lost: " << tray.toStdString();
                 }
             }
         } else {
-            EXPECT_GT(archived.value(doc.value()), 0) << "document lost: " << tray.toStdString();
+            EXPECT_GT(archived.value(doc.value().Bytes), 0)
+                << "document lost: " << tray.toStdString();
         }
     }
 }

@@ -67,12 +67,18 @@ public:
 
     // Every file below the archive, relative to it, sorted.
     QStringList ArchiveFiles() const;
-    // Bytes of every document in the trays: the tray file, or its source for a read-only one,
-    // keyed by tray path. Taken before a scenario.
-    QHash<QString, QByteArray> Snapshot() const;
+    // What a document of a tray is made of before a scenario.
+    struct TDocSnapshot
+    {
+        QByteArray Bytes; // the tray file, or its source for a read-only document
+        bool bHasMetadata = false;
+        bool bHasDocRef = false;
+    };
+    // Every document of the trays, keyed by tray path.
+    QHash<QString, TDocSnapshot> Snapshot() const;
     // Each document of the snapshot is still in its tray with its metadata, page references
     // and sources, or its bytes are in the archive beside an archived metadata file.
-    void ExpectNothingLost(const QHash<QString, QByteArray> &i_Before) const;
+    void ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_Before) const;
     // Counts held by the repository equal a recount of every .docref; every source exists.
     void ExpectCountsMatchRecount() const;
 

@@ -1,6 +1,7 @@
 #include "SendFixture.h"
 
 #include "server/EnvironmentManager.h"
+#include "workspace/AccountingDoc_Data.h"
 #include "workspace/User.h"
 
 #include <QDate>
@@ -98,9 +99,12 @@ TSendOutcome SendFixture::Send()
     m_bSnapshotTaken = true;
     m_Server.ClearLog();
     m_UI.Captions.clear();
+    m_UI.Opened = m_UI.Closed = 0;
     m_Dialog->QueueAnswer(QynDialogResult::Yes);
     TJournalSender sender(m_Context, m_Rest, &m_RestGED, m_Tables, m_UI, &m_Notifier);
+    m_pSender = &sender;
     const TSendOutcome outcome = sender.BtnEnvoyerClick();
+    m_pSender = nullptr;
     EXPECT_FALSE(sender.IsSending());
     EXPECT_EQ(m_UI.BusyDepth, 0);
     return outcome;
@@ -163,4 +167,20 @@ void SendFixture::AddFault(const char *i_Method, const char *i_Path, standin::TF
     fault.Status = i_Status;
     fault.Times = i_Times;
     m_Server.AddFault(fault);
+}
+
+void SendFixture::MakeReadOnlyDocuments(const QString &i_StrTray, int i_iCount)
+{
+    const QString source = m_Company.Root() + "/drop/Source.tif";
+    WriteTiff(source, 1);
+    for (int i = 1; i <= i_iCount; ++i) {
+        const QString tray =
+            m_Company.Tray(i_StrTray) + QString("/Doc %1.tif").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::copy(source, tray));
+        ASSERT_TRUE(m_Company.DSM()->AddAFile(source, 1, 170, tray) != nullptr);
+        TAccountingDocMetadata metadata;
+        metadata.Load(tray, false);
+        metadata.SetReadOnly(true);
+        ASSERT_TRUE(metadata.Save());
+    }
 }

@@ -44,11 +44,14 @@ protected:
     // Date folder and time prefix of this send's archive.
     QString DayFolder(const QString &i_StrTray) const;
 
+    // n read-only documents "Doc nn.tif" in a tray, each sent as its stored TIFF source.
+    void MakeReadOnlyDocuments(const QString &i_StrTray, int i_iCount);
+
     void AddFault(const char *i_Method, const char *i_Path, standin::TFaultKind i_Kind,
                   int i_Status = 500, int i_Times = -1);
 
     TRoadCompany m_Company;
-    QHash<QString, QByteArray> m_Before;
+    QHash<QString, TRoadCompany::TDocSnapshot> m_Before;
     standin::TStandinServer m_Server;
     TFrmREST m_Rest;
     TFrmREST m_RestGED;
@@ -62,5 +65,6 @@ protected:
     TCompanyDataWrapper m_CompanyData{"501", "Boulangerie Martin", "BM001"};
     TSendContext m_Context;
     int m_iRestarts = 0;
+    TJournalSender *m_pSender = nullptr; // during Send()
     bool m_bSnapshotTaken = false;
 };
