@@ -1,0 +1,146 @@
+#pragma once
+
+// The main window's controls, laid out once, named as the window's flows know them. The
+// regions: the top bar (logo, company and firm choosers, scan and send commands, brightness
+// and contrast, help, user), the tray column, the document tree, the view area with its bottom
+// bar, the metadata panels with the type-or-folder chooser, the selection popup and the
+// progress panels. Later flows fill these controls; none of them re-lays the window.
+
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QScrollArea;
+class QSlider;
+class QSplitter;
+class QStackedWidget;
+class QTableView;
+class QTreeWidget;
+class QWidget;
+class QDateTimeEdit;
+class QCheckBox;
+class QComboBox;
+class QSystemTrayIcon;
+class TQynCyPanel;
+class TQynCyFlatButton;
+class TQynCyFlatGriddedButton;
+class TQynCyProgressionPanel;
+class TQynImage;
+
+struct TAcquireUi
+{
+    // Builds every control under i_Host (the window's central area).
+    void Build(QWidget *i_Window);
+
+    TQynCyPanel *PanAll = nullptr;
+
+    // Top bar.
+    TQynCyPanel *PanTop = nullptr;
+    TQynCyPanel *PanLogo = nullptr;
+    TQynImage *ImgLogo = nullptr;
+    TQynCyFlatButton *BtSelectDossier = nullptr;
+    TQynCyFlatButton *BtConfig = nullptr;
+    TQynCyFlatButton *BtNumeriser = nullptr;
+    TQynCyFlatButton *BtEnvoyer = nullptr;
+    TQynCyPanel *PanAdjustScan = nullptr;
+    TQynImage *ImgLuminosite = nullptr;
+    TQynImage *ImgContraste = nullptr;
+    QSlider *TrackBBright = nullptr;
+    QSlider *TrackBContrast = nullptr;
+    TQynCyFlatButton *btOnlineHelp = nullptr;
+    TQynCyFlatButton *BtConnectedUser = nullptr;
+    TQynCyFlatButton *BtSelectCabinet = nullptr;
+
+    // Client area.
+    TQynCyPanel *PanClient = nullptr;
+    QSplitter *SplitBtBannettes = nullptr;
+
+    // Tray column.
+    TQynCyPanel *PanJournaux = nullptr;
+    TQynCyPanel *PanBanATraiter = nullptr;
+    TQynCyFlatGriddedButton *BtBanATraiter = nullptr;
+    QScrollArea *ScBClasseurs = nullptr;
+    QWidget *ScBClasseursContent = nullptr;
+    TQynCyPanel *PanBanGED = nullptr;
+    TQynCyFlatGriddedButton *BtBanGED = nullptr;
+
+    // Document tree and its context menu.
+    QTreeWidget *TreeViewDocs = nullptr;
+    QMenu *PpmTreeView = nullptr;
+    QAction *MISupprimerPage = nullptr;
+    QAction *MISupprimerDocument = nullptr;
+    QAction *MIDocs_Minimize = nullptr;
+    QAction *MIDocs_Maximize = nullptr;
+    QAction *ActionSelectAllDocs = nullptr;
+
+    // View area.
+    TQynCyPanel *PanView = nullptr;
+    TQynCyPanel *PanImage = nullptr;
+    QListWidget *ImageEnMViewDoc = nullptr;
+    QScrollArea *ImageEnViewPage = nullptr;
+    QListWidget *ImageEnMViewClasseur = nullptr;
+    QListWidget *ImageEnMViewDoc_Temp = nullptr;
+    TQynCyPanel *PanFileExtension = nullptr;
+    TQynImage *ImgFileExtension = nullptr;
+    TQynCyPanel *PanHelp = nullptr;
+    TQynImage *ImgHelp = nullptr;
+    QPlainTextEdit *mmHelp = nullptr;
+    TQynCyPanel *PanReadOnlyDoc = nullptr;
+    TQynImage *ImgReadOnlyDoc = nullptr;
+    QLabel *LblReadOnlyDoc = nullptr;
+    TQynCyFlatButton *btUnlockDocument = nullptr;
+    TQynCyPanel *PanViewAction = nullptr;
+    TQynCyFlatButton *BtRotationGauche = nullptr;
+    TQynCyFlatButton *BtRotationDroite = nullptr;
+    TQynCyFlatButton *BtImageProcessing = nullptr;
+    QLabel *LblZoom = nullptr;
+    QSlider *TrackBarTailleMiniature = nullptr;
+    TQynCyFlatGriddedButton *BtTrash = nullptr;
+
+    // Metadata panels.
+    TQynCyPanel *PanMetadataClassic = nullptr;
+    QPlainTextEdit *mmClassic_Comment = nullptr;
+    TQynCyPanel *PanMetadataGED = nullptr;
+    QScrollArea *ScBMetadataGED = nullptr;
+    QLabel *labGEDType = nullptr;
+    QLineEdit *tbGED_FileName = nullptr;
+    TQynCyPanel *PanGED_Type = nullptr;
+    TQynCyFlatButton *BtGED_RAZType = nullptr;
+    QDateTimeEdit *dtpGED_CreatedAt = nullptr;
+    QCheckBox *ckbGED_Vintage = nullptr;
+    QDateTimeEdit *dtpGED_Vintage = nullptr;
+    TQynCyPanel *panGED_Vintage = nullptr;
+    QPlainTextEdit *mmGED_Complement = nullptr;
+    QPlainTextEdit *mmGED_Note = nullptr;
+    QComboBox *cbGED_CustomerVisible = nullptr;
+    QDateTimeEdit *dtpGED_ScannedAt = nullptr;
+    TQynCyFlatButton *btGEDApplyToMetadatas = nullptr;
+
+    // Type-or-folder chooser and the hidden trees it is built from.
+    TQynCyPanel *PanSelectArboDoc = nullptr;
+    QLineEdit *EFiltreTypeGED = nullptr;
+    QTreeWidget *TVSelectArboGED = nullptr;
+    TQynCyFlatButton *BtValiderPanSelectArboDoc = nullptr;
+    TQynCyFlatButton *BtFermerPanSelectArboDoc = nullptr;
+    QTreeWidget *TVGEDDocType_Entreprise = nullptr;
+    QTreeWidget *TVGEDDocType_Dirigeant = nullptr;
+    QTreeWidget *TVGEDFolders = nullptr;
+    QTreeWidget *TVGEDArboMerged = nullptr;
+
+    // Selection popup (firms or companies).
+    TQynCyPanel *PanSelectItem = nullptr;
+    QLineEdit *EFiltre = nullptr;
+    QTableView *DBGridFiltreItem = nullptr;
+    TQynCyPanel *cyRTResizerPanSelectItem = nullptr;
+
+    // Progress panels.
+    TQynCyProgressionPanel *cyProgPanEnvoi = nullptr;
+    TQynCyProgressionPanel *cyProgPanDragNDrop = nullptr;
+    TQynCyProgressionPanel *cyProgPanTraitement = nullptr;
+
+    QSystemTrayIcon *zeTrayIcon = nullptr;
+};
