@@ -66,6 +66,12 @@ void TQynCyPanel::SetCaptionAlignment(Qt::Alignment i_Alignment)
     update();
 }
 
+void TQynCyPanel::SetCaptionIndent(int i_iIndent)
+{
+    m_iCaptionIndent = i_iIndent;
+    update();
+}
+
 QColor TQynCyPanel::FontColor() const
 {
     return palette().color(QPalette::WindowText);
@@ -127,7 +133,7 @@ void TQynCyPanel::paintEvent(QPaintEvent *)
     if (!m_StrCaption.isEmpty()) {
         painter.setPen(FontColor());
         painter.setFont(font());
-        painter.drawText(inner.adjusted(6, 0, -6, 0), int(m_CaptionAlignment) | Qt::TextWordWrap,
-                         m_StrCaption);
+        painter.drawText(inner.adjusted(m_iCaptionIndent, 0, -m_iCaptionIndent, 0),
+                         int(m_CaptionAlignment) | Qt::TextWordWrap, m_StrCaption);
     }
 }

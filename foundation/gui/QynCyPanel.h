@@ -38,7 +38,7 @@ public:
     explicit TQynCyPanel(QWidget *i_Parent = nullptr);
 
     const TQynDegrade &Degrade() const { return m_Degrade; }
-    void SetDegrade(const TQynDegrade &i_Degrade);
+    virtual void SetDegrade(const TQynDegrade &i_Degrade);
     // Both gradient colours at once (the skin's flat panels).
     void SetColor(const QColor &i_Color);
 
@@ -60,6 +60,8 @@ public:
     void SetCaption(const QString &i_StrCaption);
     Qt::Alignment CaptionAlignment() const { return m_CaptionAlignment; }
     void SetCaptionAlignment(Qt::Alignment i_Alignment);
+    // Horizontal distance of the caption from the panel's sides, in pixels.
+    void SetCaptionIndent(int i_iIndent);
 
     QColor FontColor() const;
     void SetFontColor(const QColor &i_Color);
@@ -77,4 +79,5 @@ private:
     int m_iBorderWidth = 0;
     QString m_StrCaption;
     Qt::Alignment m_CaptionAlignment = Qt::AlignCenter;
+    int m_iCaptionIndent = 6;
 };

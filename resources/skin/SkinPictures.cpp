@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -91,9 +92,15 @@ void DrawWordmark(QPainter &p, const QRectF &r, const QColor &i_Text, const QCol
     const QRectF mark(r.left() + 4, r.top() + (r.height() - markH) / 2, markH * 0.78, markH);
     DrawMark(p, mark, i_Sheet, Accent);
     p.setPen(i_Text);
-    p.setFont(SansFont(r.height() * 0.52, true));
-    p.drawText(QRectF(mark.right() + 8, r.top(), r.width(), r.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Folianta"));
+    const QString name = QStringLiteral("Folianta");
+    const QRectF textRect(mark.right() + 8, r.top(), r.right() - mark.right() - 12, r.height());
+    // The largest size at which the name fits beside the mark.
+    qreal size = r.height() * 0.52;
+    while (size > 6 &&
+           QFontMetricsF(SansFont(size, true)).horizontalAdvance(name) > textRect.width())
+        size -= 1;
+    p.setFont(SansFont(size, true));
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, name);
 }
 
 void Cross(QPainter &p, const QRectF &r, const QColor &c, qreal width)
@@ -278,7 +285,7 @@ void DrawAll()
     Save("MainLogo.png", 199, 46, 1,
          [](QPainter &p, QRectF r) { DrawWordmark(p, r, White, White); });
     Save("UpdateLogo.png", 191, 63, 1,
-         [](QPainter &p, QRectF r) { DrawWordmark(p, r, Brand, Brand); });
+         [](QPainter &p, QRectF r) { DrawWordmark(p, r, White, White); });
 
     // File-type sheets, in the skin's index order.
     const std::pair<const char *, QColor> types[] = {{"", Grey},
