@@ -63,7 +63,8 @@ TKey DeriveKey(const QByteArray &i_PassPhrase)
         PutBE32(input, quint32(i_PassPhrase.size()));
         input.append(i_PassPhrase);
         unsigned char digest[SHA_DIGEST_LENGTH];
-        SHA1(reinterpret_cast<const unsigned char *>(input.constData()), size_t(input.size()), digest);
+        SHA1(reinterpret_cast<const unsigned char *>(input.constData()), size_t(input.size()),
+             digest);
         unsigned char b = 0;
         for (unsigned char d : digest)
             b ^= d;
@@ -121,7 +122,8 @@ QByteArray Transform(const QByteArray &i_In, bool i_Encrypt)
             dec = std::make_unique<TBlockCipher>(key, false);
         for (qsizetype pos = 0; pos < full; pos += 16) {
             TBlock in;
-            std::copy_n(reinterpret_cast<const unsigned char *>(i_In.constData()) + pos, 16, in.begin());
+            std::copy_n(reinterpret_cast<const unsigned char *>(i_In.constData()) + pos, 16,
+                        in.begin());
             TBlock c, p;
             if (i_Encrypt) {
                 for (int k = 0; k < 16; ++k)
@@ -255,7 +257,8 @@ bool TConfigProxy::MigrateSection(const QString &i_ConfigFilename, const QString
     return config.LastWriteOk();
 }
 
-bool TConfigProxy::LoadWithMigration(const QString &i_ConfigFilename, const QString &i_ProxyFilename)
+bool TConfigProxy::LoadWithMigration(const QString &i_ConfigFilename,
+                                     const QString &i_ProxyFilename)
 {
     switch (LoadFirstFound(i_ConfigFilename, i_ProxyFilename)) {
     case TeLoadOutcome::ProxyFile:

@@ -64,7 +64,8 @@ void TEnvironmentManager::BuildURLs()
     g.StrGetInfosCompany = e.GED() + "/api/v2/company/{companyId}/types.json";
     g.StrSendDocument = e.GED() + "/api/v2/documents.json";
     g.StrPing = s.StrPing;
-    g.StrGetAccessModule = e.Marketplace() +
-                           QStringLiteral("/api/v1/module_accesses/%1/check_access.json").arg(e.GEDModuleId());
+    g.StrGetAccessModule =
+        e.Marketplace() +
+        QStringLiteral("/api/v1/module_accesses/%1/check_access.json").arg(e.GEDModuleId());
     g.StrGetCompanyFolders = e.GED() + "/api/v2/folders.json";
 }

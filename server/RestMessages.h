@@ -10,9 +10,9 @@ class TRestProcessMessage : public TQynProcessMessage
 {
 public:
     TRestProcessMessage(const QString &i_Description, int i_Progression)
-        : FDescription(i_Description), FProgression(i_Progression)
-    {
-    }
+        : FDescription(i_Description)
+        , FProgression(i_Progression)
+    {}
     const QString &Description() const { return FDescription; }
     // Items loaded before this page, or -1 when unknown.
     int Progression() const { return FProgression; }

@@ -16,7 +16,8 @@ std::optional<nlohmann::ordered_json> TServerResponseModel::ParseDetail(const QB
     if (i_Body.trimmed().isEmpty())
         return std::nullopt;
     try {
-        auto json = nlohmann::ordered_json::parse(i_Body.constData(), i_Body.constData() + i_Body.size());
+        auto json =
+            nlohmann::ordered_json::parse(i_Body.constData(), i_Body.constData() + i_Body.size());
         if (!json.is_object() && !json.is_array())
             return std::nullopt;
         return json;
@@ -28,5 +29,6 @@ std::optional<nlohmann::ordered_json> TServerResponseModel::ParseDetail(const QB
 
 QString TServerResponseModel::CopyText(const QString &i_StrLabel, const QByteArray &i_Body)
 {
-    return qynTr("Libellé : ") + i_StrLabel + "\r\n" + qynTr("Détail : ") + QString::fromUtf8(i_Body);
+    return qynTr("Libellé : ") + i_StrLabel + "\r\n" + qynTr("Détail : ") +
+           QString::fromUtf8(i_Body);
 }

@@ -86,8 +86,7 @@ void StartProgramAgain()
 TFrmREST::TFrmREST(std::shared_ptr<IHttpTransport> i_Transport)
     : m_Transport(i_Transport ? std::move(i_Transport) : std::make_shared<TCurlHttpTransport>())
     , m_Restart(&TFrmREST::DefaultRestart)
-{
-}
+{}
 
 TFrmREST::~TFrmREST()
 {
@@ -125,7 +124,8 @@ void TFrmREST::DrainSurvivalInfos(const TFrmREST *i_oSource)
     m_TokenValue = i_oSource->m_TokenValue;
 }
 
-void TFrmREST::SetTransferCallbacks(TFuncParameterizedProcessMessage i_KeepAlive, TFuncAppClosing i_Closing)
+void TFrmREST::SetTransferCallbacks(TFuncParameterizedProcessMessage i_KeepAlive,
+                                    TFuncAppClosing i_Closing)
 {
     m_KeepAlive = std::move(i_KeepAlive);
     m_Closing = std::move(i_Closing);
@@ -143,7 +143,8 @@ void TFrmREST::DefaultRestart()
         gRestartArguments = QCoreApplication::arguments().mid(1);
         qAddPostRoutine(StartProgramAgain);
     }
-    QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -176,7 +177,8 @@ THttpRequest TFrmREST::PrepareConnection(TeClient i_Client, const QString &i_Url
     }
     if (!m_TokenValue.isEmpty())
         r.Headers.append({"Authorization", "token " + m_TokenValue.toUtf8()});
-    r.Headers.append({"user-date", TqynDateTime::ToStringIso(QDateTime::currentDateTime()).toUtf8()});
+    r.Headers.append(
+        {"user-date", TqynDateTime::ToStringIso(QDateTime::currentDateTime()).toUtf8()});
     if (m_KeepAlive || m_Closing) {
         const TFuncParameterizedProcessMessage keepAlive = m_KeepAlive;
         const TFuncAppClosing closing = m_Closing;
@@ -255,7 +257,8 @@ bool TFrmREST::HasLastError() const
     return !m_StrRestErrorDetail.isEmpty() || !LastRESTErrorStr.isEmpty();
 }
 
-void TFrmREST::SetRestError(const QString &i_StrText, const TWrapResult *i_Error, const QByteArray *i_Reply)
+void TFrmREST::SetRestError(const QString &i_StrText, const TWrapResult *i_Error,
+                            const QByteArray *i_Reply)
 {
     LastRESTErrorStr = i_StrText;
     if (i_Error && i_Error->Protocol) {
@@ -323,7 +326,8 @@ bool TFrmREST::IsSameOrigin(const QString &i_Link, const QString &i_From) const
     const QUrl link(i_Link), from(i_From);
     return link.isValid() && link.scheme().compare(from.scheme(), Qt::CaseInsensitive) == 0 &&
            link.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
-           link.port(link.scheme() == "https" ? 443 : 80) == from.port(from.scheme() == "https" ? 443 : 80);
+           link.port(link.scheme() == "https" ? 443 : 80) ==
+               from.port(from.scheme() == "https" ? 443 : 80);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,11 +346,13 @@ bool TFrmREST::ParseUserInfo(const QByteArray &i_Reply, TUserInfo &o_User)
         o_User.AccountingFirm().SetName(TqynJSON::GetValue(firm, "label", QString()));
         Connection_accountingfirmId = TqynJSON::GetValue(firm, "id", QString());
     }
-    o_User.SetInfo(TqynJSON::GetValue(o, "firstname", QString()), TqynJSON::GetValue(o, "lastname", QString()),
+    o_User.SetInfo(TqynJSON::GetValue(o, "firstname", QString()),
+                   TqynJSON::GetValue(o, "lastname", QString()),
                    TqynJSON::GetValue(o, "email", QString()));
     const TJSONObject *profile = TqynJSON::GetJSONObject(o, "profile");
-    o_User.SetProfiletype(profile ? TUserInfo::ProfileTypeFromId(TqynJSON::GetValue(profile, "id", 0))
-                                  : TeProfileType::Unknown);
+    o_User.SetProfiletype(profile
+                              ? TUserInfo::ProfileTypeFromId(TqynJSON::GetValue(profile, "id", 0))
+                              : TeProfileType::Unknown);
 
     const auto required = o->find("required");
     if (required != o->end() && required->is_array()) {
@@ -405,7 +411,8 @@ int TFrmREST::ParseAccountingFirms(const QByteArray &i_Reply, std::vector<TAccou
     return count;
 }
 
-int TFrmREST::ParseCompanies(const QByteArray &i_Reply, std::vector<TCompany> &zeList, QString &o_Next)
+int TFrmREST::ParseCompanies(const QByteArray &i_Reply, std::vector<TCompany> &zeList,
+                             QString &o_Next)
 {
     o_Next.clear();
     const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
@@ -480,7 +487,10 @@ int TFrmREST::ParsePaginationInfo(const QByteArray &i_Reply, TRecPaginationInfo 
     std::map<QString, QString> byRel;
     for (const auto &l : *links) {
         const QString rel = l.is_object() ? TqynJSON::GetValue(&l, "rel", QString()) : QString();
-        if (!byRel.emplace(rel, l.is_object() ? TqynJSON::GetValue(&l, "href", QString()) : QString()).second)
+        if (!byRel
+                 .emplace(rel,
+                          l.is_object() ? TqynJSON::GetValue(&l, "href", QString()) : QString())
+                 .second)
             throw std::runtime_error("Duplicate link relation: " + rel.toStdString());
     }
     auto value = [&byRel](const char *i_Rel) {
@@ -499,10 +509,12 @@ int TFrmREST::ParsePaginationInfo(const QByteArray &i_Reply, TRecPaginationInfo 
 bool TFrmREST::REST_GetUserInfo(TUserInfo &oUserInfo)
 {
     ResetLastError();
-    const QString url = QString(m_oConfigURL.StrGetUserInfo).replace("{userId}", Enc(Connection_userId));
+    const QString url =
+        QString(m_oConfigURL.StrGetUserInfo).replace("{userId}", Enc(Connection_userId));
     const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
     Store(r);
-    const QString downloadText = qynTr("Erreur lors du téléchargement des informations utilisateur !");
+    const QString downloadText =
+        qynTr("Erreur lors du téléchargement des informations utilisateur !");
     if (r.Raised) {
         SetInlineError(downloadText, r);
         return false;
@@ -525,7 +537,8 @@ bool TFrmREST::REST_GetUserInfo(TUserInfo &oUserInfo)
 
 bool TFrmREST::REST_GetAccountingFirms(std::vector<TAccountingFirm> &zeAccountingFirmList,
                                        const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
-                                       const TFuncAppClosing &i_FuncAppClosing, const TFuncOnError &)
+                                       const TFuncAppClosing &i_FuncAppClosing,
+                                       const TFuncOnError &)
 {
     zeAccountingFirmList.clear();
     ResetLastError();
@@ -566,12 +579,14 @@ bool TFrmREST::REST_GetAccountingFirms(std::vector<TAccountingFirm> &zeAccountin
             break;
         }
         if (count < 1) {
-            LastRESTErrorStr = qynTr("Il n'y a aucun cabinet associé à votre compte utilisateur.") + SupportText();
+            LastRESTErrorStr =
+                qynTr("Il n'y a aucun cabinet associé à votre compte utilisateur.") + SupportText();
             error = true;
             break;
         }
         if (i_FuncProcessMessage) {
-            const TRestProcessMessage msg(qynTr("Veuillez patienter durant le traitement..."), total);
+            const TRestProcessMessage msg(qynTr("Veuillez patienter durant le traitement..."),
+                                          total);
             i_FuncProcessMessage(&msg);
         }
         total += count;
@@ -596,8 +611,8 @@ bool TFrmREST::REST_SwitchAccountingFirm(const QString &i_AccountingFirmId)
     ResetLastError();
     if (!CheckConnection())
         return false;
-    const QString url =
-        QString(m_oConfigURL.StrSwitchCabinet).replace("{accountingfirmId}", Enc(i_AccountingFirmId));
+    const QString url = QString(m_oConfigURL.StrSwitchCabinet)
+                            .replace("{accountingfirmId}", Enc(i_AccountingFirmId));
     const TWrapResult r = WrapMethod_Patch(url);
     Store(r);
     if (r.Raised) {
@@ -613,7 +628,8 @@ bool TFrmREST::REST_SwitchAccountingFirm(const QString &i_AccountingFirmId)
 bool TFrmREST::Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_CompanyName,
                                  std::vector<TCompany> &zeCompanyList,
                                  const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
-                                 const TFuncAppClosing &, const TFuncOnError &, QString &o_NextRequest)
+                                 const TFuncAppClosing &, const TFuncOnError &,
+                                 QString &o_NextRequest)
 {
     zeCompanyList.clear();
     ResetLastError();
@@ -622,11 +638,13 @@ bool TFrmREST::Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_Co
 
     QString url = o_NextRequest;
     if (url.isEmpty()) {
-        url = QStringLiteral("%1&max_per_page=%2&page=1").arg(m_oConfigURL.StrGetCompanies).arg(100);
+        url =
+            QStringLiteral("%1&max_per_page=%2&page=1").arg(m_oConfigURL.StrGetCompanies).arg(100);
         // The search text is one query value: "&" or "=" in it never start a parameter.
         if (!i_CompanyName.isEmpty())
             url += "&q=" + Enc(i_CompanyName);
-        url.replace("{userId}", Enc(Connection_userId)).replace("{accountingfirmId}", Enc(i_IdCabinet));
+        url.replace("{userId}", Enc(Connection_userId))
+            .replace("{accountingfirmId}", Enc(i_IdCabinet));
     }
     const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
     Store(r);
@@ -639,7 +657,8 @@ bool TFrmREST::Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_Co
     if (r.Status == 200)
         count = ParseCompanies(r.Body, zeCompanyList, next);
     if (count <= 0) {
-        LastRESTErrorStr = qynTr("Il n'y a aucun dossier associé à votre compte utilisateur.") + SupportText();
+        LastRESTErrorStr =
+            qynTr("Il n'y a aucun dossier associé à votre compte utilisateur.") + SupportText();
         return false;
     }
     if (i_FuncProcessMessage) {
@@ -661,11 +680,13 @@ bool TFrmREST::REST_GetJournaux(const QString &aIdSociete, TTableauJournaux &Jou
         return true;
     if (!CheckConnection())
         return false;
-    const QString url = QString(m_oConfigURL.StrGetInfosCompany).replace("{companyId}", Enc(aIdSociete));
+    const QString url =
+        QString(m_oConfigURL.StrGetInfosCompany).replace("{companyId}", Enc(aIdSociete));
     const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
     Store(r);
     if (r.Raised) {
-        SetRestError(qynTr("Erreur lors du téléchargement de la liste des bannettes."), &r, &r.Body);
+        SetRestError(qynTr("Erreur lors du téléchargement de la liste des bannettes."), &r,
+                     &r.Body);
         return false;
     }
     if (r.Status != 200)
@@ -674,10 +695,11 @@ bool TFrmREST::REST_GetJournaux(const QString &aIdSociete, TTableauJournaux &Jou
     if (ParseJournaux(r.Body, Journaux) > 0)
         return true;
     // A reading failure left its message as detail; it then stands as the error text too.
-    LastRESTErrorStr = m_StrRestErrorDetail != parseDetail
-                           ? m_StrRestErrorDetail
-                           : qynTr("Il n'y a aucun journal comptable associé au dossier sélectionné.") +
-                                 SupportText();
+    LastRESTErrorStr =
+        m_StrRestErrorDetail != parseDetail
+            ? m_StrRestErrorDetail
+            : qynTr("Il n'y a aucun journal comptable associé au dossier sélectionné.") +
+                  SupportText();
     return false;
 }
 
@@ -707,17 +729,20 @@ bool TFrmREST::REST_GetUserAccessModule(bool &o_bHasAccess)
 bool TFrmREST::REST_GEDGetTypeList(const QString &i_CompanyId, TGEDDocTypeList &zeListTypes)
 {
     ResetLastError();
-    const QString url = QString(m_oConfigURL.StrGetInfosCompany).replace("{companyId}", Enc(i_CompanyId));
+    const QString url =
+        QString(m_oConfigURL.StrGetInfosCompany).replace("{companyId}", Enc(i_CompanyId));
     const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
     Store(r);
     if (r.Raised) {
-        SetRestError(qynTr("Erreur lors du téléchargement des types de documents autorisés."), &r, &r.Body);
+        SetRestError(qynTr("Erreur lors du téléchargement des types de documents autorisés."), &r,
+                     &r.Body);
         return false;
     }
     return r.Status == 200 && zeListTypes.FromJSON(r.Body) > 0;
 }
 
-bool TFrmREST::REST_GEDGetFolderList(const QString &i_AccountingFirmId, const QString &i_CompanyFileNumber,
+bool TFrmREST::REST_GEDGetFolderList(const QString &i_AccountingFirmId,
+                                     const QString &i_CompanyFileNumber,
                                      TGEDFolderList &zeFolderList)
 {
     ResetLastError();
@@ -727,7 +752,8 @@ bool TFrmREST::REST_GEDGetFolderList(const QString &i_AccountingFirmId, const QS
     const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
     Store(r);
     if (r.Raised) {
-        SetRestError(qynTr("Erreur lors du téléchargement des répertoires du dossier."), &r, &r.Body);
+        SetRestError(qynTr("Erreur lors du téléchargement des répertoires du dossier."), &r,
+                     &r.Body);
         return false;
     }
     return r.Status == 200 && zeFolderList.FromJSON(r.Body) > 0;
@@ -738,7 +764,8 @@ bool TFrmREST::REST_GEDGetFolderList(const QString &i_AccountingFirmId, const QS
 
 namespace {
 
-void Wrap_AddParam(std::vector<THttpFormPart> &o_Form, const QString &i_StrKey, const QString &i_StrValue)
+void Wrap_AddParam(std::vector<THttpFormPart> &o_Form, const QString &i_StrKey,
+                   const QString &i_StrValue)
 {
     if (i_StrValue.isEmpty())
         return;
@@ -755,13 +782,15 @@ void Wrap_AddParam(std::vector<THttpFormPart> &o_Form, const QString &i_StrKey, 
 
 bool TFrmREST::REST_SendImage(const QString &i_StrIdCabinet, const QString &i_StrIdSociete,
                               const QString &i_StrIdJournal, const QString &i_StrTypeJournal,
-                              const QString &i_StrFichier, const TAccountingDocMetadata *i_AccountingDocMetadata,
+                              const QString &i_StrFichier,
+                              const TAccountingDocMetadata *i_AccountingDocMetadata,
                               const TGEDMetadata *i_oGEDMetadata, bool i_bCheckTokenBefore)
 {
     if (i_bCheckTokenBefore && !CheckConnection())
         return false;
     ResetLastError();
-    const QString failText = qynTr("Erreur lors de l'envoi du fichier %1.").arg(QFileInfo(i_StrFichier).fileName());
+    const QString failText =
+        qynTr("Erreur lors de l'envoi du fichier %1.").arg(QFileInfo(i_StrFichier).fileName());
 
     std::vector<THttpFormPart> form;
     if (i_oGEDMetadata) {
@@ -778,14 +807,16 @@ bool TFrmREST::REST_SendImage(const QString &i_StrIdCabinet, const QString &i_St
         Wrap_AddParam(form, "document[book]", i_StrIdJournal);
         Wrap_AddParam(form, "document[status]", GetDocumentStatus(i_StrTypeJournal));
         if (i_AccountingDocMetadata)
-            Wrap_AddParam(form, "document[comment]", LeftCharacters(i_AccountingDocMetadata->Comment(), kMaxCommentLength));
+            Wrap_AddParam(form, "document[comment]",
+                          LeftCharacters(i_AccountingDocMetadata->Comment(), kMaxCommentLength));
     }
 
     QFile probe(i_StrFichier);
     if (!probe.open(QIODevice::ReadOnly)) {
         TWrapResult unreadable;
         unreadable.Raised = true;
-        unreadable.Message = QStringLiteral("Cannot open file \"%1\". %2").arg(i_StrFichier, probe.errorString());
+        unreadable.Message =
+            QStringLiteral("Cannot open file \"%1\". %2").arg(i_StrFichier, probe.errorString());
         QynTraceExc("!!!", std::runtime_error(unreadable.Message.toStdString()));
         SetRestError(failText, &unreadable, nullptr);
         m_LastResponseCode = -1;
@@ -811,7 +842,8 @@ bool TFrmREST::REST_SendImage(const QString &i_StrIdCabinet, const QString &i_St
     if (r.Status == 201 || r.Status == 200)
         return true;
     SetRestError(failText, nullptr, &r.Body);
-    m_StrRestErrorDetail = qynTr("Code : ") + QString::number(r.Status) + "\r\n" + QString::fromUtf8(r.StatusLine);
+    m_StrRestErrorDetail =
+        qynTr("Code : ") + QString::number(r.Status) + "\r\n" + QString::fromUtf8(r.StatusLine);
     return false;
 }
 

@@ -77,7 +77,8 @@ public:
     void SetExtraCAFile(const QString &i_File) { m_StrExtraCAFile = i_File; }
     // Called during transfers: i_KeepAlive(nullptr) pumps the user interface; i_Closing
     // returning true aborts the transfer (the request then fails).
-    void SetTransferCallbacks(TFuncParameterizedProcessMessage i_KeepAlive, TFuncAppClosing i_Closing);
+    void SetTransferCallbacks(TFuncParameterizedProcessMessage i_KeepAlive,
+                              TFuncAppClosing i_Closing);
     // What a failed connection check does; by default DefaultRestart.
     void SetRestartHook(TFuncRestart i_Restart) { m_Restart = std::move(i_Restart); }
     // Quits the application and, once it has shut down, starts the program again.
@@ -104,14 +105,15 @@ public:
     bool REST_GetJournaux(const QString &aIdSociete, TTableauJournaux &Journaux);
     bool REST_GetUserAccessModule(bool &o_bHasAccess);
     bool REST_GEDGetTypeList(const QString &i_CompanyId, TGEDDocTypeList &zeListTypes);
-    bool REST_GEDGetFolderList(const QString &i_AccountingFirmId, const QString &i_CompanyFileNumber,
-                               TGEDFolderList &zeFolderList);
+    bool REST_GEDGetFolderList(const QString &i_AccountingFirmId,
+                               const QString &i_CompanyFileNumber, TGEDFolderList &zeFolderList);
 
     // --- sends ---
     // Accounting upload (i_oGEDMetadata null) or document-management upload; True on 201/200.
     bool REST_SendImage(const QString &i_StrIdCabinet, const QString &i_StrIdSociete,
                         const QString &i_StrIdJournal, const QString &i_StrTypeJournal,
-                        const QString &i_StrFichier, const TAccountingDocMetadata *i_AccountingDocMetadata,
+                        const QString &i_StrFichier,
+                        const TAccountingDocMetadata *i_AccountingDocMetadata,
                         const TGEDMetadata *i_oGEDMetadata, bool i_bCheckTokenBefore);
     // The send summary; True on 204.
     bool REST_SendMail(const TCompanyDataWrapper *i_CompanyData);
@@ -171,7 +173,8 @@ private:
 
     void ResetLastError();
     bool HasLastError() const;
-    void SetRestError(const QString &i_StrText, const TWrapResult *i_Error, const QByteArray *i_Reply);
+    void SetRestError(const QString &i_StrText, const TWrapResult *i_Error,
+                      const QByteArray *i_Reply);
     void SetInlineError(const QString &i_StrText, const TWrapResult &i_Error);
     bool CheckConnection();
 

@@ -114,10 +114,11 @@ bool BuildForm(CURL *i_Curl, const std::vector<THttpFormPart> &i_Parts, curl_mim
         if (!p.FilePath.isEmpty()) {
             if (curl_mime_filedata(part, QFile::encodeName(p.FilePath).constData()) != CURLE_OK)
                 return false;
-            curl_mime_filename(part, p.FileName.toUtf8().constData());
         } else {
             curl_mime_data(part, p.Data.constData(), size_t(p.Data.size()));
         }
+        // Set after the data: curl_mime_filedata names the part after the file on disk.
+        curl_mime_filename(part, p.FileName.isEmpty() ? nullptr : p.FileName.toUtf8().constData());
         QByteArray type = p.ContentType;
         if (!p.Charset.isEmpty())
             type += "; charset=" + p.Charset;
@@ -190,8 +191,9 @@ bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char *protocols = i_Request.HttpsOnly ? "https" : "http,https";
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, i_Request.FollowRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);

@@ -47,6 +47,7 @@ struct THttpRequest
     QByteArray ContentType;
     std::vector<THttpFormPart> Form; // non-empty: multipart/form-data POST
     bool FollowRedirects = true;
+    bool HttpsOnly = false; // refuse plain http, also for redirects
     THttpProxy Proxy;
     QString ExtraCAFile; // trusted in addition to the system's certificate store
     int ConnectTimeout_ms = 30000;

@@ -677,9 +677,12 @@ void TStandinServer::TImpl::Route(const httplib::Request &i_Req, const std::stri
             !Opt.UpdateVersion.empty()
                 ? Opt.UpdateVersion
                 : Data.value("update", json::object()).value("version", "0.0.1");
-        std::string md5 = Opt.UpdateMD5.empty() ? Md5Hex(Installer) : Opt.UpdateMD5;
-        std::transform(md5.begin(), md5.end(), md5.begin(),
-                       [](unsigned char c) { return char(std::toupper(c)); });
+        std::string md5 = Opt.UpdateMD5;
+        if (md5.empty()) {
+            md5 = Md5Hex(Installer);
+            std::transform(md5.begin(), md5.end(), md5.begin(),
+                           [](unsigned char c) { return char(std::toupper(c)); });
+        }
         o_Res.status = 200;
         o_Res.set_content("FILE=" + Base() + "/update/setup.exe\r\nMD5=" + md5 +
                               "\r\nVERSION=" + version + "\r\n",

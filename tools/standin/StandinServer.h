@@ -59,7 +59,7 @@ struct TStandinOptions
     int GEDModuleId = 42;
     int Context = 2;           // env.rest "context" (2: demonstration server)
     std::string UpdateVersion; // manifest VERSION; empty: the demo data's, else "0.0.1"
-    std::string UpdateMD5;     // manifest MD5; empty: the real digest of the installer
+    std::string UpdateMD5;     // manifest MD5 as given; empty: the real digest, upper case
     std::string LogFile;       // optional: one JSON line per request
     bool Verbose = false;      // one line per request on stderr
 };

@@ -1,0 +1,247 @@
+#include "server/UpdateManager.h"
+
+#include "foundation/Globals.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
+#include "foundation/UnitFX.h"
+#include "foundation/qynApplication.h"
+#include "foundation/qynFile.h"
+#include "platform/http/CurlHttpTransport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
+
+#include <stdexcept>
+
+TVersionNumber ParseVersionNumber(const QString &i_StrVersion)
+{
+    TVersionNumber v;
+    const QStringList fields = i_StrVersion.split('.');
+    int values[3] = {0, 0, 0};
+    try {
+        if (fields.size() < 3)
+            throw std::invalid_argument("version needs three fields: " +
+                                        i_StrVersion.toStdString());
+        for (int i = 0; i < 3; ++i) {
+            bool ok = false;
+            values[i] = fields[i].toInt(&ok);
+            if (!ok || values[i] < 0)
+                throw std::invalid_argument("not a version field: " + fields[i].toStdString());
+        }
+    } catch (const std::exception &e) {
+        QynTraceExc("(silent)", e);
+        return v;
+    }
+    v.Major = values[0];
+    v.Minor = values[1];
+    v.Release = values[2];
+    v.Valid = true;
+    return v;
+}
+
+QString GetFileMD5(const QString &i_StrFileName)
+{
+    QFile f(i_StrFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&f))
+        return {};
+    return QString::fromLatin1(hash.result().toHex().toUpper());
+}
+
+TUpdateManager::TUpdateManager(const QString &i_StrUpdateDir, const QString &i_StrManifestUrl,
+                               std::shared_ptr<IHttpTransport> i_Transport)
+    : m_Transport(i_Transport ? std::move(i_Transport) : std::make_shared<TCurlHttpTransport>())
+    , m_StrDirUpdate(i_StrUpdateDir.endsWith('/') ? i_StrUpdateDir : i_StrUpdateDir + '/')
+    , m_StrURLExeInfo(i_StrManifestUrl)
+    , m_StrProgramVersion(Globals::GetAppVersion())
+{
+    m_StrFileNameUpdateExe = m_StrDirUpdate + "update.exe";
+    m_StrFileNameUpdateInfo = m_StrDirUpdate + "update.ini";
+}
+
+QString TUpdateManager::DefaultUpdateDir()
+{
+    return UnitFX::GetSpecialFolderPath(UnitFX::CSIDL_LOCAL_APPDATA) + '/' +
+           TqynApplication::GetName() + "/Update/";
+}
+
+bool TUpdateManager::PrepareFolder()
+{
+    if (QFileInfo(m_StrDirUpdate).isDir()) {
+        QFile::remove(m_StrFileNameUpdateExe);
+        QFile::remove(m_StrFileNameUpdateInfo);
+        return true;
+    }
+    return QDir().mkpath(m_StrDirUpdate);
+}
+
+TSManifest TUpdateManager::ParseManifest(const QByteArray &i_Text)
+{
+    TSManifest m;
+    bool haveVersion = false, haveMD5 = false, haveFile = false;
+    for (QString line : QString::fromUtf8(i_Text).split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QString name = line.left(eq).toUpper();
+        const QString value = line.mid(eq + 1);
+        if (name == "VERSION" && !haveVersion)
+            m.StrVersion = value, haveVersion = true;
+        else if (name == "MD5" && !haveMD5)
+            m.StrMD5 = value, haveMD5 = true;
+        else if (name == "FILE" && !haveFile)
+            m.StrSetupFileName = value, haveFile = true;
+    }
+    return m;
+}
+
+bool TUpdateManager::ReadManifest()
+{
+    m_SManifest_Server.Init();
+    if (!My_DownloadFile(m_StrURLExeInfo, m_StrFileNameUpdateInfo, {}, {})) {
+        QynTrace(QStringLiteral("Impossible de se connecter au serveur."), true);
+        return false;
+    }
+    QFile f(m_StrFileNameUpdateInfo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        QynTrace(QStringLiteral("Impossible de récupérer les informations sur le serveur."), true);
+        return false;
+    }
+    m_SManifest_Server = ParseManifest(f.readAll());
+    return true;
+}
+
+bool TUpdateManager::IsNewerVersion() const
+{
+    const TVersionNumber server = ParseVersionNumber(m_SManifest_Server.StrVersion);
+    const TVersionNumber program = ParseVersionNumber(m_StrProgramVersion);
+    return server.Valid && server > program;
+}
+
+bool TUpdateManager::CheckForUdpate()
+{
+    try {
+        return ReadManifest() && IsNewerVersion();
+    } catch (const std::exception &e) {
+        QynTraceExc("(silent)", e);
+        return false;
+    }
+}
+
+// The installer comes over https; plain http only when the manifest address itself was
+// configured so (a local test platform).
+bool TUpdateManager::IsAllowedInstallerUrl(const QString &i_Url) const
+{
+    const QString scheme = QUrl(i_Url).scheme().toLower();
+    if (scheme == "https")
+        return true;
+    return scheme == "http" && QUrl(m_StrURLExeInfo).scheme().toLower() == "http";
+}
+
+bool TUpdateManager::My_DownloadFile(const QString &i_SrcUrl, const QString &i_DestFile,
+                                     const std::function<void(int)> &i_Progress,
+                                     const std::function<bool()> &i_IsCancelled)
+{
+    if (i_SrcUrl.isEmpty())
+        return false;
+    THttpRequest r;
+    r.Url = i_SrcUrl;
+    r.HttpsOnly = i_SrcUrl.startsWith("https");
+    r.FollowRedirects = r.HttpsOnly;
+    r.ExtraCAFile = m_StrExtraCAFile;
+    r.DownloadFile = i_DestFile;
+    r.Progress = [&i_Progress, &i_IsCancelled](qint64 i_Received, qint64 i_Total) {
+        if (i_Progress)
+            i_Progress(i_Total > 0 ? int(100 * i_Received / i_Total) : -1);
+        return !(i_IsCancelled && i_IsCancelled());
+    };
+    THttpResponse response;
+    const bool ok = m_Transport->Perform(r, response) && response.StatusCode >= 200 &&
+                    response.StatusCode < 300;
+    if (!ok) {
+        QynTrace(QStringLiteral("GET %1 : %2, %3 %4")
+                     .arg(i_SrcUrl)
+                     .arg(response.StatusCode)
+                     .arg(QString::fromUtf8(response.StatusLine), response.ErrorText));
+        QFile::remove(i_DestFile);
+    }
+    return ok;
+}
+
+TUpdateManager::TeDownloadResult
+TUpdateManager::DownloadSetup(const std::function<void(int)> &i_Progress,
+                              const std::function<bool()> &i_IsCancelled)
+{
+    const QString url = m_SManifest_Server.StrSetupFileName;
+    const QString partial = m_StrFileNameUpdateExe + ".part";
+    auto cancelled = [&i_IsCancelled] { return i_IsCancelled && i_IsCancelled(); };
+    if (!IsAllowedInstallerUrl(url)) {
+        QynTrace(QStringLiteral("Installer address refused: %1").arg(url));
+        return TeDownloadResult::Failed;
+    }
+    const bool downloaded = My_DownloadFile(url, partial, i_Progress, i_IsCancelled);
+    if (cancelled()) {
+        QFile::remove(partial);
+        return TeDownloadResult::Cancelled;
+    }
+    if (!downloaded)
+        return TeDownloadResult::Failed;
+    if (!QFileInfo::exists(partial))
+        return TeDownloadResult::Interrupted;
+    if (GetFileMD5(partial).toUpper() != m_SManifest_Server.StrMD5.toUpper()) {
+        QynTrace(QStringLiteral("Installer digest mismatch: the file is deleted."));
+        QFile::remove(partial);
+        return TeDownloadResult::DigestMismatch;
+    }
+    QFile::remove(m_StrFileNameUpdateExe);
+    if (!QFile::rename(partial, m_StrFileNameUpdateExe)) {
+        QFile::remove(partial);
+        return TeDownloadResult::Failed;
+    }
+    return TeDownloadResult::Downloaded;
+}
+
+bool TUpdateManager::StartInstaller() const
+{
+    return qynSystem::ShellExecuteFile(m_StrFileNameUpdateExe);
+}
+
+QString TUpdateManager::TextInterrupted()
+{
+    return qynTr("Téléchargement interrompu.");
+}
+
+QString TUpdateManager::TextCannotDownload()
+{
+    return qynTr("Impossible de télécharger la nouvelle version.");
+}
+
+QString TUpdateManager::TextAbandoned()
+{
+    return qynTr("Processus abandonné.");
+}
+
+QString TUpdateManager::WarnDownloadFailed()
+{
+    return qynTr("Une erreur est survenue lors du téléchargement du paquetage d'installation.") +
+           "\r\n" + qynTr("Il est recommandé de réessayer ultérieurement.");
+}
+
+QString TUpdateManager::WarnCorrupted()
+{
+    return qynTr("Le paquetage d'installation semble corrompu.") + "\r\n" +
+           qynTr("Nous vous invitons à contacter le Service Support.");
+}
+
+QString TUpdateManager::WarnTitle()
+{
+    return qynTr("Recherche de mises à jour");
+}

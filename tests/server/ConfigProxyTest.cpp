@@ -1,0 +1,157 @@
+// Proxy settings: the password cipher (against a vector computed with the openssl command
+// line), proxy.cfg reading and writing, and the migration out of config.cfg.
+
+#include "server/ConfigProxy.h"
+#include "foundation/QynIniFile.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString WriteFile(const QTemporaryDir &i_Dir, const QString &i_Name, const QByteArray &i_Text)
+{
+    const QString path = i_Dir.filePath(i_Name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(i_Text);
+    return path;
+}
+
+QByteArray ReadFile(const QString &i_Path)
+{
+    QFile f(i_Path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+// Known answers from tests/server/data/proxy_cipher_vector.sh (openssl enc/dgst only).
+TEST(ProxyCipher, MatchesIndependentlyComputedVectors)
+{
+    const struct
+    {
+        const char *Clear;
+        const char *Hex;
+    } cases[] = {
+        {"Secret-Proxy#2024", "7B16625EF2D94A0C2719018FA3AE379B36"}, // one block and one byte
+        {"abc", "E60F6D"},                                           // tail only
+        {"Passwort16Zeich!", "A688423726B4E2EF144DBC19B167D921"},    // exactly one block
+        {"caf\xC3\xA9\xE2\x82\xAC", "E4246C51A5"},                   // Windows-1252 bytes (é, €)
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TConfigProxy::Encipher(QString::fromUtf8(c.Clear)), c.Hex) << c.Clear;
+        EXPECT_EQ(TConfigProxy::Decipher(c.Hex), QString::fromUtf8(c.Clear)) << c.Clear;
+    }
+    EXPECT_EQ(TConfigProxy::Encipher(""), "");
+    EXPECT_EQ(TConfigProxy::Decipher(""), "");
+}
+
+// Catches the vector script and the code drifting apart (runs the script when openssl is there).
+TEST(ProxyCipher, VectorScriptAgreesForAnotherPassword)
+{
+    QProcess p;
+    p.start("bash", {QYN_CIPHER_VECTOR_SCRIPT, "longer password of 37 characters!!!!"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        GTEST_SKIP() << "openssl command line not available";
+    EXPECT_EQ(TConfigProxy::Encipher("longer password of 37 characters!!!!"),
+              QString::fromLatin1(p.readAllStandardOutput().trimmed()));
+}
+
+// Catches a pass phrase setting that is ignored or that changes the default.
+TEST(ProxyCipher, PassPhraseSettingDefaultsToTheHistoricalOne)
+{
+    EXPECT_EQ(TConfigProxy::PassPhrase(), TConfigProxy::DefaultPassPhrase());
+    TConfigProxy::SetPassPhrase("another phrase");
+    const QString other = TConfigProxy::Encipher("abc");
+    EXPECT_NE(other, "E60F6D");
+    EXPECT_EQ(TConfigProxy::Decipher(other), "abc");
+    TConfigProxy::SetPassPhrase("");
+    EXPECT_EQ(TConfigProxy::Encipher("abc"), "E60F6D");
+}
+
+// Catches lenient "Enabled"/"Port" parsing and a clear password surviving a save.
+TEST(ConfigProxy, LoadsWithDefaultsAndSavesOwnerOnly)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "proxy.cfg",
+                                   "[PROXY]\r\nEnabled=01\r\nServer=proxy.local\r\nPort=80a\r\n"
+                                   "Username=bob\r\nPassword=Secret-Proxy#2024\r\n");
+    TConfigProxy p;
+    ASSERT_TRUE(p.LoadFromFile(path));
+    EXPECT_FALSE(p.Enabled());
+    EXPECT_EQ(p.Port(), 0);
+    EXPECT_EQ(p.EncryptedPassword(), "7B16625EF2D94A0C2719018FA3AE379B36");
+    EXPECT_EQ(p.Password(), "Secret-Proxy#2024");
+    EXPECT_TRUE(p.IsDefined());
+    EXPECT_TRUE(p.IsAuthentified());
+
+    p.SetEnabled(true);
+    ASSERT_TRUE(p.SaveToFile(path));
+    const QByteArray text = ReadFile(path);
+    EXPECT_FALSE(text.contains("Password=Secret"));
+    EXPECT_TRUE(text.contains("EPassword=7B16625EF2D94A0C2719018FA3AE379B36"));
+    EXPECT_TRUE(text.contains("Enabled=1"));
+    EXPECT_TRUE(text.contains("Port=0"));
+    EXPECT_EQ(QFile::permissions(path) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+
+    TConfigProxy back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    EXPECT_TRUE(back.Enabled());
+    EXPECT_EQ(back.Password(), "Secret-Proxy#2024");
+}
+
+// Catches the clear password winning over the enciphered one.
+TEST(ConfigProxy, EPasswordWinsOverPassword)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFile(
+        dir, "proxy.cfg", "[PROXY]\r\nEnabled=1\r\nPassword=ignored\r\nEPassword=E60F6D\r\n");
+    TConfigProxy p;
+    p.LoadFromFile(path);
+    EXPECT_EQ(p.Password(), "abc");
+    EXPECT_TRUE(p.Enabled());
+    const auto clone = p.Clone();
+    EXPECT_EQ(clone->EncryptedPassword(), "E60F6D");
+}
+
+// Catches a migration that loses the section, leaves the clear password behind, or reads
+// config.cfg although proxy.cfg exists.
+TEST(ConfigProxy, MigrationMovesTheSectionOnce)
+{
+    QTemporaryDir dir;
+    const QString config =
+        WriteFile(dir, "config.cfg",
+                  "[Configuration]\r\nArchive=30\r\n[PROXY]\r\nEnabled=1\r\nServer=p.local\r\n"
+                  "Port=3128\r\nUsername=bob\r\nPassword=abc\r\n");
+    const QString proxy = dir.filePath("proxy.cfg");
+    TConfigProxy p;
+    EXPECT_TRUE(p.LoadWithMigration(config, proxy));
+    EXPECT_EQ(p.Server(), "p.local");
+    EXPECT_EQ(p.Port(), 3128);
+    const QByteArray configText = ReadFile(config);
+    EXPECT_FALSE(configText.contains("PROXY"));
+    EXPECT_TRUE(configText.contains("Archive=30"));
+    EXPECT_TRUE(ReadFile(proxy).contains("EPassword=E60F6D"));
+
+    WriteFile(dir, "config.cfg", "[PROXY]\r\nServer=stale\r\n");
+    TConfigProxy again;
+    EXPECT_TRUE(again.LoadWithMigration(config, proxy));
+    EXPECT_EQ(again.Server(), "p.local");
+}
+
+TEST(ConfigProxy, NoSectionCreatesNoProxyFile)
+{
+    QTemporaryDir dir;
+    const QString config = WriteFile(dir, "config.cfg", "[Configuration]\r\nArchive=30\r\n");
+    TConfigProxy p;
+    EXPECT_FALSE(p.LoadWithMigration(config, dir.filePath("proxy.cfg")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("proxy.cfg")));
+    EXPECT_FALSE(p.Enabled());
+    EXPECT_EQ(p.Server(), "");
+}

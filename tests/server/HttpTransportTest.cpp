@@ -1,0 +1,247 @@
+// The libcurl transport against real servers on 127.0.0.1: what goes on the wire, TLS
+// verification, closed connections, cancellation and cookies.
+
+#include "RawHttpServer.h"
+#include "StandinServer.h"
+#include "platform/http/CurlHttpTransport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+THttpRequest Get(const QString &i_Url)
+{
+    THttpRequest r;
+    r.Url = i_Url;
+    r.ConnectTimeout_ms = 5000;
+    r.ReadTimeout_ms = 10000;
+    return r;
+}
+
+standin::TStandinServer StartStandin(bool i_Https, const QTemporaryDir &i_Dir)
+{
+    standin::TStandinOptions o;
+    o.Https = i_Https;
+    o.WorkDir = i_Dir.path().toStdString();
+    return standin::TStandinServer(o);
+}
+
+} // namespace
+
+// Catches HTTP/1.0, a missing or reordered header, or an environment proxy being used.
+TEST(CurlHttpTransport, SendsHttp11WithHeadersInOrderAndIgnoresEnvironmentProxy)
+{
+    TRawHttpServer server;
+    ASSERT_TRUE(server.Start());
+    qputenv("http_proxy", "http://127.0.0.1:9");
+    qputenv("HTTP_PROXY", "http://127.0.0.1:9");
+    TCurlHttpTransport t;
+    THttpRequest r = Get(server.BaseUrl() + "/api/me.json?a=1");
+    r.Headers = {
+        {"Accept", "*/*"}, {"Authorization", "token abc"}, {"user-date", "2025-03-03T09:05:07"}};
+    THttpResponse resp;
+    EXPECT_TRUE(t.Perform(r, resp));
+    qunsetenv("http_proxy");
+    qunsetenv("HTTP_PROXY");
+    EXPECT_EQ(resp.StatusCode, 200);
+    EXPECT_EQ(resp.StatusLine, "HTTP/1.1 200 OK");
+    ASSERT_EQ(server.Requests().size(), 1);
+    const QByteArray raw = server.Requests().first();
+    EXPECT_TRUE(raw.startsWith("GET /api/me.json?a=1 HTTP/1.1\r\n")) << raw.constData();
+    const QList<QByteArray> lines = TRawHttpServer::HeaderLines(raw);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("Host: 127.0.0.1:"));
+    EXPECT_EQ(lines[1], "Accept: */*");
+    EXPECT_EQ(lines[2], "Authorization: token abc");
+    EXPECT_EQ(lines[3], "user-date: 2025-03-03T09:05:07");
+    EXPECT_FALSE(raw.contains("Proxy"));
+}
+
+// Catches a wrong part layout, lost field order, or "Expect: 100-continue" on big bodies.
+TEST(CurlHttpTransport, MultipartPartsKeepOrderHeadersAndNoExpect)
+{
+    TRawHttpServer server;
+    ASSERT_TRUE(server.Start());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("scan.pdf");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2 * 1024 * 1024, '\x01'));
+    f.close();
+
+    THttpRequest r = Get(server.BaseUrl() + "/api/v5/documents");
+    r.Method = "POST";
+    for (const auto &[name, value] :
+         {std::pair{"document[company]", "501"}, {"document[book]", "ACH"}}) {
+        THttpFormPart p;
+        p.Name = name;
+        p.Data = value;
+        p.ContentType = "text/plain";
+        p.Charset = "utf-8";
+        p.TransferEncoding = "8bit";
+        r.Form.push_back(p);
+    }
+    THttpFormPart filePart;
+    filePart.Name = "document[file]";
+    filePart.FilePath = file;
+    filePart.FileName = "scan.pdf";
+    filePart.ContentType = "application/pdf";
+    r.Form.push_back(filePart);
+    TCurlHttpTransport t;
+    THttpResponse resp;
+    ASSERT_TRUE(t.Perform(r, resp));
+    const QByteArray raw = server.Requests().first();
+    EXPECT_FALSE(TRawHttpServer::Head(raw).toLower().contains("expect:"));
+    EXPECT_TRUE(raw.startsWith("POST /api/v5/documents HTTP/1.1\r\n"));
+    const QByteArray body = TRawHttpServer::Body(raw);
+    const qsizetype company =
+        body.indexOf("Content-Disposition: form-data; name=\"document[company]\"\r\n"
+                     "Content-Type: text/plain; charset=utf-8\r\n"
+                     "Content-Transfer-Encoding: 8bit\r\n\r\n501\r\n");
+    const qsizetype book = body.indexOf("name=\"document[book]\"");
+    const qsizetype filePos =
+        body.indexOf("Content-Disposition: form-data; name=\"document[file]\"; "
+                     "filename=\"scan.pdf\"\r\nContent-Type: application/pdf\r\n\r\n");
+    EXPECT_GE(company, 0) << body.left(600).constData();
+    EXPECT_GT(book, company);
+    EXPECT_GT(filePos, book);
+    EXPECT_EQ(body.count('\x01'), 2 * 1024 * 1024);
+}
+
+// Catches a PATCH without length (servers wait for a body) or sent with a form content type.
+TEST(CurlHttpTransport, PatchWithoutBodyCarriesZeroLength)
+{
+    TRawHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetReply("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+    THttpRequest r = Get(server.BaseUrl() + "/api/v1/users/switch_accounting_firm/12.json");
+    r.Method = "PATCH";
+    TCurlHttpTransport t;
+    THttpResponse resp;
+    ASSERT_TRUE(t.Perform(r, resp));
+    EXPECT_EQ(resp.StatusCode, 204);
+    const QByteArray head = TRawHttpServer::Head(server.Requests().first());
+    EXPECT_TRUE(head.startsWith("PATCH /api/v1/users/switch_accounting_firm/12.json HTTP/1.1"));
+    EXPECT_TRUE(head.contains("Content-Length: 0"));
+    EXPECT_FALSE(head.contains("Content-Type"));
+}
+
+// Catches a closed connection reported as a reply (it must never count as an answer).
+TEST(CurlHttpTransport, ConnectionClosedBeforeStatusLine)
+{
+    TRawHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetReply({});
+    TCurlHttpTransport t;
+    THttpResponse resp;
+    EXPECT_FALSE(t.Perform(Get(server.BaseUrl() + "/x"), resp));
+    EXPECT_EQ(resp.Outcome, THttpOutcome::ClosedBeforeStatus);
+    EXPECT_EQ(resp.StatusCode, -1);
+}
+
+// Catches TLS without verification, or an extra CA that replaces instead of adding.
+TEST(CurlHttpTransport, TlsRefusesUnknownCertificateAndAcceptsConfiguredCA)
+{
+    QTemporaryDir dir;
+    auto server = StartStandin(true, dir);
+    ASSERT_TRUE(server.Start());
+    const QString base = QString::fromStdString(server.BaseUrl());
+    TCurlHttpTransport t;
+    THttpResponse resp;
+    EXPECT_FALSE(t.Perform(Get(base + "/help"), resp));
+    EXPECT_EQ(resp.Outcome, THttpOutcome::TlsFailed) << resp.ErrorText.toStdString();
+    EXPECT_EQ(resp.StatusCode, -1);
+
+    THttpRequest r = Get(base + "/help");
+    r.ExtraCAFile = QString::fromStdString(server.CAFile());
+    EXPECT_TRUE(t.Perform(r, resp)) << resp.ErrorText.toStdString();
+    EXPECT_EQ(resp.StatusCode, 200);
+
+    r.Url = QStringLiteral("https://localhost:%1/help").arg(server.Port());
+    EXPECT_TRUE(t.Perform(r, resp)) << resp.ErrorText.toStdString();
+}
+
+// Catches a TLS connection closed without answer being taken for some other failure.
+TEST(CurlHttpTransport, TlsConnectionClosedBeforeStatusLine)
+{
+    QTemporaryDir dir;
+    auto server = StartStandin(true, dir);
+    ASSERT_TRUE(server.Start());
+    server.AddFault({"GET", "/help", standin::TFaultKind::Close});
+    THttpRequest r = Get(QString::fromStdString(server.BaseUrl()) + "/help");
+    r.ExtraCAFile = QString::fromStdString(server.CAFile());
+    TCurlHttpTransport t;
+    THttpResponse resp;
+    EXPECT_FALSE(t.Perform(r, resp));
+    EXPECT_EQ(resp.Outcome, THttpOutcome::ClosedBeforeStatus) << resp.ErrorText.toStdString();
+}
+
+// Catches a progress callback that cannot stop a stalled request.
+TEST(CurlHttpTransport, ProgressCallbackAbortsSlowRequest)
+{
+    QTemporaryDir dir;
+    auto server = StartStandin(false, dir);
+    ASSERT_TRUE(server.Start());
+    standin::TFault slow{"GET", "/help", standin::TFaultKind::Delay};
+    slow.DelayMs = 4000;
+    server.AddFault(slow);
+    THttpRequest r = Get(QString::fromStdString(server.BaseUrl()) + "/help");
+    int calls = 0;
+    r.Progress = [&calls](qint64, qint64) { return ++calls < 3; };
+    TCurlHttpTransport t;
+    THttpResponse resp;
+    EXPECT_FALSE(t.Perform(r, resp));
+    EXPECT_EQ(resp.Outcome, THttpOutcome::Aborted);
+    EXPECT_GE(calls, 3);
+}
+
+// Catches cookies leaking between clients or being forgotten between requests.
+TEST(CurlHttpTransport, EachTransportKeepsItsOwnCookies)
+{
+    QTemporaryDir dir;
+    auto server = StartStandin(false, dir);
+    ASSERT_TRUE(server.Start());
+    const QString base = QString::fromStdString(server.BaseUrl());
+    TCurlHttpTransport first, second;
+    THttpResponse resp;
+    ASSERT_TRUE(first.Perform(Get(base + "/"), resp)); // the login page sets a cookie
+    ASSERT_TRUE(first.Perform(Get(base + "/help"), resp));
+    ASSERT_TRUE(second.Perform(Get(base + "/help"), resp));
+    const auto log = server.Requests();
+    ASSERT_EQ(log.size(), 3u);
+    auto hasCookie = [](const standin::TLoggedRequest &i_R) {
+        for (const auto &h : i_R.Headers)
+            if (h.Name == "Cookie" && h.Value.find("standin_sid=") != std::string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(hasCookie(log[1]));
+    EXPECT_FALSE(hasCookie(log[2]));
+}
+
+// Catches downloads kept in memory only or written partially.
+TEST(CurlHttpTransport, DownloadsIntoFile)
+{
+    QTemporaryDir dir;
+    auto server = StartStandin(false, dir);
+    ASSERT_TRUE(server.Start());
+    THttpRequest r = Get(QString::fromStdString(server.BaseUrl()) + "/update/setup.exe");
+    r.DownloadFile = dir.filePath("setup.bin");
+    qint64 lastSeen = 0, total = 0;
+    r.Progress = [&](qint64 i_Now, qint64 i_Total) {
+        lastSeen = i_Now;
+        total = i_Total;
+        return true;
+    };
+    TCurlHttpTransport t;
+    THttpResponse resp;
+    ASSERT_TRUE(t.Perform(r, resp));
+    EXPECT_TRUE(resp.Body.isEmpty());
+    QFile f(r.DownloadFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), server.InstallerBytes());
+    EXPECT_EQ(total, qint64(server.InstallerBytes().size()));
+    EXPECT_EQ(lastSeen, total);
+}
