@@ -83,6 +83,25 @@ QVariant TDMSTable::headerData(int i_iSection, Qt::Orientation i_eOrientation, i
     return QAbstractTableModel::headerData(i_iSection, i_eOrientation, i_iRole);
 }
 
+QString TDMSSortProxy::SortKey(const QString &i_Str)
+{
+    const QString decomposed = i_Str.normalized(QString::NormalizationForm_D);
+    QString key;
+    key.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            key.append(c);
+    return key.toCaseFolded();
+}
+
+bool TDMSSortProxy::lessThan(const QModelIndex &i_Left, const QModelIndex &i_Right) const
+{
+    const QString left = i_Left.data(sortRole()).toString();
+    const QString right = i_Right.data(sortRole()).toString();
+    const int iByKey = SortKey(left).compare(SortKey(right));
+    return iByKey != 0 ? iByKey < 0 : left < right;
+}
+
 TDMS::TDMS(QObject *i_Parent)
     : QObject(i_Parent)
 {
@@ -106,11 +125,9 @@ TDMS::TDMS(QObject *i_Parent)
 
 QSortFilterProxyModel *TDMS::MakeSortedSource(TDMSTable *i_Table)
 {
-    auto *proxy = new QSortFilterProxyModel(this);
+    auto *proxy = new TDMSSortProxy(this);
     proxy->setObjectName(QStringLiteral("ds") + i_Table->Name().mid(3));
     proxy->setSourceModel(i_Table);
-    proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
-    proxy->setSortLocaleAware(true);
     proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
     proxy->setFilterKeyColumn(i_Table->FieldIndex(QStringLiteral("NOM")));
     proxy->setDynamicSortFilter(true);

@@ -48,6 +48,19 @@ private:
     QList<QStringList> m_Rows;
 };
 
+// Sorts names as a reader expects: case and accents ignored first ("alpha" < "Beta" <
+// "Émile" < "Zeta"), then the exact text to keep a stable order.
+class TDMSSortProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    static QString SortKey(const QString &i_Str);
+
+protected:
+    bool lessThan(const QModelIndex &i_Left, const QModelIndex &i_Right) const override;
+};
+
 class TDMS : public QObject
 {
     Q_OBJECT

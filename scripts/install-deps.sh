@@ -10,6 +10,7 @@ packages=(
     libsane-dev libsane1 sane-utils libcurl4-openssl-dev tinyproxy libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl xvfb xauth imagemagick
     poppler-utils fonts-dejavu-core libgl1-mesa-dri python3 ca-certificates
+    xdotool
 )
 
 missing=()

@@ -23,10 +23,13 @@ TEST(DataModule, SortedSourcesAndJournalOrder)
 {
     TDMS dms;
     dms.AppendSociete("3", "zèbre SA", "F3", "");
-    dms.AppendSociete("1", "Alpha", "F1", "");
+    dms.AppendSociete("1", "Zeta", "F1", "");
     dms.AppendSociete("2", "beta", "F2", "");
+    dms.AppendSociete("5", "Émile", "F5", "");
+    dms.AppendSociete("6", "Alpha", "F6", "");
+    // Case and accents do not decide the place of a name.
     EXPECT_EQ(Column(dms.dsSocietes, dms.CdsSocietes->FieldIndex("NOM")),
-              (QStringList{"Alpha", "beta", "zèbre SA"}));
+              (QStringList{"Alpha", "beta", "Émile", "zèbre SA", "Zeta"}));
     // Insertion order stays in the table itself.
     EXPECT_EQ(dms.CdsSocietes->Value(0, "FILENUMBER"), "F3");
 

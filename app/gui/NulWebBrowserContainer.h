@@ -1,0 +1,61 @@
+#pragma once
+
+// Makes a hosted web view behave as a neutral page view inside the program: the container
+// gives the view a page of its own kind on the caller's profile. That page opens no new
+// windows (links and scripts that ask for one get nothing), keeps its scripts' errors and
+// console output to itself, shows the browser's own context menu and leaves every address and
+// key as the browser handles them. Pages for hosts whose certificate is signed by an extra
+// trusted authority (a private CA of the platform) are accepted only when the chain verifies
+// against it for that host.
+//
+// The container must be destroyed before the profile: it deletes its page.
+
+#include <QList>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+class QWebEngineProfile;
+class QWebEngineCertificateError;
+
+class TNulWebPage : public QWebEnginePage
+{
+    Q_OBJECT
+public:
+    TNulWebPage(QWebEngineProfile *i_Profile, QObject *i_Parent);
+
+    // Extra certificate authorities trusted for this page's sites, besides the system's.
+    void SetExtraCaCertificates(const QList<QSslCertificate> &i_Certificates);
+
+    // Whether a chain is valid for a host against the system's and the extra authorities.
+    static bool IsChainTrusted(const QList<QSslCertificate> &i_Chain, const QString &i_StrHost,
+                               const QList<QSslCertificate> &i_ExtraCa);
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType i_eType) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel i_eLevel,
+                                  const QString &i_StrMessage, int i_iLine,
+                                  const QString &i_StrSource) override;
+
+private:
+    void OnCertificateError(const QWebEngineCertificateError &i_Error);
+    QList<QSslCertificate> m_ExtraCa;
+};
+
+class TNulWebBrowserContainer
+{
+public:
+    // i_HostedBrowser must not be null. The view shows this container's page from now on.
+    TNulWebBrowserContainer(QWebEngineView *i_HostedBrowser, QWebEngineProfile *i_Profile);
+    virtual ~TNulWebBrowserContainer();
+    TNulWebBrowserContainer(const TNulWebBrowserContainer &) = delete;
+    TNulWebBrowserContainer &operator=(const TNulWebBrowserContainer &) = delete;
+
+    QWebEngineView *HostedBrowser() const { return FHostedBrowser; }
+    TNulWebPage *Page() const { return m_Page; }
+
+private:
+    QPointer<QWebEngineView> FHostedBrowser;
+    TNulWebPage *m_Page = nullptr;
+};

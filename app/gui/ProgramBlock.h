@@ -1,0 +1,73 @@
+#pragma once
+
+// The program's main block: after the shell's global section it names the application,
+// creates the trace, the event log and the skin, then the windows in their fixed order
+// (login, proxy, tree picker, scan configuration, data module, main window, accounting REST
+// client, trace window, document-management REST client), wires them together and runs the
+// message loop from the login window. The destructor destroys the windows in the reverse order
+// of their creation, the skin window last; the trace is freed by main() after everything else.
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TShellGlobals;
+class TQynFileTracer;
+class TFrmLoginMFA;
+class TFrmSelectInTreeView;
+class TFrmPopupMessage;
+class TFrmAcquire;
+class TFrmREST;
+class TFrmSkin;
+class TDMS;
+class TRestClientAdapter;
+class TShellLoginHost;
+
+class TProgramBlock
+{
+public:
+    // o_Tracer receives the trace; its owner frees it after the block and the globals.
+    TProgramBlock(TShellGlobals &i_Globals, std::unique_ptr<TQynFileTracer> &o_Tracer);
+    ~TProgramBlock();
+    TProgramBlock(const TProgramBlock &) = delete;
+    TProgramBlock &operator=(const TProgramBlock &) = delete;
+
+    // Steps 1 to 8 of the main block (no window is visible afterwards).
+    void Create(const QStringList &i_Arguments);
+    // Shows the login window and runs the message loop; its exit code.
+    int Run();
+
+    TFrmLoginMFA *Login() const { return m_Login.get(); }
+    TFrmAcquire *MainWindow() const { return m_Acquire.get(); }
+
+    // Told each object's name as it is created ("+FrmLoginMFA") or destroyed.
+    std::function<void(const QString &)> OnStep;
+
+private:
+    void Step(const QString &i_StrStep);
+    void CreateTrace(const QStringList &i_Arguments);
+    void CreateLogin();
+    void CreateMainWindow();
+    void CreateRestClients();
+    int CheckForUpdate();
+    int EditProxySettings();
+
+    TShellGlobals &m_Globals;
+    std::unique_ptr<TQynFileTracer> &m_Tracer;
+
+    // Declared in creation order: destroyed in the reverse order by the destructor.
+    std::unique_ptr<TFrmSkin> m_Skin;
+    std::unique_ptr<TShellLoginHost> m_LoginHost;
+    std::shared_ptr<TRestClientAdapter> m_Server;
+    std::unique_ptr<TFrmLoginMFA> m_Login;
+    std::unique_ptr<QWidget> m_ConfigProxy;
+    std::unique_ptr<TFrmSelectInTreeView> m_SelectInTreeView;
+    std::unique_ptr<QWidget> m_Config;
+    std::unique_ptr<TDMS> m_Dms;
+    std::unique_ptr<TFrmAcquire> m_Acquire;
+    std::unique_ptr<TFrmREST> m_Rest;
+    std::unique_ptr<TFrmPopupMessage> m_PopupMessage;
+    std::unique_ptr<TFrmREST> m_RestGED;
+    std::unique_ptr<QWidget> m_Update;
+};
