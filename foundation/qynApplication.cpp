@@ -96,8 +96,23 @@ int TqynApplication::GetProcessCount(const QString &i_StrName)
     return count;
 }
 
+namespace {
+std::function<bool()> &RestartHook()
+{
+    static std::function<bool()> hook;
+    return hook;
+}
+} // namespace
+
+void TqynApplication::SetRestartHook(std::function<bool()> i_Hook)
+{
+    RestartHook() = std::move(i_Hook);
+}
+
 bool TqynApplication::Restart()
 {
+    if (RestartHook())
+        return RestartHook()();
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();

@@ -3,6 +3,7 @@
 // Facts about the running program: version, title, folder, process count, restart.
 
 #include <QString>
+#include <functional>
 
 class TqynApplication
 {
@@ -23,5 +24,8 @@ public:
     static int GetProcessCount(const QString &i_StrName);
     // Starts a new instance of this executable with the same arguments, then asks the
     // application to quit. False when the new instance could not start (nothing quits then).
+    // A replacement hook (tests of callers, special builds) runs instead when set; an empty
+    // function restores the real restart.
     static bool Restart();
+    static void SetRestartHook(std::function<bool()> i_Hook);
 };

@@ -14,7 +14,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
+#include <cerrno>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -230,6 +232,17 @@ bool TqynFile::WriteFileAtomic(const QString &i_StrFileName, const QByteArray &i
         return false;
     }
     return file.commit();
+}
+
+quint32 TqynMem::GetOpenHandles()
+{
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    if (!fds.exists())
+        throw std::system_error(ENOENT, std::generic_category(), "/proc/self/fd");
+    // The listing itself holds one descriptor while it runs.
+    const qsizetype count =
+        fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    return count > 0 ? quint32(count - 1) : 0;
 }
 
 QString TqynMisc::ExtractFileNameWithoutExt(const QString &i_StrFileName)

@@ -46,6 +46,14 @@ public:
                                 QFileDevice::Permissions i_Permissions = {});
 };
 
+class TqynMem
+{
+public:
+    // Number of file descriptors the process holds (/proc/self/fd); throws std::system_error
+    // when they cannot be counted.
+    static quint32 GetOpenHandles();
+};
+
 class TqynMisc
 {
 public:

@@ -50,6 +50,18 @@ TEST(TqynApplication, GetProcessCount)
     EXPECT_EQ(TqynApplication::GetProcessCount(QStringLiteral("no-such-program-xyz")), 0);
 }
 
+TEST(TqynApplication, RestartHook)
+{
+    int calls = 0;
+    TqynApplication::SetRestartHook([&calls] {
+        ++calls;
+        return true;
+    });
+    EXPECT_TRUE(TqynApplication::Restart());
+    EXPECT_EQ(calls, 1);
+    TqynApplication::SetRestartHook({});
+}
+
 TEST(TQynLog, WritesThroughSyslog)
 {
     TQynLog log(QStringLiteral("Folianta-test [1.0.0]"));

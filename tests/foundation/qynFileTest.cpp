@@ -240,3 +240,16 @@ TEST_F(FileTest, GetRealFileType)
     Touch(Path("a.pdf"), "%PDF-1.4\n");
     EXPECT_FALSE(TqynFile::GetRealFileType(Path("a.pdf")).isEmpty());
 }
+
+// Opening a file is seen in the handle count; closing it gives the count back.
+TEST_F(FileTest, GetOpenHandlesFollowsOpenFiles)
+{
+    Touch(Path("h"));
+    const quint32 before = TqynMem::GetOpenHandles();
+    {
+        QFile file(Path("h"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(TqynMem::GetOpenHandles(), before + 1);
+    }
+    EXPECT_EQ(TqynMem::GetOpenHandles(), before);
+}
