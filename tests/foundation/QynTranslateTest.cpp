@@ -1,6 +1,8 @@
 #include "foundation/QynTranslate.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <utility>
@@ -53,4 +55,32 @@ TEST(QynTranslate, LoadsEnglishAndBackToFrench)
     ASSERT_TRUE(QynLoadLanguage(QStringLiteral("fr_FR")));
     const auto &[fr, en] = translations.first();
     EXPECT_EQ(qynTr(fr.toUtf8().constData()), fr);
+}
+
+// The build's lupdate options collect qynTr texts wherever the call stands: in a method, a free
+// function, a namespace, a lambda.
+TEST(QynTranslate, LupdateCollectsQynTrCalls)
+{
+    QTemporaryDir dir;
+    QFile source(dir.filePath(QStringLiteral("Sample.cpp")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("#include \"foundation/QynTranslate.h\"\n"
+                 "class TSample { void Method(); };\n"
+                 "void TSample::Method() { qynTr(\"Texte de méthode\"); }\n"
+                 "static QString Free() { return qynTr(\"Texte libre\"); }\n"
+                 "namespace N { auto l = [] { return qynTr(\"Texte lambda %1\"); }; }\n");
+    source.close();
+    const QString ts = dir.filePath(QStringLiteral("out_en_GB.ts"));
+    QStringList args = QStringLiteral(QYN_LUPDATE_OPTIONS).split(u'|');
+    args << QStringLiteral("-silent") << source.fileName() << QStringLiteral("-ts") << ts;
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(QYN_LUPDATE), args);
+    ASSERT_TRUE(lupdate.waitForFinished(60000));
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+    QFile out(ts);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(out.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("sourcelanguage=\"fr_FR\"")));
+    for (const char *id : {"Texte de méthode", "Texte libre", "Texte lambda %1"})
+        EXPECT_TRUE(text.contains(QStringLiteral("id=\"%1\"").arg(QString::fromUtf8(id)))) << id;
 }
