@@ -60,7 +60,7 @@ protected:
     {
         auto c = std::make_unique<TFrmREST>();
         c->SetURL(i_Urls);
-        c->SetExtraCAFile(QString::fromStdString(m_Server->CAFile()));
+        c->SetExtraCAFile(m_Env.Current().CAFile()); // env.rest names the stand-in's test CA
         c->SetRestartHook([this] { ++m_Restarts; });
         return c;
     }

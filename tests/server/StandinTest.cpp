@@ -48,6 +48,7 @@ TEST(Standin, ChildProcessWritesEnvAndServesTheLoginFlow)
     EXPECT_EQ(e.value("auth").toString(), standin.BaseUrl());
     EXPECT_EQ(e.value("success_login").toString(), standin.BaseUrl() + "/login/success");
     const QString root = e.value("token_root").toString();
+    EXPECT_EQ(e.value("ca_file").toString(), standin.CAFile());
     const QString ca = standin.CAFile();
 
     TCurlHttpTransport browser;

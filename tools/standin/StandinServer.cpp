@@ -1002,6 +1002,9 @@ ojson TStandinServer::EnvJson() const
     env["online_store"] = base + "/store";
     env["success_login"] = base + "/login/success";
     env["token_root"] = d->Opt.TokenRoot;
+    // Optional member read by the program: the test CA to trust besides the system's.
+    if (!d->CAPath.empty())
+        env["ca_file"] = d->CAPath;
     return ojson{{"env", env}};
 }
 

@@ -132,7 +132,8 @@ public:
     std::string CAFile() const;  // PEM of the test CA when Https, else empty
     std::string UploadDir() const;
 
-    // env.rest content: every base address points at this server.
+    // env.rest content: every base address points at this server; with Https, "ca_file"
+    // names the test CA (the program trusts it besides the system's store).
     nlohmann::ordered_json EnvJson() const;
     bool WriteEnvFile(const std::string &i_Path) const;
 
