@@ -1,0 +1,143 @@
+// The request frame with a fake transport: what each request asks of the transport (time
+// limits, proxy, headers) where a real server cannot show it quickly.
+
+#include "server/f_REST.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TFakeTransport : public IHttpTransport
+{
+public:
+    bool Perform(const THttpRequest &i_Request, THttpResponse &o_Response) override
+    {
+        Requests.push_back(i_Request);
+        o_Response = Reply;
+        return Reply.Outcome == THttpOutcome::Completed;
+    }
+    void ClearCookies() override {}
+
+    std::vector<THttpRequest> Requests;
+    THttpResponse Reply;
+};
+
+QByteArray HeaderOf(const THttpRequest &i_R, const QByteArray &i_Name)
+{
+    for (const auto &h : i_R.Headers)
+        if (h.first == i_Name)
+            return h.second;
+    return {};
+}
+
+struct TFixture
+{
+    TFixture()
+    {
+        transport->Reply.Outcome = THttpOutcome::Completed;
+        transport->Reply.StatusCode = 200;
+        transport->Reply.StatusLine = "HTTP/1.1 200 OK";
+        TConfigURL urls;
+        urls.StrPing = "https://auth.test/api/v1/users/ping.json";
+        urls.StrGetUserInfo = "https://auth.test/api/me.json";
+        client.SetURL(urls);
+        client.SetRestartHook([] {});
+    }
+    std::shared_ptr<TFakeTransport> transport = std::make_shared<TFakeTransport>();
+    TFrmREST client{transport};
+};
+
+} // namespace
+
+// Catches a ping without time limit (a silent server would freeze the window) and main
+// requests cut short.
+TEST(RestFrame, PingHasATimeLimitOtherRequestsTheLongReadTimeout)
+{
+    TFixture f;
+    f.client.REST_Ping();
+    ASSERT_EQ(f.transport->Requests.size(), 1u);
+    const THttpRequest &ping = f.transport->Requests[0];
+    EXPECT_GT(ping.TotalTimeout_ms, 0);
+    EXPECT_LE(ping.TotalTimeout_ms, 60000);
+    EXPECT_FALSE(ping.Proxy.Use);
+    EXPECT_TRUE(HeaderOf(ping, "Authorization").isEmpty());
+    f.client.SetToken("k", "tok");
+    f.client.REST_Logout(); // no logout endpoint: no request
+    EXPECT_EQ(f.transport->Requests.size(), 1u);
+}
+
+// Catches the proxy used while disabled or without server, or the user dropped for an empty
+// password.
+TEST(RestFrame, ProxySettingsAppliedOnlyWhenEnabledAndDefined)
+{
+    const struct
+    {
+        bool Enabled;
+        const char *Server;
+        const char *User;
+        bool Use;
+        bool Auth;
+    } cases[] = {{true, "proxy.local", "bob", true, true},
+                 {true, "proxy.local", "", true, false},
+                 {true, "", "bob", false, false},
+                 {false, "proxy.local", "bob", false, false}};
+    for (const auto &c : cases) {
+        TFixture f;
+        TConfigProxy p;
+        p.SetEnabled(c.Enabled);
+        p.SetServer(c.Server);
+        p.SetPort(3128);
+        p.SetUsername(c.User);
+        f.client.SetProxy(&p);
+        f.client.REST_Ping();
+        const THttpRequest &r = f.transport->Requests.at(0);
+        EXPECT_EQ(r.Proxy.Use, c.Use) << c.Server << "/" << c.User;
+        EXPECT_EQ(r.Proxy.Authenticate, c.Auth) << c.Server << "/" << c.User;
+        if (c.Auth) {
+            EXPECT_EQ(r.Proxy.User, "bob");
+            EXPECT_EQ(r.Proxy.Password, ""); // user name with an empty password
+            EXPECT_EQ(r.Proxy.Port, 3128);
+        }
+    }
+}
+
+// Catches a connection closed without answer counted as a reply, or a refused status taken
+// for a transport failure (the proxy question depends on it).
+TEST(RestFrame, StatusesSeenByTheProxyQuestion)
+{
+    const struct
+    {
+        THttpOutcome Outcome;
+        int Status;
+        bool PossibleProxy;
+    } cases[] = {
+        {THttpOutcome::ClosedBeforeStatus, -1, true}, {THttpOutcome::ConnectFailed, -1, true},
+        {THttpOutcome::Completed, 407, true},         {THttpOutcome::Completed, 502, true},
+        {THttpOutcome::Completed, 401, false},        {THttpOutcome::Completed, 500, false}};
+    for (const auto &c : cases) {
+        TFixture f;
+        f.transport->Reply.Outcome = c.Outcome;
+        f.transport->Reply.StatusCode = c.Status;
+        EXPECT_FALSE(f.client.REST_Ping());
+        EXPECT_EQ(f.client.GetLastResponseCode(), c.Status);
+        EXPECT_EQ(f.client.IsErrorDueToPossibleProxy(), c.PossibleProxy) << c.Status;
+        // Only a refused status or a transport failure is an error with a text.
+        EXPECT_EQ(f.client.LastRESTErrorStr.isEmpty(),
+                  c.Outcome == THttpOutcome::ClosedBeforeStatus);
+    }
+}
+
+// Catches DrainSurvivalInfos copying the firm or acting on a null source.
+TEST(RestFrame, DrainSurvivalInfos)
+{
+    TFixture a, b;
+    a.client.SetToken("k", "tok");
+    a.client.Connection_userId = "7";
+    a.client.Connection_accountingfirmId = "11";
+    b.client.DrainSurvivalInfos(nullptr);
+    EXPECT_TRUE(b.client.CurrentUserId().isEmpty());
+    b.client.DrainSurvivalInfos(&a.client);
+    EXPECT_EQ(b.client.CurrentUserId(), "7");
+    EXPECT_EQ(b.client.TokenValue(), "tok");
+    EXPECT_TRUE(b.client.Connection_accountingfirmId.isEmpty());
+}
