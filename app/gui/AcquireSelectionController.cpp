@@ -86,7 +86,7 @@ TAcquireSelectionController::TAcquireSelectionController(TFrmAcquire &i_Frm)
         EFiltreKeyPress();
     });
     connect(ui.DBGridFiltreItem->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &TAcquireSelectionController::OnScrollBar);
+            &TAcquireSelectionController::OnScrollBar, Qt::QueuedConnection);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         // The popup hides when the focus leaves it.
         QWidget *popup = m_Frm.Ui().PanSelectItem;

@@ -189,6 +189,8 @@ QString TFrmAcquire::WorkingDir() const
 
 TQynNotifier *TFrmAcquire::UINotifier() const
 {
+    if (m_Services.Notifier)
+        return m_Services.Notifier;
     return m_oNotifier.get();
 }
 
@@ -306,8 +308,8 @@ void TFrmAcquire::FormShow()
             m_State.m_HasAccessGED = access;
         } else {
             m_State.m_HasAccessGED = false;
-            m_oNotifier->Warning(qynTr("Accessibilité GED"),
-                                 qynTr("L'application n'a pas pu déterminer votre accès GED."));
+            UINotifier()->Warning(qynTr("Accessibilité GED"),
+                                  qynTr("L'application n'a pas pu déterminer votre accès GED."));
         }
         m_oGEDMetadata->SetDefaultValues(ConnectedUser().Mail(),
                                          ConnectedUser().eProfileType() != TeProfileType::Cabinet

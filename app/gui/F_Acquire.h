@@ -54,6 +54,8 @@ struct TAcquireServices
     QString WorkingDir;
     // Archive depth in days; -1: read from the scan settings.
     int ArchiveDepth_days = -1;
+    // Where notices go instead of the window's tray notifier (tests); not owned.
+    TQynNotifier *Notifier = nullptr;
 };
 
 class TFrmAcquire : public QMainWindow
