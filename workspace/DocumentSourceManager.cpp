@@ -46,6 +46,18 @@ TDocumentSourceManager::TIndexWriteBatch::~TIndexWriteBatch()
         m_DSM.Flush();
 }
 
+TDSMIndexBatch::TDSMIndexBatch(const IDSMPtr &i_DSM)
+    : m_DSM(std::dynamic_pointer_cast<TDocumentSourceManager>(i_DSM))
+{
+    if (m_DSM)
+        m_Batch = std::make_unique<TDocumentSourceManager::TIndexWriteBatch>(*m_DSM);
+}
+
+TDSMIndexBatch::~TDSMIndexBatch()
+{
+    m_Batch.reset(); // writes before the repository reference goes
+}
+
 // ---- Construction and loading -------------------------------------------------------------------
 
 TDocumentSourceManager::TDocumentSourceManager(PrivateTag, const QString &i_Repository)

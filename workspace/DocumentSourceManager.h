@@ -82,8 +82,8 @@ public:
     // Sets every count to the number of references found under the documents root.
     void Recount();
 
-private:
-    // Defers index writes while a multi-page operation runs; writes once at its end.
+    // Defers index writes while a multi-page operation runs; writes once at its end (batches
+    // nest). End it before saving a .docref that uses references counted inside it.
     class TIndexWriteBatch
     {
     public:
@@ -96,6 +96,7 @@ private:
         TDocumentSourceManager &m_DSM;
     };
 
+private:
     static TDocumentSourceManagerPtr Recover(const QString &i_Repository,
                                              const QString &i_DocumentsRoot);
     // Records a change of a count: the index is written now, or at the end of the batch.
@@ -111,4 +112,19 @@ private:
     // False when an untrusted index could not be kept aside: it is then never overwritten.
     bool m_bIndexWritable = true;
     QStringList m_PendingDeletes;
+};
+
+// The same batch for a repository known through its interface (does nothing for another
+// implementation of IDSM): one index write for a series of page edits.
+class TDSMIndexBatch
+{
+public:
+    explicit TDSMIndexBatch(const IDSMPtr &i_DSM);
+    ~TDSMIndexBatch();
+    TDSMIndexBatch(const TDSMIndexBatch &) = delete;
+    TDSMIndexBatch &operator=(const TDSMIndexBatch &) = delete;
+
+private:
+    TDocumentSourceManagerPtr m_DSM;
+    std::unique_ptr<TDocumentSourceManager::TIndexWriteBatch> m_Batch;
 };

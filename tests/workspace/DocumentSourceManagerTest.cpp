@@ -201,6 +201,36 @@ TEST_F(RepositoryTest, IndexIsWrittenAfterEveryCountChange)
     EXPECT_EQ(DiskCount(guid), 1);
 }
 
+// A batch of page edits writes the index once, at its end.
+TEST_F(RepositoryTest, BatchWritesTheIndexOnceAtItsEnd)
+{
+    auto dsm = Open();
+    ASSERT_TRUE(dsm->AddAFile(Source("A.pdf"), 1, -1, m_Tray + "/A.tif"));
+    const QString guid = OnlyGuid(*dsm);
+    const IDocumentRefPtr copy = dsm->CreateDocumentRef();
+    {
+        TDSMIndexBatch batch(dsm);
+        const IPageRefPtr page =
+            dsm->LoadDocumentRef(m_Tray + "/A.tif", 1)->GetPageRefList().MyGetItem(0);
+        for (int i = 0; i < 5; ++i)
+            copy->AddPageFrom(page, -1);
+        EXPECT_EQ(DiskCount(guid), 1);
+    }
+    EXPECT_EQ(DiskCount(guid), 6);
+    ASSERT_TRUE(copy->Save(m_Tray + "/Copy.tif"));
+    ExpectCountsMatchRecount(*dsm);
+    {
+        TDSMIndexBatch batch(dsm);
+        dsm->DeleteDocumentRef(m_Tray + "/Copy.tif");
+        dsm->DeleteDocumentRef(m_Tray + "/A.tif");
+        EXPECT_TRUE(QFileInfo::exists(dsm->GetRepository() + "/" + guid + ".pdf"))
+            << "the copy stays until the index without it is written";
+    }
+    EXPECT_FALSE(QFileInfo::exists(dsm->GetRepository() + "/" + guid + ".pdf"));
+    EXPECT_EQ(dsm->GetFileCount(), 0);
+    TDSMIndexBatch noRepository(nullptr);
+}
+
 TEST_F(RepositoryTest, ReleasingTheLastReferenceDeletesTheCopy)
 {
     auto dsm = Open();
