@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <utility>
@@ -57,8 +58,22 @@ TEST(QynTranslate, LoadsEnglishAndBackToFrench)
     EXPECT_EQ(qynTr(fr.toUtf8().constData()), fr);
 }
 
-// The build's lupdate options collect qynTr texts wherever the call stands: in a method, a free
-// function, a namespace, a lambda.
+namespace {
+int RunTool(const QString &i_Program, const QStringList &i_Args, QString *o_Errors = nullptr)
+{
+    QProcess process;
+    process.start(i_Program, i_Args);
+    if (!process.waitForFinished(60000))
+        return -1;
+    if (o_Errors)
+        *o_Errors = QString::fromUtf8(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+} // namespace
+
+// The build's lupdate options collect qynTr texts wherever the call stands (method, free
+// function, namespace, lambda), and after the identifier fix-up lrelease accepts texts with
+// '&', quotes, '<' and line breaks, which then translate.
 TEST(QynTranslate, LupdateCollectsQynTrCalls)
 {
     QTemporaryDir dir;
@@ -68,19 +83,39 @@ TEST(QynTranslate, LupdateCollectsQynTrCalls)
                  "class TSample { void Method(); };\n"
                  "void TSample::Method() { qynTr(\"Texte de méthode\"); }\n"
                  "static QString Free() { return qynTr(\"Texte libre\"); }\n"
-                 "namespace N { auto l = [] { return qynTr(\"Texte lambda %1\"); }; }\n");
+                 "namespace N { auto l = [] { return qynTr(\"Texte lambda %1\"); }; }\n"
+                 "void Tricky() { qynTr(\"Noir & blanc\\n\\\"<b>\\\"\"); }\n");
     source.close();
     const QString ts = dir.filePath(QStringLiteral("out_en_GB.ts"));
     QStringList args = QStringLiteral(QYN_LUPDATE_OPTIONS).split(u'|');
     args << QStringLiteral("-silent") << source.fileName() << QStringLiteral("-ts") << ts;
-    QProcess lupdate;
-    lupdate.start(QStringLiteral(QYN_LUPDATE), args);
-    ASSERT_TRUE(lupdate.waitForFinished(60000));
-    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+    QString errors;
+    ASSERT_EQ(RunTool(QStringLiteral(QYN_LUPDATE), args, &errors), 0) << errors.toStdString();
+    ASSERT_EQ(RunTool(QStringLiteral(QYN_PYTHON), {QStringLiteral(QYN_FIX_TS), ts}), 0);
+
     QFile out(ts);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(out.readAll());
+    QString text = QString::fromUtf8(out.readAll());
+    out.close();
     EXPECT_TRUE(text.contains(QStringLiteral("sourcelanguage=\"fr_FR\"")));
     for (const char *id : {"Texte de méthode", "Texte libre", "Texte lambda %1"})
         EXPECT_TRUE(text.contains(QStringLiteral("id=\"%1\"").arg(QString::fromUtf8(id)))) << id;
+
+    // Translate everything as "EN" and compile it.
+    text.replace(QStringLiteral("<translation type=\"unfinished\"></translation>"),
+                 QStringLiteral("<translation>EN</translation>"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(text.toUtf8());
+    out.close();
+    const QString qm = dir.filePath(QStringLiteral("out.qm"));
+    ASSERT_EQ(RunTool(QStringLiteral(QYN_LRELEASE),
+                      {QStringLiteral("-idbased"), QStringLiteral("-silent"), ts,
+                       QStringLiteral("-qm"), qm},
+                      &errors),
+              0)
+        << errors.toStdString();
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(qm));
+    EXPECT_EQ(translator.translate(nullptr, "Noir & blanc\n\"<b>\""), QStringLiteral("EN"));
+    EXPECT_EQ(translator.translate(nullptr, "Texte libre"), QStringLiteral("EN"));
 }
