@@ -1,6 +1,7 @@
 // The source repository: stored copies, reference counts, the index and its recovery.
 
 #include "workspace/DocumentSourceManager.h"
+#include "foundation/QynFileTracer.h"
 #include "workspace/DSMList.h"
 #include "workspace/DocumentRef.h"
 #include "workspace/DocumentRefSerializer.h"
@@ -311,7 +312,7 @@ TEST_F(RepositoryTest, IndexRoundTripAndLookups)
     WriteBytes(m_Repo + "/" + kGuidA + ".pdf", "x");
     WriteBytes(m_Repo + "/" + kGuidB + ".tif", "x");
     EXPECT_TRUE(dsm->CheckConsistence());
-    // Missing keys take their defaults; a negative count read is recounted (here: to 0).
+    // No index and no creation asked: nothing.
     EXPECT_FALSE(TDocumentSourceManager::Load(m_Dir.filePath("nothing"), false));
 }
 
@@ -348,6 +349,22 @@ TEST_F(RepositoryTest, UnreadableIndexIsKeptAndRebuilt)
         EXPECT_EQ(dsm->Dictionary().at(kGuidB)->GetFileExtension(), ".tif");
         ExpectCountsMatchRecount(*dsm);
     }
+}
+
+// What the recovery did is traced.
+TEST_F(RepositoryTest, RecoveryIsTraced)
+{
+    TQynFileTracer tracer(m_Dir.filePath("trace.log"));
+    tracer.SetEnabled(true);
+    gFileTracer = &tracer;
+    WriteBytes(Index(), "bad");
+    WriteBytes(m_Repo + "/" + kGuidA + ".pdf", "a");
+    Open();
+    gFileTracer = nullptr;
+    const QString trace = QString::fromUtf8(ReadBytes(m_Dir.filePath("trace.log")));
+    EXPECT_TRUE(trace.contains("unreadable index kept as " + Index() + ".bad"))
+        << trace.toStdString();
+    EXPECT_TRUE(trace.contains("index rebuilt with 1 sources")) << trace.toStdString();
 }
 
 // A second bad index does not replace the first one kept aside.
