@@ -199,9 +199,11 @@ QString TFileImporter::ConvertFileOnImport(const TListSupportedFile *i_List,
 bool TFileImporter::SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray)
 {
     std::unique_ptr<TMyMetadata> metadata;
-    if (i_bGEDTray)
-        metadata = std::make_unique<TGEDMetadata>();
-    else
+    if (i_bGEDTray) {
+        auto ged = std::make_unique<TGEDMetadata>();
+        ged->SetDefaultValues(m_StrUserMail, m_eGEDDefaultAccess);
+        metadata = std::move(ged);
+    } else
         metadata = std::make_unique<TAccountingDocMetadata>();
     try {
         metadata->Load(i_Doc.StrTrayFile, false);

@@ -10,6 +10,7 @@
 #include "foundation/QynCallbacks.h"
 #include "workspace/DSM.h"
 #include "workspace/FileSupport.h"
+#include "workspace/GED_Data.h"
 
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,12 @@ public:
 
     // The repository of the current company (set on every company change).
     void SetCurrentDSM(IDSMPtr i_DSM) { m_CurrentDSM = std::move(i_DSM); }
+    // Visibility of new document-management documents (from the user's profile).
+    void SetGEDDefaultValues(const QString &i_StrUserMail, TGEDMetadata::TeDocumentAccess i_Access)
+    {
+        m_StrUserMail = i_StrUserMail;
+        m_eGEDDefaultAccess = i_Access;
+    }
     const IDSMPtr &CurrentDSM() const { return m_CurrentDSM; }
 
     // The import handlers for the supported-file tables.
@@ -83,4 +90,6 @@ private:
     TQynNotifier *m_Notifier;
     IDSMPtr m_CurrentDSM;
     QString FMemoProgPanelMainCaption;
+    QString m_StrUserMail;
+    TGEDMetadata::TeDocumentAccess m_eGEDDefaultAccess = TGEDMetadata::eAccess_NotVisible;
 };

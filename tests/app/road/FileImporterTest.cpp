@@ -153,6 +153,7 @@ TEST_F(FileImporterTest, OtherFilesAreCopiedToTheDocumentManagementTray)
     ASSERT_EQ(Drop({"Facture.tif"}, "GED", true).Imported.size(), 1);
     ASSERT_TRUE(QFileInfo::exists(ged + "/Facture.docref"));
 
+    m_Importer.SetGEDDefaultValues("anne.durand@example.test", TGEDMetadata::eAccess_ClientAdmin);
     for (const char *name : {"Facture.docx", "Photo.jpg", "Courrier.msg"})
         WriteBytes(Dropped(name), QByteArray("contenu de ") + name);
     const TImportResult result = Drop({"Facture.docx", "Photo.jpg", "Courrier.msg"}, "GED", true);
@@ -166,6 +167,8 @@ TEST_F(FileImporterTest, OtherFilesAreCopiedToTheDocumentManagementTray)
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(doc.StrTrayFile).path() + "/" +
                                        QFileInfo(doc.StrTrayFile).completeBaseName() + ".docref"));
         EXPECT_TRUE(MetadataOf(doc.StrTrayFile).contains("\"document[readOnly]\":\"0\""));
+        EXPECT_TRUE(
+            MetadataOf(doc.StrTrayFile).contains("\"document[isVisible]\":\"clientadmin\""));
     }
     // The TIFF document keeps its own page references.
     EXPECT_EQ(TDocumentRef::Load(ged + "/Facture.tif", m_Company.DSM(), false)->GetPageCount(), 1);

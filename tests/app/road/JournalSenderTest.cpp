@@ -1,6 +1,7 @@
 #include "SendFixture.h"
 
 #include "app/KeepAlivePing.h"
+#include "foundation/QynFileTracer.h"
 #include "workspace/AccountingDoc_Data.h"
 
 #include <QDir>
@@ -218,7 +219,16 @@ TEST_F(SendFixture, IgnoreAndRetryAfterAFailedUpload)
             AddFault("POST", "/api/v5/documents", TFaultKind::Status, 500, 1);
     };
     m_UI.ServerErrorAnswers = {QynDialogResult::Ignore, QynDialogResult::Retry};
+    TQynFileTracer tracer(m_Company.Root() + "/trace.log");
+    tracer.SetEnabled(true);
+    TQynFileTracer *const previous = gFileTracer;
+    gFileTracer = &tracer;
     const TSendOutcome outcome = Send();
+    gFileTracer = previous;
+    const QString trace = QString::fromUtf8(ReadBytes(tracer.Filename()));
+    EXPECT_EQ(trace.count("l_iNbDocsNotOk: "), 1);
+    EXPECT_TRUE(trace.contains("l_iNbDocsNotOk: 1"));
+    EXPECT_LT(trace.indexOf("SENDING START..."), trace.indexOf("SENDING END."));
     EXPECT_EQ(outcome.iSent, 3);
     EXPECT_EQ(outcome.iNotOk, 1);
     EXPECT_EQ(m_UI.ServerErrors.size(), 2);
