@@ -1,8 +1,10 @@
 #pragma once
 
 // Every French user text goes through qynTr("...") with the French text as its source; the
-// English edition loads a translation of them. The tree's qynTr calls are collected by Qt's
-// Linguist tools into resources/translations (context "Folianta").
+// French text is also the message identifier (Qt's id-based translations), so the English
+// edition loads a translation keyed by it. Qt's Linguist tools collect the tree's qynTr("...")
+// calls into resources/translations. A text that reaches qynTr through a variable (data,
+// tables) must also appear as QT_TRID_NOOP("...") in the source so that it is collected.
 
 #include <QString>
 

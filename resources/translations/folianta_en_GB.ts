@@ -25,7 +25,7 @@
     </message>
     <message id="Exception d'origine imprévue.">
         <source></source>
-        <translation type="vanished">Exception of unexpected origin.</translation>
+        <translation>Exception of unexpected origin.</translation>
     </message>
     <message id="Information">
         <source></source>
@@ -33,403 +33,995 @@
     </message>
     <message id="Avertissement">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Warning</translation>
     </message>
     <message id="Erreur">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Error</translation>
     </message>
     <message id="Question">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Question</translation>
     </message>
     <message id="Confirmation">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Confirmation</translation>
     </message>
     <message id="Impossible de charger l'image %1.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Unable to load the image %1.</translation>
     </message>
     <message id="Veuillez sélectionner %1.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Please select %1.</translation>
     </message>
     <message id="La saisie est invalide.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>The input is invalid.</translation>
     </message>
     <message id="Elle doit être comprise entre %1 et %2.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>It must be between %1 and %2.</translation>
     </message>
     <message id="L'arborescence de la GED est invalide.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>The document-management tree is invalid.</translation>
     </message>
     <message id="Impossible de charger les données associées au fichier.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Unable to load the data associated with the file.</translation>
     </message>
     <message id="Voulez-vous essayer à nouveau ?">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Do you want to try again?</translation>
     </message>
     <message id="Libellé : ">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Label: </translation>
     </message>
     <message id="Détail : ">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Detail: </translation>
     </message>
     <message id="Une erreur est survenue durant la conversion de %s.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while converting %s.</translation>
     </message>
     <message id="Le type de scanner est imprévu (%d).">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Unexpected scanner type (%d).</translation>
     </message>
     <message id="Le scanner est occupé.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>The scanner is busy.</translation>
     </message>
     <message id="Veuillez sélectionner un scanner depuis la fenêtre de configuration.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Please select a scanner in the configuration window.</translation>
     </message>
     <message id="La numérisation a été annulée.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Scanning was cancelled.</translation>
     </message>
     <message id="Aucun document n'a été détecté dans le bac.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>No document was detected in the feeder.</translation>
     </message>
     <message id="Le papier est coincé dans le scanner.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Paper is jammed in the scanner.</translation>
     </message>
     <message id="Le capot du scanner est ouvert.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>The scanner cover is open.</translation>
     </message>
     <message id="La numérisation a échoué.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Scanning failed.</translation>
     </message>
     <message id="Une erreur est survenue durant la copie de %s.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while copying %s.</translation>
     </message>
     <message id="Une erreur est survenue durant l'import de %s.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while importing %s.</translation>
     </message>
     <message id="Le fichier %s ne peut pas être importé.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>The file %s cannot be imported.</translation>
     </message>
     <message id="Les fichiers suivants ne peuvent pas être importés :">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>The following files cannot be imported:</translation>
     </message>
     <message id="Import de document(s)">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Importing document(s)</translation>
     </message>
     <message id="Veuillez patienter...">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Please wait...</translation>
     </message>
     <message id="Import de documents (%d sur %d)">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Importing documents (%d of %d)</translation>
     </message>
     <message id="La connexion avec le serveur a été perdue.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>The connection to the server was lost.</translation>
     </message>
     <message id="La connexion est impossible, souhaitez-vous utiliser un proxy ?">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Unable to connect. Do you want to use a proxy?</translation>
     </message>
     <message id="Ces paramètres ne s'appliquent qu'à cette application.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>These settings apply to this application only.</translation>
     </message>
     <message id="Votre compte doit être activé pour utiliser cette application. Cliquez sur OK pour continuer.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Your account must be activated to use this application. Click OK to continue.</translation>
     </message>
     <message id="Serveur de développement">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Development server</translation>
     </message>
     <message id="Serveur de tests">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Test server</translation>
     </message>
     <message id="Serveur de démonstration">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Demonstration server</translation>
     </message>
     <message id="Serveur indéterminé !">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Unknown server!</translation>
     </message>
     <message id="Image TIF">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>TIF image</translation>
     </message>
     <message id="Document PDF">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>PDF document</translation>
     </message>
     <message id="%d document">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>%d document</translation>
     </message>
     <message id="%d documents">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>%d documents</translation>
     </message>
     <message id="La corbeille est vide.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>The trash is empty.</translation>
     </message>
     <message id="Aucun document à classer.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>No documents to file.</translation>
     </message>
     <message id="Aucun document dans l'%s.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>No documents in the %s.</translation>
     </message>
     <message id="Aucun document dans le %s.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>No documents in the %s.</translation>
     </message>
     <message id="Aucun document dans ce dossier.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>No documents in this folder.</translation>
     </message>
     <message id="Faites glisser un document ou cliquez sur Scanner pour récupérer des documents ici.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Drag a document here or click Scan to bring documents here.</translation>
     </message>
     <message id="Choisir un dossier">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Choose a company</translation>
     </message>
     <message id="Configurer la numérisation">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Configure scanning</translation>
     </message>
     <message id="Scanner">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Scan</translation>
     </message>
     <message id="Scanner les documents dans le bac">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Scan the documents into the tray</translation>
     </message>
     <message id="Envoyer les fichiers classés">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Send the filed documents</translation>
     </message>
     <message id="Aide">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Help</translation>
     </message>
     <message id="Accéder à l'aide en ligne">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Open the online help</translation>
     </message>
     <message id="Utilisateur">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>User</translation>
     </message>
     <message id="Cabinet">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Firm</translation>
     </message>
     <message id="Sélection du cabinet">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Firm selection</translation>
     </message>
     <message id="Bannette">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Tray</translation>
     </message>
     <message id="GED">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Document management</translation>
     </message>
     <message id="Supprimer les pages sélectionnées">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Delete the selected pages</translation>
     </message>
     <message id="Supprimer les documents sélectionnés">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Delete the selected documents</translation>
     </message>
     <message id="Déplier tous les documents">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Expand all documents</translation>
     </message>
     <message id="CTRL + Flèche droite">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>CTRL + Right arrow</translation>
     </message>
     <message id="Plier tous les documents">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Collapse all documents</translation>
     </message>
     <message id="CTRL + Flèche gauche">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>CTRL + Left arrow</translation>
     </message>
     <message id="Selectionner tous les documents">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Select all documents</translation>
     </message>
     <message id="CTRL + A">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>CTRL + A</translation>
     </message>
     <message id="Aucun document dans ce dossier. ">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>No documents in this folder. </translation>
     </message>
     <message id="Faites glisser un document ou cliquez sur ">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Drag a document here or click </translation>
     </message>
     <message id="Scanner pour récupérer des documents ici.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Scan to bring documents here.</translation>
     </message>
     <message id="Document en lecture seule">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Read-only document</translation>
     </message>
     <message id="Déverrouiller">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Unlock</translation>
     </message>
     <message id="Pivoter à gauche">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Rotate left</translation>
     </message>
     <message id="Pivoter à droite">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Rotate right</translation>
     </message>
     <message id="Ajuster le contraste">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Adjust the contrast</translation>
     </message>
     <message id="Zoom">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom</translation>
     </message>
     <message id="Commentaire">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Comment</translation>
     </message>
     <message id="Saisir un commentaire pour ce document">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Enter a comment for this document</translation>
     </message>
     <message id="Nom du fichier">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>File name</translation>
     </message>
     <message id="Effacer le type">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Clear the type</translation>
     </message>
     <message id="Type de pièce">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Document type</translation>
     </message>
     <message id="Emis le">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Issued on</translation>
     </message>
     <message id="Date de classement">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Filing date</translation>
     </message>
     <message id="Complément">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Additional information</translation>
     </message>
     <message id="Note confidentielle">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Confidential note</translation>
     </message>
     <message id="Collab., Admin. Client, Utilisateur Client">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Staff, Client admin., Client user</translation>
     </message>
     <message id="Collaborateur, Administrateur Client">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Staff, Client administrator</translation>
     </message>
     <message id="Collaborateur">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Staff</translation>
     </message>
     <message id="Visible par">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Visible to</translation>
     </message>
     <message id="Appliquer">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Apply</translation>
     </message>
     <message id="Appliquer à tous les documents sélectionnés">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Apply to all selected documents</translation>
     </message>
     <message id="Sélection">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Selection</translation>
     </message>
     <message id="Saisir (même partiellement) le nom recherché">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Type the name you are looking for (even partly)</translation>
     </message>
     <message id="Rechercher ...">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Search ...</translation>
     </message>
     <message id="Valider">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Confirm</translation>
     </message>
     <message id="Fermer la liste déroulante">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Close the drop-down list</translation>
     </message>
     <message id="Annuler">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Cancel</translation>
     </message>
     <message id="Veuillez patienter pendant l'envoi...">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Please wait while sending...</translation>
     </message>
     <message id="Veuillez patienter durant le traitement...">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Please wait while processing...</translation>
     </message>
     <message id="Trace">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Trace</translation>
+    </message>
+    <message id="Téléchargement interrompu.">
+        <source></source>
+        <translation>Download interrupted.</translation>
+    </message>
+    <message id="Impossible de télécharger la nouvelle version.">
+        <source></source>
+        <translation>Unable to download the new version.</translation>
+    </message>
+    <message id="Processus abandonné.">
+        <source></source>
+        <translation>Process aborted.</translation>
+    </message>
+    <message id="Une erreur est survenue lors du téléchargement du paquetage d'installation.">
+        <source></source>
+        <translation>An error occurred while downloading the installation package.</translation>
+    </message>
+    <message id="Il est recommandé de réessayer ultérieurement.">
+        <source></source>
+        <translation>Please try again later.</translation>
+    </message>
+    <message id="Le paquetage d'installation semble corrompu.">
+        <source></source>
+        <translation>The installation package seems to be corrupted.</translation>
+    </message>
+    <message id="Nous vous invitons à contacter le Service Support.">
+        <source></source>
+        <translation>Please contact the Support Service.</translation>
+    </message>
+    <message id="Recherche de mises à jour">
+        <source></source>
+        <translation>Checking for updates</translation>
+    </message>
+    <message id="Code : ">
+        <source></source>
+        <translation>Code: </translation>
+    </message>
+    <message id="Message : ">
+        <source></source>
+        <translation>Message: </translation>
+    </message>
+    <message id="Erreur lors du téléchargement des informations utilisateur !">
+        <source></source>
+        <translation>Error while downloading the user information!</translation>
+    </message>
+    <message id="Il n'y a aucune information associée à l'utilisateur.">
+        <source></source>
+        <translation>There is no information associated with the user.</translation>
+    </message>
+    <message id="Erreur lors du téléchargement de la liste des cabinets.">
+        <source></source>
+        <translation>Error while downloading the list of firms.</translation>
+    </message>
+    <message id="Il n'y a aucun cabinet associé à votre compte utilisateur.">
+        <source></source>
+        <translation>There is no firm associated with your user account.</translation>
+    </message>
+    <message id="Erreur lors du téléchargement de la liste des dossiers.">
+        <source></source>
+        <translation>Error while downloading the list of companies.</translation>
+    </message>
+    <message id="Il n'y a aucun dossier associé à votre compte utilisateur.">
+        <source></source>
+        <translation>There is no company associated with your user account.</translation>
+    </message>
+    <message id="Erreur lors du téléchargement de la liste des bannettes.">
+        <source></source>
+        <translation>Error while downloading the list of trays.</translation>
+    </message>
+    <message id="Il n'y a aucun journal comptable associé au dossier sélectionné.">
+        <source></source>
+        <translation>There is no accounting journal associated with the selected company.</translation>
+    </message>
+    <message id="Erreur lors du téléchargement des types de documents autorisés.">
+        <source></source>
+        <translation>Error while downloading the allowed document types.</translation>
+    </message>
+    <message id="Erreur lors du téléchargement des répertoires du dossier.">
+        <source></source>
+        <translation>Error while downloading the company&apos;s folders.</translation>
+    </message>
+    <message id="Erreur lors de l'envoi du fichier %1.">
+        <source></source>
+        <translation>Error while sending the file %1.</translation>
+    </message>
+    <message id="Erreur lors de l'envoi du mail récapitulatif.">
+        <source></source>
+        <translation>Error while sending the summary e-mail.</translation>
+    </message>
+    <message id="Erreur lors de l'envoi de ping.">
+        <source></source>
+        <translation>Error while sending the ping.</translation>
+    </message>
+    <message id="Paramètres proxy">
+        <source></source>
+        <translation>Proxy settings</translation>
+    </message>
+    <message id="Utiliser un serveur proxy">
+        <source></source>
+        <translation>Use a proxy server</translation>
+    </message>
+    <message id="Adresse">
+        <source></source>
+        <translation>Address</translation>
+    </message>
+    <message id="Port">
+        <source></source>
+        <translation>Port</translation>
+    </message>
+    <message id="Mot de passe">
+        <source></source>
+        <translation>Password</translation>
+    </message>
+    <message id="Voir le mot de passe">
+        <source></source>
+        <translation>Show the password</translation>
+    </message>
+    <message id="Ok">
+        <source></source>
+        <translation>OK</translation>
+    </message>
+    <message id="Détail">
+        <source></source>
+        <translation>Detail</translation>
+    </message>
+    <message id="Copier dans le presse-papier">
+        <source></source>
+        <translation>Copy to the clipboard</translation>
+    </message>
+    <message id="Abandonner">
+        <source></source>
+        <translation>Abort</translation>
+    </message>
+    <message id="Réessayer">
+        <source></source>
+        <translation>Retry</translation>
+    </message>
+    <message id="Ignorer">
+        <source></source>
+        <translation>Ignore</translation>
+    </message>
+    <message id="Fermer">
+        <source></source>
+        <translation>Close</translation>
+    </message>
+    <message id="Téléchargement en cours...">
+        <source></source>
+        <translation>Downloading...</translation>
+    </message>
+    <message id="Contraste">
+        <source></source>
+        <translation>Contrast</translation>
+    </message>
+    <message id="Original">
+        <source></source>
+        <translation>Original</translation>
+    </message>
+    <message id="En cours">
+        <source></source>
+        <translation>Current</translation>
+    </message>
+    <message id="Ajuster le contraste à l'aide de la souris :">
+        <source></source>
+        <translation>Adjust the contrast with the mouse:</translation>
+    </message>
+    <message id="vers la gauche pour un document clair, vers la droite pour un document foncé.">
+        <source></source>
+        <translation>to the left for a light document, to the right for a dark document.</translation>
+    </message>
+    <message id="Restaurer la valeur précédente">
+        <source></source>
+        <translation>Restore the previous value</translation>
+    </message>
+    <message id="Informations scanner">
+        <source></source>
+        <translation>Scanner information</translation>
+    </message>
+    <message id="Rafraîchir">
+        <source></source>
+        <translation>Refresh</translation>
+    </message>
+    <message id="Copier les informations">
+        <source></source>
+        <translation>Copy the information</translation>
+    </message>
+    <message id="Journal">
+        <source></source>
+        <translation>Log</translation>
+    </message>
+    <message id="Lancer le paramétrage">
+        <source></source>
+        <translation>Open the settings</translation>
+    </message>
+    <message id="Lancer une numérisation">
+        <source></source>
+        <translation>Start a scan</translation>
+    </message>
+    <message id="OK.">
+        <source></source>
+        <translation>OK.</translation>
+    </message>
+    <message id="Dernière erreur retournée :">
+        <source></source>
+        <translation>Last error returned:</translation>
+    </message>
+    <message id="Le scanner ne supporte pas cette fonctionnalité.">
+        <source></source>
+        <translation>The scanner does not support this feature.</translation>
+    </message>
+    <message id="Lancer une numérisation pour accéder au paramétrage ?">
+        <source></source>
+        <translation>Start a scan to reach the settings?</translation>
+    </message>
+    <message id="OUI">
+        <source></source>
+        <translation>YES</translation>
+    </message>
+    <message id="NON">
+        <source></source>
+        <translation>NO</translation>
+    </message>
+    <message id="non communiqué">
+        <source></source>
+        <translation>not given</translation>
+    </message>
+    <message id="plage">
+        <source></source>
+        <translation>range</translation>
+    </message>
+    <message id="pas">
+        <source></source>
+        <translation>step</translation>
+    </message>
+    <message id="Généralités">
+        <source></source>
+        <translation>General</translation>
+    </message>
+    <message id="Nom du scanner">
+        <source></source>
+        <translation>Scanner name</translation>
+    </message>
+    <message id="Fabricant">
+        <source></source>
+        <translation>Manufacturer</translation>
+    </message>
+    <message id="Nom du produit">
+        <source></source>
+        <translation>Product name</translation>
+    </message>
+    <message id="Famille">
+        <source></source>
+        <translation>Family</translation>
+    </message>
+    <message id="Version info">
+        <source></source>
+        <translation>Version info</translation>
+    </message>
+    <message id="En ligne">
+        <source></source>
+        <translation>Online</translation>
+    </message>
+    <message id="Acquisition Twain">
+        <source></source>
+        <translation>TWAIN acquisition</translation>
+    </message>
+    <message id="Support de fonctionnalités">
+        <source></source>
+        <translation>Supported features</translation>
+    </message>
+    <message id="Gestion du recto/verso">
+        <source></source>
+        <translation>Duplex handling</translation>
+    </message>
+    <message id="Détection du papier">
+        <source></source>
+        <translation>Paper detection</translation>
+    </message>
+    <message id="Feeder chargé">
+        <source></source>
+        <translation>Feeder loaded</translation>
+    </message>
+    <message id="Fonctionnalités activées">
+        <source></source>
+        <translation>Enabled features</translation>
+    </message>
+    <message id="Recto/verso">
+        <source></source>
+        <translation>Duplex</translation>
+    </message>
+    <message id="Feeder activé">
+        <source></source>
+        <translation>Feeder enabled</translation>
+    </message>
+    <message id="Auto feeder">
+        <source></source>
+        <translation>Auto feeder</translation>
+    </message>
+    <message id="Paramètre de numérisation">
+        <source></source>
+        <translation>Scan setting</translation>
+    </message>
+    <message id="Mémoire tampon utilisée">
+        <source></source>
+        <translation>Buffer memory used</translation>
+    </message>
+    <message id="Numérisation automatique">
+        <source></source>
+        <translation>Automatic scanning</translation>
+    </message>
+    <message id="Redressement">
+        <source></source>
+        <translation>Deskew</translation>
+    </message>
+    <message id="Détection auto des bords">
+        <source></source>
+        <translation>Automatic border detection</translation>
+    </message>
+    <message id="Luminosité automatique">
+        <source></source>
+        <translation>Automatic brightness</translation>
+    </message>
+    <message id="Rotation automatique">
+        <source></source>
+        <translation>Automatic rotation</translation>
+    </message>
+    <message id="Suppression automatique des pages blanches">
+        <source></source>
+        <translation>Automatic blank page removal</translation>
+    </message>
+    <message id="Luminosité">
+        <source></source>
+        <translation>Brightness</translation>
+    </message>
+    <message id="Seuil de détection noir &amp; blanc">
+        <source></source>
+        <translation>Black &amp; white threshold</translation>
+    </message>
+    <message id="Gamma">
+        <source></source>
+        <translation>Gamma</translation>
+    </message>
+    <message id="Eclairage">
+        <source></source>
+        <translation>Lighting</translation>
+    </message>
+    <message id="Ombrage">
+        <source></source>
+        <translation>Shadow</translation>
+    </message>
+    <message id="Nb bits de profondeur">
+        <source></source>
+        <translation>Bit depth</translation>
+    </message>
+    <message id="Résolution X">
+        <source></source>
+        <translation>X resolution</translation>
+    </message>
+    <message id="Résolution Y">
+        <source></source>
+        <translation>Y resolution</translation>
+    </message>
+    <message id="Taille physique">
+        <source></source>
+        <translation>Physical size</translation>
+    </message>
+    <message id="Palette">
+        <source></source>
+        <translation>Palette</translation>
+    </message>
+    <message id="Orientation">
+        <source></source>
+        <translation>Orientation</translation>
+    </message>
+    <message id="Rotation">
+        <source></source>
+        <translation>Rotation</translation>
+    </message>
+    <message id="Configuration">
+        <source></source>
+        <translation>Configuration</translation>
+    </message>
+    <message id="Numérisation">
+        <source></source>
+        <translation>Scanning</translation>
+    </message>
+    <message id="Dépannage">
+        <source></source>
+        <translation>Troubleshooting</translation>
+    </message>
+    <message id="&amp;Ok">
+        <source></source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message id="&amp;Annuler">
+        <source></source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message id="Liste des scanners installés">
+        <source></source>
+        <translation>Installed scanners</translation>
+    </message>
+    <message id="Mémoire tampon TWAIN">
+        <source></source>
+        <translation>TWAIN buffer memory</translation>
+    </message>
+    <message id=" Mode ">
+        <source></source>
+        <translation> Mode </translation>
+    </message>
+    <message id="Paramètres avancés...">
+        <source></source>
+        <translation>Advanced settings...</translation>
+    </message>
+    <message id="Commandez un scanner 100% compatible">
+        <source></source>
+        <translation>Order a 100% compatible scanner</translation>
+    </message>
+    <message id="Commandez votre scanner et bénéficiez d’un tarif spécialement négocié pour les clients Bel Ostara, en cliquant ici.">
+        <source></source>
+        <translation>Click here to order your scanner at a price specially negotiated for Bel Ostara customers.</translation>
+    </message>
+    <message id="Paramètres">
+        <source></source>
+        <translation>Settings</translation>
+    </message>
+    <message id="Résolution (DPI)">
+        <source></source>
+        <translation>Resolution (DPI)</translation>
+    </message>
+    <message id="Monochrome">
+        <source></source>
+        <translation>Monochrome</translation>
+    </message>
+    <message id="Niveau de gris">
+        <source></source>
+        <translation>Greyscale</translation>
+    </message>
+    <message id="Couleur 24 bits">
+        <source></source>
+        <translation>24-bit colour</translation>
+    </message>
+    <message id="Palette de couleurs">
+        <source></source>
+        <translation>Colour palette</translation>
+    </message>
+    <message id="Chargeur">
+        <source></source>
+        <translation>Feeder</translation>
+    </message>
+    <message id="Plateau">
+        <source></source>
+        <translation>Flatbed</translation>
+    </message>
+    <message id="Automatique">
+        <source></source>
+        <translation>Automatic</translation>
+    </message>
+    <message id="Emplacement des documents">
+        <source></source>
+        <translation>Document location</translation>
+    </message>
+    <message id="Format">
+        <source></source>
+        <translation>Format</translation>
+    </message>
+    <message id="Pages par document">
+        <source></source>
+        <translation>Pages per document</translation>
+    </message>
+    <message id="Mettre 0 pour faire du multi-pages.">
+        <source></source>
+        <translation>Enter 0 for multi-page documents.</translation>
+    </message>
+    <message id="Recto verso">
+        <source></source>
+        <translation>Duplex</translation>
+    </message>
+    <message id="Ignorer les pages blanches">
+        <source></source>
+        <translation>Skip blank pages</translation>
+    </message>
+    <message id="% blanc">
+        <source></source>
+        <translation>% white</translation>
+    </message>
+    <message id="99% pour le noir et blanc et 95% dans les autres cas.">
+        <source></source>
+        <translation>99% for black and white, 95% otherwise.</translation>
+    </message>
+    <message id="Suppression des archives antérieures à (jours)">
+        <source></source>
+        <translation>Delete archives older than (days)</translation>
+    </message>
+    <message id="Détection automatique des séparateurs">
+        <source></source>
+        <translation>Automatic separator detection</translation>
+    </message>
+    <message id="la résolution">
+        <source></source>
+        <translation>the resolution</translation>
+    </message>
+    <message id="la palette de couleurs">
+        <source></source>
+        <translation>the colour palette</translation>
+    </message>
+    <message id="le mode">
+        <source></source>
+        <translation>the mode</translation>
+    </message>
+    <message id="le format">
+        <source></source>
+        <translation>the format</translation>
+    </message>
+    <message id="Impossible d'enregistrer la configuration de la numérisation.">
+        <source></source>
+        <translation>Unable to save the scan configuration.</translation>
+    </message>
+    <message id="Envoi de document(s)">
+        <source></source>
+        <translation>Sending document(s)</translation>
+    </message>
+    <message id="Veuillez patienter pendant l'envoi (%d sur %d)...">
+        <source></source>
+        <translation>Please wait while sending (%d of %d)...</translation>
+    </message>
+    <message id="Le document %s a été envoyé mais n'a pas pu être archivé : il reste dans sa bannette.">
+        <source></source>
+        <translation>The document %s was sent but could not be archived: it stays in its tray.</translation>
+    </message>
+    <message id="Voulez-vous envoyer tous les documents classés ?">
+        <source></source>
+        <translation>Do you want to send all filed documents?</translation>
+    </message>
+    <message id="Impossible de procéder à l'envoi, car le(s) fichier(s) suivant(s) dépasse(nt) la taille autorisée :">
+        <source></source>
+        <translation>Unable to send, because the following file(s) exceed(s) the allowed size:</translation>
+    </message>
+    <message id="Informations techniques : ">
+        <source></source>
+        <translation>Technical information: </translation>
+    </message>
+    <message id="Chargement des dossiers...">
+        <source></source>
+        <translation>Loading companies...</translation>
+    </message>
+    <message id="Veuillez sélectionner la société.">
+        <source></source>
+        <translation>Please select the company.</translation>
+    </message>
+    <message id="Le dossier &quot;%s&quot; ne peut pas être ouvert : son identifiant n'est pas valide.">
+        <source></source>
+        <translation>The company &quot;%s&quot; cannot be opened: its identifier is not valid.</translation>
+    </message>
+    <message id=" [%s]">
+        <source></source>
+        <translation> [%s]</translation>
+    </message>
+    <message id="Le journal &quot;%s&quot; est ignoré : son identifiant n'est pas valide.">
+        <source></source>
+        <translation>The journal &quot;%s&quot; is skipped: its identifier is not valid.</translation>
+    </message>
+    <message id="Dossier dans %s">
+        <source></source>
+        <translation>Company in %s</translation>
+    </message>
+    <message id=" version ">
+        <source></source>
+        <translation> version </translation>
+    </message>
+    <message id="Accessibilité GED">
+        <source></source>
+        <translation>Document-management access</translation>
+    </message>
+    <message id="L'application n'a pas pu déterminer votre accès GED.">
+        <source></source>
+        <translation>The application could not determine your document-management access.</translation>
+    </message>
+    <message id="Souhaitez-vous vraiment vider la corbeille ?">
+        <source></source>
+        <translation>Do you really want to empty the trash?</translation>
+    </message>
+    <message id="Les éléments seront supprimés définitivement.">
+        <source></source>
+        <translation>The items will be deleted permanently.</translation>
+    </message>
+    <message id="Fermeture de l'application">
+        <source></source>
+        <translation>Closing the application</translation>
+    </message>
+    <message id="Une erreur est survenue durant le traitement de mise à jour.">
+        <source></source>
+        <translation>An error occurred during the update.</translation>
     </message>
 </context>
 <context>
