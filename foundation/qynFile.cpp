@@ -30,8 +30,11 @@ void SortCaseInsensitive(QStringList &io_List)
 }
 
 // Entry names of a folder, "." and ".." excluded, hidden entries included, links not resolved.
+// An empty path names no folder (QDir would take the current one).
 QStringList EntryNames(const QString &i_StrDir, QDir::Filters i_Kind)
 {
+    if (i_StrDir.isEmpty())
+        return {};
     return QDir(i_StrDir).entryList(i_Kind | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                     QDir::Unsorted);
 }
@@ -161,6 +164,8 @@ void TqynFile::GetListFromPath(QStringList &zeList, const QString &i_StrDir,
 
 void TqynFile::GetFoldersFromPath(QStringList &zeList, const QString &i_StrDir)
 {
+    if (i_StrDir.isEmpty())
+        return;
     QStringList names = QDir(i_StrDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     SortCaseInsensitive(names);
     zeList.append(names);
@@ -271,6 +276,8 @@ bool ForceDeleteFile(const QString &i_StrFileName)
 
 bool ShellExecuteFile(const QString &i_StrFileOrUrl)
 {
+    if (i_StrFileOrUrl.trimmed().isEmpty())
+        return false;
     // Only explicit web or file addresses are URLs; any other text is a local path.
     static const QRegularExpression urlStart(QStringLiteral("^(https?|file):"),
                                              QRegularExpression::CaseInsensitiveOption);

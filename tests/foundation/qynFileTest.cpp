@@ -151,6 +151,18 @@ TEST_F(FileTest, RecurseDeleteDirectoryContent)
     TqynFile::RecurseDeleteDirectoryContent(Path("arch2"), QDateTime::currentDateTime().addDays(1),
                                             true);
     EXPECT_TRUE(TqynFile::IsDirectoryEmpty(Path("arch2")));
+
+    // An empty path is no folder: the current one is never pruned.
+    const QString saved = QDir::currentPath();
+    Touch(Path("cwd/f"));
+    ASSERT_TRUE(QDir::setCurrent(Path("cwd")));
+    TqynFile::RecurseDeleteDirectoryContent(QString(), QDateTime::currentDateTime().addDays(1),
+                                            true);
+    QStringList list;
+    TqynFile::GetListFromPath(list, QString(), nullptr, true);
+    QDir::setCurrent(saved);
+    EXPECT_TRUE(QFileInfo::exists(Path("cwd/f")));
+    EXPECT_TRUE(list.isEmpty());
 }
 
 TEST_F(FileTest, IsDirectoryEmpty)
@@ -206,6 +218,7 @@ TEST_F(FileTest, ShellExecuteFileFiltersWhatItOpens)
     EXPECT_FALSE(qynSystem::ShellExecuteFile(QStringLiteral("javascript:alert(1)")));
     EXPECT_FALSE(qynSystem::ShellExecuteFile(QStringLiteral("ftp://example.com/x")));
     EXPECT_FALSE(qynSystem::ShellExecuteFile(Path("missing.pdf")));
+    EXPECT_FALSE(qynSystem::ShellExecuteFile(QString()));
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].toLocalFile(), Path("doc; rm -rf x.pdf"));
     EXPECT_EQ(opened[1].toString(), QStringLiteral("https://example.com/help?a=1&b=2"));
