@@ -69,7 +69,8 @@ TDocumentRefList TDocumentRefSerializer::DeserializeList(const QString &i_Workin
 bool TDocumentRefSerializer::Serialize(const QString &i_DocumentFilename,
                                        const TDocumentRef *i_DocumentRef)
 {
-    if (!i_DocumentRef)
+    // An empty name would put ".docref" in the current folder.
+    if (!i_DocumentRef || i_DocumentFilename.isEmpty())
         return false;
     try {
         TJSONObject array = TJSONObject::array();
@@ -98,6 +99,8 @@ bool TDocumentRefSerializer::Serialize(const QString &i_DocumentFilename,
 
 void TDocumentRefSerializer::Delete(const QString &i_DocumentFilename)
 {
+    if (i_DocumentFilename.isEmpty())
+        return;
     QFile::remove(DocRefFilename(i_DocumentFilename));
 }
 

@@ -120,6 +120,8 @@ TEST_F(DocumentRefTest, FailedWriteKeepsPreviousFile)
     doc.AddPageFrom(nullptr, -1);
     EXPECT_FALSE(doc.Save(Path("no/such/folder/D.tif")));
     EXPECT_FALSE(TDocumentRefSerializer::Serialize(Path("D.tif"), nullptr));
+    EXPECT_FALSE(doc.Save(QString())) << "no document name: nothing written anywhere";
+    EXPECT_FALSE(QFileInfo::exists(".docref"));
     EXPECT_FALSE(QFileInfo::exists(Path("D.docref")));
 }
 
