@@ -40,11 +40,21 @@ QImage threshold(const QImage &i_Image, int i_Threshold)
     mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     mono.setDotsPerMeterX(i_Image.dotsPerMeterX());
     mono.setDotsPerMeterY(i_Image.dotsPerMeterY());
+    const int width = grey.width();
+    const int fullBytes = width / 8;
     for (int y = 0; y < grey.height(); ++y) {
         const uchar *in = grey.constScanLine(y);
         uchar *out = mono.scanLine(y);
         std::fill(out, out + mono.bytesPerLine(), 0);
-        for (int x = 0; x < grey.width(); ++x) {
+        // Eight pixels per output byte, without branches: long pages go through here.
+        for (int b = 0; b < fullBytes; ++b) {
+            const uchar *p = in + 8 * b;
+            out[b] = static_cast<uchar>(((p[0] >= level) << 7) | ((p[1] >= level) << 6) |
+                                        ((p[2] >= level) << 5) | ((p[3] >= level) << 4) |
+                                        ((p[4] >= level) << 3) | ((p[5] >= level) << 2) |
+                                        ((p[6] >= level) << 1) | (p[7] >= level));
+        }
+        for (int x = fullBytes * 8; x < width; ++x) {
             if (in[x] >= level) {
                 out[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
             }

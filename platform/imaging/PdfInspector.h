@@ -15,7 +15,7 @@ class PdfInspector
 public:
     // Number of pages, or -1 when the file cannot be read as a PDF.
     static int pageCount(const QString &i_Path, QString *o_Error = nullptr);
-    // Names of the embedded files (the name-tree keys), in the file's order; nullopt on failure.
+    // Names of the embedded files (the name-tree keys, sorted); nullopt on failure.
     static std::optional<QStringList> attachmentNames(const QString &i_Path,
                                                       QString *o_Error = nullptr);
     // The interactive form declares signatures (/SigFlags) or holds a signature field with a value.

@@ -26,7 +26,15 @@ void setError(QString *o_Error, const QString &i_Text)
 QImage prepare(const QImage &i_Image, const TiffPageParams &i_Params)
 {
     if (i_Params.bitsPerSample == 1) {
-        return isMonochrome(i_Image) ? threshold(toGrey(i_Image), 128) : threshold(i_Image, 128);
+        if (!isMonochrome(i_Image)) {
+            return threshold(i_Image, 128);
+        }
+        QImage mono = i_Image.convertToFormat(QImage::Format_Mono);
+        if (mono.colorCount() == 2 && qGray(mono.color(0)) > qGray(mono.color(1))) {
+            mono.invertPixels(); // colour 0 must be black
+            mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        }
+        return mono;
     }
     if (i_Params.samplesPerPixel == 1) {
         return toGrey(i_Image);
