@@ -14,6 +14,7 @@
 #include "workspace/GED_Data.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 TGEDTraySender::TGEDTraySender(const TSendContext &i_Context, TFrmREST &zeRest, TFrmREST &zeRestGED,
                                const TSupportedFileTables &i_Tables, IRoadUserInterface &zeUI,
@@ -89,6 +90,8 @@ bool TGEDTraySender::SendOne(const QString &i_StrTrayFile, int i_Index, bool &o_
     TGEDMetadata metadata;
     metadata.Load(i_StrTrayFile, true);
 
+    // Conversions go to a private folder (see the journal send).
+    const QTemporaryDir work(m_Context.StrRepertoireTemp + QStringLiteral("/.send-XXXXXX"));
     QString file;
     bool temporary = false;
     bool sendsSource = false;
@@ -102,8 +105,7 @@ bool TGEDTraySender::SendOne(const QString &i_StrTrayFile, int i_Index, bool &o_
         // tray file itself.
         file = metadata.ReadOnly()
                    ? QString()
-                   : TSendConverter::ConvertFileOnSend(&m_Tables.GED(), i_StrTrayFile,
-                                                       m_Context.StrRepertoireTemp);
+                   : TSendConverter::ConvertFileOnSend(&m_Tables.GED(), i_StrTrayFile, work.path());
         if (file.isEmpty() || !QFileInfo(file).isFile())
             file = i_StrTrayFile;
         temporary = file != i_StrTrayFile;

@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -189,6 +190,9 @@ int TJournalSender::SendOne(const TSMyInfoFile &i_Info, int i_Index, TSendOutcom
     metadata.Load(tray, true);
     const bool bReadOnly = metadata.ReadOnly();
 
+    // Conversions go to a private folder: a converted file can never replace another file of
+    // the temporary folder (the repository's sources live there).
+    const QTemporaryDir work(m_Context.StrRepertoireTemp + QStringLiteral("/.send-XXXXXX"));
     int result = QynDialogResult::Retry;
     bool sent = false;
     QString sentFile;
@@ -200,8 +204,7 @@ int TJournalSender::SendOne(const TSMyInfoFile &i_Info, int i_Index, TSendOutcom
             if (m_Context.CurrentDSM && TSupportedFileTables::HasPageReferences(tray))
                 file = m_Context.CurrentDSM->GetSourceFilenameByRenderFilename(tray);
         } else {
-            file = TSendConverter::ConvertFileOnSend(&m_Tables.Classic(), tray,
-                                                     m_Context.StrRepertoireTemp);
+            file = TSendConverter::ConvertFileOnSend(&m_Tables.Classic(), tray, work.path());
             temporary = !file.isEmpty() && file != tray;
         }
         const bool present = IsSendable(file);

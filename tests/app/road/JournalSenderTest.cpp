@@ -58,6 +58,7 @@ TEST_F(SendFixture, JournalSendUploadsArchivesAndSummarises)
     EXPECT_EQ(outcome.iSent, 2);
     EXPECT_TRUE(outcome.bSummarySent);
     EXPECT_EQ(outcome.iGEDSent, 0);
+    EXPECT_TRUE(QFileInfo(DayFolder("GED")).isDir()); // made even for an empty tray
 
     const auto uploads = Uploads(kUpload);
     ASSERT_EQ(uploads.size(), 2u);

@@ -77,7 +77,9 @@ SendFixture::~SendFixture()
     m_Company.ExpectCountsMatchRecount();
     // No conversion leaves a file behind in the temporary folder (the repository's own files
     // and index aside).
-    for (const QFileInfo &file : QDir(m_Company.Temp()).entryInfoList(QDir::Files))
+    for (const QFileInfo &file :
+         QDir(m_Company.Temp())
+             .entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         EXPECT_TRUE(file.fileName() == "_Index.dsms" || file.completeBaseName().size() == 36)
             << file.fileName().toStdString();
 }
