@@ -21,13 +21,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -100,9 +100,6 @@ TFrmConfig::TFrmConfig(QWidget *i_Parent)
     connect(m_BtOK, &QPushButton::clicked, this, [this] { done(1); });
     connect(m_BtAnnuler, &QPushButton::clicked, this, [this] { done(2); });
     connect(m_BtInfoScanner, &QAbstractButton::clicked, this, [this] { BtInfoScannerClick(); });
-    // Ctrl+F12 (not F12 alone) reveals the troubleshooting button.
-    auto *reveal = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F12), this);
-    connect(reveal, &QShortcut::activated, this, [this] { m_BtInfoScanner->setVisible(true); });
 
     if (const TFrmSkin *skin = QynActiveSkin()) {
         skin->AssignBtOnlineStore(m_btOnlineStore);
@@ -260,6 +257,24 @@ void TFrmConfig::showEvent(QShowEvent *i_Event)
     QDialog::showEvent(i_Event);
 }
 
+bool TFrmConfig::IsListedDevice(const QString &i_StrName)
+{
+    return !i_StrName.contains(QLatin1String("webcam"), Qt::CaseInsensitive) &&
+           !i_StrName.contains(QLatin1String("camera"), Qt::CaseInsensitive);
+}
+
+void TFrmConfig::keyPressEvent(QKeyEvent *i_Event)
+{
+    // Ctrl+F12 (not F12 alone) reveals the troubleshooting button; keys the controls leave
+    // unused arrive here.
+    if (i_Event->key() == Qt::Key_F12 && (i_Event->modifiers() & Qt::ControlModifier)) {
+        m_BtInfoScanner->setVisible(true);
+        i_Event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(i_Event);
+}
+
 void TFrmConfig::FormShow()
 {
     m_PanBtOnlineStore->setVisible(!OnlineStoreUrl().isEmpty());
@@ -321,8 +336,7 @@ void TFrmConfig::RGDeviceTypeClick()
         engine->FillWithScannerNames(&names);
         const QSignalBlocker blocker(m_CLBDevices);
         for (const QString &name : names) {
-            if (name.contains("webcam", Qt::CaseInsensitive) ||
-                name.contains("camera", Qt::CaseInsensitive))
+            if (!IsListedDevice(name))
                 continue;
             auto *item = new QListWidgetItem(name, m_CLBDevices);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

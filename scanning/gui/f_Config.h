@@ -46,6 +46,8 @@ public:
     void CLBDevicesClickCheck(QListWidgetItem *i_Item);
     // Validation and saving of the OK button; false keeps the window open.
     bool ValidateAndSave();
+    // Cameras are not scanners: names containing "webcam" or "camera" (any case) are left out.
+    static bool IsListedDevice(const QString &i_StrName);
 
     // Controls, for the tests and the render tool.
     QCheckBox *CBTwainBuffer() const { return m_CBTwainBuffer; }
@@ -72,6 +74,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *i_Event) override;
+    void keyPressEvent(QKeyEvent *i_Event) override;
 
 private:
     void BuildScannerBox(QWidget *i_Page);

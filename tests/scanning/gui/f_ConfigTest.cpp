@@ -1,0 +1,179 @@
+#include "scanning/gui/f_Config.h"
+#include "GuiTestSupport.h"
+#include "foundation/gui/QynCyFlatButton.h"
+#include "foundation/gui/QynCyPanel.h"
+#include "scanning/ScanEngine.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window over SANE's test device, with its own settings file and record.
+struct ConfigWindow : testing::Test
+{
+    ConfigWindow()
+    {
+        window.SetConfigFilename(File());
+        window.SetConfigRecord(&record);
+        window.SetScanEngine(&engine);
+        window.SetOnlineStoreUrl(QString());
+    }
+    QString File() const { return dir.filePath("config.cfg"); }
+    void Save(const TSConfigNumerisation &i_Config) { ASSERT_TRUE(i_Config.SaveConfig(File())); }
+    QStringList Ticked() const
+    {
+        QStringList ticked;
+        for (int i = 0; i < window.CLBDevices()->count(); ++i)
+            if (window.CLBDevices()->item(i)->checkState() == Qt::Checked)
+                ticked << window.CLBDevices()->item(i)->text();
+        return ticked;
+    }
+    // Presses OK on the shown window after i_Edit, returning the result.
+    int OkAfter(std::function<void()> i_Edit)
+    {
+        OnNextModal([this, i_Edit](QWidget *) {
+            i_Edit();
+            window.BtOK()->click();
+            if (window.isVisible()) // refused: the window stays open
+                window.BtAnnuler()->click();
+        });
+        return window.ShowModal();
+    }
+
+    QTemporaryDir dir;
+    TSConfigNumerisation record;
+    TScanEngine engine{TeMode_TWAIN};
+    TFrmConfig window;
+};
+
+} // namespace
+
+TEST_F(ConfigWindow, ShowingLoadsSettingsAndTicksTheSavedScannerWhateverItsCase)
+{
+    QStringList names;
+    engine.FillWithScannerNames(&names);
+    ASSERT_GE(names.size(), 2);
+    TSConfigNumerisation saved;
+    saved.iNbPageDoc = 5;
+    saved.iArchiveDepth_days = 30;
+    saved.eEmplacementDocument = Plateau;
+    saved.StrScannerDefaut = names[1].toUpper();
+    Save(saved);
+
+    window.FormShow();
+    EXPECT_EQ(window.EditPagesDoc()->text(), "5");
+    EXPECT_EQ(window.tbArchiveDepth()->text(), "30");
+    EXPECT_EQ(window.cbSourceDoc()->currentIndex(), int(Plateau));
+    EXPECT_EQ(window.CBResolution()->currentText(), "300");
+    EXPECT_EQ(Ticked(), QStringList({names[1]}));
+    EXPECT_EQ(engine.SelectedDevice(), "test:1");
+    EXPECT_TRUE(window.PanBtOnlineStore()->isHidden());
+}
+
+TEST_F(ConfigWindow, UnknownScannerFallsBackToTheFirstAndTickingIsExclusive)
+{
+    TSConfigNumerisation saved;
+    saved.StrScannerDefaut = "Scanner disparu";
+    Save(saved);
+    window.FormShow();
+    ASSERT_EQ(Ticked().size(), 1);
+    EXPECT_EQ(Ticked()[0], window.CLBDevices()->item(0)->text());
+    window.CLBDevices()->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(Ticked(), QStringList({window.CLBDevices()->item(1)->text()}));
+    EXPECT_EQ(engine.SelectedDevice(), "test:1");
+}
+
+TEST_F(ConfigWindow, OkValidatesSavesAndUpdatesTheRecord)
+{
+    Save(TSConfigNumerisation());
+    EXPECT_EQ(OkAfter([this] {
+                  window.EditPagesDoc()->setText(" 12 ");
+                  window.tbArchiveDepth()->setText("90");
+                  window.CBRectoVerso()->setChecked(false);
+              }),
+              1);
+    EXPECT_EQ(record.iNbPageDoc, 12);
+    EXPECT_EQ(record.iArchiveDepth_days, 90);
+    EXPECT_FALSE(record.bRectoVerso);
+    EXPECT_FALSE(record.StrScannerDefaut.isEmpty());
+    TSConfigNumerisation reread;
+    reread.LoadConfig(File());
+    EXPECT_EQ(reread, record);
+}
+
+TEST_F(ConfigWindow, InvalidInputsAreRefusedWithTheirRange)
+{
+    struct Case
+    {
+        const char *Pages;
+        const char *Depth;
+        const char *Message;
+    };
+    const Case cases[] = {
+        {"100", "30", "La saisie est invalide.\nElle doit être comprise entre 0 et 99."},
+        {"1", "5", "La saisie est invalide.\nElle doit être comprise entre 7 et 365."},
+        {"", "30", "La saisie est invalide.\nElle doit être comprise entre 0 et 99."}};
+    for (const Case &c : cases) {
+        Save(TSConfigNumerisation());
+        const TSConfigNumerisation before = record;
+        TDialogCapture dialogs;
+        EXPECT_EQ(OkAfter([this, &c] {
+                      window.EditPagesDoc()->setText(c.Pages);
+                      window.tbArchiveDepth()->setText(c.Depth);
+                  }),
+                  2)
+            << c.Pages << " " << c.Depth;
+        ASSERT_EQ(dialogs.Recorder().Requests().size(), 1);
+        EXPECT_EQ(dialogs.Recorder().Requests()[0].Message, c.Message);
+        TSConfigNumerisation reread;
+        reread.LoadConfig(File());
+        EXPECT_EQ(reread.iNbPageDoc, TSConfigNumerisation().iNbPageDoc); // nothing written
+    }
+}
+
+TEST_F(ConfigWindow, CancelWritesNothing)
+{
+    Save(TSConfigNumerisation());
+    OnNextModal([this](QWidget *) {
+        window.EditPagesDoc()->setText("42");
+        window.BtAnnuler()->click();
+    });
+    EXPECT_EQ(window.ShowModal(), 2);
+    TSConfigNumerisation reread;
+    reread.LoadConfig(File());
+    EXPECT_EQ(reread.iNbPageDoc, 1);
+}
+
+TEST_F(ConfigWindow, ShopButtonOnlyWithAnAddress)
+{
+    window.SetOnlineStoreUrl("https://shop.example.com");
+    window.FormShow();
+    EXPECT_FALSE(window.PanBtOnlineStore()->isHidden());
+}
+
+TEST_F(ConfigWindow, CtrlF12RevealsTroubleshootingF12AloneDoesNot)
+{
+    EXPECT_TRUE(window.BtInfoScanner()->isHidden());
+    QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &f12);
+    EXPECT_TRUE(window.BtInfoScanner()->isHidden());
+    QKeyEvent ctrlF12(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&window, &ctrlF12);
+    EXPECT_FALSE(window.BtInfoScanner()->isHidden());
+}
+
+TEST(f_ConfigTest, CamerasAreNotListed)
+{
+    EXPECT_FALSE(TFrmConfig::IsListedDevice("USB Camera (v4l:/dev/video0)"));
+    EXPECT_FALSE(TFrmConfig::IsListedDevice("Integrated WebCam"));
+    EXPECT_TRUE(TFrmConfig::IsListedDevice("Canon DR-C225"));
+}
