@@ -156,8 +156,9 @@ TEST_F(SendFixture, SizeLimitRefusesTheWholeSend)
     TSendOutcome outcome = Send();
     EXPECT_TRUE(outcome.bRefused);
     EXPECT_TRUE(Traffic().isEmpty());
-    ASSERT_EQ(m_Dialog->Requests().size(), 2);
-    EXPECT_EQ(m_Dialog->Requests()[1].Message,
+    ASSERT_EQ(m_Dialog->Requests().size(), 3);
+    EXPECT_TRUE(m_Dialog->Requests()[1].Message.startsWith("Le document Scan.tif a été envoyé"));
+    EXPECT_EQ(m_Dialog->Requests()[2].Message,
               QString("Impossible de procéder à l'envoi, car le(s) fichier(s) suivant(s) "
                       "dépasse(nt) la taille autorisée :\nGros.tif"));
     ASSERT_TRUE(big.resize(89999999));
@@ -340,19 +341,25 @@ TEST_F(SendFixture, ReadOnlyOriginalsAndArchiveNames)
 TEST_F(SendFixture, FailedArchiveKeepsTheDocument)
 {
     WritePdf(Dropped("Signe.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+    WriteTiff(Dropped("Scan.tif"), 1);
     const QString doc = Import({"Signe.pdf"}, "ACH").value(0).StrTrayFile;
+    const QString scan = Import({"Scan.tif"}, "ACH").value(0).StrTrayFile;
     const QString source = m_Company.DSM()->GetSourceFilenameByRenderFilename(doc);
     // A file where the journal's archive folder should be: no folder can be made.
     WriteBytes(m_Company.Archive() + "/ACH", "bloque");
 
     const TSendOutcome outcome = Send();
-    EXPECT_EQ(outcome.iSent, 1);
+    EXPECT_EQ(outcome.iSent, 2);
+    EXPECT_TRUE(QFileInfo::exists(scan));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/Scan.docref"));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/metadatas/Scan.tif.mdt"));
     EXPECT_TRUE(QFileInfo::exists(doc));
     EXPECT_TRUE(QFileInfo::exists(source));
     EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/Signe.docref"));
     EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/metadatas/Signe.tif.mdt"));
-    ASSERT_EQ(m_Dialog->Requests().size(), 2);
-    EXPECT_EQ(m_Dialog->Requests()[1].Message,
+    ASSERT_EQ(m_Dialog->Requests().size(), 3);
+    EXPECT_TRUE(m_Dialog->Requests()[1].Message.startsWith("Le document Scan.tif a été envoyé"));
+    EXPECT_EQ(m_Dialog->Requests()[2].Message,
               QString("Le document Signe.tif a été envoyé mais n'a pas pu être archivé : il reste "
                       "dans sa bannette."));
     QFile::remove(m_Company.Archive() + "/ACH");
