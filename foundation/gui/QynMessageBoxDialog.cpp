@@ -1,5 +1,8 @@
 #include "foundation/gui/QynMessageBoxDialog.h"
 
+#include "foundation/QynTranslate.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 
 QMessageBox::StandardButtons TQynMessageBoxDialog::Buttons(TeQynDialogKind i_Kind)
@@ -96,6 +99,18 @@ void TQynMessageBoxDialog::Setup(QMessageBox &io_Box, const TQynDialogRequest &i
     io_Box.setTextFormat(Qt::PlainText); // server texts may contain markup-like characters
     io_Box.setIcon(Icon(i_Request.Kind));
     io_Box.setStandardButtons(Buttons(i_Request.Kind));
+    // The program speaks French whatever the desktop's language: the buttons too.
+    const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
+        {QMessageBox::Ok, QT_TRANSLATE_NOOP("Folianta", "OK")},
+        {QMessageBox::Cancel, QT_TRANSLATE_NOOP("Folianta", "Annuler")},
+        {QMessageBox::Yes, QT_TRANSLATE_NOOP("Folianta", "Oui")},
+        {QMessageBox::No, QT_TRANSLATE_NOOP("Folianta", "Non")},
+        {QMessageBox::Abort, QT_TRANSLATE_NOOP("Folianta", "Abandonner")},
+        {QMessageBox::Retry, QT_TRANSLATE_NOOP("Folianta", "Réessayer")},
+        {QMessageBox::Ignore, QT_TRANSLATE_NOOP("Folianta", "Ignorer")}};
+    for (const auto &[button, text] : texts)
+        if (QAbstractButton *b = io_Box.button(button))
+            b->setText(qynTr(text));
     io_Box.setDefaultButton(DefaultButton(i_Request));
     io_Box.setWindowModality(Qt::ApplicationModal);
 }

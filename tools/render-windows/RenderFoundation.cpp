@@ -130,7 +130,7 @@ QYN_RENDER_WINDOW("foundation-buttons-and-progress")
         bandLayout->addWidget(b);
         return b;
     };
-    TQynCyFlatButton *cabinet = add("Cabinet Martin & Associés");
+    TQynCyFlatButton *cabinet = add("Cabinet Martin && Associés");
     cabinet->setFixedWidth(150);
     TQynCyFlatButton *company = add("SARL Boulangerie du Port");
     company->setFixedWidth(150);
