@@ -139,9 +139,14 @@ void TAcquireSelectionController::BindGrid(TeTypeItem i_eKind)
     if (companies)
         m_CdsFiltreCabinets->SetNameSearch(QString());
     ui.DBGridFiltreItem->setModel(model);
-    connect(
-        ui.DBGridFiltreItem->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this] { CdsFiltreSocietesAfterScroll(); }, Qt::UniqueConnection);
+    // A new model brings a new selection model: hook its row changes once.
+    disconnect(m_AfterScrollConnection);
+    m_AfterScrollConnection =
+        connect(ui.DBGridFiltreItem->selectionModel(), &QItemSelectionModel::currentRowChanged,
+                this, &TAcquireSelectionController::CdsFiltreSocietesAfterScroll,
+                // Queued: the next page changes the list, which the view may not see while
+                // it is still moving its current row.
+                Qt::QueuedConnection);
     const int nameColumn = table->FieldIndex(QStringLiteral("NOM"));
     for (int c = 0; c < table->columnCount(); ++c)
         ui.DBGridFiltreItem->setColumnHidden(c, c != nameColumn);

@@ -81,6 +81,7 @@ private:
     CompanyPager m_Pager;
     TypingDelay m_TypingDelay;
     QTimer TimSaisie;
+    QMetaObject::Connection m_AfterScrollConnection;
     SelectionFilterModel *m_CdsFiltreCabinets = nullptr;
     SelectionFilterModel *m_CdsFiltreSocietes = nullptr;
     SelectionRowDelegate *m_Delegate = nullptr;

@@ -176,7 +176,7 @@ protected:
         QSignalSpy shown(m_Frm.get(), &TFrmAcquire::Shown);
         m_Frm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_Frm.get()));
-        ASSERT_TRUE(shown.wait(20000));
+        ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
     }
 
     int RequestCount(const std::string &i_Method, const std::string &i_PathPart) const

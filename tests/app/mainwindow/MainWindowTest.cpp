@@ -61,7 +61,7 @@ protected:
         m_Frm = std::make_unique<TFrmAcquire>(s);
         QSignalSpy shown(m_Frm.get(), &TFrmAcquire::Shown);
         m_Frm->show();
-        EXPECT_TRUE(shown.wait(5000));
+        EXPECT_TRUE(shown.count() > 0 || shown.wait(5000));
         return *m_Frm;
     }
 
