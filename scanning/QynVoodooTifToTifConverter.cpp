@@ -53,8 +53,9 @@ int TQynVoodooTifToTifConverter::DoJob(const QString &i_SourceFilename,
                 throw std::runtime_error(error.toStdString());
             }
             // A page without resolution tag is taken as being at the target already.
-            const double own = page.info.dpiY > 0 ? page.info.dpiY : target;
-            const QImage sized = imaging::resample(page.image, own, target);
+            const double ownX = page.info.dpiX > 0 ? page.info.dpiX : target;
+            const double ownY = page.info.dpiY > 0 ? page.info.dpiY : target;
+            const QImage sized = imaging::resample(page.image, ownX, ownY, target);
             const QImage image =
                 i_Monochrome ? imaging::threshold(sized, threshold) : imaging::toGrey(sized);
             if (!writer.addPage(image, params, &error)) {

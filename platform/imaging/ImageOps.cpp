@@ -99,12 +99,20 @@ QImage rotate(const QImage &i_Image, int i_Angle_deg)
 
 QImage resample(const QImage &i_Image, double i_FromDpi, double i_ToDpi)
 {
-    if (i_Image.isNull() || i_FromDpi <= 0 || i_ToDpi <= 0 || std::abs(i_FromDpi - i_ToDpi) < 0.5) {
+    return resample(i_Image, i_FromDpi, i_FromDpi, i_ToDpi);
+}
+
+QImage resample(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY, double i_ToDpi)
+{
+    auto same = [i_ToDpi](double i_From) { return std::abs(i_From - i_ToDpi) < 0.5; };
+    if (i_Image.isNull() || i_FromDpiX <= 0 || i_FromDpiY <= 0 || i_ToDpi <= 0 ||
+        (same(i_FromDpiX) && same(i_FromDpiY))) {
         return i_Image;
     }
-    const double factor = i_ToDpi / i_FromDpi;
-    const int width = std::max(1, static_cast<int>(std::lround(i_Image.width() * factor)));
-    const int height = std::max(1, static_cast<int>(std::lround(i_Image.height() * factor)));
+    const int width =
+        std::max(1, static_cast<int>(std::lround(i_Image.width() * i_ToDpi / i_FromDpiX)));
+    const int height =
+        std::max(1, static_cast<int>(std::lround(i_Image.height() * i_ToDpi / i_FromDpiY)));
     // Bilinear scaling of a 1-bit page needs grey levels; the caller thresholds again.
     const QImage src = isMonochrome(i_Image) ? toGrey(i_Image) : i_Image;
     QImage out = src.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -24,6 +24,8 @@ QImage rotate(const QImage &i_Image, int i_Angle_deg);
 // Rescales an image scanned at i_FromDpi so that it measures the same on paper at i_ToDpi.
 // Returns the image untouched when the two resolutions are equal or either is not positive.
 QImage resample(const QImage &i_Image, double i_FromDpi, double i_ToDpi);
+// The same with different horizontal and vertical resolutions (fax pages are often 200 x 100).
+QImage resample(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY, double i_ToDpi);
 
 // True for a 1-bit image (any colour table).
 bool isMonochrome(const QImage &i_Image);

@@ -69,6 +69,7 @@ TEST(ConverterMessage, Percentages)
 // Every page, black and white at 170, in one run and in one run per page: same result.
 TEST_F(Converters, PdfEveryPageToG4)
 {
+    QList<QList<imaging::TiffPage>> results;
     for (bool oneRun : {true, false}) {
         Progress progress;
         TQynVoodooPdfToTifConverter converter(progress.callback(), {});
@@ -87,7 +88,12 @@ TEST_F(Converters, PdfEveryPageToG4)
             EXPECT_LT(scanningtest::darkRatio(page.image), 0.2);   // and not inverted
         }
         EXPECT_EQ(files(), QStringList({QStringLiteral("out.tif"), QStringLiteral("three.pdf")}));
+        results.append(pages);
         QFile::remove(out);
+    }
+    // The faster single run gives the very pages of the one-run-per-page way.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(results[0][i].image, results[1][i].image) << i;
     }
 }
 

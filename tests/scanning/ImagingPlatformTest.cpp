@@ -54,6 +54,7 @@ TEST(ImageOps, RotationAndResampling)
     EXPECT_EQ(resampled.size(), QSize(300, 150));
     EXPECT_NEAR(resampled.dotsPerMeterX() * 0.0254, 300, 0.5);
     EXPECT_EQ(resample(page, 300, 300), page);
+    EXPECT_EQ(resample(page, 200, 100, 300).size(), QSize(300, 300)); // fax resolution
 }
 
 // Each compression comes back with its pixels, resolution and compression tag.
