@@ -156,9 +156,8 @@ TEST_F(SendFixture, SizeLimitRefusesTheWholeSend)
     TSendOutcome outcome = Send();
     EXPECT_TRUE(outcome.bRefused);
     EXPECT_TRUE(Traffic().isEmpty());
-    ASSERT_EQ(m_Dialog->Requests().size(), 3);
-    EXPECT_TRUE(m_Dialog->Requests()[1].Message.startsWith("Le document Scan.tif a été envoyé"));
-    EXPECT_EQ(m_Dialog->Requests()[2].Message,
+    ASSERT_EQ(m_Dialog->Requests().size(), 2);
+    EXPECT_EQ(m_Dialog->Requests()[1].Message,
               QString("Impossible de procéder à l'envoi, car le(s) fichier(s) suivant(s) "
                       "dépasse(nt) la taille autorisée :\nGros.tif"));
     ASSERT_TRUE(big.resize(89999999));

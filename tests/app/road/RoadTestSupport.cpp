@@ -126,17 +126,16 @@ void TRoadCompany::ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_Befor
         if (QFileInfo::exists(tray)) {
             const QFileInfo info(tray);
             EXPECT_TRUE(
+                !doc.value().bHasMetadata ||
                 QFileInfo::exists(TMyMetadata::GetMetadataFilename(info.path(), info.fileName())))
                 << "metadata lost: " << tray.toStdString();
-            const QString ext = info.suffix().toLower();
             if (doc.value().bHasDocRef) {
                 const auto ref = TDocumentRef::Load(tray, m_DSM, false);
                 EXPECT_TRUE(ref != nullptr) << "page references lost: " << tray.toStdString();
                 for (int p = 0; ref && p < ref->GetPageCount(); ++p) {
                     const auto page = ref->GetPageRefList().MyGetItem(p);
                     if (page && page->IsValidSourceGUID())
-                        EXPECT_TRUE(!doc.value().bHasMetadata ||
-                                    QFileInfo::exists(m_DSM->GetSourceFilename(page)))
+                        EXPECT_TRUE(QFileInfo::exists(m_DSM->GetSourceFilename(page)))
                             << "source lost: " << tray.toStdString();
                 }
             }
