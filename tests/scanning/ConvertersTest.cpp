@@ -151,24 +151,26 @@ TEST_F(Converters, PdfFailuresKeepTheEarlierDestination)
     EXPECT_EQ(files().size(), 3); // no temporary file left
 }
 
-// A truncated PDF: qpdf cannot count its pages; Ghostscript rasterises what it can read.
+// A file qpdf cannot open but Ghostscript can (PostScript under a .pdf name): pages are
+// rasterised one by one until one does not come out, with progress totals of 0.
 TEST_F(Converters, PdfWithoutPageCountKeepsReadablePages)
 {
-    QFile source(m_Pdf);
-    source.open(QIODevice::ReadOnly);
-    QByteArray bytes = source.readAll();
-    const QString truncated = m_Dir.filePath(QStringLiteral("truncated.pdf"));
-    QFile out(truncated);
-    out.open(QIODevice::WriteOnly);
-    out.write(bytes.left(bytes.lastIndexOf("xref")));
-    out.close();
+    const QString source = m_Dir.filePath(QStringLiteral("postscript.pdf"));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%!PS\n/Helvetica findfont 40 scalefont setfont\n"
+               "72 600 moveto (One) show showpage\n72 600 moveto (Two) show showpage\n"
+               "72 600 moveto (Three) show showpage\n");
+    file.close();
     Progress progress;
     TQynVoodooPdfToTifConverter converter(progress.callback(), {});
     const QString tif = m_Dir.filePath(QStringLiteral("t.tif"));
-    const int pages = converter.DoJob(truncated, tif, -1, 100, true, 170);
-    // qpdf may repair the file (then the count is known) or not; either way 3 pages come out.
-    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(converter.DoJob(source, tif, -1, 50, true, 170), 3);
     EXPECT_EQ(readAll(tif).size(), 3);
+    ASSERT_FALSE(progress.pages.isEmpty());
+    EXPECT_EQ(progress.pages.first(), qMakePair(1, 0));
+    EXPECT_EQ(files().size(), 3); // three.pdf, postscript.pdf, t.tif and nothing else
+    EXPECT_TRUE(files().contains(QStringLiteral("t.tif")));
 }
 
 TEST(TifToTif, ResamplesToTheTargetResolution)
