@@ -134,7 +134,6 @@ void TProgramBlock::Create(const QStringList &i_Arguments)
 {
     // 1. The application's title.
     QCoreApplication::setApplicationName(kTitle);
-    QGuiApplication::setApplicationDisplayName(kTitle);
 
     // 2. Trace; 3. event log; 4. skin.
     CreateTrace(i_Arguments);

@@ -1,0 +1,484 @@
+// The real program under Xvfb against the stand-in platform over HTTPS: the test fills the
+// real login page and its one-time code step through the browser's remote debugging
+// protocol, then checks what the platform saw, what the program saved, and which windows it
+// shows. Each case gets its own program folder (a copy of the executable with its assets),
+// data folder, X display and stand-in.
+
+#include "StandinProcess.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStepTimeout_ms = 60000;
+
+bool WaitFor(const std::function<bool()> &i_Condition, int i_Timeout_ms = kStepTimeout_ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < i_Timeout_ms) {
+        if (i_Condition())
+            return true;
+        QThread::msleep(200);
+    }
+    return i_Condition();
+}
+
+int FreePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+QByteArray HttpGet(int i_Port, const QByteArray &i_Path)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(i_Port));
+    if (!socket.waitForConnected(2000))
+        return {};
+    socket.write("GET " + i_Path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(i_Port) +
+                 "\r\nConnection: close\r\n\r\n");
+    QByteArray reply;
+    while (socket.waitForReadyRead(3000))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    const int body = reply.indexOf("\r\n\r\n");
+    return body < 0 ? QByteArray() : reply.mid(body + 4);
+}
+
+// A minimal client of the browser's remote debugging protocol (one page, one request at a
+// time): enough to evaluate script in the login page.
+class TDevToolsPage
+{
+public:
+    bool Connect(int i_Port, const QString &i_StrUrlPrefix)
+    {
+        QString wsUrl;
+        const bool bFound = WaitFor([&]() {
+            const QJsonArray targets = QJsonDocument::fromJson(HttpGet(i_Port, "/json")).array();
+            for (const QJsonValue &t : targets) {
+                const QJsonObject o = t.toObject();
+                if (o.value("type").toString() == "page" &&
+                    o.value("url").toString().startsWith(i_StrUrlPrefix)) {
+                    wsUrl = o.value("webSocketDebuggerUrl").toString();
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (!bFound) {
+            std::cerr << "no devtools page for " << i_StrUrlPrefix.toStdString() << ": "
+                      << HttpGet(i_Port, "/json").left(500).toStdString() << "\n";
+            return false;
+        }
+        const QUrl url(wsUrl);
+        m_Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(i_Port));
+        if (!m_Socket.waitForConnected(5000)) {
+            std::cerr << "devtools connection failed: " << wsUrl.toStdString() << " "
+                      << m_Socket.errorString().toStdString() << "\n";
+            return false;
+        }
+        QByteArray key = QByteArray::number(QRandomGenerator::global()->generate64()).toBase64();
+        m_Socket.write("GET " + url.path().toUtf8() +
+                       " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(i_Port) +
+                       "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " +
+                       key + "\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QByteArray head;
+        while (!head.contains("\r\n\r\n") && m_Socket.waitForReadyRead(5000))
+            head += m_Socket.readAll();
+        const int end = head.indexOf("\r\n\r\n");
+        if (end < 0 || !head.startsWith("HTTP/1.1 101")) {
+            std::cerr << "devtools handshake refused: " << head.left(200).toStdString() << "\n";
+            return false;
+        }
+        m_Buffer = head.mid(end + 4);
+        return true;
+    }
+
+    // Evaluates an expression in the page; its value as JSON (null on failure).
+    QJsonValue Evaluate(const QString &i_StrExpression)
+    {
+        const int id = ++m_Id;
+        QJsonObject params{{"expression", i_StrExpression}, {"returnByValue", true}};
+        QJsonObject call{{"id", id}, {"method", "Runtime.evaluate"}, {"params", params}};
+        SendText(QJsonDocument(call).toJson(QJsonDocument::Compact));
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            const QByteArray message = ReadMessage(10000 - static_cast<int>(timer.elapsed()));
+            if (message.isNull())
+                break;
+            const QJsonObject o = QJsonDocument::fromJson(message).object();
+            if (o.value("id").toInt() == id)
+                return o.value("result").toObject().value("result").toObject().value("value");
+        }
+        return QJsonValue(QJsonValue::Null);
+    }
+
+    bool WaitForExpression(const QString &i_StrExpression)
+    {
+        return WaitFor([&]() { return Evaluate(i_StrExpression).toBool(); });
+    }
+
+private:
+    void SendText(const QByteArray &i_Payload)
+    {
+        QByteArray frame;
+        frame.append(char(0x81));
+        const qint64 n = i_Payload.size();
+        if (n < 126) {
+            frame.append(char(0x80 | n));
+        } else if (n < 65536) {
+            frame.append(char(0x80 | 126));
+            frame.append(char((n >> 8) & 0xff));
+            frame.append(char(n & 0xff));
+        } else {
+            frame.append(char(0x80 | 127));
+            for (int i = 7; i >= 0; --i)
+                frame.append(char((n >> (8 * i)) & 0xff));
+        }
+        const quint32 maskValue = QRandomGenerator::global()->generate();
+        const char mask[4] = {char(maskValue), char(maskValue >> 8), char(maskValue >> 16),
+                              char(maskValue >> 24)};
+        frame.append(mask, 4);
+        for (qint64 i = 0; i < n; ++i)
+            frame.append(char(i_Payload[i] ^ mask[i % 4]));
+        m_Socket.write(frame);
+        m_Socket.flush();
+    }
+
+    bool Fill(qint64 i_Size, int i_Timeout_ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (m_Buffer.size() < i_Size) {
+            const int left = i_Timeout_ms - static_cast<int>(timer.elapsed());
+            if (left <= 0 || !m_Socket.waitForReadyRead(left))
+                return false;
+            m_Buffer += m_Socket.readAll();
+        }
+        return true;
+    }
+
+    // One whole text message (fragments joined); null on time-out or a closed connection.
+    QByteArray ReadMessage(int i_Timeout_ms)
+    {
+        QByteArray message;
+        for (;;) {
+            if (!Fill(2, i_Timeout_ms))
+                return QByteArray();
+            const bool bFinal = (uchar(m_Buffer[0]) & 0x80) != 0;
+            const int opcode = uchar(m_Buffer[0]) & 0x0f;
+            qint64 length = uchar(m_Buffer[1]) & 0x7f;
+            int header = 2;
+            if (length == 126) {
+                if (!Fill(4, i_Timeout_ms))
+                    return QByteArray();
+                length = (qint64(uchar(m_Buffer[2])) << 8) | uchar(m_Buffer[3]);
+                header = 4;
+            } else if (length == 127) {
+                if (!Fill(10, i_Timeout_ms))
+                    return QByteArray();
+                length = 0;
+                for (int i = 0; i < 8; ++i)
+                    length = (length << 8) | uchar(m_Buffer[2 + i]);
+                header = 10;
+            }
+            if (!Fill(header + length, i_Timeout_ms))
+                return QByteArray();
+            const QByteArray payload = m_Buffer.mid(header, length);
+            m_Buffer.remove(0, header + length);
+            if (opcode == 0x8)
+                return QByteArray();
+            if (opcode == 0x1 || opcode == 0x0)
+                message += payload;
+            if (bFinal && (opcode == 0x1 || opcode == 0x0))
+                return message.isNull() ? QByteArray("") : message;
+        }
+    }
+
+    QTcpSocket m_Socket;
+    QByteArray m_Buffer;
+    int m_Id = 0;
+};
+
+QString Js(const QString &i_Str)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{i_Str}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
+}
+
+class LoginEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Dir.isValid());
+        m_ProgramFolder = m_Dir.filePath("prog");
+        m_DataFolder = m_Dir.filePath("data");
+        ASSERT_TRUE(QDir().mkpath(m_ProgramFolder));
+        ASSERT_TRUE(QDir().mkpath(m_DataFolder));
+        ASSERT_TRUE(QDir().mkpath(m_Dir.filePath("sane")));
+        ASSERT_TRUE(QDir().mkpath(m_Dir.filePath("bin")));
+        CopyProgram();
+
+        ASSERT_TRUE(
+            m_Standin.Start({"--https", "--work-dir", m_Dir.filePath("standin"), "--env-out",
+                             m_Dir.filePath("env.rest"), "--update-version", "0.0.1"}))
+            << m_Standin.ErrorText().toStdString();
+        // The program folder's env.rest, with the stand-in's certificate authority.
+        QFile env(m_Dir.filePath("env.rest"));
+        ASSERT_TRUE(env.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(env.readAll()).object();
+        QJsonObject inner = root.value("env").toObject();
+        inner.insert("ca_file", m_Standin.CAFile());
+        root.insert("env", inner);
+        QFile out(m_ProgramFolder + "/env.rest");
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(root).toJson());
+
+        // The desktop's opener records what the program asks it to open.
+        const QString opener = m_Dir.filePath("bin/xdg-open");
+        QFile script(opener);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$1\" >> \"" + m_Dir.filePath("opened.txt").toUtf8() +
+                     "\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            std::cerr << "--- program output ---\n"
+                      << ReadText(m_Dir.filePath("program.log")).right(4000).toStdString()
+                      << "--- trace ---\n"
+                      << ReadText(m_DataFolder + "/folianta/trace.log").right(4000).toStdString()
+                      << "--- windows: " << VisibleWindowTitles().join(" | ").toStdString() << "\n";
+        }
+        StopProgram();
+        m_Standin.Stop();
+    }
+
+    void CopyProgram()
+    {
+        const QString bin = QStringLiteral(QYN_TEST_BINARY_DIR "/../../../bin");
+        ASSERT_TRUE(QFile::copy(bin + "/folianta", m_ProgramFolder + "/folianta"))
+            << "no program in " << bin.toStdString();
+        QDirIterator it(bin, {"*.png", "*.qm", "*.json"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = m_ProgramFolder + "/" + QDir(bin).relativeFilePath(file);
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::copy(file, target);
+        }
+    }
+
+    void StartProgram()
+    {
+        m_DevToolsPort = FreePort();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        env.insert("XDG_DATA_HOME", m_DataFolder);
+        env.insert("XDG_RUNTIME_DIR", m_Dir.path());
+        env.insert("SANE_CONFIG_DIR", m_Dir.filePath("sane"));
+        env.insert("QTWEBENGINE_REMOTE_DEBUGGING",
+                   QStringLiteral("127.0.0.1:%1").arg(m_DevToolsPort));
+        env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        if (geteuid() == 0)
+            env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        env.insert("PATH", m_Dir.filePath("bin") + ":" + env.value("PATH"));
+        m_Program.setProcessEnvironment(env);
+        m_Program.setProcessChannelMode(QProcess::MergedChannels);
+        m_Program.setStandardOutputFile(m_Dir.filePath("program.log"));
+        // Its own process group, so that the X server and the program end together.
+        m_Program.setChildProcessModifier([]() { ::setsid(); });
+        const QString displayFile = m_Dir.filePath("display.txt");
+        m_Program.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",
+                                     "echo \"$DISPLAY $XAUTHORITY\" > \"$0\"; exec \"$1\" -trace",
+                                     displayFile, m_ProgramFolder + "/folianta"});
+        ASSERT_TRUE(m_Program.waitForStarted(10000));
+        ASSERT_TRUE(WaitFor([&]() { return QFileInfo(displayFile).size() > 0; }));
+        QFile f(displayFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList parts = QString::fromUtf8(f.readAll()).trimmed().split(' ');
+        m_Display = parts.value(0);
+        m_XAuthority = parts.value(1);
+    }
+
+    void StopProgram()
+    {
+        if (m_Program.state() == QProcess::NotRunning)
+            return;
+        ::kill(-static_cast<pid_t>(m_Program.processId()), SIGTERM);
+        if (!m_Program.waitForFinished(10000)) {
+            ::kill(-static_cast<pid_t>(m_Program.processId()), SIGKILL);
+            m_Program.waitForFinished(5000);
+        }
+    }
+
+    // xdotool on the program's display; its standard output.
+    QString XDoTool(const QStringList &i_Args)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_Display);
+        env.insert("XAUTHORITY", m_XAuthority);
+        tool.setProcessEnvironment(env);
+        tool.start("xdotool", i_Args);
+        tool.waitForFinished(10000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+
+    QStringList VisibleWindowTitles()
+    {
+        QStringList titles;
+        const QStringList ids =
+            XDoTool({"search", "--onlyvisible", "--name", "."}).split('\n', Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            const QString name = XDoTool({"getwindowname", id});
+            if (!name.isEmpty())
+                titles << name;
+        }
+        return titles;
+    }
+
+    // The login page, then the one-time code page, filled and sent as a user would.
+    void LogIn(const QString &i_StrMail, const QString &i_StrPassword, const QString &i_StrCode)
+    {
+        ASSERT_TRUE(m_Page.Connect(m_DevToolsPort, m_Standin.BaseUrl()))
+            << "no login page in the program's browser";
+        ASSERT_TRUE(m_Page.WaitForExpression("!!document.getElementById('_password')"));
+        m_Page.Evaluate(QStringLiteral("document.getElementById('_username').value=%1;"
+                                       "document.getElementById('_password').value=%2;"
+                                       "document.getElementById('_password').form.submit();true")
+                            .arg(Js(i_StrMail), Js(i_StrPassword)));
+        ASSERT_TRUE(m_Page.WaitForExpression("!!document.getElementById('_otp')"))
+            << "the one-time code step did not come";
+        m_Page.Evaluate(QStringLiteral("document.getElementById('_otp').value=%1;"
+                                       "document.getElementById('_otp').form.submit();true")
+                            .arg(Js(i_StrCode)));
+    }
+
+    QJsonArray Requests() { return QJsonDocument::fromJson(m_Standin.RequestsJson()).array(); }
+
+    // The logged request to that path, with its Authorization header; empty when none.
+    bool SawAuthorizedRequest(const QString &i_StrPath, QString *o_Authorization = nullptr)
+    {
+        for (const QJsonValue &v : Requests()) {
+            const QJsonObject r = v.toObject();
+            if (r.value("path").toString() != i_StrPath)
+                continue;
+            for (const QJsonValue &h : r.value("headers").toArray()) {
+                const QJsonArray pair = h.toArray();
+                if (pair.at(0).toString().compare("Authorization", Qt::CaseInsensitive) == 0) {
+                    if (o_Authorization)
+                        *o_Authorization = pair.at(1).toString();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    QString ReadText(const QString &i_Path)
+    {
+        QFile f(i_Path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir m_Dir;
+    QString m_ProgramFolder, m_DataFolder;
+    standin::TStandinProcess m_Standin;
+    QProcess m_Program;
+    QString m_Display, m_XAuthority;
+    int m_DevToolsPort = 0;
+    TDevToolsPage m_Page;
+};
+
+} // namespace
+
+TEST_F(LoginEndToEnd, LoginShowsTheMainWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+
+    // The platform saw the ping and the profile read, with the captured token.
+    QString authorization;
+    ASSERT_TRUE(WaitFor([&]() { return SawAuthorizedRequest("/api/v1/users/ping.json"); }))
+        << "no ping reached the platform";
+    ASSERT_TRUE(WaitFor([&]() { return SawAuthorizedRequest("/api/me.json", &authorization); }));
+    EXPECT_EQ(authorization, "token ***");
+
+    // The login is kept for the next start.
+    const QString config = m_DataFolder + "/folianta/config.cfg";
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(config).contains("anne.durand@example.test"); }));
+    EXPECT_TRUE(ReadText(config).contains("[PARAMS]"));
+    EXPECT_TRUE(ReadText(config).contains("LOGIN=anne.durand@example.test"));
+
+    // The main window is on screen, the login window is gone.
+    ASSERT_TRUE(WaitFor([&]() {
+        const QStringList titles = VisibleWindowTitles();
+        return titles.contains("Folianta version 1.0.0") ||
+               std::any_of(titles.cbegin(), titles.cend(), [](const QString &t) {
+                   return t.startsWith("Folianta version") && !t.contains("(Serveur");
+               });
+    })) << VisibleWindowTitles().join(" | ").toStdString();
+    EXPECT_TRUE(WaitFor([&]() {
+        const QStringList titles = VisibleWindowTitles();
+        return std::none_of(titles.cbegin(), titles.cend(),
+                            [](const QString &t) { return t.contains("(Serveur"); });
+    }));
+    EXPECT_TRUE(ReadText(m_DataFolder + "/folianta/trace.log").contains("main window shown"));
+    // The token never reaches the trace.
+    EXPECT_FALSE(ReadText(m_DataFolder + "/folianta/trace.log").contains("demo-token"));
+}
+
+TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("claire.petit@example.test", "demo", "111111"));
+
+    // The warning box, answered as a user would.
+    QString box;
+    ASSERT_TRUE(WaitFor([&]() {
+        box = XDoTool({"search", "--onlyvisible", "--name", "^Avertissement$"});
+        return !box.isEmpty();
+    })) << VisibleWindowTitles().join(" | ").toStdString();
+    const QString id = box.split('\n').first();
+    XDoTool({"windowfocus", "--sync", id});
+    XDoTool({"key", "--clearmodifiers", "Return"});
+
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+    EXPECT_EQ(m_Program.exitCode(), 0);
+    // The login page went to the default browser; no firm was read.
+    EXPECT_EQ(ReadText(m_Dir.filePath("opened.txt")).trimmed(), m_Standin.BaseUrl());
+    EXPECT_TRUE(SawAuthorizedRequest("/api/me.json"));
+    EXPECT_FALSE(SawAuthorizedRequest("/api/v1/accounting_firms.json"));
+}
