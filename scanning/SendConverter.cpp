@@ -69,6 +69,11 @@ void addPage(imaging::PdfImageWriter &io_Pdf, const imaging::TiffPage &i_Page,
         return;
     }
     const bool grey = image.isGrayscale();
+    if (!i_Page.jpegData.isEmpty() && grey == (i_Page.info.samplesPerPixel == 1)) {
+        io_Pdf.addJpegPage(i_Page.jpegData, image.width(), image.height(), grey, widthPt, heightPt,
+                           i_Page.jpegIsRgb);
+        return;
+    }
     const int quality = i_Preset->JPEGQuality() > 0 ? i_Preset->JPEGQuality() : 90;
     const QByteArray jpeg = jpegBytes(
         grey ? imaging::toGrey(image) : image.convertToFormat(QImage::Format_RGB888), quality);

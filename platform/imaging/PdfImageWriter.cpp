@@ -52,10 +52,11 @@ void PdfImageWriter::addG4Page(const QByteArray &i_G4Data, int i_Width, int i_He
 }
 
 void PdfImageWriter::addJpegPage(const QByteArray &i_JpegData, int i_Width, int i_Height,
-                                 bool i_Grey, double i_WidthPt, double i_HeightPt)
+                                 bool i_Grey, double i_WidthPt, double i_HeightPt,
+                                 bool i_RgbSamples)
 {
-    m_Pages.append(
-        {Kind::Jpeg, i_JpegData, i_Width, i_Height, 8, !i_Grey, false, i_WidthPt, i_HeightPt});
+    m_Pages.append({Kind::Jpeg, i_JpegData, i_Width, i_Height, 8, !i_Grey, i_RgbSamples && !i_Grey,
+                    i_WidthPt, i_HeightPt});
 }
 
 void PdfImageWriter::addImagePage(const QImage &i_Image, double i_WidthPt, double i_HeightPt)
@@ -102,8 +103,12 @@ bool PdfImageWriter::write(const QString &i_Path, QString *o_Error) const
                 }
                 image.replaceStreamData(data, QPDFObjectHandle::newName("/CCITTFaxDecode"), parms);
             } else if (page.kind == Kind::Jpeg) {
-                image.replaceStreamData(data, QPDFObjectHandle::newName("/DCTDecode"),
-                                        QPDFObjectHandle::newNull());
+                QPDFObjectHandle parms = QPDFObjectHandle::newNull();
+                if (page.blackIs1) {
+                    parms = QPDFObjectHandle::newDictionary();
+                    parms.replaceKey("/ColorTransform", QPDFObjectHandle::newInteger(0));
+                }
+                image.replaceStreamData(data, QPDFObjectHandle::newName("/DCTDecode"), parms);
             } else {
                 image.replaceStreamData(data, QPDFObjectHandle::newNull(),
                                         QPDFObjectHandle::newNull());

@@ -18,8 +18,9 @@ public:
     // Page sizes are in points; the image fills the page.
     void addG4Page(const QByteArray &i_G4Data, int i_Width, int i_Height, bool i_BlackIs1,
                    double i_WidthPt, double i_HeightPt);
+    // i_RgbSamples: a 3-component stream holding RGB rather than YCbCr (no colour transform).
     void addJpegPage(const QByteArray &i_JpegData, int i_Width, int i_Height, bool i_Grey,
-                     double i_WidthPt, double i_HeightPt);
+                     double i_WidthPt, double i_HeightPt, bool i_RgbSamples = false);
     // 1-bit and grey images as DeviceGray, others as DeviceRGB, all Flate-compressed.
     void addImagePage(const QImage &i_Image, double i_WidthPt, double i_HeightPt);
 
@@ -42,7 +43,7 @@ private:
         int height = 0;
         int bitsPerComponent = 8;
         bool rgb = false;
-        bool blackIs1 = false;
+        bool blackIs1 = false; // G4: inverted runs; JPEG: RGB samples
         double widthPt = 0;
         double heightPt = 0;
     };

@@ -166,6 +166,38 @@ QByteArray readSingleG4Strip(TIFF *i_Tiff)
     return data;
 }
 
+// The page's JPEG data as one stream: the shared tables (without their end marker) followed by
+// the strip (without its start marker).
+QByteArray readSingleJpegStrip(TIFF *i_Tiff)
+{
+    if (TIFFNumberOfStrips(i_Tiff) != 1) {
+        return {};
+    }
+    uint64_t *counts = nullptr;
+    if (!TIFFGetField(i_Tiff, TIFFTAG_STRIPBYTECOUNTS, &counts) || !counts || counts[0] < 4 ||
+        counts[0] > (1u << 30)) {
+        return {};
+    }
+    QByteArray strip(static_cast<qsizetype>(counts[0]), Qt::Uninitialized);
+    const tmsize_t got = TIFFReadRawStrip(i_Tiff, 0, strip.data(), strip.size());
+    if (got < 4 || !strip.startsWith("\xFF\xD8")) {
+        return {};
+    }
+    strip.truncate(got);
+    uint32_t tableSize = 0;
+    void *tables = nullptr;
+    if (!TIFFGetField(i_Tiff, TIFFTAG_JPEGTABLES, &tableSize, &tables) || tableSize < 4 ||
+        !tables) {
+        return strip;
+    }
+    QByteArray stream(static_cast<const char *>(tables), static_cast<qsizetype>(tableSize));
+    if (!stream.startsWith("\xFF\xD8") || !stream.endsWith("\xFF\xD9")) {
+        return {};
+    }
+    stream.chop(2);
+    return stream + strip.mid(2);
+}
+
 } // namespace
 
 TiffReader::TiffReader(std::unique_ptr<TiffSession> i_Session)
@@ -255,6 +287,15 @@ bool TiffReader::readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool 
         !info.tiled) {
         page.g4Data = readSingleG4Strip(tif);
         page.g4BlackIs1 = info.photometric == PHOTOMETRIC_MINISBLACK;
+    }
+    const bool jpegLayout =
+        (info.samplesPerPixel == 3 &&
+         (info.photometric == PHOTOMETRIC_YCBCR || info.photometric == PHOTOMETRIC_RGB)) ||
+        (info.samplesPerPixel == 1 && info.photometric == PHOTOMETRIC_MINISBLACK);
+    if (i_KeepG4 && info.compression == COMPRESSION_JPEG && info.bitsPerSample == 8 &&
+        !info.tiled && jpegLayout) {
+        page.jpegData = readSingleJpegStrip(tif);
+        page.jpegIsRgb = info.photometric == PHOTOMETRIC_RGB;
     }
     o_Page = std::move(page);
     return true;

@@ -36,6 +36,9 @@ struct TiffPage
     QByteArray g4Data;
     // Min-is-black page: its coded runs are inverted, so a PDF shows it with /BlackIs1 true.
     bool g4BlackIs1 = false;
+    // Likewise the complete JPEG stream of a single-strip JPEG page (tables included).
+    QByteArray jpegData;
+    bool jpegIsRgb = false; // RGB samples, not YCbCr: no colour transform when decoding
 };
 
 class TiffReader
@@ -46,8 +49,8 @@ public:
 
     int pageCount() const { return m_PageCount; }
 
-    // Reads page i_Index (0-based). With i_KeepG4, single-strip G4 pages also carry their
-    // compressed data so that it can be copied elsewhere without re-encoding.
+    // Reads page i_Index (0-based). With i_KeepG4, single-strip G4 and JPEG pages also carry
+    // their compressed data so that it can be copied elsewhere without re-encoding.
     bool readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4 = false);
 
     // Convenience: every page of a file, in order; false on the first failure.

@@ -80,7 +80,8 @@ bool setTags(TIFF *i_Tiff, const QImage &i_Image, const TiffPageParams &i_Params
         ok = TIFFSetField(i_Tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR) &&
              TIFFSetField(i_Tiff, TIFFTAG_JPEGQUALITY, qBound(1, i_Params.jpegQuality, 100)) &&
              TIFFSetField(i_Tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB) &&
-             TIFFSetField(i_Tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(i_Tiff, 0));
+             // One strip: the page's JPEG data can then be copied into a PDF as it is.
+             TIFFSetField(i_Tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(i_Image.height()));
         return ok;
     }
     ok = TIFFSetField(i_Tiff, TIFFTAG_PHOTOMETRIC,

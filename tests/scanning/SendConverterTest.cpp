@@ -103,6 +103,37 @@ TEST_F(SendConversion, ColourPagesBecomeValidPdfA)
     EXPECT_TRUE(imaging::PdfInspector::hasPdfaOutputIntent(result));
 }
 
+// A JPEG page of the TIFF goes into the PDF as it is, and shows its colours once rendered.
+TEST_F(SendConversion, ColourJpegPagesArePassedThrough)
+{
+    const QImage page = scanningtest::makePage(620, 877, 75, QImage::Format_RGB888);
+    const QString tif = writeTiff(m_Dir.filePath(QStringLiteral("colour.tif")), {page},
+                                  imaging::TiffCompression::Jpeg, 8, 3, 75);
+    TSendConverter converter(kIdentity, {}, {});
+    THALIOParamsVals preset(false);
+    const QString pdf = converter.ConvertToPDF(tif, m_Out, &preset, false);
+    ASSERT_FALSE(pdf.isEmpty());
+    ASSERT_EQ(scanningtest::pageImages(pdf).size(), 1);
+    EXPECT_EQ(scanningtest::pageImages(pdf)[0].filter, QStringLiteral("/DCTDecode"));
+    EXPECT_EQ(scanningtest::pageImages(pdf)[0].colourSpace, QStringLiteral("/DeviceRGB"));
+    EXPECT_LT(QFileInfo(pdf).size(), QFileInfo(tif).size() + 2000);
+    const QString png = m_Dir.filePath(QStringLiteral("render.png"));
+    ASSERT_EQ(scanningtest::run(QStringLiteral("gs"),
+                                {QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                                 QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                                 QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r75"),
+                                 QStringLiteral("-sOutputFile=") + png, pdf}),
+              0);
+    const QImage rendered(png);
+    ASSERT_FALSE(rendered.isNull());
+    const QPoint blue(620 / 10 + 620 / 6, 877 / 2 + 877 / 60);
+    const QColor expected = page.pixelColor(blue);
+    const QColor got = rendered.pixelColor(blue);
+    EXPECT_NEAR(got.red(), expected.red(), 30);
+    EXPECT_NEAR(got.green(), expected.green(), 30);
+    EXPECT_NEAR(got.blue(), expected.blue(), 30);
+}
+
 // A failed conversion leaves nothing, and the earlier final file is gone all the same.
 TEST_F(SendConversion, FailuresLeaveNothing)
 {
