@@ -22,6 +22,9 @@ QString TDocumentRefSerializer::DocRefFilename(const QString &i_DocumentFilename
 TDocumentRefPtr TDocumentRefSerializer::Deserialize(const QString &i_DocumentFilename,
                                                     const IDSMPtr &i_DSM)
 {
+    // An empty name would read ".docref" of the current folder.
+    if (i_DocumentFilename.isEmpty())
+        return nullptr;
     return DeserializeRaw(DocRefFilename(i_DocumentFilename), i_DSM);
 }
 

@@ -70,8 +70,12 @@ TDocumentSourceManager::TDocumentSourceManager(PrivateTag, const QString &i_Repo
 
 TDocumentSourceManager::~TDocumentSourceManager()
 {
+    // Every count change is already on the disk: only a pending write, or an index that does
+    // not exist yet, is written. Another object read from the same folder (a check, a second
+    // reader) therefore never puts its older view over the index when it goes.
     Flush();
-    Save();
+    if (!QFileInfo::exists(TDocumentSourceManagerSerializer::IndexFilename(FRepository)))
+        Save();
 }
 
 TDocumentSourceManagerPtr TDocumentSourceManager::Create(const QString &i_Repository)
@@ -358,7 +362,7 @@ void TDocumentSourceManager::DeletePageRef(const IDocumentRefPtr &i_DocumentRef,
 {
     if (i_DocumentRef && i_Index >= 0 && i_Index < i_DocumentRef->GetPageCount())
         i_DocumentRef->DeletePage(i_Index);
-    Save();
+    CountsChanged(); // written now, or at the end of a running batch
 }
 
 void TDocumentSourceManager::DeleteDocumentRef(const QString &i_DocumentFilename)

@@ -2,8 +2,9 @@
 
 // TDocumentSourceManager: the repository of one company's imported files. Each imported file is
 // stored once as <repository>/<GUID><ext> and counts the page references that point at it; a
-// source whose count falls below 1 is deleted. The index "_Index.dsms" is written after every
-// change of a count (and on destruction), so a crash never leaves a count too low.
+// source whose count falls below 1 is deleted once an index without it is on the disk. The index
+// "_Index.dsms" is written after every change of a count (at the end of a running batch) and, on
+// destruction, only when a write is pending or the index does not exist yet.
 //
 // Create it only through Create / Load (it hands itself to the documents it makes).
 

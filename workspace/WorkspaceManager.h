@@ -1,11 +1,13 @@
 #pragma once
 
 // Pairs, for every company chosen in this run, its source repository with its trash. Clearing
-// (and destroying) releases the pages of every trash document through the paired repository
-// and deletes the trash folders.
+// (and destroying) releases the pages of every trash document through the repository paired
+// with that trash and deletes the trash folders.
 
 #include "workspace/DSMList.h"
 #include "workspace/Trash.h"
+
+#include <QHash>
 
 class TWorkspaceManager
 {
@@ -20,7 +22,9 @@ public:
     // trash folder's parent.
     void AddAWorspace(const QString &i_DSMRepository, const QString &i_TrashDir, IDSMPtr &o_DSM,
                       TTrash *&o_Trash);
-    // Empties every trash (releasing its pages), then both lists.
+    // Empties every trash (releasing its pages), then both lists. Each trash document's
+    // .docref is deleted before its pages are released, so a trash folder that survives
+    // (undeletable, or a crash on the way) is never released a second time.
     void Clear();
 
     TDSMList &DSMList() { return FDSMList; }
@@ -29,4 +33,7 @@ public:
 private:
     TDSMList FDSMList;
     TTrashList FTrashList;
+    // The repository folder registered with each trash: the pairs hold even when a call gave
+    // no repository or paired a listed folder again.
+    QHash<const TTrash *, QString> m_TrashRepository;
 };

@@ -232,6 +232,36 @@ TEST_F(RepositoryTest, BatchWritesTheIndexOnceAtItsEnd)
     TDSMIndexBatch noRepository(nullptr);
 }
 
+// A second object read from the same folder (a check, another reader) must not put its older
+// view over the index when it goes.
+TEST_F(RepositoryTest, AnotherReaderGoingAwayKeepsTheIndex)
+{
+    auto dsm = Open();
+    ASSERT_TRUE(dsm->AddAFile(Source("A.pdf"), 1, -1, m_Tray + "/A.tif"));
+    auto reader = TDocumentSourceManager::Load(m_Repo, false);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(dsm->AddAFile(Source("B.pdf"), 2, -1, m_Tray + "/B.tif"));
+    const QByteArray index = ReadBytes(Index());
+    reader.reset();
+    EXPECT_EQ(ReadBytes(Index()), index);
+    ExpectCountsMatchRecount(*dsm);
+}
+
+// An empty document name names no .docref (not even one of the current folder).
+TEST_F(RepositoryTest, EmptyDocumentNameReleasesNothing)
+{
+    auto dsm = Open();
+    ASSERT_TRUE(dsm->AddAFile(Source("A.pdf"), 1, -1, m_Tray + "/A.tif"));
+    const QString guid = OnlyGuid(*dsm);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_Tray));
+    WriteBytes(m_Tray + "/.docref", "[{\"guid\":\"" + guid.toLatin1() + "\",\"index\":0}]");
+    dsm->DeleteDocumentRef(QString());
+    QDir::setCurrent(previous);
+    EXPECT_EQ(dsm->Dictionary().at(guid)->GetRefCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(m_Tray + "/.docref"));
+}
+
 TEST_F(RepositoryTest, ReleasingTheLastReferenceDeletesTheCopy)
 {
     auto dsm = Open();

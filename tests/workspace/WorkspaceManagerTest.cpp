@@ -8,6 +8,7 @@
 #include "WorkspaceTestSupport.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using wstest::ReadBytes;
@@ -86,6 +87,63 @@ TEST_F(WorkspaceTest, PairsAreListedOnceAndEmptiedThroughTheirOwnRepository)
     EXPECT_EQ(reloadedB->GetFileCount(), 0);
     EXPECT_EQ(QDir(repoB).entryList(QDir::Files), QStringList{"_Index.dsms"});
     wstest::ExpectCountsMatchRecount(*reloadedA);
+}
+
+// A trash folder that outlives its emptying (not deletable, or a crash before its deletion) is
+// not released a second time by the next run: that would take the counts of the documents
+// still in the trays too low and delete their sources.
+TEST_F(WorkspaceTest, TrashLeftBehindIsNeverReleasedTwice)
+{
+    QDir().mkpath(Docs("1") + "/101");
+    IDSMPtr dsm;
+    TTrash *trash = nullptr;
+    QString guid;
+    const auto run = [&](const std::function<void()> &i_Work) {
+        TWorkspaceManager manager;
+        manager.AddAWorspace(Repo("1"), Docs("1") + "/Trash", dsm, trash);
+        i_Work();
+        dsm.reset();
+        gWorkingDir = m_Dir.filePath("elsewhere"); // the trash folder cannot be deleted
+    };
+    run([&] {
+        const IDocumentRefPtr kept =
+            dsm->AddAFile(Import("A.pdf"), 2, -1, Docs("1") + "/101/A.tif");
+        ASSERT_TRUE(kept);
+        guid = kept->GetPageRefList().MyGetItem(0)->GetSourceGUID();
+        const IDocumentRefPtr trashed = dsm->CreateDocumentRef();
+        trashed->AddPageFrom(kept->GetPageRefList().MyGetItem(0), -1);
+        ASSERT_TRUE(trashed->Save(trash->Dir() + "/A2.tif"));
+        WriteBytes(trash->Dir() + "/A2.tif", "rendering");
+    });
+    ASSERT_TRUE(QFileInfo::exists(Docs("1") + "/Trash/A2.tif"));
+    for (int i = 0; i < 2; ++i)
+        run([] {});
+    const auto reloaded = TDocumentSourceManager::Load(Repo("1"), false);
+    ASSERT_TRUE(reloaded);
+    ASSERT_EQ(reloaded->GetFileCount(), 1);
+    EXPECT_EQ(reloaded->Dictionary().at(guid)->GetRefCount(), 2);
+    EXPECT_TRUE(QFileInfo::exists(reloaded->GetSourceFilename(guid)));
+    wstest::ExpectCountsMatchRecount(*reloaded);
+}
+
+// Each trash is released through the repository registered with it, even when an earlier call
+// gave a trash without repository.
+TEST_F(WorkspaceTest, TrashWithoutRepositoryDoesNotShiftThePairs)
+{
+    IDSMPtr none, dsmB;
+    TTrash *orphan = nullptr, *trashB = nullptr;
+    {
+        TWorkspaceManager manager;
+        manager.AddAWorspace(QString(), Docs("1") + "/Trash", none, orphan);
+        manager.AddAWorspace(Repo("2"), Docs("2") + "/Trash", dsmB, trashB);
+        EXPECT_EQ(none, nullptr);
+        ASSERT_TRUE(dsmB->AddAFile(Import("B.pdf"), 1, -1, trashB->Dir() + "/B.tif"));
+        dsmB.reset();
+    }
+    const auto reloadedB = TDocumentSourceManager::Load(Repo("2"), false);
+    ASSERT_TRUE(reloadedB);
+    EXPECT_EQ(reloadedB->GetFileCount(), 0) << "B's trash was released through B's repository";
+    EXPECT_EQ(QDir(Repo("2")).entryList(QDir::Files), QStringList{"_Index.dsms"});
 }
 
 // Emptying a trash removes only folders inside the working folder.
