@@ -8,15 +8,21 @@
 #include "app/gui/F_PopupTrace.h"
 #include "app/gui/F_SelectInTreeView.h"
 #include "foundation/Globals.h"
+#include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
 #include "foundation/gui/F_Skin.h"
 #include "foundation/gui/SkinFactory.h"
 #include "foundation/qynFile.h"
 #include "scanning/ConfigNumerisation.h"
 #include "scanning/ScanEngine.h"
+#include "scanning/gui/f_Config.h"
 #include "server/ConfigProxy.h"
 #include "server/EnvironmentManager.h"
+#include "server/UpdateManager.h"
 #include "server/f_REST.h"
+#include "server/gui/F_ConfigProxy.h"
+#include "server/gui/f_Update.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -148,9 +154,12 @@ void TProgramBlock::Create(const QStringList &i_Arguments)
     m_LoginHost->EditProxy = [this]() { return EditProxySettings(); };
     m_Server = std::make_shared<TRestClientAdapter>(nullptr, nullptr, nullptr);
     CreateLogin();
+    // The proxy window sits on the login window, which opens it.
+    m_ConfigProxy = std::make_unique<TFrmConfigProxy>(m_Login.get());
     Step(QStringLiteral("+FrmConfigProxy"));
     m_SelectInTreeView = std::make_unique<TFrmSelectInTreeView>();
     Step(QStringLiteral("+FrmSelectInTreeView"));
+    m_Config = std::make_unique<TFrmConfig>();
     Step(QStringLiteral("+FrmConfig"));
     m_Dms = std::make_unique<TDMS>();
     DMS = m_Dms.get();
@@ -185,6 +194,9 @@ void TProgramBlock::CreateMainWindow()
     TAcquireServices services;
     services.Server = m_Server;
     services.Dms = m_Dms.get();
+    services.ShowScanConfiguration = [this](QWidget *) {
+        return m_Config ? m_Config->ShowModal() : 0;
+    };
     services.SetUpScanner = []() {
         return gScanEngine &&
                gScanEngine->SetScannerSourceByName(gConfigNumerisation.StrScannerDefaut);
@@ -225,12 +237,44 @@ void TProgramBlock::CreateRestClients()
 
 int TProgramBlock::CheckForUpdate()
 {
-    return 0;
+    // Created when the login window first shows (its creation empties the update folder).
+    if (!m_Update) {
+        auto manager = std::make_unique<TUpdateManager>(
+            TUpdateManager::DefaultUpdateDir(),
+            gEnvironmentManager ? gEnvironmentManager->URLManifestFile() : QString());
+        if (gEnvironmentManager)
+            manager->SetExtraCAFile(gEnvironmentManager->Current().CAFile());
+        m_Update = std::make_unique<TFrmUpdate>(nullptr, std::move(manager));
+        Step(QStringLiteral("+FrmUpdate"));
+    }
+    m_Update->SetUINotifier(m_Acquire ? m_Acquire->UINotifier() : nullptr);
+    if (!m_Update->CheckForUdpate())
+        return 0;
+    const int iAnswer =
+        TqynDialog::Question(qynTr("Une nouvelle version de l'application est disponible.") +
+                                 QLatin1Char('\n') + qynTr("Voulez-vous l'installer ?"),
+                             kTitle, mbYes);
+    if (iAnswer != QynDialogResult::Yes)
+        return 0;
+    return m_Update->ShowModal();
 }
 
 int TProgramBlock::EditProxySettings()
 {
-    return 2;
+    if (!m_ConfigProxy)
+        return 2;
+    m_ConfigProxy->SetObject(gConfigProxy);
+    const int iResult = m_ConfigProxy->ShowModal();
+    if (iResult != 1)
+        return iResult;
+    m_Globals.ReplaceConfigProxy(m_ConfigProxy->GetObject());
+    if (!gConfigProxy->SaveToFile(Globals::GetProxyConfigFilename()))
+        QynTrace(QStringLiteral("proxy.cfg could not be written"));
+    if (m_Rest)
+        m_Rest->SetProxy(gConfigProxy);
+    if (m_RestGED)
+        m_RestGED->SetProxy(gConfigProxy);
+    return 1;
 }
 
 int TProgramBlock::Run()
