@@ -1,8 +1,6 @@
 #include "workspace/CompanyDataWrapper.h"
 
-#include "foundation/QynFileTracer.h"
-
-#include <exception>
+#include "workspace/JsonNode.h"
 
 TCompanyDataWrapper::TCompanyDataWrapper(const QString &i_CompanyId, const QString &i_CompanyName,
                                          const QString &i_CompanyFileNumber)
@@ -12,21 +10,11 @@ TCompanyDataWrapper::TCompanyDataWrapper(const QString &i_CompanyId, const QStri
 bool TCompanyDataWrapper::ToJSON(TJSONObject *i_oJSON, const QString &i_StrKeyNode,
                                  bool i_DeleteEmptyBooks) const
 {
-    if (!i_oJSON)
-        return false;
-    try {
-        TJSONObject node = TJSONObject::object();
-        TJSONObject *target = i_StrKeyNode.isEmpty() ? i_oJSON : &node;
+    return JsonNode::WriteUnderKey(i_oJSON, i_StrKeyNode, [&](TJSONObject &o_Target) {
         // A part that fails is simply missing.
-        FCompany.ToJSON(target, QStringLiteral("company"));
-        FBookList.ToJSON(target, QStringLiteral("books"), i_DeleteEmptyBooks);
-        if (!i_StrKeyNode.isEmpty())
-            (*i_oJSON)[i_StrKeyNode.toStdString()] = std::move(node);
-        return true;
-    } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
-        return false;
-    }
+        FCompany.ToJSON(&o_Target, QStringLiteral("company"));
+        FBookList.ToJSON(&o_Target, QStringLiteral("books"), i_DeleteEmptyBooks);
+    });
 }
 
 QString TCompanyDataWrapper::ToJSONString() const

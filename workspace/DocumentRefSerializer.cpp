@@ -40,12 +40,12 @@ TDocumentRefPtr TDocumentRefSerializer::DeserializeRaw(const QString &i_RawFilen
         for (const TJSONObject &element : *array) {
             if (!element.is_object())
                 throw std::runtime_error("page reference is not an object");
-            doc->AddPageFrom(
-                std::make_shared<TPageRef>(JsonArrayFile::GetString(element, "guid", QString()),
-                                           JsonArrayFile::GetInt(element, "index", -1),
-                                           JsonArrayFile::GetInt(element, "rotation", 0),
-                                           JsonArrayFile::GetInt(element, "threshold", -1)),
-                -1);
+            doc->AddPageFrom(std::make_shared<TPageRef>(
+                                 JsonArrayFile::GetString(element, "guid", QString()),
+                                 TqynJSON::GetValue(&element, QStringLiteral("index"), -1),
+                                 TqynJSON::GetValue(&element, QStringLiteral("rotation"), 0),
+                                 TqynJSON::GetValue(&element, QStringLiteral("threshold"), -1)),
+                             -1);
         }
         doc->SetAssociatedDSM(i_DSM);
         return doc;
@@ -88,12 +88,7 @@ bool TDocumentRefSerializer::Serialize(const QString &i_DocumentFilename,
             }
             array.push_back(std::move(item));
         }
-        const QString filename = DocRefFilename(i_DocumentFilename);
-        if (!TqynJSON::ToFile(filename, array, QByteArrayLiteral("\r\n"))) {
-            QynTrace(QStringLiteral("(silent) cannot write %1").arg(filename));
-            return false;
-        }
-        return true;
+        return JsonArrayFile::Write(DocRefFilename(i_DocumentFilename), array);
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("(silent)"), e);
         return false;

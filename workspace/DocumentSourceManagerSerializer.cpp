@@ -38,8 +38,9 @@ TDocumentSourceManagerPtr TDocumentSourceManagerSerializer::Deserialize(const QS
                     throw std::runtime_error("index entry is not an object");
                 const QString guid = JsonArrayFile::GetString(element, "guid", QString());
                 const QString ext = JsonArrayFile::GetString(element, "ext", QString());
-                const int pageCount = JsonArrayFile::GetInt(element, "page_count", -1);
-                const int refCount = JsonArrayFile::GetInt(element, "ref_count", -1);
+                const int pageCount =
+                    TqynJSON::GetValue(&element, QStringLiteral("page_count"), -1);
+                const int refCount = TqynJSON::GetValue(&element, QStringLiteral("ref_count"), -1);
                 if (!TDocumentSource::IsValidGUID(guid) ||
                     !TDocumentSource::IsValidExtension(ext)) {
                     QynTrace(QStringLiteral("%1: entry skipped, guid \"%2\" ext \"%3\" cannot "
@@ -83,12 +84,7 @@ bool TDocumentSourceManagerSerializer::Serialize(
             TqynJSON::AddInteger(&item, QStringLiteral("ref_count"), source->GetRefCount());
             array.push_back(std::move(item));
         }
-        const QString indexFile = IndexFilename(i_Repository);
-        if (!TqynJSON::ToFile(indexFile, array, QByteArrayLiteral("\r\n"))) {
-            QynTrace(QStringLiteral("(silent) cannot write %1").arg(indexFile));
-            return false;
-        }
-        return true;
+        return JsonArrayFile::Write(IndexFilename(i_Repository), array);
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("(silent)"), e);
         return false;

@@ -1,7 +1,8 @@
 #include "workspace/JsonArrayFile.h"
 
+#include "foundation/QynFileTracer.h"
+
 #include <QFile>
-#include <limits>
 #include <stdexcept>
 
 namespace JsonArrayFile {
@@ -22,32 +23,20 @@ std::optional<TJSONObject> Read(const QString &i_Filename)
     return value;
 }
 
-int GetInt(const TJSONObject &i_Element, const char *i_Key, int i_Default)
-{
-    const auto it = i_Element.find(i_Key);
-    if (it == i_Element.end())
-        return i_Default;
-    if (it->is_number_unsigned()) {
-        const auto v = it->get<std::uint64_t>();
-        return v <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                   ? static_cast<int>(v)
-                   : i_Default;
-    }
-    if (it->is_number_integer()) {
-        const auto v = it->get<std::int64_t>();
-        return (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-                   ? static_cast<int>(v)
-                   : i_Default;
-    }
-    return i_Default;
-}
-
 QString GetString(const TJSONObject &i_Element, const char *i_Key, const QString &i_Default)
 {
     const auto it = i_Element.find(i_Key);
     if (it == i_Element.end() || !it->is_string())
         return i_Default;
     return QString::fromStdString(it->get<std::string>());
+}
+
+bool Write(const QString &i_Filename, const TJSONObject &i_Array)
+{
+    if (TqynJSON::ToFile(i_Filename, i_Array, QByteArrayLiteral("\r\n")))
+        return true;
+    QynTrace(QStringLiteral("(silent) cannot write %1").arg(i_Filename));
+    return false;
 }
 
 } // namespace JsonArrayFile
