@@ -213,6 +213,7 @@ struct TStandinServer::TImpl
     std::vector<TUpload> UploadLog;
     int UploadSeq = 0;
     std::ofstream LogStream;
+    std::string OwnWorkDir; // made by the server, removed with it
 
     std::string Scheme() const { return Opt.Https ? "https" : "http"; }
     std::string Base() const { return Scheme() + "://" + Opt.Host + ":" + std::to_string(Port); }
@@ -845,6 +846,10 @@ TStandinServer::TStandinServer(TStandinOptions i_Options)
 TStandinServer::~TStandinServer()
 {
     Stop();
+    if (!d->OwnWorkDir.empty()) {
+        std::error_code ec;
+        fs::remove_all(d->OwnWorkDir, ec);
+    }
 }
 
 bool TStandinServer::Start(std::string *o_Error)
@@ -875,8 +880,11 @@ bool TStandinServer::Start(std::string *o_Error)
 
     std::error_code ec;
     std::string work = d->Opt.WorkDir;
-    if (work.empty())
+    if (work.empty()) {
         work = (fs::temp_directory_path() / ("folianta-standin-" + RandomHex(6))).string();
+        if (!d->Opt.KeepWorkDir)
+            d->OwnWorkDir = work;
+    }
     fs::create_directories(work, ec);
     d->Uploads =
         d->Opt.UploadDir.empty() ? (fs::path(work) / "uploads").string() : d->Opt.UploadDir;

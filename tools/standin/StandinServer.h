@@ -48,10 +48,11 @@ std::string DefaultDemoDataPath();
 
 struct TStandinOptions
 {
-    std::string DataFile;  // demo data; empty: DataJson, or DefaultDemoDataPath()
-    std::string DataJson;  // demo data given inline (takes precedence over DataFile)
-    std::string WorkDir;   // uploads/, test CA; empty: a new folder under the system temp folder
-    std::string UploadDir; // empty: WorkDir/uploads
+    std::string DataFile;     // demo data; empty: DataJson, or DefaultDemoDataPath()
+    std::string DataJson;     // demo data given inline (takes precedence over DataFile)
+    std::string WorkDir;      // uploads/, test CA; empty: a new folder under the system temp folder
+    bool KeepWorkDir = false; // keep a work folder made by the server after it is destroyed
+    std::string UploadDir;    // empty: WorkDir/uploads
     std::string Host = "127.0.0.1";
     int Port = 0; // 0: a free port is chosen
     bool Https = false;

@@ -43,6 +43,7 @@ void Usage()
 int main(int argc, char **argv)
 {
     standin::TStandinOptions o;
+    o.KeepWorkDir = true; // uploads stay for inspection after the run
     std::string envOut;
     std::vector<standin::TFault> faults;
     for (int i = 1; i < argc; ++i) {
