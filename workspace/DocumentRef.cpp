@@ -1,6 +1,7 @@
 #include "workspace/DocumentRef.h"
 
 #include "workspace/DocumentRefSerializer.h"
+#include "workspace/DocumentSourceManager.h"
 
 TDocumentRef::TDocumentRef(IDSMPtr i_AssociatedDSM)
     : FAssociatedDSM(i_AssociatedDSM)
@@ -39,6 +40,8 @@ bool TDocumentRef::MovePage(int i_IndexPageOld, int i_IndexPageNew)
 
 void TDocumentRef::DeleteAllPages()
 {
+    // One index write for the whole document; the released copies go after it.
+    const TDSMIndexBatch batch(FAssociatedDSM);
     for (int i = GetPageCount() - 1; i >= 0; --i)
         FPageRefList.Delete(i);
 }
