@@ -262,6 +262,12 @@ QString TSendConverter::ConvertToPDF(const QString &i_Source, const QString &i_D
     const QString final =
         QDir(i_DestinationDir)
             .filePath(QFileInfo(i_Source).completeBaseName() + QStringLiteral(".pdf"));
+    if (QFileInfo(final) == QFileInfo(i_Source)) {
+        // The result would replace the document itself: never at the cost of the user's file.
+        QynTrace(
+            QStringLiteral("PDF of %1 not written: it would replace its source").arg(i_Source));
+        return {};
+    }
     QFile::remove(final);
     const QString plain = guidName(i_DestinationDir);
     const QString pdfa = guidName(i_DestinationDir);

@@ -157,6 +157,13 @@ TEST_F(SendConversion, FailuresLeaveNothing)
     file.write("II*\0garbage");
     file.close();
     EXPECT_TRUE(converter.ConvertOnSend_BlackAndWhite(broken, m_Out).isEmpty());
+    // A PDF converted into its own folder would be replaced by its result: refused, kept.
+    const QString original = m_Out + QStringLiteral("/original.pdf");
+    ASSERT_TRUE(scanningtest::makePdf(original, 1));
+    const qint64 originalSize = QFileInfo(original).size();
+    EXPECT_TRUE(converter.ConvertOnSend_BlackAndWhite(original, m_Out).isEmpty());
+    EXPECT_EQ(QFileInfo(original).size(), originalSize);
+    QFile::remove(original);
     EXPECT_TRUE(
         converter.ConvertOnSend_BlackAndWhite(m_Dir.filePath(QStringLiteral("none.tif")), m_Out)
             .isEmpty());
