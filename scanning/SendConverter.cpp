@@ -45,23 +45,30 @@ QByteArray jpegBytes(const QImage &i_Image, int i_Quality)
     return writer.write(i_Image) ? bytes : QByteArray();
 }
 
-// One TIFF page into the PDF, by what the page is and what the preset wants.
+// One TIFF page into the PDF, by what the page is and what the preset wants. Compressed data
+// kept from the TIFF is copied; i_Page.image is null then (see WriteImagePdf).
 void addPage(imaging::PdfImageWriter &io_Pdf, const imaging::TiffPage &i_Page,
              const THALIOParamsVals *i_Preset)
 {
-    const QImage &image = i_Page.image;
+    const imaging::TiffPageInfo &info = i_Page.info;
     // Each page is sized from its own resolution (a page without one counts as 300 dpi).
-    const int dpi = i_Page.info.dpiX > 0 ? static_cast<int>(std::lround(i_Page.info.dpiX)) : 300;
+    const int dpi = info.dpiX > 0 ? static_cast<int>(std::lround(info.dpiX)) : 300;
     int heightPt = 0;
     int widthPt = 0;
-    TQynPDFPaperSizeHelper::Adapt(dpi, image.height(), image.width(), heightPt, widthPt);
+    TQynPDFPaperSizeHelper::Adapt(dpi, info.height, info.width, heightPt, widthPt);
+    if (!i_Page.g4Data.isEmpty()) {
+        io_Pdf.addG4Page(i_Page.g4Data, info.width, info.height, i_Page.g4BlackIs1, widthPt,
+                         heightPt);
+        return;
+    }
+    if (!i_Page.jpegData.isEmpty()) {
+        io_Pdf.addJpegPage(i_Page.jpegData, info.width, info.height, info.samplesPerPixel == 1,
+                           widthPt, heightPt, i_Page.jpegIsRgb);
+        return;
+    }
+    const QImage &image = i_Page.image;
     if (imaging::isMonochrome(image)) {
-        if (!i_Page.g4Data.isEmpty()) {
-            io_Pdf.addG4Page(i_Page.g4Data, image.width(), image.height(), i_Page.g4BlackIs1,
-                             widthPt, heightPt);
-        } else {
-            io_Pdf.addImagePage(image, widthPt, heightPt);
-        }
+        io_Pdf.addImagePage(image, widthPt, heightPt);
         return;
     }
     if (!i_Preset || i_Preset->IsMonochrome()) {
@@ -69,11 +76,6 @@ void addPage(imaging::PdfImageWriter &io_Pdf, const imaging::TiffPage &i_Page,
         return;
     }
     const bool grey = image.isGrayscale();
-    if (!i_Page.jpegData.isEmpty() && grey == (i_Page.info.samplesPerPixel == 1)) {
-        io_Pdf.addJpegPage(i_Page.jpegData, image.width(), image.height(), grey, widthPt, heightPt,
-                           i_Page.jpegIsRgb);
-        return;
-    }
     const int quality = i_Preset->JPEGQuality() > 0 ? i_Preset->JPEGQuality() : 90;
     const QByteArray jpeg = jpegBytes(
         grey ? imaging::toGrey(image) : image.convertToFormat(QImage::Format_RGB888), quality);
@@ -171,8 +173,15 @@ bool TSendConverter::WriteImagePdf(const QString &i_Source, const QString &i_Pdf
     }
     imaging::PdfImageWriter pdf;
     for (int i = 0; i < reader->pageCount(); ++i) {
+        // G4 pages are always copied; JPEG pages only under a colour preset (the black-and-white
+        // one thresholds them).
+        const bool colour = i_Preset && !i_Preset->IsMonochrome();
         imaging::TiffPage page;
-        if (!reader->readPage(i, page, o_Error, true)) {
+        if (!reader->readPage(i, page, o_Error, true, false)) {
+            return false;
+        }
+        if (!page.jpegData.isEmpty() && !colour &&
+            !reader->readPage(i, page, o_Error, false, true)) {
             return false;
         }
         addPage(pdf, page, i_Preset);

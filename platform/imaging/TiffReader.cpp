@@ -250,7 +250,8 @@ bool TiffReader::moveTo(int i_Index, QString *o_Error)
     return true;
 }
 
-bool TiffReader::readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4)
+bool TiffReader::readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4,
+                          bool i_DecodeKept)
 {
     if (i_Index < 0 || i_Index >= m_PageCount) {
         setError(o_Error, QStringLiteral("page %1 out of range").arg(i_Index + 1));
@@ -266,6 +267,24 @@ bool TiffReader::readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool 
         return false;
     }
     const TiffPageInfo &info = page.info;
+    if (i_KeepG4 && info.compression == COMPRESSION_CCITTFAX4 && info.bitsPerSample == 1 &&
+        !info.tiled) {
+        page.g4Data = readSingleG4Strip(tif);
+        page.g4BlackIs1 = info.photometric == PHOTOMETRIC_MINISBLACK;
+    }
+    const bool jpegLayout =
+        (info.samplesPerPixel == 3 &&
+         (info.photometric == PHOTOMETRIC_YCBCR || info.photometric == PHOTOMETRIC_RGB)) ||
+        (info.samplesPerPixel == 1 && info.photometric == PHOTOMETRIC_MINISBLACK);
+    if (i_KeepG4 && info.compression == COMPRESSION_JPEG && info.bitsPerSample == 8 &&
+        !info.tiled && jpegLayout) {
+        page.jpegData = readSingleJpegStrip(tif);
+        page.jpegIsRgb = info.photometric == PHOTOMETRIC_RGB;
+    }
+    if (!i_DecodeKept && (!page.g4Data.isEmpty() || !page.jpegData.isEmpty())) {
+        o_Page = std::move(page);
+        return true;
+    }
     const bool strips = !info.tiled && info.samplesPerPixel == 1;
     bool ok = false;
     if (strips && info.bitsPerSample == 1 && info.photometric <= PHOTOMETRIC_MINISBLACK) {
@@ -283,20 +302,6 @@ bool TiffReader::readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool 
     }
     page.image.setDotsPerMeterX(toDotsPerMeter(info.dpiX));
     page.image.setDotsPerMeterY(toDotsPerMeter(info.dpiY));
-    if (i_KeepG4 && info.compression == COMPRESSION_CCITTFAX4 && info.bitsPerSample == 1 &&
-        !info.tiled) {
-        page.g4Data = readSingleG4Strip(tif);
-        page.g4BlackIs1 = info.photometric == PHOTOMETRIC_MINISBLACK;
-    }
-    const bool jpegLayout =
-        (info.samplesPerPixel == 3 &&
-         (info.photometric == PHOTOMETRIC_YCBCR || info.photometric == PHOTOMETRIC_RGB)) ||
-        (info.samplesPerPixel == 1 && info.photometric == PHOTOMETRIC_MINISBLACK);
-    if (i_KeepG4 && info.compression == COMPRESSION_JPEG && info.bitsPerSample == 8 &&
-        !info.tiled && jpegLayout) {
-        page.jpegData = readSingleJpegStrip(tif);
-        page.jpegIsRgb = info.photometric == PHOTOMETRIC_RGB;
-    }
     o_Page = std::move(page);
     return true;
 }

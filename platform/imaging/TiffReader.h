@@ -51,7 +51,10 @@ public:
 
     // Reads page i_Index (0-based). With i_KeepG4, single-strip G4 and JPEG pages also carry
     // their compressed data so that it can be copied elsewhere without re-encoding.
-    bool readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4 = false);
+    // With i_DecodeKept false, a page whose compressed data is kept is not decoded: its image
+    // stays null (its size and resolution are in info).
+    bool readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4 = false,
+                  bool i_DecodeKept = true);
 
     // Convenience: every page of a file, in order; false on the first failure.
     static bool readAll(const QString &i_Path, QList<TiffPage> &o_Pages, QString *o_Error);

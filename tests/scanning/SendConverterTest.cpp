@@ -132,6 +132,11 @@ TEST_F(SendConversion, ColourJpegPagesArePassedThrough)
     EXPECT_NEAR(got.red(), expected.red(), 30);
     EXPECT_NEAR(got.green(), expected.green(), 30);
     EXPECT_NEAR(got.blue(), expected.blue(), 30);
+    // The black-and-white preset turns the same page into black and white.
+    THALIOParamsVals bw(true);
+    const QString mono = converter.ConvertToPDF(tif, m_Out, &bw, false);
+    ASSERT_FALSE(mono.isEmpty());
+    EXPECT_EQ(scanningtest::pageImages(mono)[0].bitsPerComponent, 1);
 }
 
 // A failed conversion leaves nothing, and the earlier final file is gone all the same.
