@@ -278,12 +278,14 @@ bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o
     curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
     if (status > 0) {
         o_Response.StatusCode = int(status);
-    } else if (connectStatus > 0) {
+    } else if (connectStatus > 0 && (connectStatus < 200 || connectStatus > 299)) {
         // The proxy refused the tunnel (407, 502...): its answer is the request's answer.
         o_Response.StatusCode = int(connectStatus);
         o_Response.FromProxy = true;
     } else {
+        // No answer from the server; an open tunnel ("200 Connection established") is none.
         o_Response.StatusLine.clear();
+        o_Response.Headers.clear();
     }
     if (x.Download)
         download.close();

@@ -74,6 +74,33 @@ TEST_P(RestProxyTest, AuthenticatesAndReports407)
     EXPECT_TRUE(m_Client.REST_Ping());
 }
 
+// Catches the proxy's "200 Connection established" taken for the server's answer: a server
+// that closes the connection, or a certificate that fails, behind an open tunnel must fail.
+TEST_P(RestProxyTest, AnOpenTunnelIsNotTheServersAnswer)
+{
+    UseProxy(TLocalProxy::User, TLocalProxy::Password);
+    m_Server->AddFault({"GET", "/api/v1/users/ping.json", standin::TFaultKind::Close, 0, 0, 1});
+    EXPECT_FALSE(m_Client.REST_Ping());
+    EXPECT_EQ(m_Client.GetLastResponseCode(), -1);
+    EXPECT_EQ(m_Client.LastError().StatusLine, "");
+
+    QFile doc(m_Dir.filePath("a.pdf"));
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.write("%PDF-1.4 demo");
+    doc.close();
+    m_Server->AddFault({"POST", "/api/v5/documents", standin::TFaultKind::Close, 0, 0, 1});
+    EXPECT_FALSE(
+        m_Client.REST_SendImage("11", "501", "ACH", "A", doc.fileName(), nullptr, nullptr, false));
+    EXPECT_EQ(m_Client.GetLastResponseCode(), -1);
+
+    if (GetParam()) {
+        m_Client.SetExtraCAFile({});
+        EXPECT_FALSE(m_Client.REST_Ping());
+        EXPECT_EQ(m_Client.GetLastResponseCode(), -1);
+        EXPECT_EQ(m_Client.LastRESTErrorStr, "Erreur lors de l'envoi de ping.");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndTls, RestProxyTest, ::testing::Values(false, true),
                          [](const auto &i_Info) { return i_Info.param ? "https" : "http"; });
 

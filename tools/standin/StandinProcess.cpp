@@ -50,6 +50,8 @@ bool TStandinProcess::Start(const QStringList &i_Args, int i_Timeout_ms)
                 m_Url = value;
             else if (line.startsWith("CA="))
                 m_CA = value;
+            else if (line.startsWith("SPKI="))
+                m_Spki = value;
             else if (line.startsWith("ENV="))
                 m_Env = value;
             else if (line.startsWith("UPLOADS="))

@@ -6,6 +6,7 @@
 //     ASSERT_TRUE(standin.Start({"--https", "--env-out", dir + "/env.rest"}));
 //     standin.BaseUrl();      // "https://127.0.0.1:<port>"
 //     standin.CAFile();       // test CA (PEM) when --https was given
+//     standin.SpkiSha256();   // its server key's pin for Chromium (see README.md)
 //     standin.IssueToken("anne.durand@example.test");
 //     standin.AddFault(R"({"method":"POST","path":"/api/v5/documents","kind":"close","times":1})");
 //     standin.RequestsJson(); // the request log, as the control endpoint gives it
@@ -42,6 +43,7 @@ public:
     int Port() const { return m_Port; }
     QString BaseUrl() const { return m_Url; }
     QString CAFile() const { return m_CA; }
+    QString SpkiSha256() const { return m_Spki; }
     QString EnvFile() const { return m_Env; }
     QString UploadDir() const { return m_Uploads; }
 
@@ -59,7 +61,7 @@ private:
     std::unique_ptr<QProcess> m_Process;
     QString m_Error;
     int m_Port = 0;
-    QString m_Url, m_CA, m_Env, m_Uploads;
+    QString m_Url, m_CA, m_Spki, m_Env, m_Uploads;
 };
 
 } // namespace standin

@@ -150,6 +150,24 @@ std::string MaskHeader(const std::string &i_Name, const std::string &i_Value)
     return i_Value;
 }
 
+// A login form body with its password and one-time code masked, for the request log.
+std::string MaskLoginForm(const std::string &i_Body)
+{
+    std::string out;
+    std::stringstream ss(i_Body);
+    std::string item;
+    while (std::getline(ss, item, '&')) {
+        const auto eq = item.find('=');
+        const std::string name = UrlDecode(item.substr(0, eq));
+        if (!out.empty())
+            out += '&';
+        out += (eq != std::string::npos && (name == "_password" || name == "_otp"))
+                   ? item.substr(0, eq + 1) + "***"
+                   : item;
+    }
+    return out;
+}
+
 // Answers nothing at all: the client sees the connection closed before any status line.
 void CloseWithoutAnswer(const httplib::Request &i_Req)
 {
@@ -202,6 +220,7 @@ struct TStandinServer::TImpl
     std::thread Thread;
     int Port = 0;
     std::string CAPath;
+    std::string Spki;
     std::string Uploads;
     std::string Installer;
     mutable std::mutex M;
@@ -311,7 +330,8 @@ void TStandinServer::TImpl::Record(const httplib::Request &i_Req, const std::str
     r.Path = i_Req.path;
     for (const auto &[name, value] : i_Req.headers)
         r.Headers.push_back({name, MaskHeader(name, value)});
-    r.Body = i_Body;
+    r.Body =
+        (i_Req.path == "/login" || i_Req.path == "/login/otp") ? MaskLoginForm(i_Body) : i_Body;
     r.Status = i_Status;
     std::lock_guard lock(M);
     if (Opt.Verbose)
@@ -911,6 +931,7 @@ bool TStandinServer::Start(std::string *o_Error)
         d->CAPath = (fs::path(work) / "standin-ca.pem").string();
         if (!certs.WriteCAPem(d->CAPath))
             return fail("cannot write " + d->CAPath);
+        d->Spki = certs.ServerSpkiSha256Base64();
         auto server =
             std::make_unique<httplib::SSLServer>(certs.ServerCert.get(), certs.ServerKey.get());
         if (!server->is_valid())
@@ -983,6 +1004,11 @@ std::string TStandinServer::BaseUrl() const
 std::string TStandinServer::CAFile() const
 {
     return d->CAPath;
+}
+
+std::string TStandinServer::SpkiSha256() const
+{
+    return d->Spki;
 }
 
 std::string TStandinServer::UploadDir() const

@@ -131,6 +131,10 @@ public:
     int Port() const;
     std::string BaseUrl() const; // e.g. "https://127.0.0.1:40123" (no trailing slash)
     std::string CAFile() const;  // PEM of the test CA when Https, else empty
+    // With Https: base64 SHA-256 of the server key's SubjectPublicKeyInfo, for a browser
+    // engine under test (Chromium's --ignore-certificate-errors-spki-list trusts that one
+    // key and nothing else; see README.md). Empty without Https.
+    std::string SpkiSha256() const;
     std::string UploadDir() const;
 
     // env.rest content: every base address points at this server; with Https, "ca_file"

@@ -1,6 +1,7 @@
 #include "TestCertificates.h"
 
 #include <openssl/pem.h>
+#include <openssl/sha.h>
 #include <openssl/x509v3.h>
 
 #include <cstdio>
@@ -103,6 +104,22 @@ bool TTestCertificates::WriteServerPem(const std::string &i_CertPath,
                return PEM_write_PrivateKey(f, ServerKey.get(), nullptr, nullptr, 0, nullptr,
                                            nullptr);
            });
+}
+
+std::string TTestCertificates::ServerSpkiSha256Base64() const
+{
+    if (!ServerKey)
+        return {};
+    unsigned char *der = nullptr;
+    const int len = i2d_PUBKEY(ServerKey.get(), &der);
+    if (len <= 0)
+        return {};
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(der, size_t(len), digest);
+    OPENSSL_free(der);
+    unsigned char text[4 * ((SHA256_DIGEST_LENGTH + 2) / 3) + 1] = {};
+    const int n = EVP_EncodeBlock(text, digest, SHA256_DIGEST_LENGTH);
+    return std::string(reinterpret_cast<const char *>(text), size_t(n));
 }
 
 } // namespace standin

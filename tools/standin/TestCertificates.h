@@ -34,6 +34,9 @@ struct TTestCertificates
     // Writes the CA certificate (PEM) — the file a client names as its extra CA.
     bool WriteCAPem(const std::string &i_Path) const;
     bool WriteServerPem(const std::string &i_CertPath, const std::string &i_KeyPath) const;
+    // Base64 of the SHA-256 of the server key's SubjectPublicKeyInfo (DER): the pin a browser
+    // engine can be told to trust for this one key in tests; empty before Generate.
+    std::string ServerSpkiSha256Base64() const;
 };
 
 } // namespace standin

@@ -1,6 +1,7 @@
 // folianta-standin: runs the stand-in platform until interrupted (Ctrl+C, SIGTERM).
-// Prints, one per line on stdout: PORT=<n>, URL=<base>, CA=<pem> (with --https),
-// ENV=<env.rest> (with --env-out), UPLOADS=<dir>, then READY.
+// Prints, one per line on stdout: PORT=<n>, URL=<base>, CA=<pem> and SPKI=<base64 SHA-256
+// of the server key> (with --https), ENV=<env.rest> (with --env-out), UPLOADS=<dir>, then
+// READY.
 
 #include "StandinServer.h"
 
@@ -114,7 +115,8 @@ int main(int argc, char **argv)
     std::cout << "PORT=" << server.Port() << "\n"
               << "URL=" << server.BaseUrl() << "\n";
     if (!server.CAFile().empty())
-        std::cout << "CA=" << server.CAFile() << "\n";
+        std::cout << "CA=" << server.CAFile() << "\n"
+                  << "SPKI=" << server.SpkiSha256() << "\n";
     if (!envOut.empty()) {
         if (!server.WriteEnvFile(envOut)) {
             std::cerr << "folianta-standin: cannot write " << envOut << "\n";
