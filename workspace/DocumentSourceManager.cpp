@@ -200,6 +200,7 @@ void TDocumentSourceManager::Recount()
     for (auto &[guid, source] : FDictionary)
         source = std::make_shared<TDocumentSource>(guid, source->GetFileExtension(),
                                                    source->GetPageCount(), counts.value(guid, 0));
+    m_bIndexDirty = true; // written by the next save, at the latest on destruction
 }
 
 void TDocumentSourceManager::AddSource(const IDocumentSourcePtr &i_Source)

@@ -76,7 +76,8 @@ public:
     int GetFileCount() const { return static_cast<int>(FDictionary.size()); }
     const QString &Repository() const { return FRepository; }
     const TDictionary &Dictionary() const { return FDictionary; }
-    // Used by the index reader and the recovery.
+    // Used by the index reader and the recovery; writes nothing (a reader going away must not
+    // write its view over the index).
     void AddSource(const IDocumentSourcePtr &i_Source);
     void SetDocumentsRoot(const QString &i_DocumentsRoot) { FDocumentsRoot = i_DocumentsRoot; }
     const QString &DocumentsRoot() const { return FDocumentsRoot; }
