@@ -112,7 +112,7 @@ public:
     virtual void DeletePageRef(const IDocumentRefPtr &i_DocumentRef, int i_Index) = 0;
     // Releases every page of the document's .docref and deletes that .docref.
     virtual void DeleteDocumentRef(const QString &i_DocumentFilename) = 0;
-    // Releases every page of the document (no file is touched).
+    // Releases every page of the document; no document file is touched (the index is written).
     virtual void DeleteDocumentRef(const IDocumentRefPtr &i_DocumentRef) = 0;
     // Writes the index.
     virtual bool Save() = 0;
