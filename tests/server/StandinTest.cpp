@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -97,8 +98,29 @@ TEST(Standin, ChildProcessWritesEnvAndServesTheLoginFlow)
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.last().toObject().value("status").toInt(), 503);
     EXPECT_FALSE(standin.RequestsJson().contains(issued.toUtf8())); // tokens are masked
+    EXPECT_FALSE(standin.RequestsJson().contains("_password=demo"));
+    EXPECT_FALSE(standin.RequestsJson().contains("_otp=123456"));
     standin.Stop();
     EXPECT_FALSE(standin.IsRunning());
+}
+
+// Catches a printed pin that is not the served key's (a browser under test would then refuse
+// the stand-in). The pin is recomputed from the live TLS handshake with the openssl tool.
+TEST(Standin, PrintsThePinOfTheKeyItServes)
+{
+    QTemporaryDir dir;
+    standin::TStandinProcess standin;
+    ASSERT_TRUE(standin.Start({"--https", "--work-dir", dir.filePath("work")}))
+        << standin.ErrorText().toStdString();
+    ASSERT_EQ(standin.SpkiSha256().size(), 44); // base64 of 32 bytes
+    QProcess openssl;
+    openssl.start("bash", {"-c", QStringLiteral("openssl s_client -connect 127.0.0.1:%1 "
+                                                "</dev/null 2>/dev/null | openssl x509 -pubkey "
+                                                "-noout | openssl pkey -pubin -outform der | "
+                                                "openssl dgst -sha256 -binary | openssl base64 -A")
+                                     .arg(standin.Port())});
+    ASSERT_TRUE(openssl.waitForFinished(20000));
+    EXPECT_EQ(QString::fromLatin1(openssl.readAllStandardOutput().trimmed()), standin.SpkiSha256());
 }
 
 TEST(Standin, FaultSpecsFromTheCommandLine)
