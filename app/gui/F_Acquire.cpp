@@ -389,6 +389,19 @@ void TFrmAcquire::PositionOverlays()
     chooser->move(qMax(0, m_Ui.PanAll->width() - chooser->width() - 10), 60);
 }
 
+bool TFrmAcquire::IsPropagation(const QEvent *i_Event, QObject *i_Watched)
+{
+    // The same event reaching a parent of the widget that saw it last.
+    auto *widget = static_cast<QWidget *>(i_Watched);
+    const bool propagated = i_Event == m_LastRoutedEvent && m_LastRoutedTarget &&
+                            widget->isAncestorOf(m_LastRoutedTarget);
+    if (!propagated) {
+        m_LastRoutedEvent = i_Event;
+        m_LastRoutedTarget = widget;
+    }
+    return propagated;
+}
+
 bool TFrmAcquire::OwnsWidget(const QObject *i_Object) const
 {
     const auto *w = qobject_cast<const QWidget *>(i_Object);
@@ -399,19 +412,20 @@ bool TFrmAcquire::eventFilter(QObject *i_Watched, QEvent *i_Event)
 {
     const QEvent::Type type = i_Event->type();
     if (type == QEvent::KeyPress && OwnsWidget(i_Watched)) {
-        // Key preview: seen once, where the key is delivered first (the focused control).
-        QWidget *focus = QApplication::focusWidget();
-        if (i_Watched == focus || (!focus && i_Watched == this)) {
-            auto *k = static_cast<QKeyEvent *>(i_Event);
+        // Key preview: seen once, where the key is delivered first (the focused control); an
+        // ignored key climbs to the parents with the same event.
+        auto *k = static_cast<QKeyEvent *>(i_Event);
+        if (!IsPropagation(k, i_Watched)) {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !OwnsWidget(focus))
+                focus = static_cast<QWidget *>(i_Watched);
             if (FormKeyDown(k->key(), k->modifiers(), focus) || FormKeyPress(k->key(), focus))
                 return true;
         }
     } else if (type == QEvent::Wheel && OwnsWidget(i_Watched)) {
         // A wheel event climbs to the parents when ignored: route it once.
         auto *w = static_cast<QWheelEvent *>(i_Event);
-        if (w->timestamp() != m_LastWheelTimestamp || w != m_LastWheelEvent) {
-            m_LastWheelTimestamp = w->timestamp();
-            m_LastWheelEvent = w;
+        if (!IsPropagation(w, i_Watched)) {
             if (FormMouseWheel(w->angleDelta().y(), w->globalPosition().toPoint()))
                 return true;
         }

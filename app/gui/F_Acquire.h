@@ -17,6 +17,7 @@
 #include "app/gui/AcquireUi.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -138,6 +139,8 @@ private:
     void ScrollOrFocusControl(QWidget *i_Control, int i_Amount);
     void PositionOverlays();
     bool OwnsWidget(const QObject *i_Object) const;
+    // Whether a key or wheel event is one already routed, climbing to a parent.
+    bool IsPropagation(const QEvent *i_Event, QObject *i_Watched);
 
     TAcquireServices m_Services;
     TDMS *m_Dms = nullptr;
@@ -146,8 +149,8 @@ private:
     CloseGuard m_CloseGuard;
     bool m_bShownOnce = false;
     bool m_bClosing = false;
-    const QEvent *m_LastWheelEvent = nullptr;
-    quint64 m_LastWheelTimestamp = 0;
+    const QEvent *m_LastRoutedEvent = nullptr;
+    QPointer<QWidget> m_LastRoutedTarget;
 
     std::unique_ptr<TQynTrayNotifier> m_oNotifier;
     std::unique_ptr<TWorkspaceManager> m_WorkspaceManager;

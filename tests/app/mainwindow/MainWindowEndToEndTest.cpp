@@ -176,6 +176,7 @@ protected:
         QSignalSpy shown(m_Frm.get(), &TFrmAcquire::Shown);
         m_Frm->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_Frm.get()));
+        EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ASSERT_TRUE(shown.count() > 0 || shown.wait(20000));
     }
 

@@ -1,0 +1,68 @@
+// Starts a private Xvfb before the test program's main creates its QApplication, so that the
+// end-to-end cases run on a real X display (the xcb platform), whatever the caller's
+// environment. Without Xvfb on the machine the cases run offscreen and say so.
+
+#include <QtGlobal>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class XvfbDisplay
+{
+public:
+    XvfbDisplay()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_Pid = fork();
+        if (m_Pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (m_Pid < 0) {
+            close(fds[0]);
+            return;
+        }
+        // Xvfb writes its display number once it accepts connections.
+        char buffer[16] = {};
+        const ssize_t n = read(fds[0], buffer, sizeof(buffer) - 1);
+        close(fds[0]);
+        if (n <= 0) {
+            std::fprintf(stderr, "Xvfb did not start: running offscreen\n");
+            Stop();
+            return;
+        }
+        const std::string display = ":" + std::string(buffer, buffer + n - (buffer[n - 1] == '\n'));
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    ~XvfbDisplay() { Stop(); }
+
+private:
+    void Stop()
+    {
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGTERM);
+            waitpid(m_Pid, nullptr, 0);
+            m_Pid = -1;
+        }
+    }
+
+    pid_t m_Pid = -1;
+};
+
+const XvfbDisplay g_Display;
+
+} // namespace
