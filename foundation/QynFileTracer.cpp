@@ -9,6 +9,7 @@
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <typeinfo>
 #include <unistd.h>
 
@@ -92,7 +93,8 @@ void TQynFileTracer::Add(const QString &i_Message, bool i_ShowCaller, std::sourc
     const int fd = ::open(QFile::encodeName(FFilename).constData(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
-        return; // a lost line never disturbs the caller
+        return;         // a lost line never disturbs the caller
+    ::fchmod(fd, 0600); // also a file left by someone else with wider rights
     QFile file;
     if (file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
         file.write(line.toUtf8() + "\r\n");

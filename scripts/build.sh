@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the whole tree into ./build (or $BUILD_DIR).
+# Configures and builds the whole tree into ./build (or $BUILD_DIR), build type
+# $CMAKE_BUILD_TYPE (RelWithDebInfo by default; CI uses Check).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}

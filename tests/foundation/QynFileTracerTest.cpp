@@ -80,6 +80,12 @@ TEST_F(TracerTest, LinesAreTimeStampedAppendedWithCrLf)
     EXPECT_EQ(format.match(lines[1]).captured(1), QStringLiteral("Reçu « été »"));
     EXPECT_FALSE(text.contains(u'\n' + QString(u'\n')));
     EXPECT_EQ(FileMode(path), 0600);
+
+    // A file found with wider rights is narrowed at the next line.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadOther);
+    tracer.Add(QStringLiteral("third"));
+    EXPECT_EQ(FileMode(path), 0600);
 }
 
 // The caller suffix names Class::Method; the exception form carries prefix, class and message.
