@@ -2,6 +2,8 @@
 
 #include "foundation/QynFileTracer.h"
 
+#include <limits>
+
 namespace EnvironmentSerializer {
 namespace {
 
@@ -22,9 +24,11 @@ int ReadInt(const TJSONObject &i_Env, const char *i_Key, int i_Default)
     const auto it = i_Env.find(i_Key);
     if (it == i_Env.end() || !it->is_number())
         return i_Default;
-    if (it->is_number_float())
-        return static_cast<int>(it->get<double>());
-    return it->get<int>();
+    // A value outside the 32-bit range would wrap (or be undefined for a fraction).
+    const double value = it->get<double>();
+    if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()))
+        return i_Default;
+    return it->is_number_float() ? static_cast<int>(value) : static_cast<int>(it->get<qint64>());
 }
 
 } // namespace

@@ -85,7 +85,10 @@ TSManifest TUpdateManager::ParseManifest(const QByteArray &i_Text)
 {
     TSManifest m;
     bool haveVersion = false, haveMD5 = false, haveFile = false;
-    for (QString line : QString::fromUtf8(i_Text).split('\n')) {
+    QString text = QString::fromUtf8(i_Text);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1); // a byte-order mark is no part of the first name
+    for (QString line : text.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         const qsizetype eq = line.indexOf('=');
@@ -196,7 +199,8 @@ TUpdateManager::DownloadSetup(const std::function<void(int)> &i_Progress,
         return TeDownloadResult::Failed;
     if (!QFileInfo::exists(partial))
         return TeDownloadResult::Interrupted;
-    if (GetFileMD5(partial).toUpper() != m_SManifest_Server.StrMD5.toUpper()) {
+    const QString digest = GetFileMD5(partial);
+    if (digest.isEmpty() || digest != m_SManifest_Server.StrMD5.toUpper()) {
         QynTrace(QStringLiteral("Installer digest mismatch: the file is deleted."));
         QFile::remove(partial);
         return TeDownloadResult::DigestMismatch;

@@ -213,6 +213,7 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request)
             w.Raised = true;
             w.Protocol = true;
             w.Message = QString::fromUtf8(w.StatusLine);
+            QynTraceExc("!!!", std::runtime_error(w.StatusLine.toStdString()));
         }
         break;
     case THttpOutcome::ClosedBeforeStatus:
@@ -638,6 +639,7 @@ bool TFrmREST::Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_Co
 
     QString url = o_NextRequest;
     if (url.isEmpty()) {
+        m_CompanyPagesRead.clear(); // a new listing starts
         url =
             QStringLiteral("%1&max_per_page=%2&page=1").arg(m_oConfigURL.StrGetCompanies).arg(100);
         // The search text is one query value: "&" or "=" in it never start a parameter.
@@ -665,7 +667,8 @@ bool TFrmREST::Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_Co
         const TRestProcessMessage msg(qynTr("Veuillez patienter durant le traitement..."), -1);
         i_FuncProcessMessage(&msg);
     }
-    if (!next.isEmpty() && (next == url || !IsSameOrigin(next, url))) {
+    m_CompanyPagesRead.insert(url);
+    if (!next.isEmpty() && (m_CompanyPagesRead.contains(next) || !IsSameOrigin(next, url))) {
         QynTrace(QStringLiteral("Paging stopped: next link not followed (%1)").arg(next));
         next.clear();
     }
@@ -691,15 +694,11 @@ bool TFrmREST::REST_GetJournaux(const QString &aIdSociete, TTableauJournaux &Jou
     }
     if (r.Status != 200)
         return false;
-    const QString parseDetail = m_StrRestErrorDetail;
     if (ParseJournaux(r.Body, Journaux) > 0)
         return true;
-    // A reading failure left its message as detail; it then stands as the error text too.
+    // Also after a reading failure, whose message the parser left as the detail.
     LastRESTErrorStr =
-        m_StrRestErrorDetail != parseDetail
-            ? m_StrRestErrorDetail
-            : qynTr("Il n'y a aucun journal comptable associé au dossier sélectionné.") +
-                  SupportText();
+        qynTr("Il n'y a aucun journal comptable associé au dossier sélectionné.") + SupportText();
     return false;
 }
 

@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -199,6 +200,7 @@ private:
     QString m_TokenKey;
     QString m_TokenValue;
     QStringList m_Cookies;
+    QSet<QString> m_CompanyPagesRead; // pages of the current company listing, against loops
     QString m_StrExtraCAFile;
     TFuncParameterizedProcessMessage m_KeepAlive;
     TFuncAppClosing m_Closing;

@@ -212,7 +212,10 @@ bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o
     // Proxy only from the settings: an empty proxy also disables the environment variables.
     QByteArray proxyUrl, proxyUser, proxyPassword;
     if (i_Request.Proxy.Use && !i_Request.Proxy.Host.isEmpty()) {
-        proxyUrl = "http://" + i_Request.Proxy.Host.toUtf8();
+        const QByteArray host = i_Request.Proxy.Host.toUtf8();
+        // An IPv6 address needs its brackets inside the proxy URL.
+        proxyUrl =
+            "http://" + (host.contains(':') && !host.startsWith('[') ? "[" + host + "]" : host);
         curl_easy_setopt(c, CURLOPT_PROXY, proxyUrl.constData());
         curl_easy_setopt(c, CURLOPT_PROXYPORT,
                          long(i_Request.Proxy.Port > 0 ? i_Request.Proxy.Port : 8080));

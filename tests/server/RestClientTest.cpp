@@ -304,6 +304,38 @@ TEST_F(RestClientTest, CompanySearchIsEncodedAndPaged)
               "Nous vous invitons à contacter le Service Support.");
 }
 
+// Catches company pages read in a circle: a "next" link back to a page already read ends the
+// listing instead of reloading it for ever.
+TEST_F(RestClientTest, CompanyPagesInACircleEndTheListing)
+{
+    ASSERT_TRUE(LoginUser());
+    ASSERT_TRUE(m_Client->REST_SwitchAccountingFirm("11"));
+    const std::string path = "/api/v1/access/users/1001/companies.json";
+    const std::string first =
+        m_Server->BaseUrl() + path + "?expand=corporate_name,file_number&max_per_page=100&page=1";
+    TFault toSecond{"GET", path, TFaultKind::Status, 200, 0, 1};
+    toSecond.Body = R"({"items":[{"id":1,"corporate_name":"A","file_number":"1"}],)"
+                    R"("links":[{"rel":"next","href":")" +
+                    m_Server->BaseUrl() + path + R"(?page=2"}]})";
+    TFault backToFirst = toSecond;
+    backToFirst.Body = R"({"items":[{"id":2,"corporate_name":"B","file_number":"2"}],)"
+                       R"("links":[{"rel":"next","href":")" +
+                       first + R"("}]})";
+    m_Server->AddFault(toSecond);
+    m_Server->AddFault(backToFirst);
+    std::vector<TCompany> companies;
+    QString next;
+    ASSERT_TRUE(m_Client->Lazy_GetCompanies("11", "", companies, {}, {}, {}, next));
+    EXPECT_EQ(next, QString::fromStdString(m_Server->BaseUrl() + path + "?page=2"));
+    ASSERT_TRUE(m_Client->Lazy_GetCompanies("11", "", companies, {}, {}, {}, next));
+    EXPECT_EQ(companies.size(), 1u);
+    EXPECT_TRUE(next.isEmpty());
+
+    // A new listing may read the same pages again.
+    ASSERT_TRUE(m_Client->Lazy_GetCompanies("11", "", companies, {}, {}, {}, next));
+    EXPECT_EQ(companies.size(), 3u); // the demo firm's own first page
+}
+
 // Catches the restart not triggered by a failed connection check, or a request made anyway.
 TEST_F(RestClientTest, FailedConnectionCheckRestartsWithoutRequest)
 {
@@ -347,6 +379,17 @@ TEST_F(RestClientTest, Journals)
     EXPECT_EQ(m_Client->GetRestErrorDetail(), "Code : 404\r\nMessage : HTTP/1.1 404 Not Found");
     EXPECT_TRUE(m_Client->JSONErrorDetail().contains("Unknown company"));
     EXPECT_EQ(journals.size(), 1); // a failed read leaves the array as it was
+
+    // A reply that cannot be read: the no-journal text, the reason as the detail.
+    TFault unreadable{"GET", "/api/v5/book/list/.*", TFaultKind::Status, 200, 0, 1};
+    unreadable.Body = R"({"journals":[{"id":"ACH","type":"A","label":"Achats"},42]})";
+    m_Server->AddFault(unreadable);
+    EXPECT_FALSE(m_Client->REST_GetJournaux("501", journals));
+    EXPECT_EQ(m_Client->LastRESTErrorStr,
+              "Il n'y a aucun journal comptable associé au dossier sélectionné.\r\n"
+              "Nous vous invitons à contacter le Service Support.");
+    EXPECT_TRUE(m_Client->GetRestErrorDetail().contains("42"));
+    EXPECT_EQ(journals.size(), 1);
 
     TConfigURL noInterop = m_Env.URLScan();
     noInterop.StrGetInfosCompany.clear();

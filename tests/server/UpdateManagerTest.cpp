@@ -35,6 +35,9 @@ TEST(UpdateManifest, FirstNameWinsCaseIgnoredNothingTrimmed)
     EXPECT_EQ(m.StrVersion, "1.2.3");
     EXPECT_EQ(m.StrMD5, "abc");
     EXPECT_EQ(m.StrSetupFileName, "https://x.test/a=b.exe");
+
+    // A manifest saved with a byte-order mark still names its first line.
+    EXPECT_EQ(TUpdateManager::ParseManifest("\xEF\xBB\xBFVERSION=2.0.0\r\n").StrVersion, "2.0.0");
 }
 
 class UpdateManagerTest : public ::testing::Test
@@ -97,6 +100,12 @@ TEST_F(UpdateManagerTest, DigestMismatchDeletesTheFileAndCaseIsIgnored)
     EXPECT_FALSE(QFile::exists(m->InstallerFile()));
     EXPECT_TRUE(
         QDir(m_Dir.filePath("Update")).entryList(QDir::Files).filter("update.exe").isEmpty());
+
+    // A manifest without digest never validates an installer.
+    TSManifest noDigest = m->ServerManifest();
+    noDigest.StrMD5.clear();
+    m->SetServerManifest(noDigest);
+    EXPECT_EQ(m->DownloadSetup({}, {}), TUpdateManager::TeDownloadResult::DigestMismatch);
 
     const std::string lower = standin::TStandinServer().InstallerMD5();
     m_Server.reset();
