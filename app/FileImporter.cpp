@@ -87,14 +87,14 @@ QString TFileImporter::RenderIntoTray(const QString &i_StrSource,
     return placed;
 }
 
-QString TFileImporter::ConvertOnImport_TIF(const QString &i_StrSource,
-                                           const QString &i_StrDestinationDir,
-                                           TConvertedFileInfo *i_ExtObj)
+template<class TConverter>
+QString TFileImporter::RenderWith(const QString &i_StrSource, const QString &i_StrDestinationDir,
+                                  TConvertedFileInfo *i_ExtObj)
 {
     return RenderIntoTray(
         i_StrSource, i_StrDestinationDir,
         [&](const QString &i_StrTarget) {
-            TQynVoodooTifToTifConverter converter(
+            TConverter converter(
                 [this](const TQynProcessMessage *i_Message) {
                     ProcessMessage_Converter(i_Message);
                 },
@@ -103,30 +103,41 @@ QString TFileImporter::ConvertOnImport_TIF(const QString &i_StrSource,
                 TqynDialog::Error(i_StrError);
                 return 0;
             });
+            // All pages, default resolution, black and white at the import threshold.
             return converter.DoJob(i_StrSource, i_StrTarget, -1, -1, true, ImportThreshold);
         },
         i_ExtObj);
+}
+
+QString TFileImporter::ConvertOnImport_TIF(const QString &i_StrSource,
+                                           const QString &i_StrDestinationDir,
+                                           TConvertedFileInfo *i_ExtObj)
+{
+    return RenderWith<TQynVoodooTifToTifConverter>(i_StrSource, i_StrDestinationDir, i_ExtObj);
 }
 
 QString TFileImporter::ConvertOnImport_PDF(const QString &i_StrSource,
                                            const QString &i_StrDestinationDir,
                                            TConvertedFileInfo *i_ExtObj)
 {
-    return RenderIntoTray(
-        i_StrSource, i_StrDestinationDir,
-        [&](const QString &i_StrTarget) {
-            TQynVoodooPdfToTifConverter converter(
-                [this](const TQynProcessMessage *i_Message) {
-                    ProcessMessage_Converter(i_Message);
-                },
-                [this]() { return m_UI != nullptr && m_UI->IsAppClosing(); });
-            converter.SetErrorHandler([](const QString &i_StrError) {
-                TqynDialog::Error(i_StrError);
-                return 0;
-            });
-            return converter.DoJob(i_StrSource, i_StrTarget, -1, -1, true, ImportThreshold);
-        },
-        i_ExtObj);
+    return RenderWith<TQynVoodooPdfToTifConverter>(i_StrSource, i_StrDestinationDir, i_ExtObj);
+}
+
+void TFileImporter::AddImportHandlers(TSupportedFileHandlers &io_Handlers)
+{
+    io_Handlers.ConvertOnImport_TIF = [this](const QString &i_StrSource, const QString &i_StrDir,
+                                             TConvertedFileInfo *i_ExtObj) {
+        return ConvertOnImport_TIF(i_StrSource, i_StrDir, i_ExtObj);
+    };
+    io_Handlers.ConvertOnImport_PDF = [this](const QString &i_StrSource, const QString &i_StrDir,
+                                             TConvertedFileInfo *i_ExtObj) {
+        return ConvertOnImport_PDF(i_StrSource, i_StrDir, i_ExtObj);
+    };
+    io_Handlers.ConvertOnImport_Copy = [this](const QString &i_StrSource, const QString &i_StrDir,
+                                              TConvertedFileInfo *i_ExtObj) {
+        return ConvertOnImport_Copy(i_StrSource, i_StrDir, i_ExtObj);
+    };
+    io_Handlers.GetReadOnlyState_PDF = &TFileImporter::GetReadOnlyState_PDF;
 }
 
 QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,

@@ -18,6 +18,7 @@
 
 class IRoadUserInterface;
 class TQynNotifier;
+struct TSupportedFileHandlers;
 
 // One document that a drop produced.
 struct TImportedDocument
@@ -59,6 +60,9 @@ public:
                                  TConvertedFileInfo *i_ExtObj);
     // True for a PDF/A, a signed PDF or a Factur-X PDF; false for anything unreadable.
     static bool GetReadOnlyState_PDF(const QString &i_StrFile);
+    // Sets the import handlers and the read-only test of the supported-file tables to this
+    // importer's (which must outlive the tables' use).
+    void AddImportHandlers(TSupportedFileHandlers &io_Handlers);
 
     // Import conversion by extension, then registration of the source in the repository for
     // the rows that carry page references. Empty = failure (already reported).
@@ -83,6 +87,10 @@ private:
     // Converts into a private file, then places it under the free tray name.
     QString RenderIntoTray(const QString &i_StrSource, const QString &i_StrDestinationDir,
                            const TFuncConvertInto &i_Convert, TConvertedFileInfo *i_ExtObj);
+    // RenderIntoTray with a TIFF or PDF import converter.
+    template<class TConverter>
+    QString RenderWith(const QString &i_StrSource, const QString &i_StrDestinationDir,
+                       TConvertedFileInfo *i_ExtObj);
     bool SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray);
     void ReportRefused(const QStringList &i_Refused);
 

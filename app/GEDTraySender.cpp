@@ -27,12 +27,6 @@ TGEDTraySender::TGEDTraySender(const TSendContext &i_Context, TFrmREST &zeRest, 
     , m_Notifier(zeNotifier)
 {}
 
-QString TGEDTraySender::NoticeText(const char *i_Text) const
-{
-    return TRoadFormat::Format(QStringLiteral("%s : %s"),
-                               {m_Context.StrCompanyName, qynTr(i_Text)});
-}
-
 int TGEDTraySender::SendGEDTray()
 {
     m_dtSend = QDateTime::currentDateTime();
@@ -57,7 +51,7 @@ int TGEDTraySender::SendGEDTray()
         {
             if (Count > 0 && S.m_Notifier)
                 S.m_Notifier->Information(qynTr("Envoi de document(s)"),
-                                          S.NoticeText("l'envoi est terminé."));
+                                          S.m_Context.CompanyNotice(qynTr("l'envoi est terminé.")));
             S.m_UI.ProgressClose(IRoadUserInterface::TeProgressPanel::Send);
             S.m_RestGED.SetRestartHook(S.m_Context.Restart
                                            ? S.m_Context.Restart
@@ -128,7 +122,8 @@ bool TGEDTraySender::SendOne(const QString &i_StrTrayFile, int i_Index, bool &o_
         }
         if (m_Notifier)
             m_Notifier->Error(qynTr("Envoi de document(s)"),
-                              NoticeText("une erreur est survenue et nécessite votre attention."));
+                              m_Context.CompanyNotice(
+                                  qynTr("une erreur est survenue et nécessite votre attention.")));
         result = m_RestGED.ErrorMsgShowModal(m_UI.ServerErrorWindow());
         if (result == QynDialogResult::Abort)
             o_bAbort = true;
@@ -143,10 +138,6 @@ bool TGEDTraySender::SendOne(const QString &i_StrTrayFile, int i_Index, bool &o_
                                TSendArchive::TeMetadataName::WithExtension);
     const QString keep = sendsSource ? file : i_StrTrayFile;
     const QString extension = sendsSource ? QLatin1Char('.') + QFileInfo(file).suffix() : QString();
-    if (!archive.ArchiveAndRemove(keep, i_StrTrayFile, extension, metadata, m_Context.CurrentDSM))
-        TqynDialog::Error(TRoadFormat::Format(
-            qynTr("Le document %s a été envoyé mais n'a pas pu être archivé : il reste dans sa "
-                  "bannette."),
-            {QFileInfo(i_StrTrayFile).fileName()}));
+    archive.ArchiveAndRemove(keep, i_StrTrayFile, extension, metadata, m_Context.CurrentDSM);
     return true;
 }

@@ -30,7 +30,6 @@ public:
 private:
     // Attempts until sent, ignored or aborted; true when sent. Sets o_bAbort on "Abandonner".
     bool SendOne(const QString &i_StrTrayFile, int i_Index, bool &o_bAbort);
-    QString NoticeText(const char *i_Text) const;
 
     const TSendContext &m_Context;
     TFrmREST &m_Rest;

@@ -58,12 +58,6 @@ bool TJournalSender::IsSendable(const QString &i_StrFile)
     return file.size() < MaxFileSize;
 }
 
-QString TJournalSender::NoticeText(const char *i_Text) const
-{
-    return TRoadFormat::Format(QStringLiteral("%s : %s"),
-                               {m_Context.StrCompanyName, qynTr(i_Text)});
-}
-
 void TJournalSender::ListFilesToSend(QList<TSMyInfoFile> *i_List) const
 {
     if (i_List == nullptr)
@@ -121,6 +115,7 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
 
     m_bEnvoiEnCours = true;
     m_bRestartAsked = false;
+    m_bUploadTried = false;
     if (m_Context.CompanyDataW)
         m_Context.CompanyDataW->BookList().ResultAllDocumentCount();
     m_UI.BeginBusy();
@@ -145,7 +140,8 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
     {
         TEnd end{*this};
         SendList(list, outcome);
-        if (!outcome.bAborted && outcome.iSent > 0)
+        // Documents sent before an abort are archived already: the summary reports them too.
+        if (outcome.iSent > 0)
             SendSummary(outcome);
         if (!outcome.bAborted && m_Context.bSendGEDTray && m_RestGED != nullptr) {
             TGEDTraySender ged(m_Context, m_Rest, *m_RestGED, m_Tables, m_UI, m_Notifier);
@@ -211,7 +207,8 @@ int TJournalSender::SendOne(const TSMyInfoFile &i_Info, int i_Index, TSendOutcom
         if (present) {
             sent = m_Rest.REST_SendImage(m_Context.StrIdCabinetEnCours, m_Context.StrCompanyId,
                                          i_Info.StrIdAffiliation, journalType, file, &metadata,
-                                         nullptr, i_Index == 0);
+                                         nullptr, i_Index == 0 || !m_bUploadTried);
+            m_bUploadTried = true;
             if (!sent && m_bRestartAsked) {
                 io_Outcome.bLoginLost = true;
                 result = QynDialogResult::Abort;
@@ -219,9 +216,9 @@ int TJournalSender::SendOne(const TSMyInfoFile &i_Info, int i_Index, TSendOutcom
         }
         if (!sent && !io_Outcome.bLoginLost) {
             if (m_Notifier)
-                m_Notifier->Error(
-                    qynTr("Envoi de document(s)"),
-                    NoticeText("une erreur est survenue et nécessite votre attention."));
+                m_Notifier->Error(qynTr("Envoi de document(s)"),
+                                  m_Context.CompanyNotice(qynTr(
+                                      "une erreur est survenue et nécessite votre attention.")));
             if (present)
                 result = m_Rest.ErrorMsgShowModal(m_UI.ServerErrorWindow());
             else
@@ -250,11 +247,7 @@ int TJournalSender::SendOne(const TSMyInfoFile &i_Info, int i_Index, TSendOutcom
     const QString keep = bReadOnly ? sentFile : tray;
     const QString extension =
         bReadOnly ? QLatin1Char('.') + QFileInfo(sentFile).suffix() : QString();
-    if (!archive.ArchiveAndRemove(keep, tray, extension, metadata, m_Context.CurrentDSM))
-        TqynDialog::Error(TRoadFormat::Format(
-            qynTr("Le document %s a été envoyé mais n'a pas pu être archivé : il reste dans sa "
-                  "bannette."),
-            {ShortName(tray)}));
+    archive.ArchiveAndRemove(keep, tray, extension, metadata, m_Context.CurrentDSM);
     ++io_Outcome.iSent;
     if (book)
         book->IncDocumentCount();
@@ -268,7 +261,7 @@ void TJournalSender::SendSummary(TSendOutcome &io_Outcome)
             io_Outcome.bSummarySent = true;
             if (m_Notifier)
                 m_Notifier->Information(qynTr("Envoi de document(s)"),
-                                        NoticeText("l'envoi est terminé."));
+                                        m_Context.CompanyNotice(qynTr("l'envoi est terminé.")));
             return;
         }
         QString message =

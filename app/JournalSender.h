@@ -61,7 +61,6 @@ private:
     // One document: attempts until sent, given up or aborted. Returns the last dialog result.
     int SendOne(const TSMyInfoFile &i_Info, int i_Index, TSendOutcome &io_Outcome);
     void SendSummary(TSendOutcome &io_Outcome);
-    QString NoticeText(const char *i_Text) const;
 
     TSendContext m_Context;
     TFrmREST &m_Rest;
@@ -72,4 +71,7 @@ private:
     QDateTime m_dtSend;
     bool m_bEnvoiEnCours = false;
     bool m_bRestartAsked = false;
+    // The login is checked before the first upload of a send, also when the first documents
+    // failed their conversion and were skipped.
+    bool m_bUploadTried = false;
 };

@@ -1,8 +1,11 @@
 #include "app/SendArchive.h"
 
 #include "app/FreeFileName.h"
+#include "app/RoadFormat.h"
 #include "app/SupportedFileTables.h"
+#include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
 #include "workspace/MyMetadata.h"
 
@@ -134,14 +137,19 @@ bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QStrin
                                     const IDSMPtr &i_DSM) const
 {
     const QString archived = Archive(i_StrFileToKeep, i_StrTrayFile, i_StrExtension, io_Metadata);
-    if (archived.isEmpty())
-        return false;
-    if (!qynSystem::ForceDeleteFile(i_StrTrayFile)) {
+    const bool bLeftTray = !archived.isEmpty() && qynSystem::ForceDeleteFile(i_StrTrayFile);
+    if (!archived.isEmpty() && !bLeftTray) {
         // The document must not be both archived and half in its tray: undo the archive.
         const QFileInfo tray(i_StrTrayFile);
         io_Metadata.SaveAs(tray.fileName(), tray.path());
         QFile::remove(archived);
         QynTrace(QStringLiteral("Archive: %1 could not leave its tray").arg(i_StrTrayFile));
+    }
+    if (!bLeftTray) {
+        TqynDialog::Error(TRoadFormat::Format(
+            qynTr("Le document %s a été envoyé mais n'a pas pu être archivé : il reste dans sa "
+                  "bannette."),
+            {QFileInfo(i_StrTrayFile).fileName()}));
         return false;
     }
     // Only documents with page references own their .docref (another document of the same

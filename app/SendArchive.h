@@ -52,10 +52,11 @@ public:
     QString Archive(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
                     const QString &i_StrExtension, TMyMetadata &io_Metadata) const;
 
-    // Archive(), then the document leaves its tray: tray file deleted, then (for the rows with
-    // page references) its .docref deleted and its sources released. When the tray file cannot
-    // be deleted the archive is undone and the document stays whole in its tray. False when
-    // the document was not archived (it is then untouched in its tray).
+    // Archive() of a sent document, then it leaves its tray: tray file deleted, then (for the
+    // rows with page references) its .docref deleted and its sources released. When the tray
+    // file cannot be deleted the archive is undone and the document stays whole in its tray.
+    // False when the document was not archived: it is then untouched in its tray and the user
+    // is told that it was sent but not archived.
     bool ArchiveAndRemove(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
                           const QString &i_StrExtension, TMyMetadata &io_Metadata,
                           const IDSMPtr &i_DSM) const;

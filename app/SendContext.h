@@ -3,6 +3,7 @@
 // What a send needs to know about the chosen company: its folders, ids, journals, books and
 // repository, whether the document-management tray goes too, and what a lost login does.
 
+#include "app/RoadFormat.h"
 #include "workspace/CompanyDataWrapper.h"
 #include "workspace/DSM.h"
 
@@ -25,4 +26,10 @@ struct TSendContext
     QString StrGEDFolder = QStringLiteral("GED"); // the document-management tray's folder
     // Run once the send has ended when the login proved lost before the first upload.
     std::function<void()> Restart;
+
+    // The send's balloons: "<company> : <text>", i_StrText already translated.
+    QString CompanyNotice(const QString &i_StrText) const
+    {
+        return TRoadFormat::Format(QStringLiteral("%s : %s"), {StrCompanyName, i_StrText});
+    }
 };

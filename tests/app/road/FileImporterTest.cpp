@@ -24,19 +24,7 @@ protected:
     {
         m_Importer.SetCurrentDSM(m_Company.DSM());
         TSupportedFileHandlers handlers;
-        handlers.ConvertOnImport_TIF = [this](const QString &s, const QString &d,
-                                              TConvertedFileInfo *i) {
-            return m_Importer.ConvertOnImport_TIF(s, d, i);
-        };
-        handlers.ConvertOnImport_PDF = [this](const QString &s, const QString &d,
-                                              TConvertedFileInfo *i) {
-            return m_Importer.ConvertOnImport_PDF(s, d, i);
-        };
-        handlers.ConvertOnImport_Copy = [this](const QString &s, const QString &d,
-                                               TConvertedFileInfo *i) {
-            return m_Importer.ConvertOnImport_Copy(s, d, i);
-        };
-        handlers.GetReadOnlyState_PDF = &TFileImporter::GetReadOnlyState_PDF;
+        m_Importer.AddImportHandlers(handlers);
         m_Tables.RegisterSupportedFiles(handlers);
     }
 

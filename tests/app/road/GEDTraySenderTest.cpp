@@ -14,11 +14,6 @@ namespace {
 
 const std::string kGED = "/api/v2/documents.json";
 
-QStringList Names(const QString &i_StrDir)
-{
-    return QDir(i_StrDir).entryList(QDir::Files, QDir::Name);
-}
-
 } // namespace
 
 // Fields and their order, files sent as they are, TIFF renderings as PDF/A, each file with its

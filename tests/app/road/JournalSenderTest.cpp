@@ -19,12 +19,12 @@ const std::string kUpload = "/api/v5/documents";
 // The archived files of a day folder (not the metadata), by name.
 QStringList ArchivedNames(const QString &i_StrDay)
 {
-    return QDir(i_StrDay).entryList(QDir::Files, QDir::Name);
+    return Names(i_StrDay);
 }
 
 QStringList ArchivedMetadata(const QString &i_StrDay)
 {
-    return QDir(i_StrDay + "/metadatas").entryList(QDir::Files, QDir::Name);
+    return Names(i_StrDay + "/metadatas");
 }
 
 void SetComment(const QString &i_StrTrayFile, const QString &i_StrComment)
@@ -45,6 +45,8 @@ TEST_F(SendFixture, JournalSendUploadsArchivesAndSummarises)
     WriteTiff(Dropped("Releve.tif"), 1);
     const QString facture = Import({"Facture.pdf"}, "ACH").value(0).StrTrayFile;
     Import({"Releve.tif"}, "BQ1");
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    Import({"Lettre.docx"}, "GED");
     SetComment(facture, "Payée le 3 mars");
     // An old modification time must not survive into the archive.
     QFile old(facture);
@@ -57,8 +59,7 @@ TEST_F(SendFixture, JournalSendUploadsArchivesAndSummarises)
     EXPECT_TRUE(outcome.bConfirmed);
     EXPECT_EQ(outcome.iSent, 2);
     EXPECT_TRUE(outcome.bSummarySent);
-    EXPECT_EQ(outcome.iGEDSent, 0);
-    EXPECT_TRUE(QFileInfo(DayFolder("GED")).isDir()); // made even for an empty tray
+    EXPECT_EQ(outcome.iGEDSent, 1);
 
     const auto uploads = Uploads(kUpload);
     ASSERT_EQ(uploads.size(), 2u);
@@ -77,7 +78,8 @@ TEST_F(SendFixture, JournalSendUploadsArchivesAndSummarises)
                                                    "document[status]", "document[file]"}));
     EXPECT_EQ(Field(uploads[1], "document[status]"), QString("0"));
 
-    EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "upload", "summary"}));
+    // The document-management client checks the login again before its first upload.
+    EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "upload", "summary", "ping", "ged"}));
     std::string summary;
     for (const auto &request : m_Server.Requests())
         if (request.Path == "/api/v5/actions/send-documents.json")
@@ -85,9 +87,11 @@ TEST_F(SendFixture, JournalSendUploadsArchivesAndSummarises)
     EXPECT_EQ(
         summary,
         R"({"company":{"id":501},"books":[{"id":"ACH","document_count":1},{"id":"BQ1","document_count":1}]})");
-    ASSERT_EQ(m_Notifier.Notices().size(), 1);
-    EXPECT_EQ(m_Notifier.Notices()[0].Message,
-              QString("Boulangerie Martin : l'envoi est terminé."));
+    ASSERT_EQ(m_Notifier.Notices().size(), 2); // one balloon per tray kind
+    for (const auto &notice : m_Notifier.Notices()) {
+        EXPECT_EQ(notice.Title, QString("Envoi de document(s)"));
+        EXPECT_EQ(notice.Message, QString("Boulangerie Martin : l'envoi est terminé."));
+    }
 
     const QStringList ach = ArchivedNames(DayFolder("ACH"));
     ASSERT_EQ(ach.size(), 1);
@@ -131,6 +135,7 @@ TEST_F(SendFixture, UploadStatusMapping)
         EXPECT_EQ(outcome.iSent, c.sent ? 1 : 0) << c.status;
         EXPECT_EQ(QFileInfo::exists(tray), !c.sent) << c.status;
         EXPECT_EQ(outcome.bSummarySent, c.sent);
+        m_Company.ExpectNothingLost(m_Before);
         if (!c.sent) {
             QFile::remove(tray); // next case starts from an empty tray
             m_Company.DSM()->DeleteDocumentRef(tray);
@@ -153,9 +158,16 @@ TEST_F(SendFixture, SizeLimitRefusesTheWholeSend)
     ASSERT_TRUE(big.resize(90000000));
     big.close();
 
-    TSendOutcome outcome = Send();
+    TSendOutcome outcome;
+    {
+        const TTraceCapture trace(m_Company.Root() + "/trace.log");
+        outcome = Send();
+        EXPECT_TRUE(trace.Text().contains("SENDING START..."));
+        EXPECT_FALSE(trace.Text().contains("SENDING END."));
+    }
     EXPECT_TRUE(outcome.bRefused);
     EXPECT_TRUE(Traffic().isEmpty());
+    EXPECT_EQ(m_UI.Opened, 0);
     ASSERT_EQ(m_Dialog->Requests().size(), 2);
     EXPECT_EQ(m_Dialog->Requests()[1].Message,
               QString("Impossible de procéder à l'envoi, car le(s) fichier(s) suivant(s) "
@@ -220,13 +232,13 @@ TEST_F(SendFixture, IgnoreAndRetryAfterAFailedUpload)
             AddFault("POST", "/api/v5/documents", TFaultKind::Status, 500, 1);
     };
     m_UI.ServerErrorAnswers = {QynDialogResult::Ignore, QynDialogResult::Retry};
-    TQynFileTracer tracer(m_Company.Root() + "/trace.log");
-    tracer.SetEnabled(true);
-    TQynFileTracer *const previous = gFileTracer;
-    gFileTracer = &tracer;
-    const TSendOutcome outcome = Send();
-    gFileTracer = previous;
-    const QString trace = QString::fromUtf8(ReadBytes(tracer.Filename()));
+    TSendOutcome outcome;
+    QString trace;
+    {
+        const TTraceCapture capture(m_Company.Root() + "/trace.log");
+        outcome = Send();
+        trace = capture.Text();
+    }
     EXPECT_EQ(trace.count("l_iNbDocsNotOk: "), 1);
     EXPECT_TRUE(trace.contains("l_iNbDocsNotOk: 1"));
     EXPECT_LT(trace.indexOf("SENDING START..."), trace.indexOf("SENDING END."));
@@ -261,15 +273,7 @@ TEST_F(SendFixture, AbortStopsEverythingAndConversionFailureAsks)
     WriteBytes(Dropped("Lettre.docx"), "docx");
     Import({"Lettre.docx"}, "GED");
 
-    m_Dialog->QueueAnswer(QynDialogResult::Yes);
-    m_Dialog->QueueAnswer(QynDialogResult::Retry);
-    m_Dialog->QueueAnswer(QynDialogResult::Abort);
-    TJournalSender sender(m_Context, m_Rest, &m_RestGED, m_Tables, m_UI, &m_Notifier);
-    m_Before = m_Company.Snapshot();
-    m_bSnapshotTaken = true;
-    m_Server.ClearLog();
-    m_UI.Closed = 0;
-    const TSendOutcome outcome = sender.BtnEnvoyerClick();
+    const TSendOutcome outcome = Send({QynDialogResult::Retry, QynDialogResult::Abort});
     EXPECT_TRUE(outcome.bAborted);
     EXPECT_EQ(outcome.iSent, 0);
     EXPECT_EQ(outcome.iGEDSent, -1);
@@ -304,12 +308,8 @@ TEST_F(SendFixture, ReadOnlyOriginalsAndArchiveNames)
     const QString lostSource = m_Company.DSM()->GetSourceFilenameByRenderFilename(lost);
     const QByteArray lostBytes = ReadBytes(lostSource);
     QFile::remove(lostSource);
-    m_Dialog->QueueAnswer(QynDialogResult::Yes);
-    m_Dialog->QueueAnswer(QynDialogResult::Ignore);
 
-    TJournalSender sender(m_Context, m_Rest, &m_RestGED, m_Tables, m_UI, &m_Notifier);
-    m_Server.ClearLog();
-    const TSendOutcome outcome = sender.BtnEnvoyerClick();
+    const TSendOutcome outcome = Send({QynDialogResult::Ignore});
     EXPECT_EQ(outcome.iSent, 2);
     EXPECT_EQ(outcome.iNotOk, 1);
     const auto uploads = Uploads(kUpload);
@@ -388,19 +388,20 @@ TEST_F(SendFixture, SummaryIsAskedAgainWhileItFails)
 {
     MakeReadOnlyDocuments("BQ1", 1);
     AddFault("POST", "/api/v5/actions/send-documents.json", TFaultKind::Status, 500, 2);
-    m_Dialog->QueueAnswer(QynDialogResult::Yes);
-    m_Dialog->QueueAnswer(QynDialogResult::Yes);
-    m_Dialog->QueueAnswer(QynDialogResult::Yes);
-    TJournalSender sender(m_Context, m_Rest, &m_RestGED, m_Tables, m_UI, &m_Notifier);
-    m_Server.ClearLog();
-    const TSendOutcome outcome = sender.BtnEnvoyerClick();
+    const TSendOutcome outcome = Send({QynDialogResult::Yes, QynDialogResult::Yes});
     EXPECT_TRUE(outcome.bSummarySent);
+    EXPECT_EQ(outcome.iGEDSent, 0);
+    EXPECT_TRUE(QFileInfo(DayFolder("GED")).isDir()); // made even for an empty tray
     EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "summary", "summary", "summary"}));
     const auto requests = m_Dialog->Requests();
     ASSERT_EQ(requests.size(), 3);
-    EXPECT_EQ(requests[1].Kind, TeQynDialogKind::Question);
-    EXPECT_TRUE(requests[1].Message.contains("\nVoulez-vous essayer à nouveau ?"));
-    EXPECT_TRUE(requests[1].Message.contains("\nInformations techniques : \n"));
+    for (int i : {1, 2}) {
+        EXPECT_EQ(requests[i].Kind, TeQynDialogKind::Question);
+        EXPECT_TRUE(requests[i].Message.startsWith(
+            "Erreur lors de l'envoi du mail récapitulatif.\nVoulez-vous essayer à nouveau ?"
+            "\nInformations techniques : \n"))
+            << requests[i].Message.toStdString();
+    }
     ASSERT_EQ(m_Notifier.Notices().size(), 1);
     EXPECT_EQ(m_Notifier.Notices()[0].Type, TeQynNotificationType::Information);
     EXPECT_EQ(m_CompanyData.BookList().GetBookById("BQ1")->DocumentCount(), 1);
@@ -411,10 +412,82 @@ TEST_F(SendFixture, EmptyJournalsStillSendTheDocumentManagementTray)
 {
     WriteBytes(Dropped("Lettre.docx"), "docx");
     Import({"Lettre.docx"}, "GED");
-    const TSendOutcome outcome = Send();
+    TSendOutcome outcome;
+    {
+        const TTraceCapture trace(m_Company.Root() + "/trace.log");
+        outcome = Send();
+        EXPECT_LT(trace.Text().indexOf("SENDING START..."), trace.Text().indexOf("SENDING END."));
+    }
     EXPECT_EQ(outcome.iSent, 0);
     EXPECT_FALSE(outcome.bSummarySent);
     EXPECT_EQ(outcome.iGEDSent, 1);
-    EXPECT_EQ(Traffic(), QStringList({"ged"}).mid(0, 0) << "ping"
-                                                        << "ged");
+    EXPECT_EQ(Traffic(), QStringList({"ping", "ged"}));
+}
+
+// "Abandonner" on the second of three documents: the first stays archived and the summary
+// reports it; the others stay in their tray; the document-management tray is not sent.
+TEST_F(SendFixture, AbortAfterASentDocumentStillSendsTheSummary)
+{
+    MakeReadOnlyDocuments("VTE", 3);
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    Import({"Lettre.docx"}, "GED");
+    int turn = 0;
+    m_UI.OnProcessMessages = [&] {
+        if (++turn == 2)
+            AddFault("POST", "/api/v5/documents", TFaultKind::Status, 500, 1);
+    };
+    m_UI.ServerErrorAnswers = {QynDialogResult::Abort};
+
+    const TSendOutcome outcome = Send();
+    EXPECT_TRUE(outcome.bAborted);
+    EXPECT_EQ(outcome.iSent, 1);
+    EXPECT_TRUE(outcome.bSummarySent);
+    EXPECT_EQ(outcome.iGEDSent, -1);
+    EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "upload", "summary"}));
+    std::string summary;
+    for (const auto &request : m_Server.Requests())
+        if (request.Path == "/api/v5/actions/send-documents.json")
+            summary = request.Body;
+    EXPECT_EQ(summary, R"({"company":{"id":501},"books":[{"id":"VTE","document_count":1}]})");
+    EXPECT_EQ(Names(m_Company.Tray("VTE")),
+              QStringList({"Doc 02.docref", "Doc 02.tif", "Doc 03.docref", "Doc 03.tif"}));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("GED") + "/Lettre.docx"));
+}
+
+// A read-only document whose stored source or page-reference file is gone cannot be sent as
+// its original: a failed conversion, and the document stays. The login is still checked
+// before the first upload that does go out.
+TEST_F(SendFixture, ReadOnlyWithoutSourceOrReferencesIsAFailedConversion)
+{
+    MakeReadOnlyDocuments("ACH", 3);
+    const QString tray = m_Company.Tray("ACH");
+    const QString source = m_Company.DSM()->GetSourceFilenameByRenderFilename(tray + "/Doc 01.tif");
+    const struct
+    {
+        QString path;
+        QByteArray bytes;
+    } removed[] = {{source, ReadBytes(source)},
+                   {tray + "/Doc 02.docref", ReadBytes(tray + "/Doc 02.docref")}};
+    for (const auto &r : removed)
+        ASSERT_TRUE(QFile::remove(r.path));
+
+    const TSendOutcome outcome = Send({QynDialogResult::Ignore, QynDialogResult::Ignore});
+    EXPECT_EQ(outcome.iSent, 1);
+    EXPECT_EQ(outcome.iNotOk, 2);
+    EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "summary"}));
+    const auto requests = m_Dialog->Requests();
+    ASSERT_EQ(requests.size(), 3);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(requests[i].Kind, TeQynDialogKind::Retry);
+        EXPECT_EQ(requests[i].Message,
+                  QString("Une erreur est survenue durant la conversion de Doc 0%1.tif.\n"
+                          "Voulez-vous essayer à nouveau ?")
+                      .arg(i));
+    }
+    for (const char *name : {"/Doc 01.tif", "/Doc 02.tif", "/metadatas/Doc 01.tif.mdt",
+                             "/metadatas/Doc 02.tif.mdt", "/Doc 01.docref"})
+        EXPECT_TRUE(QFileInfo::exists(tray + name)) << name;
+    // Put back for the recount of the references at the end.
+    for (const auto &r : removed)
+        WriteBytes(r.path, r.bytes);
 }

@@ -44,6 +44,24 @@ void TRecordingRoadUI::ProgressClose(TeProgressPanel)
     ++Closed;
 }
 
+TTraceCapture::TTraceCapture(const QString &i_StrFile)
+    : m_Tracer(i_StrFile)
+    , m_Previous(gFileTracer)
+{
+    m_Tracer.SetEnabled(true);
+    gFileTracer = &m_Tracer;
+}
+
+TTraceCapture::~TTraceCapture()
+{
+    gFileTracer = m_Previous;
+}
+
+QString TTraceCapture::Text() const
+{
+    return QString::fromUtf8(RoadFixtures::ReadBytes(m_Tracer.Filename()));
+}
+
 TRoadCompany::TRoadCompany()
 {
     m_StrDocuments = m_Dir.path() + QStringLiteral("/Documents/11/501");
@@ -169,6 +187,11 @@ void WriteBytes(const QString &i_StrPath, const QByteArray &i_Data)
     QFile file(i_StrPath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << i_StrPath.toStdString();
     file.write(i_Data);
+}
+
+QStringList Names(const QString &i_StrDir)
+{
+    return QDir(i_StrDir).entryList(QDir::Files, QDir::Name);
 }
 
 QByteArray ReadBytes(const QString &i_StrPath)

@@ -5,6 +5,7 @@
 // tools, and the checks that no document is lost and that reference counts match a recount.
 
 #include "app/RoadUserInterface.h"
+#include "foundation/QynFileTracer.h"
 #include "server/ServerResponseModel.h"
 #include "workspace/DocumentSourceManager.h"
 
@@ -50,6 +51,19 @@ public:
     int BusyDepth = 0;
     int GaugeMax = 0;
     std::function<void()> OnProcessMessages;
+};
+
+// Sends the trace to a file of its own while it lives.
+class TTraceCapture
+{
+public:
+    explicit TTraceCapture(const QString &i_StrFile);
+    ~TTraceCapture();
+    QString Text() const;
+
+private:
+    TQynFileTracer m_Tracer;
+    TQynFileTracer *m_Previous;
 };
 
 // A company's folders: <root>/Documents/11/501/<trays>, Temp/11/501 (repository), Archivage/11/501.
@@ -98,6 +112,8 @@ void WritePdfWithAttachment(const QString &i_StrPath, const QString &i_StrName);
 // A black-and-white multi-page TIFF made by Ghostscript.
 void WriteTiff(const QString &i_StrPath, int i_iPages);
 void WriteBytes(const QString &i_StrPath, const QByteArray &i_Data);
+// The files of a folder, by name.
+QStringList Names(const QString &i_StrDir);
 QByteArray ReadBytes(const QString &i_StrPath);
 // Number of pages of a TIFF and the value of one tag of its first page (libtiff).
 int TiffPageCount(const QString &i_StrPath);

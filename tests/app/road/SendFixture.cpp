@@ -35,19 +35,7 @@ SendFixture::SendFixture()
 
     m_Importer.SetCurrentDSM(m_Company.DSM());
     TSupportedFileHandlers handlers;
-    handlers.ConvertOnImport_TIF = [this](const QString &s, const QString &d,
-                                          TConvertedFileInfo *i) {
-        return m_Importer.ConvertOnImport_TIF(s, d, i);
-    };
-    handlers.ConvertOnImport_PDF = [this](const QString &s, const QString &d,
-                                          TConvertedFileInfo *i) {
-        return m_Importer.ConvertOnImport_PDF(s, d, i);
-    };
-    handlers.ConvertOnImport_Copy = [this](const QString &s, const QString &d,
-                                           TConvertedFileInfo *i) {
-        return m_Importer.ConvertOnImport_Copy(s, d, i);
-    };
-    handlers.GetReadOnlyState_PDF = &TFileImporter::GetReadOnlyState_PDF;
+    m_Importer.AddImportHandlers(handlers);
     handlers.ConvertOnSend_BlackAndWhite = m_Converter.BlackAndWhiteHandler();
     handlers.ConvertOnSend_Color = m_Converter.ColorHandler();
     m_Tables.RegisterSupportedFiles(handlers);
@@ -95,7 +83,7 @@ QList<TImportedDocument> SendFixture::Import(const QStringList &i_Names, const Q
         .Imported;
 }
 
-TSendOutcome SendFixture::Send()
+TSendOutcome SendFixture::Send(std::initializer_list<int> i_Answers)
 {
     m_Before = m_Company.Snapshot();
     m_bSnapshotTaken = true;
@@ -103,6 +91,8 @@ TSendOutcome SendFixture::Send()
     m_UI.Captions.clear();
     m_UI.Opened = m_UI.Closed = 0;
     m_Dialog->QueueAnswer(QynDialogResult::Yes);
+    for (const int answer : i_Answers)
+        m_Dialog->QueueAnswer(answer);
     TJournalSender sender(m_Context, m_Rest, &m_RestGED, m_Tables, m_UI, &m_Notifier);
     m_pSender = &sender;
     const TSendOutcome outcome = sender.BtnEnvoyerClick();

@@ -31,8 +31,8 @@ protected:
     {
         return m_Company.Root() + "/drop/" + i_StrName;
     }
-    // Yes to the question, then the whole send.
-    TSendOutcome Send();
+    // Yes to the question, then the whole send; i_Answers answer the boxes that follow.
+    TSendOutcome Send(std::initializer_list<int> i_Answers = {});
 
     // Uploads to one endpoint, in order.
     std::vector<standin::TUpload> Uploads(const std::string &i_Endpoint) const;
