@@ -125,6 +125,8 @@ public:
 
 signals:
     void CounterChanged(TQynCyFlatGriddedButton *i_Sender);
+    // After each drawing, for owners that paint extras over the button.
+    void Painted(TQynCyFlatGriddedButton *i_Sender);
 
 protected:
     void nextCheckState() override;

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
 
 TQynInputField::TQynInputField(QWidget *i_Parent)
     : TQynCyPanel(i_Parent)
@@ -27,6 +29,43 @@ void TQynInputField::SetDegrade(const TQynDegrade &i_Degrade)
 {
     TQynCyPanel::SetDegrade(i_Degrade);
     SyncEditLook();
+}
+
+namespace {
+
+// The '*' mask character of the password fields.
+class TStarPasswordStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint i_Hint, const QStyleOption *i_Option, const QWidget *i_Widget,
+                  QStyleHintReturn *o_Return) const override
+    {
+        if (i_Hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(i_Hint, i_Option, i_Widget, o_Return);
+    }
+};
+
+} // namespace
+
+void TQynInputField::SetPasswordMode(bool i_bMasked)
+{
+    if (i_bMasked && !m_Edit->style()->inherits("QProxyStyle")) {
+        auto *style = new TStarPasswordStyle;
+        style->setParent(m_Edit);
+        m_Edit->setStyle(style);
+    }
+    m_Edit->setEchoMode(i_bMasked ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TQynInputField::paintEvent(QPaintEvent *i_Event)
+{
+    TQynCyPanel::paintEvent(i_Event);
+    if (!isEnabled()) {
+        // The same shade as the disabled edit inside, so the whole field reads as disabled.
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 19));
+    }
 }
 
 void TQynInputField::changeEvent(QEvent *i_Event)

@@ -19,8 +19,12 @@ public:
     void SetHint(const QString &i_StrHint);
     void SetDegrade(const TQynDegrade &i_Degrade) override;
 
+    // Masks a password with '*' (the desktop's own mask character otherwise).
+    void SetPasswordMode(bool i_bMasked);
+
 protected:
     void changeEvent(QEvent *i_Event) override;
+    void paintEvent(QPaintEvent *i_Event) override;
 
 private:
     void SyncEditLook();

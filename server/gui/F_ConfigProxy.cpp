@@ -53,8 +53,7 @@ TFrmConfigProxy::TFrmConfigProxy(QWidget *i_Parent)
     m_PanUser->SetHint(qynTr("Utilisateur"));
     m_PanPassword = new TQynInputField(m_PanContent);
     m_PanPassword->SetHint(qynTr("Mot de passe"));
-    m_PanPassword->Edit()->setEchoMode(QLineEdit::Password);
-    m_PanPassword->Edit()->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_PanPassword->SetPasswordMode(true);
     m_btShowPassword = new TQynCyFlatButton(m_PanContent);
     m_btShowPassword->SetCaption(QString(), qynTr("Voir le mot de passe"));
     m_btShowPassword->setFixedSize(44, 34);
@@ -85,9 +84,9 @@ TFrmConfigProxy::TFrmConfigProxy(QWidget *i_Parent)
 
     connect(m_ckbProxyEnabled, &QCheckBox::toggled, this, [this] { ckbProxyEnabledClick(); });
     connect(m_btShowPassword, &QAbstractButton::pressed, this,
-            [this] { m_PanPassword->Edit()->setEchoMode(QLineEdit::Normal); });
+            [this] { m_PanPassword->SetPasswordMode(false); });
     connect(m_btShowPassword, &QAbstractButton::released, this,
-            [this] { m_PanPassword->Edit()->setEchoMode(QLineEdit::Password); });
+            [this] { m_PanPassword->SetPasswordMode(true); });
     connect(m_BtOk, &QAbstractButton::clicked, this, [this] { BtOkClick(); });
     connect(m_BtCancel, &QAbstractButton::clicked, this, [this] { BtCancelClick(); });
 
@@ -109,7 +108,9 @@ void TFrmConfigProxy::ApplySkin()
     skin->AssignLogginInputs(m_PanUser, m_PanPassword);
     m_ckbProxyEnabled->setFont(m_PanUser->font());
     QPalette pal = m_ckbProxyEnabled->palette();
-    pal.setColor(QPalette::WindowText, m_PanUser->FontColor());
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(role, m_PanUser->FontColor());
+    pal.setColor(QPalette::Base, m_PanUser->Degrade().FromColor);
     m_ckbProxyEnabled->setPalette(pal);
     skin->AssignBtShowPassword(m_btShowPassword);
     skin->AssignModalButtons(m_BtOk, m_BtCancel);
