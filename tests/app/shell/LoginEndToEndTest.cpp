@@ -458,6 +458,14 @@ TEST_F(LoginEndToEnd, LoginShowsTheMainWindow)
     EXPECT_TRUE(ReadText(m_DataFolder + "/folianta/trace.log").contains("main window shown"));
     // The token never reaches the trace.
     EXPECT_FALSE(ReadText(m_DataFolder + "/folianta/trace.log").contains("demo-token"));
+
+    // The next start puts the last login into the page's user-name field.
+    StopProgram();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    TDevToolsPage page;
+    ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+    EXPECT_TRUE(page.WaitForExpression(
+        "document.getElementById('_username').value==='anne.durand@example.test'"));
 }
 
 TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)

@@ -1,0 +1,167 @@
+// The shell's windows offscreen: the login window's refusals (configuration, drops, Ctrl+N),
+// the trace window and the tree picker.
+
+#include "app/gui/F_LoginMFA.h"
+#include "app/gui/F_PopupTrace.h"
+#include "app/gui/F_SelectInTreeView.h"
+#include "app/gui/NulDropTarget.h"
+#include "foundation/Globals.h"
+#include "foundation/QynDialog.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TKeyCounter : public QWidget
+{
+public:
+    int Keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override { ++Keys; }
+};
+
+bool DropAccepted(QWidget *i_Target)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/file.pdf")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(i_Target, &enter);
+    return enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction;
+}
+
+class LoginWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Dir.isValid());
+        m_SavedWorkingDir = gWorkingDir;
+        gWorkingDir = m_Dir.path();
+    }
+    void TearDown() override { gWorkingDir = m_SavedWorkingDir; }
+
+    QTemporaryDir m_Dir;
+    QString m_SavedWorkingDir;
+    std::shared_ptr<TQynRecordingDialog> m_Dialogs = std::make_shared<TQynRecordingDialog>();
+    TQynDialogScope m_Scope{m_Dialogs};
+};
+
+} // namespace
+
+// An incomplete configuration is shown to the user and nothing is loaded.
+TEST_F(LoginWindow, IncompleteConfigurationIsReported)
+{
+    TLoginServices services;
+    int updateChecks = 0;
+    services.CheckForUpdate = [&]() {
+        ++updateChecks;
+        return 0;
+    };
+    TFrmLoginMFA login(services);
+    login.Configure("https://auth.test", "", "TOKEN");
+    login.show();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !m_Dialogs->Requests().isEmpty(); }, 10000));
+    EXPECT_EQ(updateChecks, 1);
+    EXPECT_EQ(m_Dialogs->Requests().at(0).Kind, TeQynDialogKind::Error);
+    EXPECT_TRUE(login.WebBrowser()->url().isEmpty());
+    EXPECT_FALSE(login.IsBusy());
+}
+
+// An update whose installer was started ends the program instead of showing the login page.
+TEST_F(LoginWindow, StartedInstallerEndsTheRun)
+{
+    struct THost : ILoginHost
+    {
+        bool Terminated = false;
+        int EditProxySettings() override { return 2; }
+        void OpenInDefaultBrowser(const QString &) override {}
+        void Terminate() override { Terminated = true; }
+        void ProcessMessages() override {}
+        bool IsAppClosing() const override { return Terminated; }
+        QString FirmRowText(const QString &n) const override { return n; }
+    } host;
+    TLoginServices services;
+    services.Host = &host;
+    services.CheckForUpdate = []() { return 1; };
+    TFrmLoginMFA login(services);
+    login.Configure("https://auth.test", "https://auth.test/ok", "TOKEN");
+    login.show();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return host.Terminated; }, 10000));
+    EXPECT_TRUE(login.WebBrowser()->url().isEmpty());
+}
+
+// Nothing dropped on the page reaches it, also on the widgets the view creates later.
+TEST_F(LoginWindow, DropsAreRefused)
+{
+    TFrmLoginMFA login(TLoginServices{});
+    login.show();
+    QWebEngineView *view = login.WebBrowser();
+    EXPECT_FALSE(DropAccepted(view));
+    auto *late = new QWidget(view);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(DropAccepted(late));
+    for (QWidget *child : view->findChildren<QWidget *>())
+        EXPECT_FALSE(DropAccepted(child)) << child->metaObject()->className();
+
+    // The target itself: no action, swallowed.
+    TNulDropTarget target;
+    QWidget plain;
+    plain.setAcceptDrops(true);
+    plain.installEventFilter(&target);
+    EXPECT_FALSE(DropAccepted(&plain));
+}
+
+// Ctrl+N is swallowed program-wide while the login window exists; other keys pass.
+TEST_F(LoginWindow, CtrlNIsSwallowed)
+{
+    TKeyCounter other;
+    {
+        TFrmLoginMFA login(TLoginServices{});
+        QKeyEvent ctrlN(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier, "n");
+        QApplication::sendEvent(&other, &ctrlN);
+        EXPECT_EQ(other.Keys, 0);
+        QKeyEvent plainN(QEvent::KeyPress, Qt::Key_N, Qt::NoModifier, "n");
+        QApplication::sendEvent(&other, &plainN);
+        EXPECT_EQ(other.Keys, 1);
+    }
+    QKeyEvent ctrlN(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier, "n");
+    QApplication::sendEvent(&other, &ctrlN);
+    EXPECT_EQ(other.Keys, 2);
+}
+
+TEST(ShellWindows, TraceWindowAndTreePicker)
+{
+    TFrmPopupMessage trace;
+    trace.Add("one");
+    trace.Add(QStringList{"two", "three"});
+    EXPECT_EQ(trace.Memo1->toPlainText(), "one\ntwo\nthree");
+    EXPECT_TRUE(trace.Memo1->isReadOnly());
+    trace.ClearMessage();
+    EXPECT_TRUE(trace.Memo1->toPlainText().isEmpty());
+
+    TFrmSelectInTreeView picker;
+    QTreeWidgetItem beta({"beta"});
+    QTreeWidgetItem alpha({"alpha"});
+    alpha.setData(0, Qt::UserRole, 42);
+    new QTreeWidgetItem(&alpha, {"child"});
+    picker.SetTreeViewItem({&beta, &alpha});
+    ASSERT_EQ(picker.zeTreeView->topLevelItemCount(), 2);
+    // Sorted by text; deep copies with their data, owned by the window.
+    EXPECT_EQ(picker.zeTreeView->topLevelItem(1)->text(0), "beta");
+    QTreeWidgetItem *copy = picker.zeTreeView->topLevelItem(0);
+    EXPECT_NE(copy, &alpha);
+    EXPECT_EQ(copy->data(0, Qt::UserRole).toInt(), 42);
+    EXPECT_EQ(copy->childCount(), 1);
+    picker.SetTreeViewItem({&beta});
+    EXPECT_EQ(picker.zeTreeView->topLevelItemCount(), 1);
+}
