@@ -24,19 +24,24 @@ function(qyn_add_test name)
             return()
         endif()
     endforeach()
-    add_executable(${name} ${T_SOURCES})
+    # The main is compiled into each program so that it sees the program's QYN_TEST_ENV.
     if(T_GUI)
-        target_link_libraries(${name} PRIVATE qyn_test_main_gui)
+        add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMainGui.cpp)
+        target_link_libraries(${name} PRIVATE Qt6::Widgets)
     else()
-        target_link_libraries(${name} PRIVATE qyn_test_main_core)
+        add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMainCore.cpp)
+        target_link_libraries(${name} PRIVATE Qt6::Core)
     endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         QYN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         QYN_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-    set(env QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 ${T_ENV})
+    # The environment is compiled into the test program (its main applies it before Qt
+    # starts), because ctest's ENVIRONMENT property does not survive test discovery intact.
+    list(JOIN T_ENV "|" env)
+    target_compile_definitions(${name} PRIVATE QYN_TEST_ENV="${env}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
 endfunction()
