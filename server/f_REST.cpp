@@ -244,6 +244,16 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod_Patch(const QString &i_Url)
     return WrapMethod(r);
 }
 
+bool TFrmREST::GetOrRecord(const QString &i_Url, const QString &i_StrText, TWrapResult &o_Result)
+{
+    o_Result = WrapMethod_Get(TeClient::Main, i_Url);
+    Store(o_Result);
+    if (!o_Result.Raised)
+        return true;
+    SetRestError(i_StrText, &o_Result, &o_Result.Body);
+    return false;
+}
+
 void TFrmREST::ResetLastError()
 {
     m_LastResponseCode = -1;
@@ -380,40 +390,30 @@ bool TFrmREST::ParseUserInfo(const QByteArray &i_Reply, TUserInfo &o_User)
 int TFrmREST::ParseAccountingFirms(const QByteArray &i_Reply, std::vector<TAccountingFirm> &zeList,
                                    QString &o_Next)
 {
-    o_Next.clear();
-    const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
-    if (!json)
-        return 0;
-    const auto items = json->find("items");
-    if (items == json->end() || !items->is_array())
-        return 0;
-    int count = 0;
-    try {
-        for (const auto &e : *items) {
-            if (!e.is_object())
-                throw std::runtime_error("Invalid firm item: " + e.dump());
-            zeList.emplace_back(TqynJSON::GetValue(&e, "id", QString()),
-                                TqynJSON::GetValue(&e, "corporate_name", QString()));
-        }
-        count = int(items->size());
-    } catch (const std::exception &e) {
-        m_StrRestErrorDetail = QString::fromUtf8(e.what());
-        return 0;
-    }
-    const auto links = json->find("links");
-    if (links != json->end() && links->is_array()) {
-        for (const auto &l : *links) {
-            if (l.is_object() && TqynJSON::GetValue(&l, "rel", QString()) == "next") {
-                o_Next = TqynJSON::GetValue(&l, "href", QString());
-                break;
-            }
-        }
-    }
-    return count;
+    return ParsePage(
+        i_Reply,
+        [&zeList](const TJSONObject &i_Item) {
+            zeList.emplace_back(TqynJSON::GetValue(&i_Item, "id", QString()),
+                                TqynJSON::GetValue(&i_Item, "corporate_name", QString()));
+        },
+        o_Next);
 }
 
 int TFrmREST::ParseCompanies(const QByteArray &i_Reply, std::vector<TCompany> &zeList,
                              QString &o_Next)
+{
+    return ParsePage(
+        i_Reply,
+        [&zeList](const TJSONObject &i_Item) {
+            zeList.emplace_back(TqynJSON::GetValue(&i_Item, "id", QString()),
+                                TqynJSON::GetValue(&i_Item, "corporate_name", QString()),
+                                TqynJSON::GetValue(&i_Item, "file_number", QString()));
+        },
+        o_Next);
+}
+
+int TFrmREST::ParsePage(const QByteArray &i_Reply,
+                        const std::function<void(const TJSONObject &)> &i_AddItem, QString &o_Next)
 {
     o_Next.clear();
     const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
@@ -422,20 +422,15 @@ int TFrmREST::ParseCompanies(const QByteArray &i_Reply, std::vector<TCompany> &z
     const auto items = json->find("items");
     if (items == json->end() || !items->is_array())
         return 0;
-    int count = 0;
-    try {
-        for (const auto &e : *items) {
-            if (!e.is_object())
-                throw std::runtime_error("Invalid company item: " + e.dump());
-            zeList.emplace_back(TqynJSON::GetValue(&e, "id", QString()),
-                                TqynJSON::GetValue(&e, "corporate_name", QString()),
-                                TqynJSON::GetValue(&e, "file_number", QString()));
+    for (const auto &e : *items) {
+        if (!e.is_object()) {
+            // The items read before it stay in the list.
+            m_StrRestErrorDetail = QStringLiteral("Invalid item in a page: ") + JsonText(e);
+            return 0;
         }
-        count = int(items->size());
-    } catch (const std::exception &e) {
-        m_StrRestErrorDetail = QString::fromUtf8(e.what());
-        return 0;
+        i_AddItem(e);
     }
+    const int count = int(items->size());
     const auto links = json->find("links");
     if (count > 0 && links != json->end() && links->is_array()) {
         for (const auto &l : *links) {
@@ -685,14 +680,9 @@ bool TFrmREST::REST_GetJournaux(const QString &aIdSociete, TTableauJournaux &Jou
         return false;
     const QString url =
         QString(m_oConfigURL.StrGetInfosCompany).replace("{companyId}", Enc(aIdSociete));
-    const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
-    Store(r);
-    if (r.Raised) {
-        SetRestError(qynTr("Erreur lors du téléchargement de la liste des bannettes."), &r,
-                     &r.Body);
-        return false;
-    }
-    if (r.Status != 200)
+    TWrapResult r;
+    if (!GetOrRecord(url, qynTr("Erreur lors du téléchargement de la liste des bannettes."), r) ||
+        r.Status != 200)
         return false;
     if (ParseJournaux(r.Body, Journaux) > 0)
         return true;
@@ -730,14 +720,10 @@ bool TFrmREST::REST_GEDGetTypeList(const QString &i_CompanyId, TGEDDocTypeList &
     ResetLastError();
     const QString url =
         QString(m_oConfigURL.StrGetInfosCompany).replace("{companyId}", Enc(i_CompanyId));
-    const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
-    Store(r);
-    if (r.Raised) {
-        SetRestError(qynTr("Erreur lors du téléchargement des types de documents autorisés."), &r,
-                     &r.Body);
-        return false;
-    }
-    return r.Status == 200 && zeListTypes.FromJSON(r.Body) > 0;
+    TWrapResult r;
+    return GetOrRecord(
+               url, qynTr("Erreur lors du téléchargement des types de documents autorisés."), r) &&
+           r.Status == 200 && zeListTypes.FromJSON(r.Body) > 0;
 }
 
 bool TFrmREST::REST_GEDGetFolderList(const QString &i_AccountingFirmId,
@@ -748,14 +734,10 @@ bool TFrmREST::REST_GEDGetFolderList(const QString &i_AccountingFirmId,
     const QString url = QStringLiteral("%1?accountingFirm=%2&companyFilenumber=%3")
                             .arg(m_oConfigURL.StrGetCompanyFolders, Enc(i_AccountingFirmId),
                                  Enc(i_CompanyFileNumber));
-    const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
-    Store(r);
-    if (r.Raised) {
-        SetRestError(qynTr("Erreur lors du téléchargement des répertoires du dossier."), &r,
-                     &r.Body);
-        return false;
-    }
-    return r.Status == 200 && zeFolderList.FromJSON(r.Body) > 0;
+    TWrapResult r;
+    return GetOrRecord(url, qynTr("Erreur lors du téléchargement des répertoires du dossier."),
+                       r) &&
+           r.Status == 200 && zeFolderList.FromJSON(r.Body) > 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -171,6 +171,9 @@ private:
     TWrapResult WrapMethod_Post(THttpRequest &io_Request) { return WrapMethod(io_Request); }
     TWrapResult WrapMethod_Patch(const QString &i_Url);
     void Store(const TWrapResult &i_Result) { m_LastResponseCode = i_Result.Status; }
+    // GET on the main client, status stored; a refused status or a failed transfer is
+    // recorded with i_StrText and gives false.
+    bool GetOrRecord(const QString &i_Url, const QString &i_StrText, TWrapResult &o_Result);
 
     void ResetLastError();
     bool HasLastError() const;
@@ -183,6 +186,10 @@ private:
     int ParseAccountingFirms(const QByteArray &i_Reply, std::vector<TAccountingFirm> &zeList,
                              QString &o_Next);
     int ParseCompanies(const QByteArray &i_Reply, std::vector<TCompany> &zeList, QString &o_Next);
+    // One page of a paged list: each object of "items" to i_AddItem, the first "next" link of
+    // "links" to o_Next; the number of items, 0 when none or one cannot be read.
+    int ParsePage(const QByteArray &i_Reply,
+                  const std::function<void(const TJSONObject &)> &i_AddItem, QString &o_Next);
     int ParseJournaux(const QByteArray &i_Reply, TTableauJournaux &o_Journaux);
     int ParsePaginationInfo(const QByteArray &i_Reply, TRecPaginationInfo &o_Info);
     // A "next" link is followed only on the scheme, host and port of the address it came from.
