@@ -365,21 +365,36 @@ TEST_F(SendFixture, FailedArchiveKeepsTheDocument)
 }
 
 // A failed token check before the first upload aborts the whole send (documents and the
-// document-management tray stay) and restarts the program once the send has ended.
+// document-management tray stay) and restarts the program once the send has ended; with no
+// journal document, the same holds for the first upload of the document-management tray.
 TEST_F(SendFixture, LostLoginAbortsThenRestarts)
 {
-    MakeReadOnlyDocuments("ACH", 2);
     WriteBytes(Dropped("Lettre.docx"), "docx");
-    Import({"Lettre.docx"}, "GED");
+    WriteBytes(Dropped("Note.txt"), "txt");
+    Import({"Lettre.docx", "Note.txt"}, "GED");
     AddFault("GET", "/api/v1/users/ping.json", TFaultKind::Status, 401);
-    const TSendOutcome outcome = Send();
-    EXPECT_TRUE(outcome.bLoginLost);
-    EXPECT_TRUE(outcome.bAborted);
-    EXPECT_EQ(outcome.iSent, 0);
-    EXPECT_EQ(outcome.iGEDSent, -1);
-    EXPECT_EQ(m_iRestarts, 1);
-    EXPECT_EQ(Traffic(), QStringList({"ping"}));
-    EXPECT_TRUE(m_UI.ServerErrors.isEmpty());
+    const struct
+    {
+        int journalDocuments;
+        bool aborted;
+        int gedSent;
+    } cases[] = {{0, false, 0}, {2, true, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.journalDocuments);
+        MakeReadOnlyDocuments("ACH", c.journalDocuments);
+        m_iRestarts = 0;
+        const TSendOutcome outcome = Send();
+        EXPECT_TRUE(outcome.bLoginLost);
+        EXPECT_EQ(outcome.bAborted, c.aborted);
+        EXPECT_EQ(outcome.iSent, 0);
+        EXPECT_EQ(outcome.iGEDSent, c.gedSent);
+        EXPECT_EQ(m_iRestarts, 1);
+        EXPECT_EQ(Traffic(), QStringList({"ping"}));
+        EXPECT_TRUE(m_UI.ServerErrors.isEmpty());
+        EXPECT_TRUE(m_Notifier.Notices().isEmpty());
+        EXPECT_EQ(Names(m_Company.Tray("GED")), QStringList({"Lettre.docx", "Note.txt"}));
+        m_Company.ExpectNothingLost(m_Before);
+    }
     EXPECT_TRUE(m_Company.ArchiveFiles().isEmpty());
 }
 
