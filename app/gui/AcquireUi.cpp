@@ -157,6 +157,8 @@ void TAcquireUi::Build(QWidget *i_Window)
     SplitBtBannettes = Named(new QSplitter(Qt::Horizontal, PanClient), "SplitBtBannettes");
     client->addWidget(SplitBtBannettes);
     all->addWidget(PanClient, 1);
+    // Keeps the top bar at the top while the client area is hidden (no company yet).
+    all->addStretch(0);
 
     PanJournaux = Panel(SplitBtBannettes, "PanJournaux");
     auto *books = new QVBoxLayout(PanJournaux);
