@@ -33,6 +33,7 @@ public:
     // The balloon time-out plus 10 ms; 0 without a tray icon.
     int GetHideTimeout_ms() const;
     bool IsHideTimerActive() const { return m_Timer.isActive(); }
+    int HideTimerRemaining_ms() const { return m_Timer.remainingTime(); }
     // Whether notices go to the system tray (false: in-window fallback).
     bool UsesSystemTray() const;
     // Overrides the tray detection (tests, and desktops that report a tray they lack).

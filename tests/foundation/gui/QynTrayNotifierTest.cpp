@@ -3,6 +3,7 @@
 
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -82,4 +83,17 @@ TEST_F(TrayFixture, BannerKeepsOnlyTheLatestNotices)
     EXPECT_EQ(banner.NoticeCount(), TQynNoticeBanner::MaxVisibleNotices);
     EXPECT_EQ(banner.NoticeTexts().last(),
               QString("%1\nm").arg(TQynNoticeBanner::MaxVisibleNotices + 1));
+}
+
+// Each balloon gets its full time: a newer one restarts the countdown instead of vanishing
+// with the older one's icon.
+TEST_F(TrayFixture, NewerBalloonRestartsTheHideCountdown)
+{
+    TQynTrayNotifier notifier(&icon, true);
+    notifier.SetSystemTrayAvailable(true);
+    notifier.Information("Envoi", "1");
+    QThread::msleep(150);
+    notifier.Information("Envoi", "2");
+    EXPECT_TRUE(notifier.IsHideTimerActive());
+    EXPECT_GT(notifier.HideTimerRemaining_ms(), notifier.GetHideTimeout_ms() - 100);
 }
