@@ -1,8 +1,8 @@
 #include "app/GEDTraySender.h"
 
-#include "app/RoadFormat.h"
 #include "app/RoadUserInterface.h"
 #include "app/SendArchive.h"
+#include "app/SendProgress.h"
 #include "app/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
@@ -62,13 +62,9 @@ int TGEDTraySender::SendGEDTray()
     const int n = static_cast<int>(files.size());
     if (n == 0)
         return 0;
-    m_UI.ProgressOpen(IRoadUserInterface::TeProgressPanel::Send,
-                      qynTr("Veuillez patienter pendant l'envoi..."), n + 1);
+    TSendProgress progress(m_UI, n);
     for (int q = 0; q < n; ++q) {
-        m_UI.ProgressStep(
-            IRoadUserInterface::TeProgressPanel::Send,
-            TRoadFormat::Format(qynTr("Veuillez patienter pendant l'envoi (%d sur %d)..."),
-                                {QString::number(q + 1), QString::number(n)}));
+        progress.Step(q);
         bool abort = false;
         if (SendOne(files.at(q), q, abort))
             ++count;

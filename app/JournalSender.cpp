@@ -4,6 +4,7 @@
 #include "app/RoadFormat.h"
 #include "app/RoadUserInterface.h"
 #include "app/SendArchive.h"
+#include "app/SendProgress.h"
 #include "app/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
@@ -157,13 +158,9 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
 void TJournalSender::SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &io_Outcome)
 {
     const int n = static_cast<int>(i_List.size());
-    m_UI.ProgressOpen(IRoadUserInterface::TeProgressPanel::Send,
-                      qynTr("Veuillez patienter pendant l'envoi..."), n + 1);
+    TSendProgress progress(m_UI, n);
     for (int i = 0; i < n; ++i) {
-        m_UI.ProgressStep(
-            IRoadUserInterface::TeProgressPanel::Send,
-            TRoadFormat::Format(qynTr("Veuillez patienter pendant l'envoi (%d sur %d)..."),
-                                {QString::number(i + 1), QString::number(n)}));
+        progress.Step(i);
         m_UI.ProcessMessages();
         if ((i + 1) % PingEvery == 0)
             m_Rest.REST_Ping();
