@@ -120,6 +120,28 @@ TEST_F(MainWindowTest, SingleFirmSingleCompanyOpensAtOnce)
     EXPECT_EQ(frm.State().m_CompanyDataW->BookList().Count(), 2);
 }
 
+// With document-management access the column gets the document-management tray, between the
+// journals and the trash, with its folder and its count of any file type it accepts.
+TEST_F(MainWindowTest, DocumentManagementTrayWithAccess)
+{
+    AddFirm("11", "Cabinet Alpha", 1);
+    m_Server->FirmId = "11";
+    m_Server->GedAccess = true;
+    Touch(Documents("11", "11001") + "/GED/Contrat.docx");
+    Touch(Documents("11", "11001") + "/GED/Notes.xyz");
+    TFrmAcquire &frm = Open();
+    TAcquireUi &ui = frm.Ui();
+    EXPECT_TRUE(frm.State().m_HasAccessGED);
+    EXPECT_TRUE(ui.PanBanGED->isVisibleTo(ui.PanJournaux));
+    EXPECT_TRUE(QFileInfo(Documents("11", "11001") + "/GED").isDir());
+    EXPECT_EQ(ui.BtBanGED->DataString, QStringLiteral("GED"));
+    EXPECT_EQ(ui.BtBanGED->Counter(), 1);
+    const auto buttons = frm.Trays().AllTrayButtons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[1], ui.BtBanGED);
+    EXPECT_EQ(buttons[2], ui.BtTrash);
+}
+
 // Several firms: the firm chooser opens; picking another firm switches it on the server,
 // opens the company chooser, and the companies arrive 100 at a time as the list scrolls.
 TEST_F(MainWindowTest, SeveralFirmsSwitchPageAndSearch)
