@@ -9,6 +9,7 @@ TQynTrayNotifier::TQynTrayNotifier(QSystemTrayIcon *i_zeTrayIcon,
     , m_FallbackHost(i_FallbackHost)
 {
     m_Timer.setSingleShot(true);
+    m_Timer.setTimerType(Qt::PreciseTimer); // a coarse timer may hide the icon 500 ms early
     m_Timer.setInterval(GetHideTimeout_ms());
     connect(&m_Timer, &QTimer::timeout, this, &TQynTrayNotifier::HideTrayIconOnTimeout);
 }

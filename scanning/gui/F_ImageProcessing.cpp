@@ -119,6 +119,7 @@ TFImageProcessing::TFImageProcessing(QWidget *i_Parent)
     outer->addWidget(m_CyPanel6);
 
     m_TimScrollThreshold.setInterval(ThresholdDelay_ms);
+    m_TimScrollThreshold.setTimerType(Qt::PreciseTimer);
     connect(&m_TimScrollThreshold, &QTimer::timeout, this, [this] { TimScrollThresholdTimer(); });
     connect(m_TrackbBWThreshold, &QSlider::valueChanged, this,
             [this] { TrackbBWThresholdChange(); });
