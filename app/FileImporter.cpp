@@ -226,6 +226,13 @@ bool TFileImporter::SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDT
     }
 }
 
+void TFileImporter::RemoveImported(const QString &i_StrTrayFile)
+{
+    QFile::remove(i_StrTrayFile);
+    if (m_CurrentDSM && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
+        m_CurrentDSM->DeleteDocumentRef(i_StrTrayFile);
+}
+
 void TFileImporter::ReportRefused(const QStringList &i_Refused)
 {
     if (i_Refused.isEmpty() || m_Notifier == nullptr)
@@ -275,18 +282,22 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
             result.Refused.append(ShortName(path));
             continue;
         }
-        const QString newFile = ConvertFileOnImport(&i_List, path, i_StrTrayDir);
-        if (newFile.isEmpty()) {
+        TImportedDocument doc;
+        doc.StrTrayFile = ConvertFileOnImport(&i_List, path, i_StrTrayDir);
+        doc.Row = i_List.FoundByExtension(ExtensionOf(doc.StrTrayFile));
+        doc.bReadOnly = !doc.StrTrayFile.isEmpty() && GetFileReadOnlyState(&i_List, path);
+        // Without its metadata file a read-only original would later be sent as its rendering:
+        // such an import is undone like a failed conversion.
+        if (!doc.StrTrayFile.isEmpty() && !SaveNewMetadata(doc, i_bGEDTray)) {
+            QynTrace(QStringLiteral("!!! metadata of %1 not written").arg(doc.StrTrayFile));
+            RemoveImported(doc.StrTrayFile);
+            doc.StrTrayFile.clear();
+        }
+        if (doc.StrTrayFile.isEmpty()) {
             TqynDialog::Error(TRoadFormat::Format(
                 qynTr("Une erreur est survenue durant l'import de %s."), {ShortName(path)}));
             continue;
         }
-        TImportedDocument doc;
-        doc.StrTrayFile = newFile;
-        doc.Row = i_List.FoundByExtension(ExtensionOf(newFile));
-        doc.bReadOnly = GetFileReadOnlyState(&i_List, path);
-        if (!SaveNewMetadata(doc, i_bGEDTray))
-            QynTrace(QStringLiteral("!!! metadata of %1 not written").arg(newFile));
         result.Imported.append(doc);
         if (i_OnImported)
             i_OnImported(doc);

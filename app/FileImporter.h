@@ -92,6 +92,8 @@ private:
     QString RenderWith(const QString &i_StrSource, const QString &i_StrDestinationDir,
                        TConvertedFileInfo *i_ExtObj);
     bool SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray);
+    // Takes a new document out of its tray again: file, page references, repository source.
+    void RemoveImported(const QString &i_StrTrayFile);
     void ReportRefused(const QStringList &i_Refused);
 
     IRoadUserInterface *m_UI;

@@ -192,3 +192,22 @@ TEST_F(FileImporterTest, RefusalsAndFailures)
     EXPECT_TRUE(QDir(m_Company.Tray("ACH")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
 }
+
+// A document whose metadata file cannot be written would lose its read-only state: the import
+// is undone (no tray file, no page references, no stored source) and reported.
+TEST_F(FileImporterTest, MetadataThatCannotBeWrittenUndoesTheImport)
+{
+    const QString tray = m_Company.Tray("ACH");
+    WriteBytes(tray + "/metadatas", "pas un dossier");
+    WritePdf(Dropped("Signe.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+
+    const TImportResult result = Drop({"Signe.pdf"}, "ACH", false);
+    EXPECT_TRUE(result.Imported.isEmpty());
+    ASSERT_EQ(m_Dialog->Requests().size(), 1);
+    EXPECT_EQ(m_Dialog->Requests()[0].Message,
+              QString("Une erreur est survenue durant l'import de Signe.pdf."));
+    EXPECT_EQ(QDir(tray).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"metadatas"}));
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+    EXPECT_TRUE(QFileInfo::exists(Dropped("Signe.pdf")));
+}
