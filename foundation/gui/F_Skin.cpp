@@ -297,9 +297,16 @@ void TFrmSkin::LoadSkinData()
         image->SetCenter(o.value("center").toBool());
         image->SetProportional(o.value("proportional").toBool());
         image->SetStretch(o.value("stretch").toBool());
-        image->SetPicture(Picture(o.value("picture").toString()));
-        if (o.contains("width"))
-            image->resize(o.value("width").toInt(), o.value("height").toInt());
+        QPixmap picture = Picture(o.value("picture").toString());
+        if (o.contains("width")) {
+            const QSize size(o.value("width").toInt(), o.value("height").toInt());
+            image->resize(size);
+            // Pictures are drawn larger than shown for sharpness; hand them out at the
+            // template's size, as windows place them without scaling.
+            if (!picture.isNull() && picture.size() != size)
+                picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        image->SetPicture(picture);
     }
 
     const QJsonObject lists = root.value("imageLists").toObject();
