@@ -260,6 +260,10 @@ bool TConfigProxy::MigrateSection(const QString &i_ConfigFilename, const QString
 bool TConfigProxy::LoadWithMigration(const QString &i_ConfigFilename,
                                      const QString &i_ProxyFilename)
 {
+    // An installation may name its own pass phrase; without one the historical phrase keeps
+    // the stored passwords readable.
+    SetPassPhrase(
+        TQynIniFile(i_ConfigFilename).ReadString(PassPhraseSection, PassPhraseKey, QString()));
     switch (LoadFirstFound(i_ConfigFilename, i_ProxyFilename)) {
     case TeLoadOutcome::ProxyFile:
         return true;

@@ -15,8 +15,9 @@ class TConfigProxy
 public:
     bool LoadFromFile(const QString &i_Filename);
     bool SaveToFile(const QString &i_Filename) const;
-    // Start-up: loads proxy.cfg when it exists, otherwise config.cfg and moves its PROXY
-    // section into proxy.cfg. True when proxy.cfg was read or the migration completed.
+    // Start-up: takes the pass phrase from config.cfg ([CIPHER] PassPhrase=, the default when
+    // absent or empty), then loads proxy.cfg when it exists, otherwise config.cfg and moves its
+    // PROXY section into proxy.cfg. True when proxy.cfg was read or the migration completed.
     bool LoadWithMigration(const QString &i_ConfigFilename, const QString &i_ProxyFilename);
 
     std::unique_ptr<TConfigProxy> Clone() const { return std::make_unique<TConfigProxy>(*this); }
@@ -47,6 +48,8 @@ public:
     static void SetPassPhrase(const QString &i_PassPhrase);
 
     static inline const QString Section = QStringLiteral("PROXY");
+    static inline const QString PassPhraseSection = QStringLiteral("CIPHER");
+    static inline const QString PassPhraseKey = QStringLiteral("PassPhrase");
 
 private:
     enum class TeLoadOutcome

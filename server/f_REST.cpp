@@ -239,6 +239,12 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod_Get(TeClient i_Client, const QString 
 
 TFrmREST::TWrapResult TFrmREST::WrapMethod_Patch(const QString &i_Url)
 {
+    if (i_Url.isEmpty()) {
+        TWrapResult misuse;
+        misuse.Raised = true;
+        misuse.Message = QStringLiteral("Mauvaise utilisation du wrapper REST WrapMethod_Patch()");
+        return misuse;
+    }
     THttpRequest r = PrepareConnection(TeClient::Main, i_Url);
     r.Method = "PATCH";
     return WrapMethod(r);

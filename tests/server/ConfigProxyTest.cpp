@@ -73,6 +73,25 @@ TEST(ProxyCipher, PassPhraseSettingDefaultsToTheHistoricalOne)
     EXPECT_EQ(TConfigProxy::Encipher("abc"), "E60F6D");
 }
 
+// Catches the pass phrase setting of config.cfg ignored at start-up, or kept after it was
+// removed (the historical phrase must come back, or stored passwords become unreadable).
+TEST(ProxyCipher, StartUpTakesThePassPhraseFromTheConfiguration)
+{
+    QTemporaryDir dir;
+    const QString proxy = WriteFile(dir, "proxy.cfg", "[PROXY]\r\nEPassword=E60F6D\r\n");
+    const QString config =
+        WriteFile(dir, "config.cfg", "[CIPHER]\r\nPassPhrase=our own phrase\r\n");
+    TConfigProxy p;
+    EXPECT_TRUE(p.LoadWithMigration(config, proxy));
+    EXPECT_EQ(TConfigProxy::PassPhrase(), "our own phrase");
+    EXPECT_NE(p.Password(), "abc");
+
+    WriteFile(dir, "config.cfg", "[Configuration]\r\nArchive=30\r\n");
+    EXPECT_TRUE(p.LoadWithMigration(config, proxy));
+    EXPECT_EQ(TConfigProxy::PassPhrase(), TConfigProxy::DefaultPassPhrase());
+    EXPECT_EQ(p.Password(), "abc");
+}
+
 // Catches lenient "Enabled"/"Port" parsing and a clear password surviving a save.
 TEST(ConfigProxy, LoadsWithDefaultsAndSavesOwnerOnly)
 {

@@ -141,3 +141,14 @@ TEST(RestFrame, DrainSurvivalInfos)
     EXPECT_EQ(b.client.TokenValue(), "tok");
     EXPECT_TRUE(b.client.Connection_accountingfirmId.isEmpty());
 }
+
+// Catches a PATCH sent to an empty address instead of being refused as a misuse.
+TEST(RestFrame, SwitchWithoutAddressIsAMisuse)
+{
+    TFixture f;
+    EXPECT_FALSE(f.client.REST_SwitchAccountingFirm("12"));
+    ASSERT_EQ(f.transport->Requests.size(), 1u); // the connection check only
+    EXPECT_EQ(f.client.LastRESTErrorStr, "Exception d'origine imprévue.");
+    EXPECT_EQ(f.client.GetRestErrorDetail(),
+              "Mauvaise utilisation du wrapper REST WrapMethod_Patch()");
+}
