@@ -135,9 +135,15 @@ void TRoadCompany::ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_Befor
     QHash<QByteArray, int> archived;
     QDirIterator it(m_StrArchive, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.contains(QStringLiteral("/metadatas/")))
-            archived[RoadFixtures::ReadBytes(path)] += 1;
+        const QFileInfo file(it.next());
+        if (file.filePath().contains(QStringLiteral("/metadatas/")))
+            continue;
+        // Journal archives name the metadata without the document's extension, the
+        // document-management archive with it.
+        const QString metadatas = file.path() + QStringLiteral("/metadatas/");
+        if (QFileInfo::exists(metadatas + file.completeBaseName() + QStringLiteral(".mdt")) ||
+            QFileInfo::exists(metadatas + file.fileName() + QStringLiteral(".mdt")))
+            archived[RoadFixtures::ReadBytes(file.filePath())] += 1;
     }
     for (auto doc = i_Before.cbegin(); doc != i_Before.cend(); ++doc) {
         const QString &tray = doc.key();
