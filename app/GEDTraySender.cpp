@@ -53,9 +53,7 @@ int TGEDTraySender::SendGEDTray()
                 S.m_Notifier->Information(qynTr("Envoi de document(s)"),
                                           S.m_Context.CompanyNotice(qynTr("l'envoi est terminé.")));
             S.m_UI.ProgressClose(IRoadUserInterface::TeProgressPanel::Send);
-            S.m_RestGED.SetRestartHook(S.m_Context.Restart
-                                           ? S.m_Context.Restart
-                                           : TFrmREST::TFuncRestart(&TFrmREST::DefaultRestart));
+            S.m_RestGED.SetRestartHook(S.m_Context.RestartOrDefault());
         }
     } end{*this, count};
 

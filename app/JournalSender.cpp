@@ -131,9 +131,7 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
         {
             QynTrace(QStringLiteral("SENDING END."));
             S.m_UI.ProgressClose(IRoadUserInterface::TeProgressPanel::Send);
-            S.m_Rest.SetRestartHook(S.m_Context.Restart
-                                        ? S.m_Context.Restart
-                                        : TFrmREST::TFuncRestart(&TFrmREST::DefaultRestart));
+            S.m_Rest.SetRestartHook(S.m_Context.RestartOrDefault());
             S.m_bEnvoiEnCours = false;
             S.m_UI.EndBusy();
         }
@@ -150,8 +148,8 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
             outcome.bLoginLost = outcome.bLoginLost || ged.LoginLost();
         }
     }
-    if (outcome.bLoginLost && m_Context.Restart)
-        m_Context.Restart();
+    if (outcome.bLoginLost)
+        m_Context.RestartOrDefault()();
     return outcome;
 }
 

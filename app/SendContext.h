@@ -4,6 +4,7 @@
 // repository, whether the document-management tray goes too, and what a lost login does.
 
 #include "app/RoadFormat.h"
+#include "server/f_REST.h"
 #include "workspace/CompanyDataWrapper.h"
 #include "workspace/DSM.h"
 
@@ -24,8 +25,14 @@ struct TSendContext
     IDSMPtr CurrentDSM;                           // the company's repository
     bool bSendGEDTray = false;                    // GED enabled and the user has access
     QString StrGEDFolder = QStringLiteral("GED"); // the document-management tray's folder
-    // Run once the send has ended when the login proved lost before the first upload.
+    // Run once the send has ended when the login proved lost before the first upload; empty:
+    // TFrmREST::DefaultRestart.
     std::function<void()> Restart;
+
+    std::function<void()> RestartOrDefault() const
+    {
+        return Restart ? Restart : std::function<void()>(&TFrmREST::DefaultRestart);
+    }
 
     // The send's balloons: "<company> : <text>", i_StrText already translated.
     QString CompanyNotice(const QString &i_StrText) const
