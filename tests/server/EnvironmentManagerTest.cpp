@@ -87,6 +87,12 @@ TEST(EnvironmentManager, DefaultsAndBarePaths)
 
     ASSERT_TRUE(m.LoadFromFile(Write(dir, R"({"env":{"context":7}})")));
     EXPECT_EQ(m.Current().Context(), 7);
+
+    // Numbers beyond 32 bits take the default instead of wrapping round.
+    ASSERT_TRUE(
+        m.LoadFromFile(Write(dir, R"({"env":{"context":4294967298,"ged_module_id":1e12}})")));
+    EXPECT_EQ(m.Current().Context(), tsProd);
+    EXPECT_EQ(m.Current().GEDModuleId(), 0);
 }
 
 // Catches a bad file changing the sets or being reported as loaded.
