@@ -29,7 +29,7 @@
     </message>
     <message id="Information">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Information</translation>
     </message>
     <message id="Avertissement">
         <source></source>
@@ -1023,6 +1023,66 @@
         <source></source>
         <translation>An error occurred during the update.</translation>
     </message>
+    <message id="l'envoi est terminé.">
+        <source></source>
+        <translation>sending is complete.</translation>
+    </message>
+    <message id="une erreur est survenue et nécessite votre attention.">
+        <source></source>
+        <translation>an error occurred and needs your attention.</translation>
+    </message>
+    <message id="Document Microsoft Word">
+        <source></source>
+        <translation>Microsoft Word document</translation>
+    </message>
+    <message id="Document Microsoft Excel">
+        <source></source>
+        <translation>Microsoft Excel document</translation>
+    </message>
+    <message id="Document Microsoft Powerpoint">
+        <source></source>
+        <translation>Microsoft PowerPoint document</translation>
+    </message>
+    <message id="Document texte avec séparateur de colonnes">
+        <source></source>
+        <translation>Text document with column separators</translation>
+    </message>
+    <message id="Image (JPG)">
+        <source></source>
+        <translation>Image (JPG)</translation>
+    </message>
+    <message id="Image (JPEG)">
+        <source></source>
+        <translation>Image (JPEG)</translation>
+    </message>
+    <message id="Image (PNG)">
+        <source></source>
+        <translation>Image (PNG)</translation>
+    </message>
+    <message id="Fichier texte">
+        <source></source>
+        <translation>Text file</translation>
+    </message>
+    <message id="Fichier HTML">
+        <source></source>
+        <translation>HTML file</translation>
+    </message>
+    <message id="Fichier MSG">
+        <source></source>
+        <translation>MSG file</translation>
+    </message>
+    <message id="Fichier XML">
+        <source></source>
+        <translation>XML file</translation>
+    </message>
+    <message id="Une nouvelle version de l'application est disponible.">
+        <source></source>
+        <translation>A new version of the application is available.</translation>
+    </message>
+    <message id="Voulez-vous l'installer ?">
+        <source></source>
+        <translation>Do you want to install it?</translation>
+    </message>
 </context>
 <context>
     <name>Folianta</name>
@@ -1032,6 +1092,34 @@
     </message>
     <message>
         <source>Corbeille</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Annuler</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Oui</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Non</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Abandonner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ignorer</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
