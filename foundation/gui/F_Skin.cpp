@@ -24,8 +24,8 @@
 namespace {
 
 // Texts of the skin data, listed here so that the translation tools collect them.
-[[maybe_unused]] const char *const SkinTexts[] = {QT_TRANSLATE_NOOP("Folianta", "Documents"),
-                                                  QT_TRANSLATE_NOOP("Folianta", "Corbeille")};
+[[maybe_unused]] const char *const SkinTexts[] = {QT_TRID_NOOP("Documents"),
+                                                  QT_TRID_NOOP("Corbeille")};
 
 const char *const LogoFiles[] = {"LoginLogo.png", "MainLogo.png", "UpdateLogo.png"};
 const char *const LogoTemplates[] = {"ImgLoginLogo", "ImgMainLogo", "ImgUpdateLogo"};

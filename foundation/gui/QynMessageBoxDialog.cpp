@@ -101,13 +101,13 @@ void TQynMessageBoxDialog::Setup(QMessageBox &io_Box, const TQynDialogRequest &i
     io_Box.setStandardButtons(Buttons(i_Request.Kind));
     // The program speaks French whatever the desktop's language: the buttons too.
     const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
-        {QMessageBox::Ok, QT_TRANSLATE_NOOP("Folianta", "OK")},
-        {QMessageBox::Cancel, QT_TRANSLATE_NOOP("Folianta", "Annuler")},
-        {QMessageBox::Yes, QT_TRANSLATE_NOOP("Folianta", "Oui")},
-        {QMessageBox::No, QT_TRANSLATE_NOOP("Folianta", "Non")},
-        {QMessageBox::Abort, QT_TRANSLATE_NOOP("Folianta", "Abandonner")},
-        {QMessageBox::Retry, QT_TRANSLATE_NOOP("Folianta", "Réessayer")},
-        {QMessageBox::Ignore, QT_TRANSLATE_NOOP("Folianta", "Ignorer")}};
+        {QMessageBox::Ok, QT_TRID_NOOP("OK")},
+        {QMessageBox::Cancel, QT_TRID_NOOP("Annuler")},
+        {QMessageBox::Yes, QT_TRID_NOOP("Oui")},
+        {QMessageBox::No, QT_TRID_NOOP("Non")},
+        {QMessageBox::Abort, QT_TRID_NOOP("Abandonner")},
+        {QMessageBox::Retry, QT_TRID_NOOP("Réessayer")},
+        {QMessageBox::Ignore, QT_TRID_NOOP("Ignorer")}};
     for (const auto &[button, text] : texts)
         if (QAbstractButton *b = io_Box.button(button))
             b->setText(qynTr(text));
