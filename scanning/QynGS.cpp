@@ -91,6 +91,44 @@ QStringList TQynGS::BuildArguments(const QStringList &i_ConvertParameter,
     return arguments;
 }
 
+QString TQynGS::PageFilename(const QString &i_Folder, int i_Index)
+{
+    return QDir(i_Folder).absoluteFilePath(QStringLiteral("page-%1.tif").arg(i_Index));
+}
+
+bool TQynGS::ConvertToPageFiles(const QString &i_SourceFilename, const QString &i_Folder,
+                                const QStringList &i_ConvertParameter,
+                                const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
+                                const TFuncAppClosing &i_FuncAppClosing, int i_PollingTime_ms,
+                                const TQynShell::TFuncOutputLine &i_OnOutputLine)
+{
+    const auto removePages = [&i_Folder] {
+        QDir folder(i_Folder);
+        for (const QString &name :
+             folder.entryList({QStringLiteral("page-*.tif")}, QDir::Files | QDir::Hidden)) {
+            folder.remove(name);
+        }
+    };
+    removePages(); // earlier pages must not pass for this run's
+    const QString gs = GetGSFilename();
+    if (gs.isEmpty()) {
+        return false;
+    }
+    // The folder's own '%' doubled; the page number format added after it.
+    QStringList arguments = BuildArguments(i_ConvertParameter, PageFilename(i_Folder, 0),
+                                           QStringList{i_SourceFilename});
+    const qsizetype output = arguments.size() - 2;
+    arguments[output].chop(QStringLiteral("0.tif").size());
+    arguments[output] += QStringLiteral("%d.tif");
+    const int code = TQynShell::Execute(gs, arguments, i_PollingTime_ms, i_FuncAppProcessMessage,
+                                        i_FuncAppClosing, i_OnOutputLine);
+    if (code == 0) {
+        return true; // the caller may have taken pages away already; it checks them
+    }
+    removePages();
+    return false;
+}
+
 QStringList TQynGS::RasterParameters(int i_Resolution_dpi)
 {
     return {QStringLiteral("-dNOPAUSE"),         QStringLiteral("-r%1").arg(i_Resolution_dpi),

@@ -51,6 +51,17 @@ public:
     static QStringList BuildArguments(const QStringList &i_ConvertParameter,
                                       const QString &i_DestinationFilename,
                                       const QStringList &i_SourceFilenames);
+    // Rasterises into one file per page in i_Folder (see PageFilename), handing each output line
+    // to i_OnOutputLine while Ghostscript runs (which may read and remove finished pages). True
+    // when Ghostscript exits with 0: the caller checks the pages; on failure every page file is
+    // removed.
+    static bool ConvertToPageFiles(const QString &i_SourceFilename, const QString &i_Folder,
+                                   const QStringList &i_ConvertParameter,
+                                   const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
+                                   const TFuncAppClosing &i_FuncAppClosing, int i_PollingTime_ms,
+                                   const TQynShell::TFuncOutputLine &i_OnOutputLine);
+    // The file of the i_Index-th page (counted from 1) written by ConvertToPageFiles.
+    static QString PageFilename(const QString &i_Folder, int i_Index);
     // The runner behind the public conversions.
     static bool RunConvert(const QStringList &i_SourceFilenames,
                            const QString &i_DestinationFilename,

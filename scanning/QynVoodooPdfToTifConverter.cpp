@@ -8,11 +8,15 @@
 #include "scanning/QynGS.h"
 #include "scanning/QynVoodooXConverterMessage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -76,6 +80,74 @@ bool appendPages(const QString &i_RasterFile, int i_Expected, const JobSettings 
     return true;
 }
 
+// Appends the pages of one Ghostscript page file (the file is removed once read).
+bool appendPageFile(const QString &i_PageFile, const JobSettings &i_Job,
+                    imaging::TiffWriter &io_Writer)
+{
+    const bool appended = appendPages(i_PageFile, 1, i_Job, io_Writer);
+    QFile::remove(i_PageFile);
+    return appended;
+}
+
+// The pages i_First to i_Last in one Ghostscript run; i_Progress(total, page) before each page.
+bool rasterInOneRun(const QString &i_SourceFilename, const QString &i_Folder, int i_First,
+                    int i_Last, const JobSettings &i_Job, imaging::TiffWriter &io_Writer,
+                    const std::function<void(int, int)> &i_Progress,
+                    const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
+                    const TFuncAppClosing &i_FuncAppClosing)
+{
+    // One page file per page: a page is thresholded and encoded as soon as Ghostscript starts
+    // the next one ("Page n" lines), so both work at once; the lines also give the progress.
+    QTemporaryDir pages(QDir(i_Folder).filePath(QStringLiteral(".raster-XXXXXX")));
+    if (!pages.isValid()) {
+        QynTrace(
+            QStringLiteral("No temporary folder in %1: %2").arg(i_Folder, pages.errorString()));
+        return false;
+    }
+    const int total = i_Last - i_First + 1;
+    static const QRegularExpression pageLine(QStringLiteral("^Page (\\d+)"));
+    int reported = 0;
+    int appended = 0;
+    bool waitForEnd = false; // a page file not readable yet is read after the run
+    auto onLine = [&](const QByteArray &i_Line) {
+        const auto match = pageLine.match(QString::fromLatin1(i_Line));
+        const int started = match.hasMatch() ? match.captured(1).toInt() - i_First + 1 : 0;
+        while (reported < started && reported < total) {
+            ++reported;
+            i_Progress(total, reported);
+        }
+        while (!waitForEnd && appended < std::min(started - 1, total)) {
+            const QString file = TQynGS::PageFilename(pages.path(), appended + 1);
+            if (!appendPages(file, 1, i_Job, io_Writer)) {
+                waitForEnd = true;
+                break;
+            }
+            QFile::remove(file);
+            ++appended;
+        }
+    };
+    QStringList parameters = TQynGS::RasterParameters(i_Job.resolution);
+    parameters << QStringLiteral("-dFirstPage=%1").arg(i_First)
+               << QStringLiteral("-dLastPage=%1").arg(i_Last);
+    if (!TQynGS::ConvertToPageFiles(i_SourceFilename, pages.path(), parameters,
+                                    i_FuncProcessMessage, i_FuncAppClosing, 5, onLine) ||
+        (i_FuncAppClosing && i_FuncAppClosing())) {
+        return false;
+    }
+    if (io_Writer.pageCount() != appended ||
+        QFileInfo::exists(TQynGS::PageFilename(pages.path(), total + 1))) {
+        QynTrace(
+            QStringLiteral("Ghostscript gave other pages than %1 to %2").arg(i_First).arg(i_Last));
+        return false;
+    }
+    for (int k = appended + 1; k <= total; ++k) {
+        if (!appendPageFile(TQynGS::PageFilename(pages.path(), k), i_Job, io_Writer)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int TQynVoodooPdfToTifConverter::DoJob(const QString &i_SourceFilename,
@@ -121,25 +193,13 @@ int TQynVoodooPdfToTifConverter::DoJob(const QString &i_SourceFilename,
         }
 
         if (countKnown && FRasterInOneRun && last > first) {
-            // One run for the whole range; "Page n" lines of Ghostscript give the progress.
-            TempFile raster(GetTemporaryFilename(folder, extension));
-            static const QRegularExpression pageLine(QStringLiteral("^Page (\\d+)"));
-            int reported = 0;
-            auto onLine = [&](const QByteArray &i_Line) {
-                const auto match = pageLine.match(QString::fromLatin1(i_Line));
-                const int n = match.hasMatch() ? match.captured(1).toInt() - first + 1 : 0;
-                while (reported < n && reported < total) {
-                    ++reported;
-                    const TQynVoodooXConverterMessage message(total, reported, QString());
-                    ProcessMessage(&message);
-                }
+            auto progress = [this](int i_Total, int i_Page) {
+                const TQynVoodooXConverterMessage message(i_Total, i_Page, QString());
+                ProcessMessage(&message);
             };
-            QStringList parameters = TQynGS::RasterParameters(job.resolution);
-            parameters << QStringLiteral("-dFirstPage=%1").arg(first)
-                       << QStringLiteral("-dLastPage=%1").arg(last);
-            if (!TQynGS::Convert(i_SourceFilename, raster.path(), parameters, FFuncProcessMessage,
-                                 FFuncAppClosing, 5, onLine) ||
-                IsAppClosing() || !appendPages(raster.path(), total, job, writer)) {
+            if (!rasterInOneRun(i_SourceFilename, folder, first, last, job, writer, progress,
+                                FFuncProcessMessage, FFuncAppClosing) ||
+                IsAppClosing()) {
                 return 0;
             }
         } else {

@@ -46,7 +46,11 @@ protected:
         m_Pdf = m_Dir.filePath(QStringLiteral("three.pdf"));
         ASSERT_TRUE(scanningtest::makePdf(m_Pdf, 3));
     }
-    QStringList files() const { return QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    QStringList files() const
+    {
+        return QDir(m_Dir.path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
     QTemporaryDir m_Dir;
     QString m_Pdf;
 };
