@@ -4,25 +4,16 @@
 
 QByteArray TPdfMark::ToPostScriptString(const QString &i_Value)
 {
-    bool ascii = true;
-    for (const QChar c : i_Value) {
-        ascii = ascii && c.unicode() < 0x80;
-    }
-    if (!ascii) {
-        QByteArray hex("<FEFF");
-        for (const QChar c : i_Value) {
-            hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-        }
-        return hex + '>';
-    }
+    // The exact UTF-8 bytes (a file name must stay byte for byte what it is), every byte that
+    // is not printable ASCII as an octal escape.
     QByteArray out("(");
-    for (const QChar qc : i_Value) {
-        const char c = static_cast<char>(qc.unicode());
+    for (const char c : i_Value.toUtf8()) {
+        const auto byte = static_cast<unsigned char>(c);
         if (c == '(' || c == ')' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (c < 0x20 || c == 0x7F) {
-            out += '\\' + QByteArray::number(static_cast<int>(c), 8).rightJustified(3, '0');
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            out += '\\' + QByteArray::number(byte, 8).rightJustified(3, '0');
         } else {
             out += c;
         }
@@ -30,11 +21,29 @@ QByteArray TPdfMark::ToPostScriptString(const QString &i_Value)
     return out + ')';
 }
 
+QString TPdfMark::ToAsciiText(const QString &i_Value)
+{
+    // Accents dropped ("é" -> "e"), any other non-ASCII character as '?'.
+    QString out;
+    for (const QChar c : i_Value.normalized(QString::NormalizationForm_KD)) {
+        if (c.unicode() < 0x80) {
+            out += c;
+        } else if (c.category() != QChar::Mark_NonSpacing) {
+            out += QLatin1Char('?');
+        }
+    }
+    return out;
+}
+
 QByteArray TPdfMark::ToBytes() const
 {
-    return "[ /Title " + ToPostScriptString(FTitle) + "\r\n" + "  /Creator " +
-           ToPostScriptString(FCreator) + "\r\n" + "  /Producer " + ToPostScriptString(FProducer) +
-           "\r\n" + "  /Author " + ToPostScriptString(FAuthor) + "\r\n" + "  /DOCINFO pdfmark\r\n";
+    // Ghostscript writes no PDF/A at all when a document-information text is not ASCII.
+    const auto value = [](const QString &i_Value) {
+        return ToPostScriptString(ToAsciiText(i_Value));
+    };
+    return "[ /Title " + value(FTitle) + "\r\n" + "  /Creator " + value(FCreator) + "\r\n" +
+           "  /Producer " + value(FProducer) + "\r\n" + "  /Author " + value(FAuthor) + "\r\n" +
+           "  /DOCINFO pdfmark\r\n";
 }
 
 bool TPdfMark::SaveToFile(const QString &i_Filename)

@@ -3,8 +3,9 @@
 // The document-information file a PDF/A conversion hands to Ghostscript: a short pdfmark
 // program that sets the title, creator, producer and author. Ghostscript runs it as
 // PostScript, so every value is written as a PostScript string: parentheses and backslashes
-// escaped, control characters as octal escapes, and a value with non-ASCII characters as a
-// UTF-16 hexadecimal string. The file is created readable by its owner only.
+// escaped, other bytes than printable ASCII as octal escapes. Ghostscript drops the PDF/A
+// conformance of a document whose information holds non-ASCII text, so the values are written
+// in ASCII (accents dropped). The file is created readable by its owner only.
 
 #include <QString>
 
@@ -26,8 +27,10 @@ public:
     // The five lines of the file, each ended by CR LF.
     QByteArray ToBytes() const;
 
-    // A value as a PostScript string token: "(...)" or "<FEFF...>".
+    // A value as a PostScript string token "(...)" holding its exact UTF-8 bytes.
     static QByteArray ToPostScriptString(const QString &i_Value);
+    // The value in ASCII: accents dropped, other non-ASCII characters as '?'.
+    static QString ToAsciiText(const QString &i_Value);
 
 private:
     QString FTitle;

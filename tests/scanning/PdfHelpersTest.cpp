@@ -162,11 +162,18 @@ TEST(PdfMarkTest, ValuesBecomePostScriptStrings)
         {QStringLiteral("a) (x) print (b"), "(a\\) \\(x\\) print \\(b)"},
         {QStringLiteral("back\\slash"), "(back\\\\slash)"},
         {QStringLiteral("line\nbreak"), "(line\\012break)"},
-        {QStringLiteral("él"), "<FEFF00E9006C>"},
+        {QStringLiteral("/home/é l/default_cmyk.icc"), "(/home/\\303\\251 l/default_cmyk.icc)"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(TPdfMark::ToPostScriptString(c.value), c.token) << c.value.toStdString();
     }
+    // The document information is written in ASCII, or Ghostscript writes no PDF/A.
+    EXPECT_EQ(TPdfMark::ToAsciiText(QStringLiteral("José.Müller@exemple.fr")),
+              QStringLiteral("Jose.Muller@exemple.fr"));
+    EXPECT_EQ(TPdfMark::ToAsciiText(QStringLiteral("用户@例子.cn")), QStringLiteral("??@??.cn"));
+    TPdfMark mark;
+    mark.SetAuthor(QStringLiteral("élise(a)"));
+    EXPECT_TRUE(mark.ToBytes().contains("  /Author (elise\\(a\\))\r\n"));
 }
 
 TEST(PdfMarkTest, FileFormatAndPrivacy)

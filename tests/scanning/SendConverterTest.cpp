@@ -75,6 +75,22 @@ TEST_F(SendConversion, BlackAndWhiteRenderingBecomesPdfA)
     EXPECT_LT(QFileInfo(result).size(), QFileInfo(tif).size() + 200000);
 }
 
+// Ghostscript gives up PDF/A for non-ASCII document information: the author goes in ASCII.
+TEST_F(SendConversion, NonAsciiAuthorStillGivesPdfA)
+{
+    const QString tif = writeTiff(m_Dir.filePath(QStringLiteral("accents.tif")),
+                                  {bwPage(400, 600, 100)}, imaging::TiffCompression::G4, 1, 1, 100);
+    TSendConverter converter(
+        {QStringLiteral("josé.müller@exemple.fr"), QStringLiteral("Folianta"), QStringLiteral("1")},
+        {}, {});
+    const QString result = converter.ConvertOnSend_BlackAndWhite(tif, m_Out);
+    ASSERT_FALSE(result.isEmpty());
+    EXPECT_GT(imaging::PdfInspector::pdfaPart(result), 0);
+    EXPECT_TRUE(imaging::PdfInspector::hasPdfaOutputIntent(result));
+    EXPECT_EQ(scanningtest::info(result, QStringLiteral("/Author")),
+              QStringLiteral("jose.muller@exemple.fr"));
+}
+
 TEST_F(SendConversion, PlainPdfSizesPagesFromTheirOwnResolution)
 {
     const QString tif =
