@@ -16,8 +16,8 @@
 
 void TAcquireDocumentController::SaveCurrentDocument()
 {
-    // Nothing is edited yet: the document flows write the rendering, .docref and metadata.
-    m_Frm.State().m_SStatusDocSelected.ClearContentAndMetadata();
+    // The document flows write the rendering, .docref and metadata here and clear the flags
+    // they handled; until then nothing is edited, and no flag is cleared unwritten.
 }
 
 void TAcquireDocumentController::ClearTreeSelection(bool i_bKeepPrimary)
