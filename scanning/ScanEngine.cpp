@@ -50,6 +50,7 @@ TScanEngine::~TScanEngine()
 void TScanEngine::FillWithScannerNames(QStringList *i_Strings)
 {
     if (!i_Strings) {
+        ReportError(qynTr("L'objet d'acquisition n'est pas spécifié."));
         return;
     }
     i_Strings->clear();

@@ -94,7 +94,9 @@ TEST(ScanEngineTest, ListsAndSelectsByExactName)
     engine.SetModeScanner(static_cast<TeModeScanner>(5));
     engine.FillWithScannerNames(&names);
     EXPECT_TRUE(names.isEmpty());
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Le type de scanner est imprévu (5).")});
+    engine.FillWithScannerNames(nullptr);
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("Le type de scanner est imprévu (5)."),
+                                   QStringLiteral("L'objet d'acquisition n'est pas spécifié.")}));
 }
 
 TEST(ScanEngineTest, CapabilitiesOfTheSelectedDevice)
