@@ -96,6 +96,14 @@ void TShellGlobals::Initialize(const TShellStartupInputs &i_Inputs)
     Step(QStringLiteral("+gConfigProxy"));
 }
 
+std::unique_ptr<TQynFileTracer> TShellGlobals::CreateTrace(const QStringList &i_Arguments)
+{
+    auto tracer = std::make_unique<TQynFileTracer>(gWorkingDir + QStringLiteral("/trace.log"));
+    tracer->Cleanup();
+    tracer->SetEnabled(Globals::IsTraceSwitchSet(i_Arguments));
+    return tracer;
+}
+
 void TShellGlobals::ReplaceConfigProxy(std::unique_ptr<TConfigProxy> i_Proxy)
 {
     if (!i_Proxy)

@@ -20,6 +20,7 @@
 // gPathManager, gLog, clears the scan settings and gWorkingDir, and releases gSkinFactory.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,7 @@ class TCustomization;
 class TEnvironmentManager;
 class TScanEngine;
 class TConfigProxy;
+class TQynFileTracer;
 
 extern TPathManager *gPathManager;
 extern TCustomization *gCustomization;
@@ -52,6 +54,10 @@ public:
 
     void Initialize(const TShellStartupInputs &i_Inputs);
     void Finalize();
+
+    // The program's trace, "trace.log" in gWorkingDir: the previous run's file is deleted, and
+    // lines are written only when the arguments hold the switch "trace" ("-trace", "/trace").
+    static std::unique_ptr<TQynFileTracer> CreateTrace(const QStringList &i_Arguments);
 
     // The proxy window's edited settings take the place of gConfigProxy (the old ones are
     // freed); null is ignored.

@@ -122,10 +122,8 @@ void TProgramBlock::Step(const QString &i_StrStep)
 
 void TProgramBlock::CreateTrace(const QStringList &i_Arguments)
 {
-    m_Tracer = std::make_unique<TQynFileTracer>(gWorkingDir + QStringLiteral("/trace.log"));
+    m_Tracer = TShellGlobals::CreateTrace(i_Arguments);
     gFileTracer = m_Tracer.get();
-    gFileTracer->Cleanup();
-    gFileTracer->SetEnabled(Globals::IsTraceSwitchSet(i_Arguments));
     Step(QStringLiteral("+gFileTracer"));
     QynTrace(QStringLiteral("%1 version %2 starts").arg(kTitle, Globals::GetAppVersion()));
     if (m_Globals.WorkingDirRefused())

@@ -7,6 +7,7 @@
 #include "app/PathManager.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "scanning/ScanEngine.h"
 #include "server/ConfigProxy.h"
@@ -153,4 +154,29 @@ TEST_F(ShellGlobalsRun, ReplacedProxyIsTheGlobalOne)
     EXPECT_EQ(gConfigProxy->Server(), "edited.test");
     m_Globals.ReplaceConfigProxy(nullptr);
     EXPECT_EQ(gConfigProxy->Server(), "edited.test");
+}
+
+// The previous run's trace goes at every start; a new one is written only with the switch.
+TEST_F(ShellGlobalsRun, TraceOnlyWithTheSwitch)
+{
+    m_Globals.Initialize(m_Inputs);
+    const QString file = gWorkingDir + "/trace.log";
+    const struct
+    {
+        QStringList args;
+        bool written;
+    } cases[] = {
+        {{"folianta"}, false},
+        {{"folianta", "trace"}, false},
+        {{"folianta", "/traces"}, false},
+        {{"folianta", "-trace"}, true},
+        {{"folianta", "/TRACE"}, true},
+    };
+    for (const auto &c : cases) {
+        WriteFile(file, "previous run\r\n");
+        auto tracer = TShellGlobals::CreateTrace(c.args);
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.args.join(' ').toStdString();
+        tracer->Add("started");
+        EXPECT_EQ(QFileInfo::exists(file), c.written) << c.args.join(' ').toStdString();
+    }
 }
