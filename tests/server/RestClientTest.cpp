@@ -360,7 +360,7 @@ TEST_F(RestClientTest, Journals)
     TTableauJournaux journals;
     ASSERT_TRUE(m_Client->REST_GetJournaux("501", journals));
     ASSERT_EQ(journals.size(), 3);
-    EXPECT_EQ(journals[0].id, "ACH");
+    EXPECT_EQ(journals[0].id, "5011");
     EXPECT_EQ(journals[0].Nom, "Achats fournisseurs");
     EXPECT_EQ(journals[1].Nom, "Ventes"); // empty client_label: the label
     EXPECT_EQ(journals[2].TypeJ, "BS");
