@@ -49,7 +49,10 @@ std::optional<QStringList> PdfInspector::attachmentNames(const QString &i_Path, 
         QPDFEmbeddedFileDocumentHelper files(*pdf);
         QStringList names;
         for (const auto &entry : files.getEmbeddedFiles()) {
-            names.append(QString::fromStdString(entry.first));
+            // The attachment's file name (/UF, else /F), as readers show it; the name-tree key
+            // only when the file specification has none.
+            const std::string filename = entry.second->getFilename();
+            names.append(QString::fromStdString(filename.empty() ? entry.first : filename));
         }
         return names;
     } catch (const std::exception &e) {

@@ -15,7 +15,8 @@ class PdfInspector
 public:
     // Number of pages, or -1 when the file cannot be read as a PDF.
     static int pageCount(const QString &i_Path, QString *o_Error = nullptr);
-    // Names of the embedded files (the name-tree keys, sorted); nullopt on failure.
+    // Names of the embedded files in name-tree order: each file specification's file name, or
+    // its key when it has none; nullopt on failure.
     static std::optional<QStringList> attachmentNames(const QString &i_Path,
                                                       QString *o_Error = nullptr);
     // The interactive form declares signatures (/SigFlags) or holds a signature field with a value.

@@ -51,12 +51,15 @@ protected:
         xml.write("<invoice/>");
     }
     QString path(const char *i_Name) const { return m_Dir.filePath(QString::fromLatin1(i_Name)); }
-    QString attach(const char *i_Out, const QStringList &i_Keys) const
+    // Attachments named by i_Names; "key=name" gives a name-tree key other than the file name.
+    QString attach(const char *i_Out, const QStringList &i_Names) const
     {
         QStringList args = {m_Plain};
-        for (const QString &key : i_Keys) {
+        for (const QString &name : i_Names) {
+            const QStringList parts = name.split(QLatin1Char('='));
             args << QStringLiteral("--add-attachment") << path("invoice.xml")
-                 << QStringLiteral("--key=") + key << QStringLiteral("--");
+                 << QStringLiteral("--key=") + parts.first()
+                 << QStringLiteral("--filename=") + parts.last() << QStringLiteral("--");
         }
         args << path(i_Out);
         const QString error = qpdf(args);
@@ -77,6 +80,9 @@ TEST_F(PdfFiles, FacturXNeedsTheExactName)
         doc.CheckIsFacturX(attach("third.pdf", {QStringLiteral("a.xml"), QStringLiteral("b.xml"),
                                                 QStringLiteral("factur-x.xml")})));
     EXPECT_FALSE(doc.CheckIsFacturX(attach("upper.pdf", {QStringLiteral("Factur-X.xml")})));
+    // The file name counts, as a reader shows it, not the key of the name tree.
+    EXPECT_TRUE(doc.CheckIsFacturX(attach("keyed.pdf", {QStringLiteral("invoice=factur-x.xml")})));
+    EXPECT_FALSE(doc.CheckIsFacturX(attach("renamed.pdf", {QStringLiteral("factur-x.xml=x.xml")})));
     doc.LoadFromFile(path("third.pdf"));
     EXPECT_EQ(doc.GetAttachmentCount(), 3);
     EXPECT_EQ(doc.GetAttachment(2)->GetName(), QStringLiteral("factur-x.xml"));
