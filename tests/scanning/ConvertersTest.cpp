@@ -155,6 +155,28 @@ TEST_F(Converters, PdfFailuresKeepTheEarlierDestination)
     EXPECT_EQ(files().size(), 3); // no temporary file left
 }
 
+// Ghostscript exiting with 0 yet leaving out a page (here a stand-in that renders pages 1 to 2
+// of 3): the job fails in both ways of running Ghostscript, and leaves nothing behind.
+TEST_F(Converters, MissingPageFailsTheJob)
+{
+    const QString script = m_Dir.filePath(QStringLiteral("short-gs.sh"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/bash\nargs=(\"$@\"); last=\"${args[-1]}\"; unset 'args[-1]'\n"
+               "exec gs \"${args[@]}\" -dLastPage=2 \"$last\"\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    TQynGS::SetGSFilenameSetting(script);
+    const QString out = m_Dir.filePath(QStringLiteral("out.tif"));
+    for (bool oneRun : {true, false}) {
+        TQynVoodooPdfToTifConverter converter({}, {});
+        converter.SetRasterInOneRun(oneRun);
+        EXPECT_EQ(converter.DoJob(m_Pdf, out, -1, -1, true, 170), 0) << oneRun;
+    }
+    TQynGS::SetGSFilenameSetting(QString());
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("short-gs.sh"), QStringLiteral("three.pdf")}));
+}
+
 // A file qpdf cannot open but Ghostscript can (PostScript under a .pdf name): pages are
 // rasterised one by one until one does not come out, with progress totals of 0.
 TEST_F(Converters, PdfWithoutPageCountKeepsReadablePages)
