@@ -320,9 +320,13 @@ protected:
         // Its own process group, so that the X server and the program end together.
         m_Program.setChildProcessModifier([]() { ::setsid(); });
         const QString displayFile = m_Dir.filePath("display.txt");
-        m_Program.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",
-                                     "echo \"$DISPLAY $XAUTHORITY\" > \"$0\"; exec \"$1\" -trace",
-                                     displayFile, m_ProgramFolder + "/folianta"});
+        // A random first display number keeps parallel cases from racing for the same one.
+        const QString firstDisplay =
+            QString::number(100 + QRandomGenerator::global()->bounded(4000));
+        m_Program.start("xvfb-run",
+                        {"-a", "-n", firstDisplay, "-s", "-screen 0 1280x1024x24", "sh", "-c",
+                         "echo \"$DISPLAY $XAUTHORITY\" > \"$0\"; exec \"$1\" -trace", displayFile,
+                         m_ProgramFolder + "/folianta"});
         ASSERT_TRUE(m_Program.waitForStarted(10000));
         ASSERT_TRUE(WaitFor([&]() { return QFileInfo(displayFile).size() > 0; }));
         QFile f(displayFile);
