@@ -12,6 +12,8 @@ TRestClientAdapter::TRestClientAdapter(TFrmREST *i_Rest, TFrmREST *i_RestGED,
 
 void TRestClientAdapter::SetToken(const QString &i_StrKey, const QString &i_StrValue)
 {
+    if (!m_Rest)
+        return;
     m_Rest->SetToken(i_StrKey, i_StrValue);
     if (m_RestGED)
         m_RestGED->SetToken(i_StrKey, i_StrValue);
@@ -19,17 +21,23 @@ void TRestClientAdapter::SetToken(const QString &i_StrKey, const QString &i_StrV
 
 bool TRestClientAdapter::Ping()
 {
+    if (!m_Rest)
+        return false;
     m_LastClient = m_Rest;
     return m_Rest->REST_Ping();
 }
 
 bool TRestClientAdapter::IsErrorDueToPossibleProxy() const
 {
+    if (!m_Rest)
+        return true;
     return LastClient()->IsErrorDueToPossibleProxy();
 }
 
 bool TRestClientAdapter::GetUserInfo(TLoginUserFacts &o_User)
 {
+    if (!m_Rest)
+        return false;
     m_LastClient = m_Rest;
     TUserInfo local;
     TUserInfo &user = m_ConnectedUser ? *m_ConnectedUser : local;
@@ -47,6 +55,8 @@ bool TRestClientAdapter::GetUserInfo(TLoginUserFacts &o_User)
 
 QString TRestClientAdapter::CurrentUserName() const
 {
+    if (!m_Rest)
+        return {};
     return m_Rest->CurrentUserName();
 }
 
@@ -55,6 +65,8 @@ bool TRestClientAdapter::GetAccountingFirms(QList<TLoginFirm> &o_Firms,
                                             const TFuncAppClosing &i_AppClosing,
                                             const TFuncOnError &i_OnError)
 {
+    if (!m_Rest)
+        return false;
     m_LastClient = m_Rest;
     std::vector<TAccountingFirm> firms;
     const bool bOk = m_Rest->REST_GetAccountingFirms(firms, i_Progress, i_AppClosing, i_OnError);
@@ -66,26 +78,36 @@ bool TRestClientAdapter::GetAccountingFirms(QList<TLoginFirm> &o_Firms,
 
 QString TRestClientAdapter::LastRESTErrorStr() const
 {
+    if (!m_Rest)
+        return {};
     return LastClient()->LastRESTErrorStr;
 }
 
 QString TRestClientAdapter::GetRestErrorDetail() const
 {
+    if (!m_Rest)
+        return {};
     return LastClient()->GetRestErrorDetail();
 }
 
 QString TRestClientAdapter::OnlineHelp() const
 {
+    if (!m_Rest)
+        return {};
     return m_Rest->OnlineHelp();
 }
 
 QString TRestClientAdapter::CurrentFirmId() const
 {
+    if (!m_Rest)
+        return {};
     return m_Rest->Connection_accountingfirmId;
 }
 
 bool TRestClientAdapter::SwitchAccountingFirm(const QString &i_FirmId)
 {
+    if (!m_Rest)
+        return false;
     m_LastClient = m_Rest;
     return m_Rest->REST_SwitchAccountingFirm(i_FirmId);
 }
@@ -97,6 +119,8 @@ bool TRestClientAdapter::GetCompaniesPage(const QString &i_FirmId, const QString
                                           const TFuncAppClosing &i_Cancelled,
                                           const TFuncOnError &i_OnError)
 {
+    if (!m_Rest)
+        return false;
     m_LastClient = m_Rest;
     return m_Rest->Lazy_GetCompanies(i_FirmId, i_Search, o_Companies, i_Progress, i_Cancelled,
                                      i_OnError, io_NextRequest);
@@ -104,6 +128,8 @@ bool TRestClientAdapter::GetCompaniesPage(const QString &i_FirmId, const QString
 
 bool TRestClientAdapter::GetJournals(const QString &i_CompanyId, QList<TrayJournal> &o_Journals)
 {
+    if (!m_Rest)
+        return false;
     m_LastClient = m_Rest;
     TTableauJournaux journals;
     if (!m_Rest->REST_GetJournaux(i_CompanyId, journals))
@@ -116,12 +142,16 @@ bool TRestClientAdapter::GetJournals(const QString &i_CompanyId, QList<TrayJourn
 
 int TRestClientAdapter::LastResponseCode() const
 {
+    if (!m_Rest)
+        return -1;
     return LastClient()->GetLastResponseCode();
 }
 
 bool TRestClientAdapter::GetUserAccessModule(bool &o_bHasAccess)
 {
     o_bHasAccess = false;
+    if (!m_Rest)
+        return false;
     if (!m_RestGED)
         return true; // the feature is off: no access, and nothing failed
     m_LastClient = m_RestGED;

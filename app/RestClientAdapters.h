@@ -18,11 +18,13 @@ public:
     // read at login goes into i_ConnectedUser (the main window's connected user), or nowhere.
     TRestClientAdapter(TFrmREST *i_Rest, TFrmREST *i_RestGED, TUserInfo *i_ConnectedUser);
 
-    // The program block creates the clients after the windows that use this adapter.
+    // The program block creates the clients after the windows that use this adapter and
+    // destroys them before; without clients every request fails (nothing is dereferenced).
     void SetClients(TFrmREST *i_Rest, TFrmREST *i_RestGED)
     {
         m_Rest = i_Rest;
         m_RestGED = i_RestGED;
+        m_LastClient = nullptr;
     }
     void SetConnectedUser(TUserInfo *i_ConnectedUser) { m_ConnectedUser = i_ConnectedUser; }
 

@@ -88,6 +88,9 @@ TProgramBlock::~TProgramBlock()
         Step(QStringLiteral("-") + QLatin1String(i_Name));
     };
     destroy(m_Update, "FrmUpdate");
+    // The windows still alive must not reach the REST clients destroyed before them.
+    if (m_Server)
+        m_Server->SetClients(nullptr, nullptr);
     destroy(m_RestGED, "FrmREST_GED");
     destroy(m_PopupMessage, "FrmPopupMessage");
     destroy(m_Rest, "FrmREST");

@@ -1,6 +1,7 @@
-// Data module tables, thumbnail sizing and the browser emulation table.
+// Data module tables, thumbnail sizing, the browser emulation table, the REST adapter.
 
 #include "app/DataModuleS.h"
+#include "app/RestClientAdapters.h"
 #include "app/ThumbSizeManager.h"
 #include "app/WebBrowserCompatibility.h"
 
@@ -95,4 +96,23 @@ TEST(BrowserCompatibility, ModeTableWritesNothing)
     EXPECT_EQ(TWebBrowserCompatibility::EmbeddedWBMode(true, TIEMode::iemUnknown, ""), 0);
     EXPECT_FALSE(TWebBrowserCompatibility::SetEmbeddedWBMode(TIEMode::iemUnknown));
     EXPECT_TRUE(TWebBrowserCompatibility::SetEmbeddedWBMode(TIEMode::iemIE10));
+}
+
+// Windows that outlive the REST clients at shut-down get failures, never a dangling client.
+TEST(RestAdapter, WithoutClientsEveryRequestFails)
+{
+    TRestClientAdapter adapter(nullptr, nullptr, nullptr);
+    TLoginUserFacts user;
+    QList<TLoginFirm> firms;
+    bool bAccess = true;
+    QList<TrayJournal> journals;
+    EXPECT_FALSE(adapter.Ping());
+    EXPECT_FALSE(adapter.GetUserInfo(user));
+    EXPECT_FALSE(adapter.GetAccountingFirms(firms, {}, {}, {}));
+    EXPECT_FALSE(adapter.GetJournals("1", journals));
+    EXPECT_FALSE(adapter.GetUserAccessModule(bAccess));
+    EXPECT_FALSE(bAccess);
+    EXPECT_EQ(adapter.LastResponseCode(), -1);
+    EXPECT_TRUE(adapter.LastRESTErrorStr().isEmpty());
+    adapter.SetToken("k", "v");
 }
