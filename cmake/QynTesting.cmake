@@ -1,14 +1,17 @@
 include(GoogleTest)
 
 # qyn_add_test(<name> LABEL <subsystem> SOURCES <files...> LIBS <targets...> [GUI] [ENV <VAR=value...>]
-#               [TIMEOUT <seconds>])
+#               [TIMEOUT <seconds>] [LOCK <resource>])
+#
+# LOCK names a resource that the program's cases hold alone while they run (e.g. "xdisplay"
+# for the cases that start X servers, which race for display numbers when run in parallel).
 #
 # One GoogleTest executable whose cases ctest lists one by one, labelled after its subsystem
 # so that `ctest -L workspace` runs that subsystem alone. Qt Test is linked for QSignalSpy and
 # QTest helpers. GUI tests get a QApplication on the
 # offscreen platform; the others a QCoreApplication, so they prove they need no display.
 function(qyn_add_test name)
-    cmake_parse_arguments(T "GUI" "LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "GUI" "LABEL;TIMEOUT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
     if(NOT T_LABEL)
         message(FATAL_ERROR "qyn_add_test(${name}): LABEL is required")
     endif()
@@ -40,8 +43,12 @@ function(qyn_add_test name)
     # starts), because ctest's ENVIRONMENT property does not survive test discovery intact.
     list(JOIN T_ENV "|" env)
     target_compile_definitions(${name} PRIVATE QYN_TEST_ENV="${env}")
+    set(lock)
+    if(T_LOCK)
+        set(lock RESOURCE_LOCK ${T_LOCK})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock})
 endfunction()

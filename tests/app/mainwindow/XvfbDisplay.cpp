@@ -19,9 +19,23 @@ class XvfbDisplay
 public:
     XvfbDisplay()
     {
+        // Servers started at the same moment by other tests can race for a display number;
+        // a lost race makes this one exit at once, so try again a few times.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (Start())
+                return;
+            usleep(200 * 1000);
+        }
+        std::fprintf(stderr, "Xvfb did not start: running offscreen\n");
+    }
+    ~XvfbDisplay() { Stop(); }
+
+private:
+    bool Start()
+    {
         int fds[2];
         if (pipe(fds) != 0)
-            return;
+            return false;
         m_Pid = fork();
         if (m_Pid == 0) {
             close(fds[0]);
@@ -33,24 +47,28 @@ public:
         close(fds[1]);
         if (m_Pid < 0) {
             close(fds[0]);
-            return;
+            return false;
         }
         // Xvfb writes its display number once it accepts connections.
         char buffer[16] = {};
         const ssize_t n = read(fds[0], buffer, sizeof(buffer) - 1);
         close(fds[0]);
         if (n <= 0) {
-            std::fprintf(stderr, "Xvfb did not start: running offscreen\n");
             Stop();
-            return;
+            return false;
+        }
+        // A server that lost a race for its display can still print a number, then exit.
+        usleep(100 * 1000);
+        if (waitpid(m_Pid, nullptr, WNOHANG) != 0) {
+            m_Pid = -1;
+            return false;
         }
         const std::string display = ":" + std::string(buffer, buffer + n - (buffer[n - 1] == '\n'));
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return true;
     }
-    ~XvfbDisplay() { Stop(); }
 
-private:
     void Stop()
     {
         if (m_Pid > 0) {
