@@ -1083,44 +1083,29 @@
         <source></source>
         <translation>Do you want to install it?</translation>
     </message>
-</context>
-<context>
-    <name>Folianta</name>
-    <message>
-        <source>Documents</source>
-        <translation type="unfinished"></translation>
+    <message id="Documents">
+        <source></source>
+        <translation>Documents</translation>
     </message>
-    <message>
-        <source>Corbeille</source>
-        <translation type="unfinished"></translation>
+    <message id="Corbeille">
+        <source></source>
+        <translation>Trash</translation>
     </message>
-    <message>
-        <source>OK</source>
-        <translation type="unfinished"></translation>
+    <message id="OK">
+        <source></source>
+        <translation>OK</translation>
     </message>
-    <message>
-        <source>Annuler</source>
-        <translation type="unfinished"></translation>
+    <message id="Oui">
+        <source></source>
+        <translation>Yes</translation>
     </message>
-    <message>
-        <source>Oui</source>
-        <translation type="unfinished"></translation>
+    <message id="Non">
+        <source></source>
+        <translation>No</translation>
     </message>
-    <message>
-        <source>Non</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Abandonner</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Réessayer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Ignorer</source>
-        <translation type="unfinished"></translation>
+    <message id="L'objet d'acquisition n'est pas spécifié.">
+        <source></source>
+        <translation>The acquisition object is not specified.</translation>
     </message>
 </context>
 </TS>
