@@ -27,7 +27,7 @@ TTrash::TTrash(const QString &i_Dir, int i_FileCount)
 
 TTrash::~TTrash()
 {
-    if (!QFileInfo::exists(FDir))
+    if (m_bKeepFolder || !QFileInfo::exists(FDir))
         return;
     if (!IsDeletableTrashDir(FDir, gWorkingDir)) {
         QynTrace(QStringLiteral("Trash folder %1 is not inside the working folder %2: kept")

@@ -21,6 +21,8 @@ public:
     int FileCount() const { return FFileCount; }
     void SetFileCount(int i_FileCount) { FFileCount = i_FileCount; }
     bool IsEgal(const TTrash *i_o) const;
+    // Freeing this trash then leaves its folder and content in place.
+    void KeepFolder() { m_bKeepFolder = true; }
 
     // True for a non-empty folder path strictly inside the non-empty working folder.
     static bool IsDeletableTrashDir(const QString &i_Dir, const QString &i_WorkingDir);
@@ -28,6 +30,7 @@ public:
 private:
     QString FDir;
     int FFileCount = 0;
+    bool m_bKeepFolder = false;
 };
 
 class TTrashList

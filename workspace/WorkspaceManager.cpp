@@ -45,3 +45,12 @@ void TWorkspaceManager::Clear()
     FDSMList.Clear();
     FTrashList.Clear();
 }
+
+void TWorkspaceManager::ClearKeepingTrashes()
+{
+    for (int i = 0; i < FTrashList.Count(); ++i)
+        FTrashList.Item(i)->KeepFolder();
+    m_TrashRepository.clear();
+    FDSMList.Clear();
+    FTrashList.Clear();
+}

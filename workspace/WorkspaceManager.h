@@ -26,6 +26,10 @@ public:
     // .docref is deleted before its pages are released, so a trash folder that survives
     // (undeletable, or a crash on the way) is never released a second time.
     void Clear();
+    // Forgets both lists without emptying any trash: every trash folder stays with its
+    // documents, their pages stay counted, and each repository writes its index as it goes.
+    // For the ways out that keep the trashes for the next run.
+    void ClearKeepingTrashes();
 
     TDSMList &DSMList() { return FDSMList; }
     TTrashList &TrashList() { return FTrashList; }

@@ -160,16 +160,13 @@ TFrmAcquire::~TFrmAcquire()
         m_Trays->Bannettes().Clear();
         m_State.m_pCurrentTrash = nullptr;
         m_State.m_CurrentDSM.reset();
-        if (m_CloseGuard.TrashEmptyingAllowed()) {
-            m_WorkspaceManager.reset(); // empties every trash, saves every repository index
-        } else if (m_WorkspaceManager) {
+        if (m_WorkspaceManager && !m_CloseGuard.TrashEmptyingAllowed()) {
             // Not a confirmed close (the login window ended the program, or a restart): the
-            // trashes stay for the next run. Repositories are released, which writes their
-            // indexes; the trash list is left to the end of the process without deleting.
-            m_WorkspaceManager->DSMList().Clear();
+            // trashes stay for the next run; each repository still writes its index.
+            m_WorkspaceManager->ClearKeepingTrashes();
             QynTrace(QStringLiteral("trashes kept: the window closed without confirmation"));
-            (void)m_WorkspaceManager.release();
         }
+        m_WorkspaceManager.reset(); // empties whatever trash is still listed
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("(silent)"), e);
     }

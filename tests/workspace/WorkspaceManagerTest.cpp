@@ -126,6 +126,69 @@ TEST_F(WorkspaceTest, TrashLeftBehindIsNeverReleasedTwice)
     wstest::ExpectCountsMatchRecount(*reloaded);
 }
 
+// Clearing while keeping the trashes (a way out without confirmation) deletes nothing: the
+// trash documents keep their files and sources, their pages stay counted in the written index,
+// and the next run empties the trash once.
+TEST_F(WorkspaceTest, ClearKeepingTrashesLeavesTrashDocumentsCounted)
+{
+    QDir().mkpath(Docs("1") + "/101");
+    QString repo, guidA, guidB;
+    {
+        TWorkspaceManager manager;
+        IDSMPtr dsm;
+        TTrash *trash = nullptr;
+        manager.AddAWorspace(Repo("1"), Docs("1") + "/Trash", dsm, trash);
+        const IDocumentRefPtr kept =
+            dsm->AddAFile(Import("A.pdf"), 2, -1, Docs("1") + "/101/A.tif");
+        ASSERT_TRUE(kept);
+        const IDocumentRefPtr trashed = dsm->CreateDocumentRef();
+        trashed->AddPageFrom(kept->GetPageRefList().MyGetItem(1), -1);
+        ASSERT_TRUE(trashed->Save(trash->Dir() + "/A2.tif"));
+        WriteBytes(trash->Dir() + "/A2.tif", "rendering A2");
+        const IDocumentRefPtr onlyInTrash =
+            dsm->AddAFile(Import("B.pdf"), 1, -1, trash->Dir() + "/B.tif");
+        ASSERT_TRUE(onlyInTrash);
+        WriteBytes(trash->Dir() + "/B.tif", "rendering B");
+        WriteBytes(trash->Dir() + "/metadatas/B.tif.mdt", "{}");
+        guidA = kept->GetPageRefList().MyGetItem(0)->GetSourceGUID();
+        guidB = onlyInTrash->GetPageRefList().MyGetItem(0)->GetSourceGUID();
+        repo = dsm->GetRepository();
+        dsm.reset();
+
+        manager.ClearKeepingTrashes();
+        EXPECT_EQ(manager.DSMList().Count(), 0);
+        EXPECT_EQ(manager.TrashList().Count(), 0);
+    } // destroying the cleared manager deletes nothing either
+
+    for (const char *file : {"A2.tif", "A2.docref", "B.tif", "B.docref", "metadatas/B.tif.mdt"})
+        EXPECT_TRUE(QFileInfo::exists(Docs("1") + "/Trash/" + file)) << file;
+    EXPECT_EQ(ReadBytes(Docs("1") + "/Trash/B.tif"), "rendering B");
+    {
+        const auto reloaded = TDocumentSourceManager::Load(repo, false, Docs("1"));
+        ASSERT_TRUE(reloaded);
+        ASSERT_EQ(reloaded->GetFileCount(), 2);
+        EXPECT_EQ(reloaded->Dictionary().at(guidA)->GetRefCount(), 3);
+        EXPECT_EQ(reloaded->Dictionary().at(guidB)->GetRefCount(), 1);
+        EXPECT_TRUE(QFileInfo::exists(reloaded->GetSourceFilename(guidA)));
+        EXPECT_TRUE(QFileInfo::exists(reloaded->GetSourceFilename(guidB)));
+        wstest::ExpectCountsMatchRecount(*reloaded);
+    }
+
+    // The next run, closed with confirmation, releases the kept trash once.
+    {
+        TWorkspaceManager manager;
+        IDSMPtr dsm;
+        TTrash *trash = nullptr;
+        manager.AddAWorspace(Repo("1"), Docs("1") + "/Trash", dsm, trash);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Docs("1") + "/Trash"));
+    const auto reloaded = TDocumentSourceManager::Load(repo, false, Docs("1"));
+    ASSERT_TRUE(reloaded);
+    ASSERT_EQ(reloaded->GetFileCount(), 1);
+    EXPECT_EQ(reloaded->Dictionary().at(guidA)->GetRefCount(), 2);
+    wstest::ExpectCountsMatchRecount(*reloaded);
+}
+
 // Each trash is released through the repository registered with it, even when an earlier call
 // gave a trash without repository.
 TEST_F(WorkspaceTest, TrashWithoutRepositoryDoesNotShiftThePairs)
