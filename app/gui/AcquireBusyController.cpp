@@ -14,7 +14,8 @@
 
 void TAcquireBusyController::OpenPanel(TQynCyProgressionPanel *i_Panel)
 {
-    if (!i_Panel || i_Panel->isVisible())
+    // Shown or not by its own flag: the window itself may be hidden or not yet on screen.
+    if (!i_Panel || !i_Panel->isHidden())
         return;
     cyProgPanXOpen();
     QWidget *host = i_Panel->parentWidget();
@@ -27,7 +28,7 @@ void TAcquireBusyController::OpenPanel(TQynCyProgressionPanel *i_Panel)
 
 void TAcquireBusyController::ClosePanel(TQynCyProgressionPanel *i_Panel)
 {
-    if (!i_Panel || !i_Panel->isVisible())
+    if (!i_Panel || i_Panel->isHidden())
         return;
     i_Panel->hide();
     cyProgPanXClose();
@@ -79,13 +80,17 @@ void TAcquireBusyController::ShowProcessingPanel(bool i_bVisible, const QString 
     if (m_Frm.State().m_bEnvoiEnCours)
         return;
     TQynCyProgressionPanel *panel = m_Frm.Ui().cyProgPanTraitement;
+    // The hourglass is pushed once per opening of the panel and popped once per closing, so
+    // a repeated call neither leaves it on nor takes away a caller's own hourglass.
     if (i_bVisible) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         panel->SetCaption(i_Caption.isEmpty() ? qynTr("Veuillez patienter durant le traitement...")
                                               : i_Caption);
-        OpenPanel(panel);
+        if (panel->isHidden()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            OpenPanel(panel);
+        }
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    } else {
+    } else if (!panel->isHidden()) {
         ClosePanel(panel);
         QApplication::restoreOverrideCursor();
     }

@@ -493,6 +493,11 @@ bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
         TqynDialog::Error(qynTr("Le dossier \"%s\" ne peut pas être ouvert : son identifiant "
                                 "n'est pas valide.")
                               .replace(QStringLiteral("%s"), name));
+        // The previous company's trays are gone: the window goes back to "no company chosen"
+        // rather than scanning or sending with no current tray.
+        m_Frm.SetCanScan(false);
+        m_Frm.SetCanSend(false);
+        ui.BtSelectDossier->SetCaption(qynTr("Choisir un dossier"));
         return false;
     }
 

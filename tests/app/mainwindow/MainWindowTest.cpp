@@ -2,6 +2,7 @@
 
 #include "app/CompanyFolderLayout.h"
 #include "app/DataModuleS.h"
+#include "app/gui/AcquireBusyController.h"
 #include "app/gui/AcquireSelectionController.h"
 #include "app/gui/AcquireTrayController.h"
 #include "app/gui/F_Acquire.h"
@@ -14,7 +15,9 @@
 #include "workspace/Trash.h"
 #include "workspace/WorkspaceManager.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,8 +52,8 @@ protected:
         }
     }
 
-    // Creates and shows the window, and waits for its show handler.
-    TFrmAcquire &Open()
+    // Creates the window hidden, as at start-up.
+    TFrmAcquire &Create()
     {
         TAcquireServices s;
         s.Server = m_Server;
@@ -59,6 +62,13 @@ protected:
         s.ArchiveDepth_days = 30;
         s.Notifier = &m_Notices;
         m_Frm = std::make_unique<TFrmAcquire>(s);
+        return *m_Frm;
+    }
+
+    // Creates and shows the window, and waits for its show handler.
+    TFrmAcquire &Open()
+    {
+        Create();
         QSignalSpy shown(m_Frm.get(), &TFrmAcquire::Shown);
         m_Frm->show();
         EXPECT_TRUE(shown.count() > 0 || shown.wait(5000));
@@ -229,6 +239,10 @@ TEST_F(MainWindowTest, UnsafeIdsAreRefused)
     sel.DBGridFiltreItemCellClick();
     ASSERT_EQ(m_Dialogs->Requests().size(), 1);
     EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Error);
+    // The earlier company's trays are gone: no scan or send without a current tray.
+    EXPECT_EQ(frm.Trays().Bannettes().Count(), 0);
+    EXPECT_FALSE(frm.CanSend());
+    EXPECT_FALSE(frm.CanScan());
     EXPECT_FALSE(QFileInfo::exists(m_Dir.path() + "/Documents/x"));
     EXPECT_FALSE(QFileInfo::exists(m_Dir.path() + "/x"));
 }
@@ -313,6 +327,31 @@ TEST_F(MainWindowTest, CloseWithEmptyTrashDoesNotAsk)
     TFrmAcquire &frm = Open();
     EXPECT_TRUE(frm.close());
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
+}
+
+// The processing panel holds the window and the hourglass once, however often it is asked
+// to show, and gives both back on closing, also while the window is still hidden; closing it
+// when it is not open leaves a caller's own cursor alone.
+TEST_F(MainWindowTest, ProcessingPanelPairsItsHourglass)
+{
+    TFrmAcquire &frm = Create();
+    TAcquireBusyController &busy = frm.Busy();
+    QApplication::setOverrideCursor(Qt::ArrowCursor); // the caller's own cursor
+    busy.ShowProcessingPanel(false);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+
+    busy.ShowProcessingPanel(true, QStringLiteral("Un"));
+    busy.ShowProcessingPanel(true, QStringLiteral("Deux"));
+    EXPECT_FALSE(frm.Ui().PanAll->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    busy.ShowProcessingPanel(false);
+    EXPECT_TRUE(frm.Ui().PanAll->isEnabled());
+    EXPECT_FALSE(busy.IsBusy());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 // Esc hides the selection popup; a key while a progress panel is open does nothing.
