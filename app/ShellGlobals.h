@@ -17,7 +17,9 @@
 //   7. gScanEngine in TWAIN mode;
 //   8. gConfigProxy from proxy.cfg (moving a PROXY section left in config.cfg).
 // Finalize frees gConfigProxy, gCustomization, gScanEngine, gEnvironmentManager,
-// gPathManager, gLog, clears the scan settings and gWorkingDir, and releases gSkinFactory.
+// gPathManager, gLog, and clears the scan settings and gWorkingDir. main() runs it after the
+// program block has destroyed the windows (which still use these objects while they close);
+// gSkinFactory goes with the skin window in the program block.
 
 #include <QString>
 #include <QStringList>

@@ -166,10 +166,18 @@ void TFrmLoginMFA::FormShow()
     SetBusy(true);
     int iUpdateResult = 0;
     if (Globals::IsUpdateCheckEnabled() && m_Services.CheckForUpdate) {
+        // Whatever the update check throws, the login page still follows.
+        bool bFailed = false;
         try {
             iUpdateResult = m_Services.CheckForUpdate();
         } catch (const std::exception &e) {
             QynTraceExc(QStringLiteral("!!!"), e);
+            bFailed = true;
+        } catch (...) {
+            QynTrace(QStringLiteral("!!! Unknown exception during the update check"));
+            bFailed = true;
+        }
+        if (bFailed) {
             TqynDialog::Error(
                 qynTr("Une erreur est survenue durant le traitement de mise à jour."));
             iUpdateResult = 0;

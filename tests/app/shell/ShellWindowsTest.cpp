@@ -15,8 +15,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -98,6 +102,31 @@ TEST_F(LoginWindow, StartedInstallerEndsTheRun)
     login.show();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return host.Terminated; }, 10000));
     EXPECT_TRUE(login.WebBrowser()->url().isEmpty());
+}
+
+// A failing update check (any exception) gives the update error box, then the login page.
+TEST_F(LoginWindow, FailingUpdateCheckStillShowsTheLoginPage)
+{
+    const std::vector<std::function<int()>> failures = {
+        []() -> int { throw std::runtime_error("manifest unreadable"); },
+        []() -> int { throw 42; },
+    };
+    for (const std::function<int()> &failure : failures) {
+        m_Dialogs->Clear();
+        TLoginServices services;
+        services.CheckForUpdate = failure;
+        TFrmLoginMFA login(services);
+        login.Configure("https://auth.invalid/login", "https://auth.invalid/ok", "TOKEN");
+        login.show();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&]() { return !login.WebBrowser()->page()->requestedUrl().isEmpty(); }, 10000));
+        ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+        EXPECT_EQ(m_Dialogs->Requests().at(0).Kind, TeQynDialogKind::Error);
+        EXPECT_EQ(m_Dialogs->Requests().at(0).Message,
+                  QStringLiteral("Une erreur est survenue durant le traitement de mise à jour."));
+        EXPECT_EQ(login.WebBrowser()->page()->requestedUrl(), QUrl("https://auth.invalid/login"));
+        EXPECT_FALSE(login.IsBusy());
+    }
 }
 
 // Nothing dropped on the page reaches it, also on the widgets the view creates later.
