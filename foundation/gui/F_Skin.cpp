@@ -530,11 +530,16 @@ void TFrmSkin::AssignLogginInputs(TQynCyPanel *i_Login, TQynCyPanel *i_Password)
     AssignPanelStyle(m_Panels.value("LoginPanInput"), i_Password);
 }
 
+void TFrmSkin::AssignButton(const QString &i_StrTemplate, TQynCyFlatButton *i_Destination) const
+{
+    if (i_Destination)
+        i_Destination->AssignSkin(m_Buttons.value(i_StrTemplate), 96);
+}
+
 #define QYN_ASSIGN_BUTTON(Operation, Template)                                                     \
     void TFrmSkin::Operation(TQynCyFlatButton *BtDestination) const                                \
     {                                                                                              \
-        if (BtDestination)                                                                         \
-            BtDestination->AssignSkin(m_Buttons.value(Template), 96);                              \
+        AssignButton(Template, BtDestination);                                                     \
     }
 
 QYN_ASSIGN_BUTTON(AssignBtClose, "BtClose")
@@ -558,11 +563,9 @@ void TFrmSkin::AssignLoginButtons(TQynCyFlatButton *i_ShowPassword, TQynCyFlatBu
                                   TQynCyFlatButton *i_Cancel, TQynCyFlatButton *i_ConfigProxy) const
 {
     AssignBtShowPassword(i_ShowPassword);
-    if (i_Ok)
-        i_Ok->AssignSkin(m_Buttons.value("BtConnecter"), 96);
+    AssignButton("BtConnecter", i_Ok);
     AssignBtClose(i_Cancel);
-    if (i_ConfigProxy)
-        i_ConfigProxy->AssignSkin(m_Buttons.value("btConfigProxy"), 96);
+    AssignButton("btConfigProxy", i_ConfigProxy);
 }
 
 void TFrmSkin::AssignMainPanTopButtons(TQynCyFlatButton *i_SelAccounting,
@@ -571,29 +574,22 @@ void TFrmSkin::AssignMainPanTopButtons(TQynCyFlatButton *i_SelAccounting,
                                        TQynCyFlatButton *i_Config,
                                        TQynCyFlatButton *i_OnlineHelp) const
 {
-    const std::pair<TQynCyFlatButton *, const char *> pairs[] = {
-        {i_SelAccounting, "BtSelectCabinet"},
-        {i_SelCompany, "BtSelectDossier"},
-        {i_User, "BtUser"},
-        {i_Scan, "btScanner"},
-        {i_Send, "btEnvoyer"},
-        {i_Config, "BtConfig"},
-        {i_OnlineHelp, "btOnlineHelp"}};
-    for (const auto &[button, name] : pairs)
-        if (button)
-            button->AssignSkin(m_Buttons.value(name), 96);
+    AssignButton("BtSelectCabinet", i_SelAccounting);
+    AssignButton("BtSelectDossier", i_SelCompany);
+    AssignButton("BtUser", i_User);
+    AssignButton("btScanner", i_Scan);
+    AssignButton("btEnvoyer", i_Send);
+    AssignButton("BtConfig", i_Config);
+    AssignButton("btOnlineHelp", i_OnlineHelp);
 }
 
 void TFrmSkin::AssignMainViewActionButtons(TQynCyFlatButton *i_RotateLeft,
                                            TQynCyFlatButton *i_RotateRight,
                                            TQynCyFlatButton *i_ImageProcessing) const
 {
-    if (i_RotateLeft)
-        i_RotateLeft->AssignSkin(m_Buttons.value("BtRotationGauche"), 96);
-    if (i_RotateRight)
-        i_RotateRight->AssignSkin(m_Buttons.value("BtRotationDroite"), 96);
-    if (i_ImageProcessing)
-        i_ImageProcessing->AssignSkin(m_Buttons.value("btImageProcessing"), 96);
+    AssignButton("BtRotationGauche", i_RotateLeft);
+    AssignButton("BtRotationDroite", i_RotateRight);
+    AssignButton("btImageProcessing", i_ImageProcessing);
 }
 
 void TFrmSkin::AssignTray(const QString &i_StrTemplate,

@@ -148,6 +148,8 @@ private:
     void LoadLogos();
     void CopyLabelFont(const QLabel *i_Source, QLabel *i_Destination) const;
     void CopyImage(const TQynImage *i_Source, TQynImage *i_Destination, bool i_bSize) const;
+    // Copies the look of the named button template (nothing for a null destination).
+    void AssignButton(const QString &i_StrTemplate, TQynCyFlatButton *i_Destination) const;
     void AssignTray(const QString &i_StrTemplate, TQynCyFlatGriddedButton *i_Destination) const;
     QPixmap Picture(const QString &i_StrRelativePath) const;
 

@@ -5,16 +5,7 @@
 #include <QPainter>
 #include <QStyle>
 
-#include <cmath>
-
 namespace {
-
-int MulDiv(int i_iValue, int i_M, int i_D)
-{
-    if (i_D == 0)
-        return i_iValue;
-    return int(std::lround(double(i_iValue) * i_M / i_D));
-}
 
 QFont ShrinkByOne(const QFont &i_Font)
 {
@@ -24,11 +15,6 @@ QFont ShrinkByOne(const QFont &i_Font)
     else
         f.setPointSizeF(f.pointSizeF() - 1);
     return f;
-}
-
-int FontSize(const QFont &i_Font)
-{
-    return i_Font.pixelSize() > 0 ? i_Font.pixelSize() : int(std::lround(i_Font.pointSizeF()));
 }
 
 // A one-colour silhouette of a picture (its opaque pixels in the given colour).
@@ -47,25 +33,14 @@ QPixmap Silhouette(const QPixmap &i_Picture, const QColor &i_Color)
 } // namespace
 
 TQynCyFlatButton::TQynCyFlatButton(QWidget *i_Parent)
-    : QAbstractButton(i_Parent)
+    : TQynCyFlatButtonBase(i_Parent)
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover);
     m_Degrade = {Qt::white, palette().color(QPalette::Button), Qt::Vertical};
-    m_FontColor = palette().color(QPalette::ButtonText);
-    m_DisabledColor = palette().color(QPalette::Disabled, QPalette::ButtonText);
 }
 
 void TQynCyFlatButton::SetAutoAdjustFont(bool i_bOn)
 {
     m_bAutoAdjustFont = i_bOn;
-    update();
-}
-
-void TQynCyFlatButton::SetImagePaintOldMode(bool i_bOn)
-{
-    m_bImagePaintOldMode = i_bOn;
     update();
 }
 
@@ -93,55 +68,10 @@ void TQynCyFlatButton::ApplyScale(int i_M, int i_D)
     update();
 }
 
-void TQynCyFlatButton::SetFlat(bool i_bOn)
-{
-    m_bFlat = i_bOn;
-    update();
-}
-
 void TQynCyFlatButton::SetLayout(TeGlyphLayout i_Layout)
 {
     m_Layout = i_Layout;
     updateGeometry();
-    update();
-}
-
-void TQynCyFlatButton::SetTransparent(bool i_bOn)
-{
-    m_bTransparent = i_bOn;
-    update();
-}
-
-void TQynCyFlatButton::SetWordWrap(bool i_bOn)
-{
-    m_bWordWrap = i_bOn;
-    updateGeometry();
-    update();
-}
-
-void TQynCyFlatButton::SetMargins(const QMargins &i_Margins)
-{
-    m_Margins = i_Margins;
-    updateGeometry();
-    update();
-}
-
-void TQynCyFlatButton::SetMargin(int i_iMargin)
-{
-    m_iMargin = i_iMargin;
-    update();
-}
-
-void TQynCyFlatButton::SetSpacing(int i_iSpacing)
-{
-    m_iSpacing = i_iSpacing;
-    updateGeometry();
-    update();
-}
-
-void TQynCyFlatButton::SetFontColor(const QColor &i_Color)
-{
-    m_FontColor = i_Color;
     update();
 }
 
@@ -177,12 +107,6 @@ void TQynCyFlatButton::SetImageListOptions(const TQynImageListOptions &i_Options
     update();
 }
 
-void TQynCyFlatButton::SetDisabledColor(const QColor &i_Color)
-{
-    m_DisabledColor = i_Color;
-    update();
-}
-
 void TQynCyFlatButton::SetMonochromeGlyphColor(const QColor &i_Color)
 {
     m_MonochromeColor = i_Color;
@@ -199,21 +123,12 @@ void TQynCyFlatButton::AssignSkin(const TQynCyFlatButton *i_Source, int)
 {
     if (!i_Source)
         return;
-    m_bFlat = i_Source->m_bFlat;
+    AssignCommonLook(*i_Source);
     m_Layout = i_Source->m_Layout;
-    m_bTransparent = i_Source->m_bTransparent;
-    setCursor(i_Source->cursor());
-    m_bWordWrap = i_Source->m_bWordWrap;
-    m_Margins = i_Source->m_Margins;
-    m_iMargin = i_Source->m_iMargin;
-    setFont(i_Source->font());
-    m_FontColor = i_Source->m_FontColor;
-    m_iSpacing = i_Source->m_iSpacing;
     m_Glyph = i_Source->m_Glyph;
     m_Degrade = i_Source->m_Degrade;
     m_Wallpaper = i_Source->m_Wallpaper;
     m_bAutoAdjustFont = i_Source->m_bAutoAdjustFont;
-    m_bImagePaintOldMode = i_Source->m_bImagePaintOldMode;
     m_iMemoImageHeight = i_Source->m_iMemoImageHeight;
     m_iMemoImageWidth = i_Source->m_iMemoImageWidth;
     m_iImageHeight = i_Source->m_iImageHeight;
@@ -222,10 +137,11 @@ void TQynCyFlatButton::AssignSkin(const TQynCyFlatButton *i_Source, int)
     update();
 }
 
-void TQynCyFlatButton::SetCaption(const QString &i_StrCaption, const QString &i_StrHint)
+void TQynCyFlatButton::LookChanged(bool i_bAffectsSize)
 {
-    setText(i_StrCaption);
-    setToolTip(i_StrHint.isEmpty() ? i_StrCaption : i_StrHint);
+    if (i_bAffectsSize)
+        updateGeometry();
+    update();
 }
 
 QFont TQynCyFlatButton::CaptionFont() const
@@ -360,7 +276,7 @@ void TQynCyFlatButton::paintEvent(QPaintEvent *)
     // Metro hot and down styles: a light veil when hovered, a darker one when pressed.
     if (state == StatePressed || state == StateSelected)
         painter.fillRect(r, QColor(0, 0, 0, 40));
-    else if (m_bHover && state == StateUp)
+    else if (IsHovered() && state == StateUp)
         painter.fillRect(r, QColor(255, 255, 255, 40));
     if (!m_bFlat) {
         painter.setPen(m_Degrade.ToColor.darker(150));
@@ -387,20 +303,6 @@ void TQynCyFlatButton::paintEvent(QPaintEvent *)
         painter.setPen(state == StateDisabled ? m_DisabledColor : m_FontColor);
         painter.drawText(textRect, TextFlags(), text());
     }
-}
-
-void TQynCyFlatButton::enterEvent(QEnterEvent *i_Event)
-{
-    m_bHover = true;
-    update();
-    QAbstractButton::enterEvent(i_Event);
-}
-
-void TQynCyFlatButton::leaveEvent(QEvent *i_Event)
-{
-    m_bHover = false;
-    update();
-    QAbstractButton::leaveEvent(i_Event);
 }
 
 QSize TQynCyFlatButton::sizeHint() const

@@ -4,13 +4,11 @@
 // (DPI-scaled) size whatever the picture's own size, an optional shrinking of the caption font
 // until the caption fits, and AssignSkin, which copies the look of a skin template button.
 
+#include "foundation/gui/QynCyFlatButtonBase.h"
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynImageList.h"
 
-#include <QAbstractButton>
-#include <QMargins>
 #include <QPixmap>
-#include <QVariant>
 
 enum class TeGlyphLayout
 {
@@ -27,7 +25,7 @@ enum class TeDisabledGlyphMode
     dgDrawMonochrome
 };
 
-class TQynCyFlatButton : public QAbstractButton
+class TQynCyFlatButton : public TQynCyFlatButtonBase
 {
     Q_OBJECT
 public:
@@ -36,13 +34,8 @@ public:
 
     explicit TQynCyFlatButton(QWidget *i_Parent = nullptr);
 
-    QVariant Data; // free for the owner
-
     bool AutoAdjustFont() const { return m_bAutoAdjustFont; }
     void SetAutoAdjustFont(bool i_bOn);
-    // True: the glyph is drawn at its own size; False: at the effective glyph size.
-    bool ImagePaintOldMode() const { return m_bImagePaintOldMode; }
-    void SetImagePaintOldMode(bool i_bOn);
 
     // Design glyph size as laid out; setting it also sets the effective size (unscaled).
     int ImageWidth() const { return m_iMemoImageWidth; }
@@ -54,23 +47,8 @@ public:
     // The platform scaled the button by M / D: effective glyph size := design x M / D.
     void ApplyScale(int i_M, int i_D);
 
-    bool Flat() const { return m_bFlat; }
-    void SetFlat(bool i_bOn);
     TeGlyphLayout Layout() const { return m_Layout; }
     void SetLayout(TeGlyphLayout i_Layout);
-    bool Transparent() const { return m_bTransparent; }
-    void SetTransparent(bool i_bOn);
-    bool WordWrap() const { return m_bWordWrap; }
-    void SetWordWrap(bool i_bOn);
-    QMargins Margins() const { return m_Margins; }
-    void SetMargins(const QMargins &i_Margins);
-    // Distance of the glyph from the edge; -1 centres glyph and caption together.
-    int Margin() const { return m_iMargin; }
-    void SetMargin(int i_iMargin);
-    int Spacing() const { return m_iSpacing; }
-    void SetSpacing(int i_iSpacing);
-    QColor FontColor() const { return m_FontColor; }
-    void SetFontColor(const QColor &i_Color);
 
     QPixmap Glyph() const { return m_Glyph; }
     void SetGlyph(const QPixmap &i_Glyph);
@@ -82,8 +60,6 @@ public:
     void SetWallpaper(const QPixmap &i_Wallpaper);
     const TQynImageListOptions &ImageListOptions() const { return m_ImageListOptions; }
     void SetImageListOptions(const TQynImageListOptions &i_Options);
-    QColor DisabledColor() const { return m_DisabledColor; }
-    void SetDisabledColor(const QColor &i_Color);
     QColor MonochromeGlyphColor() const { return m_MonochromeColor; }
     void SetMonochromeGlyphColor(const QColor &i_Color);
     TeDisabledGlyphMode DisabledGlyphMode() const { return m_DisabledGlyphMode; }
@@ -91,8 +67,6 @@ public:
 
     // Copies the look of a template button (not its caption, hint, size or position).
     void AssignSkin(const TQynCyFlatButton *i_Source, int i_PixelsPerInch = 96);
-    // Caption and hint (the caption when the hint is empty).
-    void SetCaption(const QString &i_StrCaption, const QString &i_StrHint = QString());
 
     // The font the caption is drawn with: the button's font, shrunk when AutoAdjustFont is on
     // until the caption fits (never below MinAdjustedFontSize).
@@ -107,8 +81,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *i_Event) override;
-    void enterEvent(QEnterEvent *i_Event) override;
-    void leaveEvent(QEvent *i_Event) override;
+    void LookChanged(bool i_bAffectsSize) override;
 
 private:
     enum TeState
@@ -126,26 +99,16 @@ private:
     int TextFlags() const;
 
     bool m_bAutoAdjustFont = false;
-    bool m_bImagePaintOldMode = true;
     int m_iMemoImageHeight = 0;
     int m_iMemoImageWidth = 0;
     int m_iImageHeight = 16;
     int m_iImageWidth = 16;
-    bool m_bFlat = true;
     TeGlyphLayout m_Layout = TeGlyphLayout::Left;
-    bool m_bTransparent = false;
-    bool m_bWordWrap = false;
-    QMargins m_Margins;
-    int m_iMargin = -1;
-    int m_iSpacing = 4;
-    QColor m_FontColor = Qt::black;
     QPixmap m_Glyph;
     int m_iNumGlyphs = 1;
     TQynDegrade m_Degrade;
     QPixmap m_Wallpaper;
     TQynImageListOptions m_ImageListOptions;
-    QColor m_DisabledColor = Qt::gray;
     QColor m_MonochromeColor = Qt::gray;
     TeDisabledGlyphMode m_DisabledGlyphMode = TeDisabledGlyphMode::dgDrawMonochrome;
-    bool m_bHover = false;
 };

@@ -3,21 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <cmath>
-
 namespace {
-
-int MulDiv(int i_iValue, int i_M, int i_D)
-{
-    if (i_D == 0)
-        return i_iValue;
-    return int(std::lround(double(i_iValue) * i_M / i_D));
-}
-
-int FontHeight(const QFont &i_Font)
-{
-    return i_Font.pixelSize() > 0 ? i_Font.pixelSize() : int(std::lround(i_Font.pointSizeF()));
-}
 
 void SetFontHeight(QFont &io_Font, int i_iHeight)
 {
@@ -35,18 +21,13 @@ const QColor DisabledFill(0xFF, 0x00, 0xFF);
 } // namespace
 
 TQynCyFlatGriddedButton::TQynCyFlatGriddedButton(QWidget *i_Parent)
-    : QAbstractButton(i_Parent)
+    : TQynCyFlatButtonBase(i_Parent)
 {
     setCheckable(true);
     setAutoExclusive(false);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_Hover);
     m_SubCaptionFont = font();
-    m_iMemoSubCaptionFontHeight = FontHeight(m_SubCaptionFont);
-    m_FontColor = palette().color(QPalette::ButtonText);
+    m_iMemoSubCaptionFontHeight = FontSize(m_SubCaptionFont);
     m_SubCaptionColor = m_FontColor;
-    m_DisabledColor = palette().color(QPalette::Disabled, QPalette::ButtonText);
 }
 
 void TQynCyFlatGriddedButton::SetCounter(int i_iValue)
@@ -67,12 +48,6 @@ void TQynCyFlatGriddedButton::SetGroupIndex(int i_iIndex)
     update();
 }
 
-void TQynCyFlatGriddedButton::SetCaption(const QString &i_StrCaption, const QString &i_StrHint)
-{
-    setText(i_StrCaption);
-    setToolTip(i_StrHint.isEmpty() ? i_StrCaption : i_StrHint);
-}
-
 #define QYN_SETTER(Name, Type, Member)                                                             \
     void TQynCyFlatGriddedButton::Name(Type i_Value)                                               \
     {                                                                                              \
@@ -80,17 +55,9 @@ void TQynCyFlatGriddedButton::SetCaption(const QString &i_StrCaption, const QStr
         update();                                                                                  \
     }
 
-QYN_SETTER(SetFlat, bool, m_bFlat)
-QYN_SETTER(SetTransparent, bool, m_bTransparent)
-QYN_SETTER(SetWordWrap, bool, m_bWordWrap)
-QYN_SETTER(SetMargins, const QMargins &, m_Margins)
-QYN_SETTER(SetMargin, int, m_iMargin)
-QYN_SETTER(SetSpacing, int, m_iSpacing)
-QYN_SETTER(SetFontColor, const QColor &, m_FontColor)
 QYN_SETTER(SetMetroFrameWidth, int, m_iMetroFrameWidth)
 QYN_SETTER(SetColorIdle, const QColor &, m_ColorIdle)
 QYN_SETTER(SetColorSelected, const QColor &, m_ColorSelected)
-QYN_SETTER(SetDisabledColor, const QColor &, m_DisabledColor)
 QYN_SETTER(SetCaptionForceBoldWhenSelected, bool, m_bCaptionForceBoldWhenSelected)
 QYN_SETTER(SetCaptionAlignment, Qt::Alignment, m_CaptionAlignment)
 QYN_SETTER(SetShowGlyphLeft, bool, m_bShowGlyphLeft)
@@ -103,14 +70,13 @@ QYN_SETTER(SetSubCaption, const QString &, m_StrSubCaption)
 QYN_SETTER(SetSubCaptionFontColor, const QColor &, m_SubCaptionColor)
 QYN_SETTER(SetSubCaptionAlignment, Qt::Alignment, m_SubCaptionAlignment)
 QYN_SETTER(SetSubCaptionSpacing, int, m_iSubCaptionSpacing)
-QYN_SETTER(SetImagePaintOldMode, bool, m_bImagePaintOldMode)
 
 #undef QYN_SETTER
 
 void TQynCyFlatGriddedButton::SetSubCaptionFont(const QFont &i_Font)
 {
     m_SubCaptionFont = i_Font;
-    m_iMemoSubCaptionFontHeight = FontHeight(i_Font);
+    m_iMemoSubCaptionFontHeight = FontSize(i_Font);
     update();
 }
 
@@ -142,15 +108,7 @@ void TQynCyFlatGriddedButton::AssignSkin(const TQynCyFlatGriddedButton *i_Source
 {
     if (!i_Source)
         return;
-    m_bFlat = i_Source->m_bFlat;
-    m_bTransparent = i_Source->m_bTransparent;
-    setCursor(i_Source->cursor());
-    m_bWordWrap = i_Source->m_bWordWrap;
-    m_Margins = i_Source->m_Margins;
-    m_iMargin = i_Source->m_iMargin;
-    setFont(i_Source->font());
-    m_FontColor = i_Source->m_FontColor;
-    m_iSpacing = i_Source->m_iSpacing;
+    AssignCommonLook(*i_Source);
     m_iMetroFrameWidth = i_Source->m_iMetroFrameWidth;
     m_ColorIdle = i_Source->m_ColorIdle;
     m_ColorSelected = i_Source->m_ColorSelected;
@@ -166,7 +124,6 @@ void TQynCyFlatGriddedButton::AssignSkin(const TQynCyFlatGriddedButton *i_Source
     m_SubCaptionColor = i_Source->m_SubCaptionColor;
     m_SubCaptionAlignment = i_Source->m_SubCaptionAlignment;
     m_iSubCaptionSpacing = i_Source->m_iSubCaptionSpacing;
-    m_bImagePaintOldMode = i_Source->m_bImagePaintOldMode;
     m_iMemoLeftImageHeight = i_Source->m_iMemoLeftImageHeight;
     m_iMemoLeftImageWidth = i_Source->m_iMemoLeftImageWidth;
     m_iMemoRightImageHeight = i_Source->m_iMemoRightImageHeight;
@@ -336,7 +293,7 @@ void TQynCyFlatGriddedButton::paintEvent(QPaintEvent *)
     QRect subCaption;
     ComputeCaptionRects(r, glyphLeft, glyphRight, m_bShowSubCaption, caption, subCaption);
 
-    DrawFrame(painter, r, state, m_bHover, drawBackground);
+    DrawFrame(painter, r, state, IsHovered(), drawBackground);
     if (drawLeft)
         DrawGlyph(painter, state, glyphLeft, m_GlyphLeft);
     if (drawRight)
@@ -350,20 +307,6 @@ void TQynCyFlatGriddedButton::paintEvent(QPaintEvent *)
     if (m_bShowSubCaption)
         DrawTextInRect(painter, m_StrSubCaption, subCaption, m_SubCaptionFont,
                        enabled ? m_SubCaptionColor : m_DisabledColor, m_SubCaptionAlignment, false);
-}
-
-void TQynCyFlatGriddedButton::enterEvent(QEnterEvent *i_Event)
-{
-    m_bHover = true;
-    update();
-    QAbstractButton::enterEvent(i_Event);
-}
-
-void TQynCyFlatGriddedButton::leaveEvent(QEvent *i_Event)
-{
-    m_bHover = false;
-    update();
-    QAbstractButton::leaveEvent(i_Event);
 }
 
 QSize TQynCyFlatGriddedButton::sizeHint() const

@@ -5,15 +5,13 @@
 // change signal, idle and selected colours and a metro frame, all painted by the button.
 // Given a state manager, the buttons behave as one radio group across parents.
 
+#include "foundation/gui/QynCyFlatButtonBase.h"
 #include "foundation/gui/QynINotifierManager.h"
 #include "foundation/gui/QynImageList.h"
 
-#include <QAbstractButton>
-#include <QMargins>
-#include <QVariant>
 #include <memory>
 
-class TQynCyFlatGriddedButton : public QAbstractButton
+class TQynCyFlatGriddedButton : public TQynCyFlatButtonBase
 {
     Q_OBJECT
 public:
@@ -27,7 +25,6 @@ public:
 
     explicit TQynCyFlatGriddedButton(QWidget *i_Parent = nullptr);
 
-    QVariant Data;      // free for the owner
     QString DataString; // free for the owner (the tray's folder name)
 
     int Counter() const { return m_iCounter; }
@@ -44,30 +41,12 @@ public:
     bool AllowAllUp() const { return m_bAllowAllUp; }
     void SetAllowAllUp(bool i_bOn) { m_bAllowAllUp = i_bOn; }
 
-    void SetCaption(const QString &i_StrCaption, const QString &i_StrHint = QString());
-
-    bool Flat() const { return m_bFlat; }
-    void SetFlat(bool i_bOn);
-    bool Transparent() const { return m_bTransparent; }
-    void SetTransparent(bool i_bOn);
-    bool WordWrap() const { return m_bWordWrap; }
-    void SetWordWrap(bool i_bOn);
-    QMargins Margins() const { return m_Margins; }
-    void SetMargins(const QMargins &i_Margins);
-    int Margin() const { return m_iMargin; }
-    void SetMargin(int i_iMargin);
-    int Spacing() const { return m_iSpacing; }
-    void SetSpacing(int i_iSpacing);
-    QColor FontColor() const { return m_FontColor; }
-    void SetFontColor(const QColor &i_Color);
     int MetroFrameWidth() const { return m_iMetroFrameWidth; }
     void SetMetroFrameWidth(int i_iWidth);
     QColor ColorIdle() const { return m_ColorIdle; }
     void SetColorIdle(const QColor &i_Color);
     QColor ColorSelected() const { return m_ColorSelected; }
     void SetColorSelected(const QColor &i_Color);
-    QColor DisabledColor() const { return m_DisabledColor; }
-    void SetDisabledColor(const QColor &i_Color);
     bool CaptionForceBoldWhenSelected() const { return m_bCaptionForceBoldWhenSelected; }
     void SetCaptionForceBoldWhenSelected(bool i_bOn);
     Qt::Alignment CaptionAlignment() const { return m_CaptionAlignment; }
@@ -95,8 +74,6 @@ public:
     void SetSubCaptionAlignment(Qt::Alignment i_Alignment);
     int SubCaptionSpacing() const { return m_iSubCaptionSpacing; }
     void SetSubCaptionSpacing(int i_iSpacing);
-    bool ImagePaintOldMode() const { return m_bImagePaintOldMode; }
-    void SetImagePaintOldMode(bool i_bOn);
 
     // Design glyph sizes (setting one also sets its effective size, unscaled).
     int LeftImageWidth() const { return m_iMemoLeftImageWidth; }
@@ -131,8 +108,6 @@ signals:
 protected:
     void nextCheckState() override;
     void paintEvent(QPaintEvent *i_Event) override;
-    void enterEvent(QEnterEvent *i_Event) override;
-    void leaveEvent(QEvent *i_Event) override;
 
 private:
     void DrawFrame(QPainter &io_Painter, QRect i_R, TeState i_State, bool i_bMouseOver,
@@ -147,13 +122,6 @@ private:
     std::shared_ptr<INotifierManager> m_Manager;
     int m_iGroupIndex = 0;
     bool m_bAllowAllUp = false;
-    bool m_bFlat = true;
-    bool m_bTransparent = false;
-    bool m_bWordWrap = false;
-    QMargins m_Margins;
-    int m_iMargin = -1;
-    int m_iSpacing = 4;
-    QColor m_FontColor = Qt::black;
     bool m_bCaptionForceBoldWhenSelected = false;
     bool m_bShowGlyphLeft = true;
     bool m_bShowGlyphRight = false;
@@ -171,8 +139,6 @@ private:
     int m_iSubCaptionSpacing = 0;
     QColor m_ColorIdle = QColor(0xFF, 0xFF, 0xFF);
     QColor m_ColorSelected = QColor(0xD6, 0xE0, 0xEE);
-    QColor m_DisabledColor = Qt::gray;
-    bool m_bImagePaintOldMode = true;
     int m_iMemoLeftImageHeight = 16;
     int m_iMemoLeftImageWidth = 16;
     int m_iMemoRightImageHeight = 16;
@@ -181,5 +147,4 @@ private:
     int m_iLeftImageWidth = 0;
     int m_iRightImageHeight = 0;
     int m_iRightImageWidth = 0;
-    bool m_bHover = false;
 };
