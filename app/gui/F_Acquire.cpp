@@ -49,6 +49,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
@@ -435,6 +436,19 @@ bool TFrmAcquire::eventFilter(QObject *i_Watched, QEvent *i_Event)
     return QMainWindow::eventFilter(i_Watched, i_Event);
 }
 
+namespace {
+
+// A control where the user types text: it keeps its own editing keys (Ctrl+A, Ctrl+arrows).
+bool IsTextInput(const QWidget *i_Widget)
+{
+    return qobject_cast<const QLineEdit *>(i_Widget) ||
+           qobject_cast<const QPlainTextEdit *>(i_Widget) ||
+           qobject_cast<const QTextEdit *>(i_Widget) ||
+           qobject_cast<const QAbstractSpinBox *>(i_Widget);
+}
+
+} // namespace
+
 bool TFrmAcquire::FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWidget *i_Focus)
 {
     MainKeyDownFacts f;
@@ -493,7 +507,8 @@ bool TFrmAcquire::FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWid
     }
     if (route.passToTreeKeys)
         m_Documents->HandleTreeKey(i_Focus, i_Key);
-    return route.command != MainKeyCommand::None;
+    // The window runs its command first; a text input still gets the key as well.
+    return route.command != MainKeyCommand::None && !IsTextInput(i_Focus);
 }
 
 bool TFrmAcquire::FormKeyPress(int i_Key, QWidget *i_Focus)

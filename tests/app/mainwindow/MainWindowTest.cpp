@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -365,6 +366,35 @@ TEST_F(MainWindowTest, EscapeHidesThePopup)
     frm.Ui().EFiltre->setFocus();
     QTest::keyClick(frm.Ui().EFiltre, Qt::Key_Escape);
     EXPECT_FALSE(frm.Ui().PanSelectItem->isVisible());
+}
+
+// A key press delivered as the platform delivers it, through the application's filters.
+void PressCtrl(QWidget *i_Target, Qt::Key i_Key)
+{
+    QKeyEvent press(QEvent::KeyPress, i_Key, Qt::ControlModifier);
+    QApplication::sendEvent(i_Target, &press);
+}
+
+// The window's Ctrl commands leave the search box its own editing keys.
+TEST_F(MainWindowTest, SearchBoxKeepsItsEditingKeys)
+{
+    AddFirm("11", "Cabinet Alpha", 3);
+    m_Server->FirmId = "11";
+    TFrmAcquire &frm = Open();
+    ASSERT_TRUE(frm.Ui().PanSelectItem->isVisible());
+    // As with documents in the tree: the commands are on offer.
+    frm.Ui().ActionSelectAllDocs->setVisible(true);
+    frm.Ui().MIDocs_Minimize->setVisible(true);
+    frm.activateWindow();
+    QLineEdit *search = frm.Ui().EFiltre;
+    search->setFocus();
+    search->setText(QStringLiteral("alpha"));
+    search->setCursorPosition(5);
+    PressCtrl(search, Qt::Key_A);
+    EXPECT_EQ(search->selectedText(), QStringLiteral("alpha"));
+    search->setCursorPosition(5);
+    PressCtrl(search, Qt::Key_Left);
+    EXPECT_EQ(search->cursorPosition(), 0);
 }
 
 } // namespace
