@@ -171,6 +171,20 @@ TEST_F(ConfigWindow, CtrlF12RevealsTroubleshootingF12AloneDoesNot)
     EXPECT_FALSE(window.BtInfoScanner()->isHidden());
 }
 
+// The keys reach the window whichever control holds the focus.
+TEST_F(ConfigWindow, CtrlF12WorksFromTheFocusedControls)
+{
+    window.FormShow();
+    for (QWidget *focused :
+         std::initializer_list<QWidget *>{window.EditPagesDoc(), window.tbArchiveDepth(),
+                                          window.CLBDevices(), window.cbSourceDoc()}) {
+        window.BtInfoScanner()->setVisible(false);
+        QKeyEvent ctrlF12(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier);
+        QCoreApplication::sendEvent(focused, &ctrlF12);
+        EXPECT_FALSE(window.BtInfoScanner()->isHidden()) << focused->metaObject()->className();
+    }
+}
+
 TEST(f_ConfigTest, CamerasAreNotListed)
 {
     EXPECT_FALSE(TFrmConfig::IsListedDevice("USB Camera (v4l:/dev/video0)"));

@@ -22,11 +22,17 @@ class FakeTransport : public IHttpTransport
 public:
     QByteArray Manifest;
     bool SendLength = true;
+    bool RefuseInstaller = false;
     std::function<void()> OnFirstProgress;
 
     bool Perform(const THttpRequest &i_Request, THttpResponse &o_Response) override
     {
-        const QByteArray body = i_Request.Url.endsWith("update.ini") ? Manifest : Installer;
+        const bool manifest = i_Request.Url.endsWith("update.ini");
+        if (!manifest && RefuseInstaller) {
+            o_Response.Outcome = THttpOutcome::ConnectFailed;
+            return false;
+        }
+        const QByteArray body = manifest ? Manifest : Installer;
         for (int step = 1; step <= 4; ++step) {
             if (step == 2 && OnFirstProgress)
                 OnFirstProgress();
@@ -104,6 +110,21 @@ TEST_F(UpdateFixture, CorruptedInstallerWarnsThroughTheNotifier)
     EXPECT_EQ(notices.Notices()[0].Title, "Recherche de mises à jour");
     EXPECT_TRUE(
         notices.Notices()[0].Message.startsWith("Le paquetage d'installation semble corrompu."));
+}
+
+// A refused installer download is told to the user and never started.
+TEST_F(UpdateFixture, FailedDownloadWarnsToRetryLater)
+{
+    auto window = MakeWindow(GoodMd5());
+    transport->RefuseInstaller = true;
+    ASSERT_TRUE(window->CheckForUdpate());
+    EXPECT_EQ(window->ShowModal(), 2);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(notices.Notices().size(), 1);
+    EXPECT_EQ(notices.Notices()[0].Title, "Recherche de mises à jour");
+    EXPECT_EQ(notices.Notices()[0].Message,
+              "Une erreur est survenue lors du téléchargement du paquetage d'installation.\r\n"
+              "Il est recommandé de réessayer ultérieurement.");
 }
 
 TEST_F(UpdateFixture, ClosingDuringDownloadAbandonsWithoutWarning)
