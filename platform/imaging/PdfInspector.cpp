@@ -50,7 +50,7 @@ std::optional<QStringList> PdfInspector::attachmentNames(const QString &i_Path, 
         QStringList names;
         for (const auto &entry : files.getEmbeddedFiles()) {
             // The attachment's file name (/UF, else /F), as readers show it; the name-tree key
-            // only when the file specification has none.
+            // only when the embedded-file dictionary has none.
             const std::string filename = entry.second->getFilename();
             names.append(QString::fromStdString(filename.empty() ? entry.first : filename));
         }

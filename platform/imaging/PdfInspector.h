@@ -15,7 +15,7 @@ class PdfInspector
 public:
     // Number of pages, or -1 when the file cannot be read as a PDF.
     static int pageCount(const QString &i_Path, QString *o_Error = nullptr);
-    // Names of the embedded files in name-tree order: each file specification's file name, or
+    // Names of the embedded files in name-tree order: each embedded-file dictionary's file name, or
     // its key when it has none; nullopt on failure.
     static std::optional<QStringList> attachmentNames(const QString &i_Path,
                                                       QString *o_Error = nullptr);
