@@ -50,6 +50,21 @@ TQynCyPanel *Panel(QWidget *i_Parent, const char *i_Name)
     return Named(new TQynCyPanel(i_Parent), i_Name);
 }
 
+// A fixed-height tray panel holding one tray button that fills it.
+TQynCyFlatGriddedButton *TrayPanel(QWidget *i_Parent, const char *i_PanelName,
+                                   const char *i_ButtonName, const QString &i_Caption,
+                                   TQynCyPanel **o_Panel)
+{
+    *o_Panel = Panel(i_Parent, i_PanelName);
+    (*o_Panel)->setFixedHeight(50);
+    auto *button = Named(new TQynCyFlatGriddedButton(*o_Panel), i_ButtonName);
+    button->SetCaption(i_Caption);
+    auto *layout = new QVBoxLayout(*o_Panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button);
+    return button;
+}
+
 QListWidget *ThumbnailView(QWidget *i_Parent, const char *i_Name)
 {
     auto *v = Named(new QListWidget(i_Parent), i_Name);
@@ -164,13 +179,8 @@ void TAcquireUi::Build(QWidget *i_Window)
     auto *books = new QVBoxLayout(PanJournaux);
     books->setContentsMargins(0, 0, 0, 0);
     books->setSpacing(0);
-    PanBanATraiter = Panel(PanJournaux, "PanBanATraiter");
-    PanBanATraiter->setFixedHeight(50);
-    BtBanATraiter = Named(new TQynCyFlatGriddedButton(PanBanATraiter), "BtBanATraiter");
-    BtBanATraiter->SetCaption(qynTr("Bannette"));
-    auto *wip = new QVBoxLayout(PanBanATraiter);
-    wip->setContentsMargins(0, 0, 0, 0);
-    wip->addWidget(BtBanATraiter);
+    BtBanATraiter = TrayPanel(PanJournaux, "PanBanATraiter", "BtBanATraiter", qynTr("Bannette"),
+                              &PanBanATraiter);
     books->addWidget(PanBanATraiter);
     ScBClasseurs = Named(new QScrollArea(PanJournaux), "ScBClasseurs");
     ScBClasseurs->setWidgetResizable(true);
@@ -183,13 +193,7 @@ void TAcquireUi::Build(QWidget *i_Window)
     column->addStretch(1);
     ScBClasseurs->setWidget(ScBClasseursContent);
     books->addWidget(ScBClasseurs, 1);
-    PanBanGED = Panel(PanJournaux, "PanBanGED");
-    PanBanGED->setFixedHeight(50);
-    BtBanGED = Named(new TQynCyFlatGriddedButton(PanBanGED), "BtBanGED");
-    BtBanGED->SetCaption(qynTr("GED"));
-    auto *ged = new QVBoxLayout(PanBanGED);
-    ged->setContentsMargins(0, 0, 0, 0);
-    ged->addWidget(BtBanGED);
+    BtBanGED = TrayPanel(PanJournaux, "PanBanGED", "BtBanGED", qynTr("GED"), &PanBanGED);
     books->addWidget(PanBanGED);
     PanJournaux->setMinimumWidth(150);
 

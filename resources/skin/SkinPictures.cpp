@@ -136,6 +136,18 @@ void RotateArrow(QPainter &p, const QRectF &r, const QColor &c, bool i_bLeft)
     p.drawLine(tip, tip + QPointF(0.5, 4));
 }
 
+// The contrast sign: a circle whose left half is filled.
+void HalfDisc(QPainter &p, const QRectF &c, const QColor &colour, qreal width)
+{
+    p.setPen(Stroke(colour, width));
+    p.drawEllipse(c);
+    QPainterPath half;
+    half.moveTo(c.center());
+    half.arcTo(c, 90, 180);
+    half.closeSubpath();
+    p.fillPath(half, colour);
+}
+
 void Gear(QPainter &p, const QRectF &r, const QColor &c)
 {
     const QPointF centre = r.center();
@@ -392,16 +404,8 @@ void DrawAll()
          [](QPainter &p, QRectF r) { RotateArrow(p, r, White, true); });
     Save("skin/rotate-right.png", 16, 16, x2,
          [](QPainter &p, QRectF r) { RotateArrow(p, r, White, false); });
-    Save("skin/contrast.png", 16, 16, x2, [](QPainter &p, QRectF r) {
-        const QRectF c = r.adjusted(1.5, 1.5, -1.5, -1.5);
-        p.setPen(Stroke(White, 1.4));
-        p.drawEllipse(c);
-        QPainterPath half;
-        half.moveTo(c.center());
-        half.arcTo(c, 90, 180);
-        half.closeSubpath();
-        p.fillPath(half, White);
-    });
+    Save("skin/contrast.png", 16, 16, x2,
+         [](QPainter &p, QRectF r) { HalfDisc(p, r.adjusted(1.5, 1.5, -1.5, -1.5), White, 1.4); });
     Save("skin/apply.png", 13, 13, x2, [](QPainter &p, QRectF r) { Check(p, r, White, 1.8); });
     Save("skin/reset.png", 13, 13, x2, [](QPainter &p, QRectF r) { Cross(p, r, White, 1.6); });
     Save("skin/cart.png", 22, 22, x2, [](QPainter &p, QRectF r) {
@@ -476,16 +480,8 @@ void DrawAll()
     });
     Save("skin/logo-small.png", 32, 32, x2,
          [](QPainter &p, QRectF r) { DrawMark(p, r.adjusted(5, 2, -5, -2), Brand, Accent); });
-    Save("skin/img-contrast.png", 14, 14, x2, [](QPainter &p, QRectF r) {
-        const QRectF c = r.adjusted(1, 1, -1, -1);
-        p.setPen(Stroke(White, 1.2));
-        p.drawEllipse(c);
-        QPainterPath half;
-        half.moveTo(c.center());
-        half.arcTo(c, 90, 180);
-        half.closeSubpath();
-        p.fillPath(half, White);
-    });
+    Save("skin/img-contrast.png", 14, 14, x2,
+         [](QPainter &p, QRectF r) { HalfDisc(p, r.adjusted(1, 1, -1, -1), White, 1.2); });
     Save("skin/img-brightness.png", 14, 14, x2, [](QPainter &p, QRectF r) {
         p.setPen(Stroke(White, 1.2));
         p.setBrush(White);
