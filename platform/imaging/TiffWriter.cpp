@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <cstdio>
+#include <limits>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -98,6 +99,101 @@ bool setTags(TIFF *i_Tiff, const QImage &i_Image, const TiffPageParams &i_Params
     return ok && TIFFSetField(i_Tiff, TIFFTAG_ROWSPERSTRIP, rows);
 }
 
+template<typename T> bool copyField(TIFF *i_From, TIFF *i_To, uint32_t i_Tag)
+{
+    T value{};
+    return !TIFFGetField(i_From, i_Tag, &value) || TIFFSetField(i_To, i_Tag, value);
+}
+
+bool copyPair(TIFF *i_From, TIFF *i_To, uint32_t i_Tag)
+{
+    uint16_t first = 0;
+    uint16_t second = 0;
+    return !TIFFGetField(i_From, i_Tag, &first, &second) ||
+           TIFFSetField(i_To, i_Tag, first, second);
+}
+
+bool copyCountedArray(TIFF *i_From, TIFF *i_To, uint32_t i_Tag)
+{
+    uint32_t count = 0;
+    void *data = nullptr;
+    return !TIFFGetField(i_From, i_Tag, &count, &data) || TIFFSetField(i_To, i_Tag, count, data);
+}
+
+// The tags that describe how the stored data decodes, copied from the source's current
+// directory; page numbering is the writer's own.
+bool copyLayoutTags(TIFF *i_From, TIFF *i_To, int i_Page)
+{
+    bool ok = true;
+    for (const uint32_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP,
+                               TIFFTAG_TILEWIDTH, TIFFTAG_TILELENGTH}) {
+        ok = ok && copyField<uint32_t>(i_From, i_To, tag);
+    }
+    for (const uint32_t tag :
+         {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PLANARCONFIG, TIFFTAG_COMPRESSION,
+          TIFFTAG_PHOTOMETRIC, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_RESOLUTIONUNIT,
+          TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT, TIFFTAG_INKSET}) {
+        ok = ok && copyField<uint16_t>(i_From, i_To, tag);
+    }
+    for (const uint32_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION}) {
+        ok = ok && copyField<float>(i_From, i_To, tag);
+    }
+    ok = ok && copyField<uint32_t>(i_From, i_To, TIFFTAG_GROUP3OPTIONS) &&
+         copyField<uint32_t>(i_From, i_To, TIFFTAG_GROUP4OPTIONS) &&
+         copyPair(i_From, i_To, TIFFTAG_YCBCRSUBSAMPLING) &&
+         copyCountedArray(i_From, i_To, TIFFTAG_JPEGTABLES);
+    float *refBlackWhite = nullptr;
+    if (TIFFGetField(i_From, TIFFTAG_REFERENCEBLACKWHITE, &refBlackWhite)) {
+        ok = ok && TIFFSetField(i_To, TIFFTAG_REFERENCEBLACKWHITE, refBlackWhite);
+    }
+    uint16_t extraCount = 0;
+    uint16_t *extra = nullptr;
+    if (TIFFGetField(i_From, TIFFTAG_EXTRASAMPLES, &extraCount, &extra)) {
+        ok = ok && TIFFSetField(i_To, TIFFTAG_EXTRASAMPLES, extraCount, extra);
+    }
+    uint16_t *red = nullptr;
+    uint16_t *green = nullptr;
+    uint16_t *blue = nullptr;
+    if (TIFFGetField(i_From, TIFFTAG_COLORMAP, &red, &green, &blue)) {
+        ok = ok && TIFFSetField(i_To, TIFFTAG_COLORMAP, red, green, blue);
+    }
+    return ok && TIFFSetField(i_To, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE) &&
+           TIFFSetField(i_To, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(i_Page),
+                        static_cast<uint16_t>(0));
+}
+
+// Copies every strip or tile of the source's current directory without decoding it.
+bool copyRawData(TIFF *i_From, TIFF *i_To)
+{
+    const bool tiled = TIFFIsTiled(i_From);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(i_From) : TIFFNumberOfStrips(i_From);
+    const uint64_t *sizes = nullptr;
+    if (!TIFFGetField(i_From, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &sizes) ||
+        !sizes) {
+        return false;
+    }
+    QByteArray buffer;
+    for (uint32_t i = 0; i < count; ++i) {
+        // The stored count may be damaged; the data read is what gets copied.
+        const uint64_t size = sizes[i];
+        if (size > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+            return false;
+        }
+        buffer.resize(static_cast<qsizetype>(size));
+        const tmsize_t read = tiled ? TIFFReadRawTile(i_From, i, buffer.data(), buffer.size())
+                                    : TIFFReadRawStrip(i_From, i, buffer.data(), buffer.size());
+        if (read < 0) {
+            return false;
+        }
+        const tmsize_t written = tiled ? TIFFWriteRawTile(i_To, i, buffer.data(), read)
+                                       : TIFFWriteRawStrip(i_To, i, buffer.data(), read);
+        if (written != read) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TiffWriter::TiffWriter(QString i_Destination)
@@ -162,8 +258,75 @@ bool TiffWriter::addPage(const QImage &i_Image, const TiffPageParams &i_Params, 
     return true;
 }
 
+bool TiffWriter::openRawSource(const QString &i_Source, QString *o_Error)
+{
+    if (m_RawSource && m_RawSourcePath == i_Source) {
+        return true;
+    }
+    m_RawSource.reset();
+    m_RawSourcePath.clear();
+    // "c": no strip chopping, so the strips read are the strips stored.
+    m_RawSource = TiffSession::open(i_Source, "rc", o_Error);
+    if (!m_RawSource) {
+        return false;
+    }
+    m_RawSourcePath = i_Source;
+    return true;
+}
+
+bool TiffWriter::addRawPage(const QString &i_Source, int i_Page, QString *o_Error)
+{
+    if (!m_Session) {
+        setError(o_Error, QStringLiteral("not open"));
+        return false;
+    }
+    if (!openRawSource(i_Source, o_Error)) {
+        return false;
+    }
+    TIFF *from = m_RawSource->handle();
+    const auto fail = [&](const QString &i_What) {
+        const QString cause =
+            m_RawSource->hasErrors() ? m_RawSource->errors() : m_Session->errors();
+        setError(o_Error,
+                 QStringLiteral("page %1 of %2: %3%4")
+                     .arg(i_Page + 1)
+                     .arg(i_Source, i_What,
+                          cause.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(cause)));
+        // A failed read leaves libtiff's state unknown: start afresh next time.
+        m_RawSource.reset();
+        m_RawSourcePath.clear();
+        return false;
+    };
+    if (i_Page < 0 || i_Page >= TIFFNumberOfDirectories(from)) {
+        return fail(QStringLiteral("no such page"));
+    }
+    if (TIFFCurrentDirectory(from) != i_Page &&
+        !TIFFSetDirectory(from, static_cast<tdir_t>(i_Page))) {
+        return fail(QStringLiteral("cannot read the page"));
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(from, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_OJPEG) {
+        return fail(QStringLiteral("old-style JPEG data cannot be copied"));
+    }
+    TIFF *to = m_Session->handle();
+    if (!copyLayoutTags(from, to, m_Pages)) {
+        return fail(QStringLiteral("cannot copy the tags"));
+    }
+    if (!copyRawData(from, to) || m_RawSource->hasErrors()) {
+        return fail(QStringLiteral("cannot copy the data"));
+    }
+    if (!TIFFWriteDirectory(to) || m_Session->hasErrors()) {
+        return fail(QStringLiteral("cannot finish the page"));
+    }
+    ++m_Pages;
+    return true;
+}
+
 bool TiffWriter::commit(QString *o_Error)
 {
+    m_RawSource.reset();
+    m_RawSourcePath.clear();
     if (!m_Session || m_Pages == 0) {
         setError(o_Error, QStringLiteral("nothing to save"));
         return false;

@@ -39,6 +39,12 @@ public:
     // Converts the image to what the parameters ask (1-bit pages must be thresholded by the
     // caller, else a mid-grey threshold applies) and appends it as one page.
     bool addPage(const QImage &i_Image, const TiffPageParams &i_Params, QString *o_Error);
+    // Appends page i_Page (0-based) of the TIFF file i_Source exactly as it is stored: its
+    // compressed strips or tiles and its tags are copied, nothing is decoded, so an unchanged
+    // page keeps its bytes and costs no encoding. Pages of one source read in order reuse one
+    // open handle. The source may be the destination itself: the pages go to a temporary file
+    // until commit(). Old-style JPEG pages cannot be copied this way and are refused.
+    bool addRawPage(const QString &i_Source, int i_Page, QString *o_Error);
     // Closes the file and moves it over the destination.
     bool commit(QString *o_Error);
 
@@ -51,8 +57,13 @@ public:
 private:
     QString m_Destination;
     QString m_TempPath;
+    bool openRawSource(const QString &i_Source, QString *o_Error);
+
     std::unique_ptr<TiffSession> m_Session;
     int m_Pages = 0;
+    // The source of the last raw copy, kept open for the next page.
+    std::unique_ptr<TiffSession> m_RawSource;
+    QString m_RawSourcePath;
 };
 
 } // namespace imaging

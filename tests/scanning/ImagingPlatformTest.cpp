@@ -124,6 +124,91 @@ TEST(TiffFiles, FailedSaveKeepsThePreviousFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// Unchanged pages are copied as stored: same compressed bytes, same pixels, any order, even
+// when the file is rewritten in place.
+TEST(TiffFiles, RawPageCopyKeepsTheStoredData)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.tif"));
+    const QImage bw = threshold(makePage(800, 1000, 200, QImage::Format_Grayscale8), 128);
+    const QImage grey = makePage(600, 800, 150, QImage::Format_Grayscale8);
+    const QImage colour = makePage(500, 700, 100, QImage::Format_RGB888);
+    QString error;
+    {
+        TiffWriter writer(source);
+        ASSERT_TRUE(writer.open(&error));
+        ASSERT_TRUE(writer.addPage(bw, params(TiffCompression::G4, 1, 1, 200), &error));
+        ASSERT_TRUE(writer.addPage(grey, params(TiffCompression::Lzw, 8, 1, 150), &error));
+        ASSERT_TRUE(writer.addPage(colour, params(TiffCompression::Jpeg, 8, 3, 100), &error));
+        ASSERT_TRUE(writer.commit(&error)) << error.toStdString();
+    }
+    QList<TiffPage> original;
+    ASSERT_TRUE(TiffReader::readAll(source, original, &error)) << error.toStdString();
+
+    const QString copy = dir.filePath(QStringLiteral("copy.tif"));
+    const QList<int> order{2, 0, 1, 0};
+    {
+        TiffWriter writer(copy);
+        ASSERT_TRUE(writer.open(&error));
+        for (const int page : order) {
+            ASSERT_TRUE(writer.addRawPage(source, page, &error)) << error.toStdString();
+        }
+        // A raw page and an encoded one mix in one file.
+        ASSERT_TRUE(writer.addPage(grey, params(TiffCompression::Lzw, 8, 1, 150), &error));
+        ASSERT_TRUE(writer.commit(&error)) << error.toStdString();
+    }
+    auto reader = TiffReader::open(copy, &error);
+    ASSERT_TRUE(reader) << error.toStdString();
+    ASSERT_EQ(reader->pageCount(), 5);
+    for (int i = 0; i < order.size(); ++i) {
+        const TiffPage &expected = original[order[i]];
+        TiffPage page;
+        ASSERT_TRUE(reader->readPage(i, page, &error, true)) << error.toStdString();
+        EXPECT_EQ(page.image, expected.image) << i;
+        EXPECT_EQ(page.info.compression, expected.info.compression) << i;
+        EXPECT_DOUBLE_EQ(page.info.dpiX, expected.info.dpiX) << i;
+        TiffPage expectedRaw;
+        auto sourceReader = TiffReader::open(source, &error);
+        ASSERT_TRUE(sourceReader->readPage(order[i], expectedRaw, &error, true));
+        EXPECT_EQ(page.g4Data, expectedRaw.g4Data) << i;
+        EXPECT_EQ(page.jpegData, expectedRaw.jpegData) << i;
+    }
+
+    // In place: the file is its own source until the commit replaces it.
+    {
+        TiffWriter writer(copy);
+        ASSERT_TRUE(writer.open(&error));
+        ASSERT_TRUE(writer.addRawPage(copy, 1, &error)) << error.toStdString();
+        ASSERT_TRUE(writer.addRawPage(copy, 0, &error)) << error.toStdString();
+        ASSERT_TRUE(writer.commit(&error)) << error.toStdString();
+    }
+    QList<TiffPage> rewritten;
+    ASSERT_TRUE(TiffReader::readAll(copy, rewritten, &error)) << error.toStdString();
+    ASSERT_EQ(rewritten.size(), 2);
+    EXPECT_EQ(rewritten[0].image, bw);
+    EXPECT_EQ(rewritten[1].image, original[2].image);
+}
+
+// A missing page or source fails the copy; the destination is left as it was.
+TEST(TiffFiles, RawPageCopyErrors)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("one.tif"));
+    QString error;
+    ASSERT_TRUE(TiffWriter::writeAll(source, {makePage(100, 100, 300, QImage::Format_Grayscale8)},
+                                     params(TiffCompression::Lzw, 8, 1, 300), &error));
+    TiffWriter writer(source);
+    ASSERT_TRUE(writer.open(&error));
+    for (const int page : {1, -1}) {
+        error.clear();
+        EXPECT_FALSE(writer.addRawPage(source, page, &error)) << page;
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_FALSE(writer.addRawPage(dir.filePath(QStringLiteral("missing.tif")), 0, &error));
+    ASSERT_TRUE(writer.addRawPage(source, 0, &error)) << error.toStdString(); // still usable
+    EXPECT_EQ(writer.pageCount(), 1);
+}
+
 TEST(TiffFiles, DamagedFilesGiveErrors)
 {
     QTemporaryDir dir;
