@@ -4,6 +4,7 @@
 #include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
 
+#include <QCollator>
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -332,46 +333,23 @@ IChainedObjectPtr TCustomChainedObjectList::ObjectOfItem(const QStandardItem *i_
     return i_Item->data(ChainedObjectRole).value<IChainedObjectPtr>();
 }
 
-namespace {
-
-QStandardItem *FindBelow(const QStandardItem *i_Parent, TeChainedObjectType i_Type, int i_Id)
+IChainedObjectPtr TCustomChainedObjectList::ObjectOfIndex(const QModelIndex &i_Index)
 {
-    for (int row = 0; row < i_Parent->rowCount(); ++row) {
-        QStandardItem *item = i_Parent->child(row);
-        if (!item)
-            continue;
-        const IChainedObjectPtr object = TCustomChainedObjectList::ObjectOfItem(item);
-        if (object && object->_GetObjectType() == i_Type && object->GetId() == i_Id)
-            return item;
-        if (QStandardItem *found = FindBelow(item, i_Type, i_Id))
-            return found;
-    }
-    return nullptr;
+    return i_Index.data(ChainedObjectRole).value<IChainedObjectPtr>();
 }
-
-// Sorts every level by text, as the user's locale orders words.
-void SortChildren(QStandardItem *i_Parent)
-{
-    QList<QList<QStandardItem *>> rows;
-    while (i_Parent->rowCount() > 0)
-        rows.append(i_Parent->takeRow(0));
-    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
-        return QString::localeAwareCompare(a.first()->text(), b.first()->text()) < 0;
-    });
-    for (const auto &row : rows) {
-        i_Parent->appendRow(row);
-        SortChildren(row.first());
-    }
-}
-
-} // namespace
 
 QStandardItem *TCustomChainedObjectList::FindInTreeView(const QStandardItemModel *zeTreeView,
                                                         const IChainedObject *i_o, int i_Id)
 {
     if (!zeTreeView || !i_o)
         return nullptr;
-    return FindBelow(zeTreeView->invisibleRootItem(), i_o->_GetObjectType(), i_Id);
+    const TeChainedObjectType type = i_o->_GetObjectType();
+    for (QStandardItem *item : QynTreeModel::Descendants(zeTreeView->invisibleRootItem())) {
+        const IChainedObjectPtr object = ObjectOfItem(item);
+        if (object && object->_GetObjectType() == type && object->GetId() == i_Id)
+            return item;
+    }
+    return nullptr;
 }
 
 QStandardItem *TCustomChainedObjectList::FindParentNode(const QStandardItemModel *zeTreeView,
@@ -423,106 +401,185 @@ int TCustomChainedObjectList::BuildTree(QStandardItemModel *zeTreeView, QStandar
 {
     const bool isTypes = i_StrTraceName.startsWith(QLatin1String("TGEDDocTypeList"));
     // Objects by id, first of an id kept: the server should never repeat one.
-    QHash<int, IChainedObjectPtr> map;
+    QHash<int, int> position; // id -> index in objects
     TChainedObjectVector objects;
     for (const IChainedObjectPtr &object : i_Objects) {
-        if (map.contains(object->GetId())) {
+        if (position.contains(object->GetId())) {
             QynTrace(QStringLiteral("WARNING: %1, duplicate id %2 ignored for %3")
                          .arg(i_StrTraceName)
                          .arg(object->GetId())
                          .arg(object->ToDebugString()));
             continue;
         }
-        map.insert(object->GetId(), object);
+        position.insert(object->GetId(), static_cast<int>(objects.size()));
         objects.push_back(object);
     }
+    const int count = static_cast<int>(objects.size());
 
-    // Whether following the parents of an object comes back to it.
-    const auto inLoop = [&map](const IChainedObjectPtr &i_Object) {
-        int parentId = i_Object->GetParentId();
-        for (qsizetype step = 0; step < map.size() && parentId >= 1; ++step) {
-            if (parentId == i_Object->GetId())
-                return true;
-            const auto it = map.constFind(parentId);
-            if (it == map.constEnd())
-                return false;
-            parentId = (*it)->GetParentId();
-        }
-        return false;
+    // The parent of each object: its index, or one of these.
+    constexpr int kRoot = -1, kMissing = -2, kSelf = -3;
+    std::vector<int> parent(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const IChainedObjectPtr &object = objects[static_cast<size_t>(i)];
+        const int parentId = object->GetParentId();
+        parent[static_cast<size_t>(i)] = parentId < 1                  ? kRoot
+                                         : parentId == object->GetId() ? kSelf
+                                         : position.contains(parentId) ? position.value(parentId)
+                                                                       : kMissing;
+    }
+
+    // Objects whose chain of parents comes back to them: each object has one parent, so every
+    // walk up stops at a root, a missing parent, an object already judged, or a loop closing on
+    // the walk itself. Each object is walked once.
+    enum : quint8
+    {
+        eUnseen,
+        eOnWalk,
+        eDone
     };
+    std::vector<quint8> state(static_cast<size_t>(count), eUnseen);
+    std::vector<bool> inLoop(static_cast<size_t>(count), false);
+    std::vector<int> walk;
+    for (int start = 0; start < count; ++start) {
+        walk.clear();
+        int at = start;
+        while (at >= 0 && state[static_cast<size_t>(at)] == eUnseen) {
+            state[static_cast<size_t>(at)] = eOnWalk;
+            walk.push_back(at);
+            at = parent[static_cast<size_t>(at)];
+        }
+        if (at >= 0 && state[static_cast<size_t>(at)] == eOnWalk)
+            for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
+                inLoop[static_cast<size_t>(*it)] = true;
+                if (*it == at)
+                    break;
+            }
+        for (int visited : walk)
+            state[static_cast<size_t>(visited)] = eDone;
+    }
 
     // Linking; a new build starts from empty children lists.
     BreakChildLinks();
-    for (const IChainedObjectPtr &object : objects) {
-        const int parentId = object->GetParentId();
-        if (parentId < 1)
-            continue;
-        const auto it = map.constFind(parentId);
-        if (it == map.constEnd())
+    for (int i = 0; i < count; ++i) {
+        const IChainedObjectPtr &object = objects[static_cast<size_t>(i)];
+        const int p = parent[static_cast<size_t>(i)];
+        if (p == kMissing)
             QynTrace(QStringLiteral("WARNING: %1, there's no chained item with id: %2 (needed "
                                     "for %3)")
                          .arg(i_StrTraceName)
-                         .arg(parentId)
+                         .arg(object->GetParentId())
                          .arg(object->ToDebugString()));
-        else if (!inLoop(object))
-            (*it)->GetChildren().push_back(object);
+        else if (p >= 0 && !inLoop[static_cast<size_t>(i)])
+            objects[static_cast<size_t>(p)]->GetChildren().push_back(object);
     }
 
-    // Placing, parents first.
-    QHash<int, QStandardItem *> placed; // nullptr = visited but left out
-    QStandardItem *top = zeTreeView->invisibleRootItem();
-    const std::function<QStandardItem *(const IChainedObjectPtr &)> place =
-        [&](const IChainedObjectPtr &i_Object) -> QStandardItem * {
-        const int id = i_Object->GetId();
-        if (placed.contains(id))
-            return placed.value(id);
-        placed.insert(id, nullptr);
-        const int parentId = i_Object->GetParentId();
-        QStandardItem *parentItem = nullptr;
-        if (parentId == id) {
+    // Which objects get a node: all but those that are their own parent, those in a loop and
+    // those whose parent is unknown. A child of an object without a node goes to the top.
+    std::vector<bool> hasNode(static_cast<size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+        const IChainedObjectPtr &object = objects[static_cast<size_t>(i)];
+        const int p = parent[static_cast<size_t>(i)];
+        if (p == kSelf)
             QynTrace(isTypes ? QStringLiteral("WARNING: %1.RecurseCreateTreeNode(), there's a "
                                               "potiential error with the following item: %2. so "
                                               "ignored !")
-                                   .arg(i_StrTraceName, i_Object->ToDebugString())
+                                   .arg(i_StrTraceName, object->ToDebugString())
                              : QStringLiteral("WARNING: %1.RecurseCreateTreeNode(), there's a "
                                               "potiential error with the following item: %2. So "
                                               "ignored !")
-                                   .arg(i_StrTraceName, i_Object->ToDebugString()));
-            return nullptr;
-        }
-        if (parentId >= 1 && inLoop(i_Object)) {
+                                   .arg(i_StrTraceName, object->ToDebugString()));
+        else if (inLoop[static_cast<size_t>(i)])
             QynTrace(QStringLiteral("WARNING: %1.RecurseCreateTreeNode(), the parents of the "
                                     "following item loop back to it: %2. So ignored !")
-                         .arg(i_StrTraceName, i_Object->ToDebugString()));
-            return nullptr;
-        }
-        if (parentId < 1) {
-            parentItem = (i_bRootsUnderParent && i_NodeParent) ? i_NodeParent : top;
-        } else if (const auto it = map.constFind(parentId); it != map.constEnd()) {
-            parentItem = place(*it);
-            if (!parentItem)
-                parentItem = top; // its parent has no node
-        } else {
+                         .arg(i_StrTraceName, object->ToDebugString()));
+        else if (p == kMissing)
             QynTrace(QStringLiteral("WARNING: %1.RecurseCreateTreeNode(), there's no parent with "
                                     "id:%2 defined for %3")
                          .arg(i_StrTraceName)
-                         .arg(parentId)
-                         .arg(i_Object->ToDebugString()));
-            return nullptr;
-        }
-        auto *item = new QStandardItem(i_Object->ToString()); // owned by the model
-        item->setEditable(false);
-        item->setData(QVariant::fromValue(i_Object), ChainedObjectRole);
-        item->setData(static_cast<int>(i_Object->GetKind()), ChainedObjectKindRole);
-        parentItem->appendRow(item);
-        placed.insert(id, item);
-        return item;
-    };
-    for (const IChainedObjectPtr &object : objects)
-        place(object);
+                         .arg(object->GetParentId())
+                         .arg(object->ToDebugString()));
+        else
+            hasNode[static_cast<size_t>(i)] = true;
+    }
 
-    SortChildren(top);
-    return static_cast<int>(objects.size());
+    // Children of each object, of the caller's node and of the top level.
+    std::vector<std::vector<int>> children(static_cast<size_t>(count));
+    std::vector<int> underNodeParent;
+    std::vector<int> atTop;
+    const bool rootsUnderParent = i_bRootsUnderParent && i_NodeParent;
+    for (int i = 0; i < count; ++i) {
+        if (!hasNode[static_cast<size_t>(i)])
+            continue;
+        const int p = parent[static_cast<size_t>(i)];
+        if (p == kRoot)
+            (rootsUnderParent ? underNodeParent : atTop).push_back(i);
+        else if (hasNode[static_cast<size_t>(p)])
+            children[static_cast<size_t>(p)].push_back(i);
+        else
+            atTop.push_back(i);
+    }
+
+    // Each level sorted by text as the user's locale orders words; equal texts keep the list
+    // order. The nodes are built apart from the model, each joining its parent while still
+    // childless (Qt walks the subtree of an item that joins a parent), and the finished trees
+    // join the model at once.
+    QCollator collator;
+    const auto sortedItems = [&](std::vector<int> &io_Group) {
+        std::stable_sort(io_Group.begin(), io_Group.end(), [&](int a, int b) {
+            return collator.compare(objects[static_cast<size_t>(a)]->ToString(),
+                                    objects[static_cast<size_t>(b)]->ToString()) < 0;
+        });
+        QList<QStandardItem *> items;
+        items.reserve(static_cast<qsizetype>(io_Group.size()));
+        for (int i : io_Group) {
+            const IChainedObjectPtr &object = objects[static_cast<size_t>(i)];
+            auto *item = new QStandardItem(object->ToString()); // owned by its parent or model
+            item->setEditable(false);
+            item->setData(QVariant::fromValue(object), ChainedObjectRole);
+            const int kind = static_cast<int>(object->GetKind());
+            for (int role : {QynTreeModel::ImageIndexRole, QynTreeModel::SelectedImageIndexRole,
+                             QynTreeModel::StateIndexRole})
+                item->setData(kind, role);
+            items.append(item);
+        }
+        return items;
+    };
+    std::vector<std::pair<int, QStandardItem *>> pending;
+    const auto queue = [&pending](const std::vector<int> &i_Group,
+                                  const QList<QStandardItem *> &i_Items) {
+        for (size_t k = 0; k < i_Group.size(); ++k)
+            pending.emplace_back(i_Group[k], i_Items[static_cast<qsizetype>(k)]);
+    };
+    const QList<QStandardItem *> underParentItems = sortedItems(underNodeParent);
+    queue(underNodeParent, underParentItems);
+    const QList<QStandardItem *> topItems = sortedItems(atTop);
+    queue(atTop, topItems);
+    while (!pending.empty()) {
+        const auto [i, item] = pending.back();
+        pending.pop_back();
+        std::vector<int> &group = children[static_cast<size_t>(i)];
+        if (group.empty())
+            continue;
+        const QList<QStandardItem *> items = sortedItems(group);
+        item->appendRows(items);
+        queue(group, items);
+    }
+    if (!underParentItems.isEmpty())
+        i_NodeParent->appendRows(underParentItems);
+    QStandardItem *top = zeTreeView->invisibleRootItem();
+    if (!topItems.isEmpty()) {
+        // The top level is sorted with what it already held (the caller's node).
+        QList<QStandardItem *> rows;
+        while (top->rowCount() > 0)
+            rows.prepend(top->takeRow(top->rowCount() - 1).value(0));
+        rows.append(topItems);
+        std::stable_sort(rows.begin(), rows.end(), [&](QStandardItem *a, QStandardItem *b) {
+            return collator.compare(a->text(), b->text()) < 0;
+        });
+        rows.removeAll(nullptr);
+        top->appendRows(rows);
+    }
+    return count;
 }
 
 // ---- Types ------------------------------------------------------------------------------------
@@ -569,7 +626,7 @@ int TGEDDocTypeList::ToTreeView(QStandardItemModel *zeTreeView, TeTypeDoc i_eTyp
 {
     if (!zeTreeView)
         return 0;
-    zeTreeView->removeRows(0, zeTreeView->rowCount());
+    QynTreeModel::ClearModel(zeTreeView);
     if (FContainer.empty())
         return 0;
     TChainedObjectVector kept;
@@ -623,7 +680,7 @@ int TGEDFolderList::ToTreeView(QStandardItemModel *zeTreeView, QStandardItem *i_
     if (!zeTreeView)
         return 0;
     if (!i_NodeParent)
-        zeTreeView->removeRows(0, zeTreeView->rowCount());
+        QynTreeModel::ClearModel(zeTreeView);
     if (FContainer.empty())
         return 0;
     return BuildTree(zeTreeView, i_NodeParent, true, QStringLiteral("TGEDFolderList.ToTreeView()"),

@@ -3,6 +3,7 @@
 // Document-management ("GED") data: the metadata of a document of the GED tray (TGEDMetadata)
 // and the document type and folder trees read from the server's replies.
 
+#include "foundation/QynTreeModel.h"
 #include "workspace/MyMetadata.h"
 #include "workspace/WorkspaceReporter.h"
 
@@ -232,10 +233,10 @@ public:
 bool TIChainedObject_ComparerById(const IChainedObjectPtr &a, const IChainedObjectPtr &b);
 bool TIChainedObject_ComparerByName(const IChainedObjectPtr &a, const IChainedObjectPtr &b);
 
-// Tree nodes carry their object (a reference) under this role and its kind under the next;
-// the GUI maps the kind to a picture.
-constexpr int ChainedObjectRole = Qt::UserRole + 1;
-constexpr int ChainedObjectKindRole = Qt::UserRole + 2;
+// Tree nodes carry their object (a reference) under this role and its kind as their image,
+// selected-image and state index; the GUI maps the kind to a picture.
+constexpr int ChainedObjectRole = QynTreeModel::DataRole;
+constexpr int ChainedObjectKindRole = QynTreeModel::ImageIndexRole;
 
 class TCustomChainedObjectList : public IChainedObjectList
 {
@@ -256,6 +257,7 @@ public:
 
     // The object a tree node carries (nullptr when none).
     static IChainedObjectPtr ObjectOfItem(const QStandardItem *i_Item);
+    static IChainedObjectPtr ObjectOfIndex(const QModelIndex &i_Index);
     // The first node, in display order, carrying an object of i_o's class with id i_Id.
     static QStandardItem *FindInTreeView(const QStandardItemModel *zeTreeView,
                                          const IChainedObject *i_o, int i_Id);
@@ -267,8 +269,9 @@ protected:
     int ReadReply(const QByteArray &i_StrStream,
                   const std::function<IChainedObjectPtr(const TJSONObject &)> &i_ReadItem,
                   bool i_bSortById);
-    // Builds the tree of i_Objects (already filtered) under i_NodeParent (top level if null).
-    // i_StrTraceName names the list in trace lines.
+    // Builds the tree of i_Objects (already filtered) under i_NodeParent (top level if null),
+    // in time linear in the number of objects (plus sorting each level) and without recursion
+    // over the depth of the parents' chains. i_StrTraceName names the list in trace lines.
     int BuildTree(QStandardItemModel *zeTreeView, QStandardItem *i_NodeParent,
                   bool i_bRootsUnderParent, const QString &i_StrTraceName,
                   const TChainedObjectVector &i_Objects);
@@ -284,8 +287,8 @@ public:
     using TCustomChainedObjectList::TCustomChainedObjectList;
     // Appends the types of a server reply; sorted by id. Returns the item count, 0 on error.
     int FromJSON(const QByteArray &i_StrStream) override;
-    // Fills the model (emptied first) with the types whose owner is the filter or None (all for
-    // None). Returns the number of types kept.
+    // Fills the model (emptied first, QynTreeModel::ClearModel) with the types whose owner is the
+    // filter or None (all for None). Returns the number of types kept.
     int ToTreeView(QStandardItemModel *zeTreeView, TeTypeDoc i_eTypeDocFilter);
     // "[parent].[id] <name> (kind)" lines, UTF-8, CR LF.
     bool SaveToFile(const QString &i_Filename, TeTypeDoc i_eTypeDocFilter) const;

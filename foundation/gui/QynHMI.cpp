@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QWidget>
 
@@ -47,27 +46,6 @@ QTreeWidgetItem *SiblingAt(QTreeWidgetItem *i_Node, int i_iOffset)
         return nullptr;
     const int index = tree->indexOfTopLevelItem(i_Node) + i_iOffset;
     return index >= 0 && index < tree->topLevelItemCount() ? tree->topLevelItem(index) : nullptr;
-}
-
-bool IsInSubtree(const QTreeWidgetItem *i_Node, const QTreeWidgetItem *i_Root)
-{
-    for (const QTreeWidgetItem *n = i_Node; n; n = n->parent())
-        if (n == i_Root)
-            return true;
-    return false;
-}
-
-void Detach(QTreeWidget *i_Tree, QTreeWidgetItem *i_Node)
-{
-    if (QTreeWidgetItem *parent = i_Node->parent())
-        parent->removeChild(i_Node);
-    else
-        i_Tree->takeTopLevelItem(i_Tree->indexOfTopLevelItem(i_Node));
-}
-
-QChar FoldAZ(QChar c)
-{
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ? QChar(c.unicode() - 32) : c;
 }
 
 } // namespace
@@ -149,107 +127,6 @@ QTreeWidgetItem *MoveSelection(QTreeWidget *i_Tree, bool i_bForward)
             SetNodeSelection(i_Tree, previous, true);
     }
     return acted;
-}
-
-QTreeWidgetItem *FindNodeByData(QTreeWidget *i_Tree, const QVariant &i_Data)
-{
-    if (!i_Tree || !i_Data.isValid())
-        return nullptr;
-    for (QTreeWidgetItemIterator it(i_Tree); *it; ++it)
-        if ((*it)->data(0, DataRole) == i_Data)
-            return *it;
-    return nullptr;
-}
-
-bool FilterMatches(const QString &i_StrText, const QString &i_StrFilter)
-{
-    QString text = i_StrText;
-    QString filter = i_StrFilter;
-    for (QChar &c : text)
-        c = FoldAZ(c);
-    for (QChar &c : filter)
-        c = FoldAZ(c);
-    return text.contains(filter);
-}
-
-void FilterTreeView(QTreeWidget *i_Source, const QString &i_StrFilter, QTreeWidget *i_Target,
-                    bool i_bWithParents, bool i_bExpandAll)
-{
-    if (!i_Source || !i_Target)
-        return;
-    i_Target->setUpdatesEnabled(false);
-    i_Target->clear();
-    if (i_StrFilter.trimmed().isEmpty()) {
-        AppendTreeView(i_Target, i_Source);
-    } else {
-        for (QTreeWidgetItemIterator it(i_Source); *it; ++it) {
-            QTreeWidgetItem *match = *it;
-            if (!FilterMatches(match->text(0), i_StrFilter))
-                continue;
-            auto *node = new QTreeWidgetItem(i_Target, QStringList(match->text(0)));
-            CopyNodeAttributes(node, match);
-            if (!i_bWithParents)
-                continue;
-            for (QTreeWidgetItem *ancestor = match->parent(); ancestor;
-                 ancestor = ancestor->parent()) {
-                const QVariant data = ancestor->data(0, DataRole);
-                QTreeWidgetItem *holder = FindNodeByData(i_Target, data);
-                if (!holder || IsInSubtree(holder, node))
-                    holder = new QTreeWidgetItem(i_Target, QStringList(ancestor->text(0)));
-                Detach(i_Target, node);
-                holder->addChild(node);
-                holder->setData(0, DataRole, data);
-                node = holder;
-            }
-        }
-    }
-    if (i_bExpandAll)
-        i_Target->expandAll();
-    MakeFirstNodeVisible(i_Target);
-    i_Target->setUpdatesEnabled(true);
-}
-
-void MergeTreeViews(QTreeWidget *i_Target, QTreeWidget *i_A, QTreeWidget *i_B)
-{
-    if (!i_Target)
-        return;
-    i_Target->clear();
-    if (i_A)
-        AppendTreeView(i_Target, i_A);
-    if (i_B)
-        AppendTreeView(i_Target, i_B);
-}
-
-void AppendTreeView(QTreeWidget *i_Target, QTreeWidget *i_Source)
-{
-    if (!i_Target || !i_Source)
-        return;
-    for (int i = 0; i < i_Source->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *source = i_Source->topLevelItem(i);
-        auto *copy = new QTreeWidgetItem(i_Target, QStringList(source->text(0)));
-        CopyNodeDeep(copy, source);
-    }
-}
-
-void CopyNodeDeep(QTreeWidgetItem *i_Target, QTreeWidgetItem *i_Source)
-{
-    if (!i_Target || !i_Source)
-        return;
-    CopyNodeAttributes(i_Target, i_Source);
-    for (int i = 0; i < i_Source->childCount(); ++i) {
-        QTreeWidgetItem *child = i_Source->child(i);
-        auto *copy = new QTreeWidgetItem(i_Target, QStringList(child->text(0)));
-        CopyNodeDeep(copy, child);
-    }
-}
-
-void CopyNodeAttributes(QTreeWidgetItem *i_Target, QTreeWidgetItem *i_Source)
-{
-    if (!i_Target || !i_Source)
-        return;
-    for (int role : {DataRole, ImageIndexRole, SelectedImageIndexRole, StateIndexRole})
-        i_Target->setData(0, role, i_Source->data(0, role));
-    i_Target->setIcon(0, i_Source->icon(0));
 }
 
 QCursor DragCopyCursor()

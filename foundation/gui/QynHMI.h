@@ -1,10 +1,12 @@
 #pragma once
 
 // User-interface helpers around the main window's tree views: keyboard moves of the selection
-// in the multi-selection document tree, a tree filtered by a search text (with the matches'
-// ancestors), merging trees, finding a node by the object behind it, and bringing a window to
-// the front. A node's program object, image index, selected-image index and state index are
-// kept in the item's data roles below (column 0).
+// in the multi-selection document tree and bringing a window to the front. A node's program
+// object, image index, selected-image index and state index are kept in the item's data roles
+// below (column 0). Trees that are data (the document-management type and folder trees, their
+// merge and their filtered copy) are models: foundation/QynTreeModel.h.
+
+#include "foundation/QynTreeModel.h"
 
 #include <QCursor>
 #include <QPoint>
@@ -17,10 +19,10 @@ class QWidget;
 
 namespace QynHMI {
 
-constexpr int DataRole = Qt::UserRole; // the program's object behind the node
-constexpr int ImageIndexRole = Qt::UserRole + 1;
-constexpr int SelectedImageIndexRole = Qt::UserRole + 2;
-constexpr int StateIndexRole = Qt::UserRole + 3;
+using QynTreeModel::DataRole;
+using QynTreeModel::ImageIndexRole;
+using QynTreeModel::SelectedImageIndexRole;
+using QynTreeModel::StateIndexRole;
 
 bool IsScreenPointInControl(const QWidget *i_Control, const QPoint &i_ScreenPoint);
 void ExploreFolder(const QString &i_StrFolder);
@@ -38,19 +40,6 @@ void ExtendSelectionForward(QTreeWidget *i_Tree);
 // Brings the node's selected state to the wanted one and makes it the current node.
 void SetNodeSelection(QTreeWidget *i_Tree, QTreeWidgetItem *i_Node, bool i_bWanted);
 QTreeWidgetItem *MoveSelection(QTreeWidget *i_Tree, bool i_bForward);
-
-// The first node in index order whose data is i_Data; nullptr when none (an empty data never
-// matches).
-QTreeWidgetItem *FindNodeByData(QTreeWidget *i_Tree, const QVariant &i_Data);
-// Whether a node text matches a filter: the filter occurs in the text, letters A to Z compared
-// without case (other letters as they are).
-bool FilterMatches(const QString &i_StrText, const QString &i_StrFilter);
-void FilterTreeView(QTreeWidget *i_Source, const QString &i_StrFilter, QTreeWidget *i_Target,
-                    bool i_bWithParents, bool i_bExpandAll);
-void MergeTreeViews(QTreeWidget *i_Target, QTreeWidget *i_A, QTreeWidget *i_B);
-void AppendTreeView(QTreeWidget *i_Target, QTreeWidget *i_Source);
-void CopyNodeDeep(QTreeWidgetItem *i_Target, QTreeWidgetItem *i_Source);
-void CopyNodeAttributes(QTreeWidgetItem *i_Target, QTreeWidgetItem *i_Source);
 
 // The mouse cursor shown while dragging a copy.
 QCursor DragCopyCursor();

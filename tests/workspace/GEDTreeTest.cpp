@@ -4,7 +4,11 @@
 
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "WorkspaceTestSupport.h"
 
@@ -218,4 +222,103 @@ TEST_F(GEDTreeTest, SaveToFileListsTheFilteredTypes)
     EXPECT_FALSE(types.SaveToFile(QString(), eTypeDoc_Entreprise));
     ASSERT_TRUE(types.SaveToFile(dir.filePath("t.txt"), eTypeDoc_Entreprise));
     EXPECT_EQ(wstest::ReadBytes(dir.filePath("t.txt")), "[1].[2] <Achats> (file)\r\n");
+}
+
+namespace {
+
+// Runs i_Work on a thread with a small stack: a build that recursed once per level of the
+// parents' chains would overflow it.
+void OnSmallStack(const std::function<void()> &i_Work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(i_Work));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    thread->wait();
+}
+
+// For every node with an object: its object's parent id is the id of the node's parent object
+// (0 at the top or under the caller's node).
+bool ParentageHolds(const QStandardItemModel &i_Model)
+{
+    for (QStandardItem *item : QynTreeModel::Descendants(i_Model.invisibleRootItem())) {
+        const IChainedObjectPtr object = TCustomChainedObjectList::ObjectOfItem(item);
+        const IChainedObjectPtr parent = TCustomChainedObjectList::ObjectOfItem(item->parent());
+        if (object && object->GetParentId() != (parent ? parent->GetId() : 0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A chain of 20,000 folders, each the parent of the next, listed deepest first: every folder
+// ends under its parent, built and emptied without recursion over the depth.
+TEST_F(GEDTreeTest, DeepChainOfParentsIsBuiltWithoutRecursion)
+{
+    constexpr int kDepth = 20000;
+    QByteArray reply = "[";
+    for (int id = kDepth; id >= 1; --id)
+        reply += QStringLiteral(R"({"id":%1,"parent":%2,"name":"f%3"},)")
+                     .arg(id)
+                     .arg(id - 1)
+                     .arg(id, 5, 10, QLatin1Char('0'))
+                     .toUtf8();
+    reply.back() = ']';
+    TGEDFolderList folders(m_Reporter);
+    ASSERT_EQ(folders.FromJSON(reply), kDepth);
+    int built = 0;
+    int depth = 0;
+    bool parentage = false;
+    OnSmallStack([&] {
+        QStandardItemModel model;
+        auto *box = new QStandardItem("Boîte");
+        model.appendRow(box);
+        built = folders.ToTreeView(&model, box);
+        for (QStandardItem *item = box; item && item->rowCount() > 0; item = item->child(0))
+            ++depth;
+        parentage = ParentageHolds(model);
+        QynTreeModel::ClearModel(&model);
+    });
+    EXPECT_EQ(built, kDepth);
+    EXPECT_EQ(depth, kDepth);
+    EXPECT_TRUE(parentage);
+    EXPECT_EQ(folders.GetObjectById(1)->GetChildren().size(), 1u);
+}
+
+// 10,000 types in a wide tree (100 groups of 99 types each) with a loop of three, listed in
+// shuffled order: counts, parentage and order of every level.
+TEST_F(GEDTreeTest, LargeTypeListKeepsEveryParentage)
+{
+    QByteArray reply = "[";
+    std::vector<int> ids;
+    for (int id = 1; id <= 10000; ++id)
+        ids.push_back(id);
+    std::mt19937 random(7);
+    std::shuffle(ids.begin(), ids.end(), random);
+    for (int id : ids) {
+        const int parentId = id <= 100 ? 0 : (id % 100) + 1;
+        reply += QStringLiteral(R"({"id":%1,"parentId":%2,"translatedName":"t%3","type":"%4"},)")
+                     .arg(id)
+                     .arg(parentId)
+                     .arg(10000 - id, 5, 10, QLatin1Char('0'))
+                     .arg(id <= 100 ? "folder" : "file")
+                     .toUtf8();
+    }
+    reply += R"({"id":20001,"parentId":20003,"translatedName":"l1","type":"file"},
+                {"id":20002,"parentId":20001,"translatedName":"l2","type":"file"},
+                {"id":20003,"parentId":20002,"translatedName":"l3","type":"file"}])";
+    TGEDDocTypeList types(m_Reporter);
+    ASSERT_EQ(types.FromJSON(reply), 10003);
+    QStandardItemModel model;
+    EXPECT_EQ(types.ToTreeView(&model, eTypeDoc_Entreprise), 10003);
+    EXPECT_EQ(model.rowCount(), 100) << "the loop is left out";
+    EXPECT_EQ(QynTreeModel::Descendants(model.invisibleRootItem()).size(), 10000u);
+    EXPECT_TRUE(ParentageHolds(model));
+    for (QStandardItem *item : QynTreeModel::Descendants(model.invisibleRootItem())) {
+        const int row = item->row();
+        QStandardItem *parent = item->parent() ? item->parent() : model.invisibleRootItem();
+        if (row > 0)
+            ASSERT_LT(parent->child(row - 1)->text(), item->text()) << "sorted by text";
+    }
+    QynTreeModel::ClearModel(&model);
 }

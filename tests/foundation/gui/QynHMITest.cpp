@@ -16,31 +16,6 @@ QTreeWidgetItem *Add(QTreeWidget &i_Tree, QTreeWidgetItem *i_Parent, const QStri
     return item;
 }
 
-// "Accounting > Invoices, Payroll > Invoices 2023" and "Legal".
-void FillTypes(QTreeWidget &io_Tree)
-{
-    QTreeWidgetItem *accounting = Add(io_Tree, nullptr, "Accounting", 1);
-    Add(io_Tree, accounting, "Invoices", 2);
-    QTreeWidgetItem *payroll = Add(io_Tree, accounting, "Payroll", 3);
-    Add(io_Tree, payroll, "Invoices 2023", 4);
-    Add(io_Tree, nullptr, "Légal", 5);
-}
-
-// Tree as text: one line per node, indented by level, with " +" for expanded nodes.
-QStringList Dump(QTreeWidget &i_Tree)
-{
-    QStringList lines;
-    std::function<void(QTreeWidgetItem *, int)> walk = [&](QTreeWidgetItem *n, int level) {
-        lines << QString(level * 2, ' ') + n->text(0) +
-                     (n->isExpanded() && n->childCount() > 0 ? " +" : "");
-        for (int i = 0; i < n->childCount(); ++i)
-            walk(n->child(i), level + 1);
-    };
-    for (int i = 0; i < i_Tree.topLevelItemCount(); ++i)
-        walk(i_Tree.topLevelItem(i), 0);
-    return lines;
-}
-
 // Documents with pages, for the selection moves.
 struct DocumentTree : testing::Test
 {
@@ -58,62 +33,6 @@ struct DocumentTree : testing::Test
 };
 
 } // namespace
-
-TEST(QynHMITest, FilterKeepsMatchesUnderTheirAncestorsExpanded)
-{
-    QTreeWidget source;
-    FillTypes(source);
-    for (const char *filter : {"voi", "VOI"}) {
-        QTreeWidget target;
-        QynHMI::FilterTreeView(&source, filter, &target, true, true);
-        EXPECT_EQ(Dump(target),
-                  QStringList({"Accounting +", "  Invoices", "  Payroll +", "    Invoices 2023"}))
-            << filter;
-    }
-}
-
-TEST(QynHMITest, FilterCopiesAttributesButNotChildrenWithoutParents)
-{
-    QTreeWidget source;
-    FillTypes(source);
-    QTreeWidget target;
-    QynHMI::FilterTreeView(&source, "pay", &target, false, false);
-    ASSERT_EQ(target.topLevelItemCount(), 1);
-    EXPECT_EQ(target.topLevelItem(0)->text(0), "Payroll");
-    EXPECT_EQ(target.topLevelItem(0)->childCount(), 0);
-    EXPECT_EQ(target.topLevelItem(0)->data(0, QynHMI::ImageIndexRole).toInt(), 30);
-}
-
-TEST(QynHMITest, BlankFilterCopiesEverythingAndOnlyAsciiLettersFold)
-{
-    QTreeWidget source;
-    FillTypes(source);
-    QTreeWidget target;
-    QynHMI::FilterTreeView(&source, "   ", &target, true, false);
-    EXPECT_EQ(Dump(target).size(), 5);
-    QynHMI::FilterTreeView(&source, "LÉGAL", &target, true, false);
-    EXPECT_EQ(target.topLevelItemCount(), 0);
-    QynHMI::FilterTreeView(&source, "lé", &target, true, false);
-    EXPECT_EQ(Dump(target), QStringList({"Légal"}));
-}
-
-TEST(QynHMITest, MergeCopiesBothTreesInOrderAndToleratesNull)
-{
-    QTreeWidget a;
-    QTreeWidget b;
-    FillTypes(a);
-    Add(b, nullptr, "Folders", 9);
-    QTreeWidget target;
-    Add(target, nullptr, "stale", 0);
-    QynHMI::MergeTreeViews(&target, &a, &b);
-    EXPECT_EQ(Dump(target), QStringList({"Accounting", "  Invoices", "  Payroll",
-                                         "    Invoices 2023", "Légal", "Folders"}));
-    QynHMI::MergeTreeViews(&target, &a, nullptr);
-    EXPECT_EQ(Dump(target).size(), 5);
-    EXPECT_EQ(QynHMI::FindNodeByData(&target, 4)->text(0), "Invoices 2023");
-    EXPECT_EQ(QynHMI::FindNodeByData(&target, 42), nullptr);
-    EXPECT_EQ(QynHMI::FindNodeByData(&target, QVariant()), nullptr);
-}
 
 TEST_F(DocumentTree, SelectNextNodeWalksPagesAcrossDocuments)
 {
