@@ -5,10 +5,10 @@
 // file's size).
 
 #include "StandinProcess.h"
-#include "app/FileImporter.h"
-#include "app/JournalSender.h"
-#include "app/RoadUserInterface.h"
-#include "app/SupportedFileTables.h"
+#include "app/importsend/FileImporter.h"
+#include "app/importsend/JournalSender.h"
+#include "app/importsend/RoadUserInterface.h"
+#include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "scanning/SendConverter.h"

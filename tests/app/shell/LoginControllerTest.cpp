@@ -1,8 +1,8 @@
 // The login's decisions over fakes: which cookie is the token, the ping loop with its proxy
 // question, the account-terms gate, the firms table, the last login, the page script.
 
-#include "app/LoginController.h"
-#include "app/DataModuleS.h"
+#include "app/shell/LoginController.h"
+#include "app/shell/DataModuleS.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynIniFile.h"

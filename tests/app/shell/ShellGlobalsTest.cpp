@@ -2,9 +2,9 @@
 // global objects, working folder creation, env.rest missing or present, language choice,
 // proxy migration, and the release of everything.
 
-#include "app/ShellGlobals.h"
-#include "app/Customization.h"
-#include "app/PathManager.h"
+#include "app/shell/ShellGlobals.h"
+#include "app/shell/Customization.h"
+#include "app/shell/PathManager.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"

@@ -1,9 +1,9 @@
 // Data module tables, thumbnail sizing, the browser emulation table, the REST adapter.
 
-#include "app/DataModuleS.h"
-#include "app/RestClientAdapters.h"
-#include "app/ThumbSizeManager.h"
-#include "app/WebBrowserCompatibility.h"
+#include "app/shell/DataModuleS.h"
+#include "app/shell/RestClientAdapters.h"
+#include "app/acquire/ThumbSizeManager.h"
+#include "app/shell/WebBrowserCompatibility.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Start-up decisions: early title, working folder, language, path.cfg and lang.cfg reading.
 
-#include "app/ShellStartup.h"
-#include "app/Customization.h"
-#include "app/PathManager.h"
+#include "app/shell/ShellStartup.h"
+#include "app/shell/Customization.h"
+#include "app/shell/PathManager.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 // The shell's windows offscreen: the login window's refusals (configuration, drops, Ctrl+N),
 // the trace window and the tree picker.
 
-#include "app/gui/F_LoginMFA.h"
-#include "app/gui/F_PopupTrace.h"
-#include "app/gui/F_SelectInTreeView.h"
-#include "app/gui/NulDropTarget.h"
+#include "app/shell/gui/F_LoginMFA.h"
+#include "app/shell/gui/F_PopupTrace.h"
+#include "app/shell/gui/F_SelectInTreeView.h"
+#include "app/shell/gui/NulDropTarget.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 

@@ -1,8 +1,0 @@
-#include "app/FirmNameFilter.h"
-
-bool FirmNameFilter::Matches(const QString &i_StrName, const QString &i_StrSearch)
-{
-    if (i_StrSearch.isEmpty())
-        return true;
-    return i_StrName.contains(i_StrSearch, Qt::CaseInsensitive);
-}

@@ -1,0 +1,51 @@
+#include "app/acquire/TrayTexts.h"
+
+#include "foundation/QynTranslate.h"
+
+QString TrayTexts::CounterSubCaption(int i_iCount)
+{
+    if (i_iCount <= 0)
+        return {};
+    const QString format = i_iCount == 1 ? qynTr("%d document") : qynTr("%d documents");
+    return QString(format).replace(QStringLiteral("%d"), QString::number(i_iCount));
+}
+
+QStringList TrayTexts::HelpLines(TrayKind i_eKind, int i_iEditionIndex, const QString &i_GedCaption)
+{
+    QString first;
+    switch (i_eKind) {
+    case TrayKind::Trash:
+        return {qynTr("La corbeille est vide.")};
+    case TrayKind::Unclassified:
+        first = qynTr("Aucun document à classer.");
+        break;
+    case TrayKind::Ged: {
+        const QString format = i_iEditionIndex == 2 ? qynTr("Aucun document dans l'%s.")
+                                                    : qynTr("Aucun document dans le %s.");
+        first = QString(format).replace(QStringLiteral("%s"), i_GedCaption);
+        break;
+    }
+    case TrayKind::Journal:
+        first = qynTr("Aucun document dans ce dossier.");
+        break;
+    }
+    return {first, qynTr("Faites glisser un document ou cliquez sur Scanner pour récupérer des "
+                         "documents ici.")};
+}
+
+QString TrayTexts::GedBoxName(int i_iEditionIndex)
+{
+    switch (i_iEditionIndex) {
+    case 1:
+        return QStringLiteral("Pimbox");
+    case 2:
+        return QStringLiteral("Vexabox");
+    case 3:
+        return QStringLiteral("UTRbox");
+    case 4:
+    case 5:
+        return QStringLiteral("Ulbox");
+    default:
+        return QStringLiteral("Qynbox");
+    }
+}

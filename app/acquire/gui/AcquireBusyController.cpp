@@ -1,0 +1,97 @@
+#include "app/acquire/gui/AcquireBusyController.h"
+
+#include "app/acquire/gui/AcquireDocumentController.h"
+#include "app/acquire/gui/F_Acquire.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
+#include "foundation/gui/QynCyPanel.h"
+#include "foundation/gui/QynCyProgressionPanel.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QTreeWidget>
+
+void TAcquireBusyController::OpenPanel(TQynCyProgressionPanel *i_Panel)
+{
+    // Shown or not by its own flag: the window itself may be hidden or not yet on screen.
+    if (!i_Panel || !i_Panel->isHidden())
+        return;
+    cyProgPanXOpen();
+    QWidget *host = i_Panel->parentWidget();
+    const QSize size(qMin(420, host->width() - 40), 90);
+    i_Panel->setGeometry((host->width() - size.width()) / 2, (host->height() - size.height()) / 2,
+                         size.width(), size.height());
+    i_Panel->show();
+    i_Panel->raise();
+}
+
+void TAcquireBusyController::ClosePanel(TQynCyProgressionPanel *i_Panel)
+{
+    if (!i_Panel || i_Panel->isHidden())
+        return;
+    i_Panel->hide();
+    cyProgPanXClose();
+}
+
+void TAcquireBusyController::cyProgPanXOpen()
+{
+    ++m_iOpenPanels;
+    if (QWidget *focus = QApplication::focusWidget(); focus && m_Frm.isAncestorOf(focus))
+        FMemoActiveControl = focus;
+    m_Frm.Ui().PanAll->setEnabled(false);
+}
+
+void TAcquireBusyController::cyProgPanXClose()
+{
+    if (m_iOpenPanels > 0)
+        --m_iOpenPanels;
+    if (m_iOpenPanels > 0)
+        return; // another panel still holds the window
+    m_Frm.Ui().PanAll->setEnabled(true);
+    if (FMemoActiveControl && FMemoActiveControl->isVisible() && FMemoActiveControl->isEnabled())
+        FMemoActiveControl->setFocus();
+    else if (FMemoActiveControl)
+        QynTrace(QStringLiteral("(silent) focus could not be given back"));
+    FMemoActiveControl.clear();
+}
+
+void TAcquireBusyController::SetViewsLocked(bool i_bLocked)
+{
+    TAcquireUi &ui = m_Frm.Ui();
+    QTreeWidget *tree = ui.TreeViewDocs;
+    tree->setProperty("Tag", i_bLocked ? 1 : 0);
+    tree->blockSignals(i_bLocked);
+    tree->setUpdatesEnabled(!i_bLocked);
+    for (QWidget *view :
+         {static_cast<QWidget *>(ui.ImageEnMViewDoc), static_cast<QWidget *>(ui.ImageEnViewPage),
+          static_cast<QWidget *>(ui.ImageEnMViewClasseur)})
+        view->setUpdatesEnabled(!i_bLocked);
+    if (i_bLocked) {
+        cyProgPanXOpen();
+    } else {
+        cyProgPanXClose();
+        m_Frm.update();
+    }
+}
+
+void TAcquireBusyController::ShowProcessingPanel(bool i_bVisible, const QString &i_Caption)
+{
+    if (m_Frm.State().m_bEnvoiEnCours)
+        return;
+    TQynCyProgressionPanel *panel = m_Frm.Ui().cyProgPanTraitement;
+    // The hourglass is pushed once per opening of the panel and popped once per closing, so
+    // a repeated call neither leaves it on nor takes away a caller's own hourglass.
+    if (i_bVisible) {
+        panel->SetCaption(i_Caption.isEmpty() ? qynTr("Veuillez patienter durant le traitement...")
+                                              : i_Caption);
+        if (panel->isHidden()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            OpenPanel(panel);
+        }
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } else if (!panel->isHidden()) {
+        ClosePanel(panel);
+        QApplication::restoreOverrideCursor();
+    }
+}

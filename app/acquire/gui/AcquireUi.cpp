@@ -1,0 +1,445 @@
+#include "app/acquire/gui/AcquireUi.h"
+
+#include "foundation/QynTranslate.h"
+#include "foundation/gui/QynCyFlatButton.h"
+#include "foundation/gui/QynCyFlatGriddedButton.h"
+#include "foundation/gui/QynCyPanel.h"
+#include "foundation/gui/QynCyProgressionPanel.h"
+#include "foundation/gui/QynImage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSplitter>
+#include <QSystemTrayIcon>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+template<class T> T *Named(T *i_Widget, const char *i_Name)
+{
+    i_Widget->setObjectName(QString::fromLatin1(i_Name));
+    return i_Widget;
+}
+
+TQynCyFlatButton *Button(QWidget *i_Parent, const char *i_Name, const QString &i_Caption,
+                         const QString &i_Hint = QString())
+{
+    auto *b = Named(new TQynCyFlatButton(i_Parent), i_Name);
+    b->SetCaption(i_Caption, i_Hint);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+TQynCyPanel *Panel(QWidget *i_Parent, const char *i_Name)
+{
+    return Named(new TQynCyPanel(i_Parent), i_Name);
+}
+
+// A fixed-height tray panel holding one tray button that fills it.
+TQynCyFlatGriddedButton *TrayPanel(QWidget *i_Parent, const char *i_PanelName,
+                                   const char *i_ButtonName, const QString &i_Caption,
+                                   TQynCyPanel **o_Panel)
+{
+    *o_Panel = Panel(i_Parent, i_PanelName);
+    (*o_Panel)->setFixedHeight(50);
+    auto *button = Named(new TQynCyFlatGriddedButton(*o_Panel), i_ButtonName);
+    button->SetCaption(i_Caption);
+    auto *layout = new QVBoxLayout(*o_Panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button);
+    return button;
+}
+
+QListWidget *ThumbnailView(QWidget *i_Parent, const char *i_Name)
+{
+    auto *v = Named(new QListWidget(i_Parent), i_Name);
+    v->setViewMode(QListView::IconMode);
+    v->setResizeMode(QListView::Adjust);
+    v->setMovement(QListView::Static);
+    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    v->setUniformItemSizes(true);
+    v->setSpacing(8);
+    return v;
+}
+
+QTreeWidget *HiddenTree(QWidget *i_Parent, const char *i_Name)
+{
+    auto *t = Named(new QTreeWidget(i_Parent), i_Name);
+    t->setHeaderHidden(true);
+    t->hide();
+    return t;
+}
+
+QSlider *TrackBar(QWidget *i_Parent, const char *i_Name, int i_Min, int i_Max, int i_Pos)
+{
+    auto *s = Named(new QSlider(Qt::Horizontal, i_Parent), i_Name);
+    s->setRange(i_Min, i_Max);
+    s->setValue(i_Pos);
+    s->setTickPosition(QSlider::NoTicks);
+    return s;
+}
+
+} // namespace
+
+void TAcquireUi::Build(QWidget *i_Window)
+{
+    auto *outer = new QVBoxLayout(i_Window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    PanAll = Panel(i_Window, "PanAll");
+    outer->addWidget(PanAll);
+    auto *all = new QVBoxLayout(PanAll);
+    all->setContentsMargins(0, 0, 0, 0);
+    all->setSpacing(0);
+
+    // Top bar, 51 pixels.
+    PanTop = Panel(PanAll, "PanTop");
+    PanTop->setFixedHeight(51);
+    auto *top = new QHBoxLayout(PanTop);
+    top->setContentsMargins(4, 2, 4, 2);
+    top->setSpacing(6);
+    PanLogo = Panel(PanTop, "PanLogo");
+    PanLogo->setFixedWidth(150);
+    ImgLogo = Named(new TQynImage(PanLogo), "ImgLogo");
+    auto *logo = new QHBoxLayout(PanLogo);
+    logo->setContentsMargins(0, 0, 0, 0);
+    logo->addWidget(ImgLogo);
+    top->addWidget(PanLogo);
+    BtSelectDossier = Button(PanTop, "BtSelectDossier", qynTr("Choisir un dossier"));
+    BtSelectDossier->setMinimumWidth(200);
+    BtConfig = Button(PanTop, "BtConfig", QString(), qynTr("Configurer la numérisation"));
+    BtConfig->setFixedWidth(40);
+    BtNumeriser =
+        Button(PanTop, "BtNumeriser", qynTr("Scanner"), qynTr("Scanner les documents dans le bac"));
+    BtEnvoyer =
+        Button(PanTop, "BtEnvoyer", qynTr("Envoyer"), qynTr("Envoyer les fichiers classés"));
+    for (auto *b : {BtSelectDossier, BtConfig, BtNumeriser, BtEnvoyer})
+        top->addWidget(b);
+    BtNumeriser->setMinimumWidth(100);
+    BtEnvoyer->setMinimumWidth(100);
+
+    PanAdjustScan = Panel(PanTop, "PanAdjustScan");
+    auto *adjust = new QGridLayout(PanAdjustScan);
+    adjust->setContentsMargins(2, 0, 2, 0);
+    adjust->setVerticalSpacing(0);
+    ImgLuminosite = Named(new TQynImage(PanAdjustScan), "ImgLuminosite");
+    ImgContraste = Named(new TQynImage(PanAdjustScan), "ImgContraste");
+    ImgLuminosite->setFixedSize(20, 20);
+    ImgContraste->setFixedSize(20, 20);
+    TrackBBright = TrackBar(PanAdjustScan, "TrackBBright", -10, 10, 0);
+    TrackBContrast = TrackBar(PanAdjustScan, "TrackBContrast", -10, 10, 0);
+    adjust->addWidget(ImgLuminosite, 0, 0);
+    adjust->addWidget(TrackBBright, 0, 1);
+    adjust->addWidget(ImgContraste, 1, 0);
+    adjust->addWidget(TrackBContrast, 1, 1);
+    PanAdjustScan->setFixedWidth(160);
+    top->addWidget(PanAdjustScan);
+    top->addStretch(1);
+    btOnlineHelp =
+        Button(PanTop, "btOnlineHelp", qynTr("Aide"), qynTr("Accéder à l'aide en ligne"));
+    BtConnectedUser = Button(PanTop, "BtConnectedUser", qynTr("Utilisateur"));
+    BtSelectCabinet =
+        Button(PanTop, "BtSelectCabinet", qynTr("Cabinet"), qynTr("Sélection du cabinet"));
+    btOnlineHelp->setMinimumWidth(70);
+    // The user button and the firm chooser share one place: only one is ever visible.
+    BtConnectedUser->setMinimumWidth(180);
+    BtSelectCabinet->setMinimumWidth(180);
+    BtConnectedUser->hide();
+    BtSelectCabinet->hide();
+    top->addWidget(btOnlineHelp);
+    top->addWidget(BtConnectedUser);
+    top->addWidget(BtSelectCabinet);
+    all->addWidget(PanTop);
+
+    // Client area: tray column | tree | views and metadata.
+    PanClient = Panel(PanAll, "PanClient");
+    auto *client = new QHBoxLayout(PanClient);
+    client->setContentsMargins(0, 0, 0, 0);
+    SplitBtBannettes = Named(new QSplitter(Qt::Horizontal, PanClient), "SplitBtBannettes");
+    client->addWidget(SplitBtBannettes);
+    all->addWidget(PanClient, 1);
+    // Keeps the top bar at the top while the client area is hidden (no company yet).
+    all->addStretch(0);
+
+    PanJournaux = Panel(SplitBtBannettes, "PanJournaux");
+    auto *books = new QVBoxLayout(PanJournaux);
+    books->setContentsMargins(0, 0, 0, 0);
+    books->setSpacing(0);
+    BtBanATraiter = TrayPanel(PanJournaux, "PanBanATraiter", "BtBanATraiter", qynTr("Bannette"),
+                              &PanBanATraiter);
+    books->addWidget(PanBanATraiter);
+    ScBClasseurs = Named(new QScrollArea(PanJournaux), "ScBClasseurs");
+    ScBClasseurs->setWidgetResizable(true);
+    ScBClasseurs->setFrameShape(QFrame::NoFrame);
+    ScBClasseurs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScBClasseursContent = Named(new QWidget(ScBClasseurs), "ScBClasseursContent");
+    auto *column = new QVBoxLayout(ScBClasseursContent);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+    ScBClasseurs->setWidget(ScBClasseursContent);
+    books->addWidget(ScBClasseurs, 1);
+    BtBanGED = TrayPanel(PanJournaux, "PanBanGED", "BtBanGED", qynTr("GED"), &PanBanGED);
+    books->addWidget(PanBanGED);
+    PanJournaux->setMinimumWidth(150);
+
+    TreeViewDocs = Named(new QTreeWidget(SplitBtBannettes), "TreeViewDocs");
+    TreeViewDocs->setHeaderHidden(true);
+    TreeViewDocs->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    TreeViewDocs->setContextMenuPolicy(Qt::CustomContextMenu);
+    TreeViewDocs->setMinimumWidth(150);
+    PpmTreeView = Named(new QMenu(TreeViewDocs), "PpmTreeView");
+    MISupprimerPage = PpmTreeView->addAction(qynTr("Supprimer les pages sélectionnées"));
+    MISupprimerDocument = PpmTreeView->addAction(qynTr("Supprimer les documents sélectionnés"));
+    PpmTreeView->addSeparator();
+    MIDocs_Maximize = PpmTreeView->addAction(qynTr("Déplier tous les documents"));
+    MIDocs_Maximize->setToolTip(qynTr("CTRL + Flèche droite"));
+    MIDocs_Minimize = PpmTreeView->addAction(qynTr("Plier tous les documents"));
+    MIDocs_Minimize->setToolTip(qynTr("CTRL + Flèche gauche"));
+    ActionSelectAllDocs = PpmTreeView->addAction(qynTr("Selectionner tous les documents"));
+    ActionSelectAllDocs->setToolTip(qynTr("CTRL + A"));
+    MISupprimerPage->setObjectName("MISupprimerPage");
+    MISupprimerDocument->setObjectName("MISupprimerDocument");
+    MIDocs_Maximize->setObjectName("MIDocs_Maximize");
+    MIDocs_Minimize->setObjectName("MIDocs_Minimize");
+    ActionSelectAllDocs->setObjectName("ActionSelectAllDocs");
+    // Until a document is shown, no tree command applies.
+    for (QAction *a : PpmTreeView->actions())
+        a->setVisible(false);
+
+    // View area with its bottom bar; the metadata panels at its right.
+    auto *viewSide = Named(new QWidget(SplitBtBannettes), "PanViewSide");
+    auto *side = new QHBoxLayout(viewSide);
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(0);
+    PanView = Panel(viewSide, "PanView");
+    auto *view = new QVBoxLayout(PanView);
+    view->setContentsMargins(0, 0, 0, 0);
+    view->setSpacing(0);
+    PanImage = Panel(PanView, "PanImage");
+    auto *image = new QVBoxLayout(PanImage);
+    image->setContentsMargins(0, 0, 0, 0);
+    ImageEnMViewDoc = ThumbnailView(PanImage, "ImageEnMViewDoc");
+    ImageEnMViewClasseur = ThumbnailView(PanImage, "ImageEnMViewClasseur");
+    ImageEnMViewDoc_Temp = ThumbnailView(PanImage, "ImageEnMViewDoc_Temp");
+    ImageEnMViewDoc_Temp->hide();
+    ImageEnViewPage = Named(new QScrollArea(PanImage), "ImageEnViewPage");
+    ImageEnViewPage->setAlignment(Qt::AlignCenter);
+    PanFileExtension = Panel(PanImage, "PanFileExtension");
+    ImgFileExtension = Named(new TQynImage(PanFileExtension), "ImgFileExtension");
+    (new QVBoxLayout(PanFileExtension))->addWidget(ImgFileExtension, 0, Qt::AlignCenter);
+    PanHelp = Panel(PanImage, "PanHelp");
+    auto *help = new QHBoxLayout(PanHelp);
+    ImgHelp = Named(new TQynImage(PanHelp), "ImgHelp");
+    ImgHelp->setFixedSize(64, 64);
+    mmHelp = Named(new QPlainTextEdit(PanHelp), "mmHelp");
+    mmHelp->setReadOnly(true);
+    mmHelp->setFrameShape(QFrame::NoFrame);
+    mmHelp->setPlainText(qynTr("Aucun document dans ce dossier. ") + u'\n' +
+                         qynTr("Faites glisser un document ou cliquez sur ") +
+                         qynTr("Scanner pour récupérer des documents ici."));
+    mmHelp->setMaximumHeight(90);
+    help->addStretch(1);
+    help->addWidget(ImgHelp, 0, Qt::AlignTop);
+    help->addWidget(mmHelp, 3);
+    help->addStretch(1);
+    PanReadOnlyDoc = Panel(PanImage, "PanReadOnlyDoc");
+    PanReadOnlyDoc->setFixedHeight(40);
+    auto *ro = new QHBoxLayout(PanReadOnlyDoc);
+    ImgReadOnlyDoc = Named(new TQynImage(PanReadOnlyDoc), "ImgReadOnlyDoc");
+    ImgReadOnlyDoc->setFixedSize(24, 24);
+    LblReadOnlyDoc =
+        Named(new QLabel(qynTr("Document en lecture seule"), PanReadOnlyDoc), "LblReadOnlyDoc");
+    btUnlockDocument = Button(PanReadOnlyDoc, "btUnlockDocument", qynTr("Déverrouiller"));
+    ro->addWidget(ImgReadOnlyDoc);
+    ro->addWidget(LblReadOnlyDoc, 1);
+    ro->addWidget(btUnlockDocument);
+    image->addWidget(PanReadOnlyDoc);
+    image->addWidget(PanHelp);
+    for (QWidget *w :
+         {static_cast<QWidget *>(ImageEnMViewClasseur), static_cast<QWidget *>(ImageEnMViewDoc),
+          static_cast<QWidget *>(ImageEnViewPage), static_cast<QWidget *>(PanFileExtension)}) {
+        image->addWidget(w, 1);
+        w->hide();
+    }
+    PanReadOnlyDoc->hide();
+    PanHelp->hide();
+    view->addWidget(PanImage, 1);
+
+    PanViewAction = Panel(PanView, "PanViewAction");
+    PanViewAction->setFixedHeight(50);
+    auto *actions = new QHBoxLayout(PanViewAction);
+    actions->setContentsMargins(4, 2, 4, 2);
+    BtRotationGauche =
+        Button(PanViewAction, "BtRotationGauche", QString(), qynTr("Pivoter à gauche"));
+    BtRotationDroite =
+        Button(PanViewAction, "BtRotationDroite", QString(), qynTr("Pivoter à droite"));
+    BtImageProcessing =
+        Button(PanViewAction, "BtImageProcessing", QString(), qynTr("Ajuster le contraste"));
+    for (auto *b : {BtRotationGauche, BtRotationDroite, BtImageProcessing}) {
+        b->setFixedSize(40, 40);
+        b->hide();
+        actions->addWidget(b);
+    }
+    actions->addStretch(1);
+    LblZoom = Named(new QLabel(qynTr("Zoom"), PanViewAction), "LblZoom");
+    TrackBarTailleMiniature = TrackBar(PanViewAction, "TrackBarTailleMiniature", 100, 700, 380);
+    TrackBarTailleMiniature->setSingleStep(10);
+    TrackBarTailleMiniature->setPageStep(10);
+    TrackBarTailleMiniature->setFixedWidth(160);
+    actions->addWidget(LblZoom);
+    actions->addWidget(TrackBarTailleMiniature);
+    BtTrash = Named(new TQynCyFlatGriddedButton(PanViewAction), "BtTrash");
+    BtTrash->setFixedSize(56, 46);
+    BtTrash->SetShowSubCaption(false);
+    actions->addWidget(BtTrash);
+    view->addWidget(PanViewAction);
+    side->addWidget(PanView, 1);
+
+    PanMetadataClassic = Panel(viewSide, "PanMetadataClassic");
+    PanMetadataClassic->setFixedWidth(260);
+    auto *classic = new QVBoxLayout(PanMetadataClassic);
+    classic->addWidget(new QLabel(qynTr("Commentaire"), PanMetadataClassic));
+    mmClassic_Comment = Named(new QPlainTextEdit(PanMetadataClassic), "mmClassic_Comment");
+    mmClassic_Comment->setToolTip(qynTr("Saisir un commentaire pour ce document"));
+    classic->addWidget(mmClassic_Comment, 1);
+    PanMetadataClassic->hide();
+    side->addWidget(PanMetadataClassic);
+
+    PanMetadataGED = Panel(viewSide, "PanMetadataGED");
+    PanMetadataGED->setFixedWidth(300);
+    auto *gedBox = new QVBoxLayout(PanMetadataGED);
+    gedBox->setContentsMargins(0, 0, 0, 0);
+    ScBMetadataGED = Named(new QScrollArea(PanMetadataGED), "ScBMetadataGED");
+    ScBMetadataGED->setWidgetResizable(true);
+    auto *fields = new QWidget(ScBMetadataGED);
+    auto *form = new QFormLayout(fields);
+    tbGED_FileName = Named(new QLineEdit(fields), "tbGED_FileName");
+    form->addRow(qynTr("Nom du fichier"), tbGED_FileName);
+    PanGED_Type = Panel(fields, "PanGED_Type");
+    PanGED_Type->setMinimumHeight(24);
+    BtGED_RAZType = Button(fields, "BtGED_RAZType", QStringLiteral("x"), qynTr("Effacer le type"));
+    auto *typeRow = new QHBoxLayout();
+    typeRow->addWidget(PanGED_Type, 1);
+    typeRow->addWidget(BtGED_RAZType);
+    labGEDType = Named(new QLabel(qynTr("Type de pièce"), fields), "labGEDType");
+    form->addRow(labGEDType, typeRow);
+    dtpGED_CreatedAt = Named(new QDateTimeEdit(fields), "dtpGED_CreatedAt");
+    dtpGED_CreatedAt->setCalendarPopup(true);
+    form->addRow(qynTr("Emis le"), dtpGED_CreatedAt);
+    ckbGED_Vintage = Named(new QCheckBox(fields), "ckbGED_Vintage");
+    dtpGED_Vintage = Named(new QDateTimeEdit(fields), "dtpGED_Vintage");
+    dtpGED_Vintage->setDisplayFormat(QStringLiteral("MM/yyyy"));
+    panGED_Vintage = Panel(dtpGED_Vintage, "panGED_Vintage");
+    panGED_Vintage->hide();
+    auto *vintage = new QHBoxLayout();
+    vintage->addWidget(ckbGED_Vintage);
+    vintage->addWidget(dtpGED_Vintage, 1);
+    form->addRow(qynTr("Date de classement"), vintage);
+    mmGED_Complement = Named(new QPlainTextEdit(fields), "mmGED_Complement");
+    mmGED_Complement->setMaximumHeight(60);
+    form->addRow(qynTr("Complément"), mmGED_Complement);
+    mmGED_Note = Named(new QPlainTextEdit(fields), "mmGED_Note");
+    mmGED_Note->setMaximumHeight(60);
+    form->addRow(qynTr("Note confidentielle"), mmGED_Note);
+    cbGED_CustomerVisible = Named(new QComboBox(fields), "cbGED_CustomerVisible");
+    cbGED_CustomerVisible->addItems({qynTr("Collab., Admin. Client, Utilisateur Client"),
+                                     qynTr("Collaborateur, Administrateur Client"),
+                                     qynTr("Collaborateur")});
+    form->addRow(qynTr("Visible par"), cbGED_CustomerVisible);
+    dtpGED_ScannedAt = Named(new QDateTimeEdit(fields), "dtpGED_ScannedAt");
+    dtpGED_ScannedAt->hide(); // kept for the metadata, never shown
+    btGEDApplyToMetadatas = Button(fields, "btGEDApplyToMetadatas", qynTr("Appliquer"),
+                                   qynTr("Appliquer à tous les documents sélectionnés"));
+    btGEDApplyToMetadatas->hide();
+    form->addRow(btGEDApplyToMetadatas);
+    ScBMetadataGED->setWidget(fields);
+    gedBox->addWidget(ScBMetadataGED);
+    PanMetadataGED->hide();
+    side->addWidget(PanMetadataGED);
+
+    SplitBtBannettes->addWidget(PanJournaux);
+    SplitBtBannettes->addWidget(TreeViewDocs);
+    SplitBtBannettes->addWidget(viewSide);
+    SplitBtBannettes->setSizes({214, 240, 610});
+    SplitBtBannettes->setStretchFactor(2, 1);
+    SplitBtBannettes->setChildrenCollapsible(false);
+
+    // Type-or-folder chooser, shown over the metadata panel.
+    PanSelectArboDoc = Panel(PanAll, "PanSelectArboDoc");
+    PanSelectArboDoc->SetCaption(qynTr("Sélection"));
+    auto *chooser = new QVBoxLayout(PanSelectArboDoc);
+    EFiltreTypeGED = Named(new QLineEdit(PanSelectArboDoc), "EFiltreTypeGED");
+    EFiltreTypeGED->setToolTip(qynTr("Saisir (même partiellement) le nom recherché"));
+    EFiltreTypeGED->setPlaceholderText(qynTr("Rechercher ..."));
+    TVSelectArboGED = Named(new QTreeWidget(PanSelectArboDoc), "TVSelectArboGED");
+    TVSelectArboGED->setHeaderHidden(true);
+    BtValiderPanSelectArboDoc = Button(PanSelectArboDoc, "BtValiderPanSelectArboDoc",
+                                       qynTr("Valider"), qynTr("Fermer la liste déroulante"));
+    BtFermerPanSelectArboDoc = Button(PanSelectArboDoc, "BtFermerPanSelectArboDoc",
+                                      qynTr("Annuler"), qynTr("Fermer la liste déroulante"));
+    auto *chooserButtons = new QHBoxLayout();
+    chooserButtons->addStretch(1);
+    chooserButtons->addWidget(BtValiderPanSelectArboDoc);
+    chooserButtons->addWidget(BtFermerPanSelectArboDoc);
+    chooser->addWidget(EFiltreTypeGED);
+    chooser->addWidget(TVSelectArboGED, 1);
+    chooser->addLayout(chooserButtons);
+    PanSelectArboDoc->resize(320, 420);
+    PanSelectArboDoc->hide();
+    TVGEDDocType_Entreprise = HiddenTree(PanAll, "TVGEDDocType_Entreprise");
+    TVGEDDocType_Dirigeant = HiddenTree(PanAll, "TVGEDDocType_Dirigeant");
+    TVGEDFolders = HiddenTree(PanAll, "TVGEDFolders");
+    TVGEDArboMerged = HiddenTree(PanAll, "TVGEDArboMerged");
+
+    // Selection popup: search box, one-column list, bottom grip.
+    PanSelectItem = Panel(PanAll, "PanSelectItem");
+    PanSelectItem->setFrameShape(QFrame::Box);
+    auto *popup = new QVBoxLayout(PanSelectItem);
+    popup->setContentsMargins(4, 4, 4, 0);
+    popup->setSpacing(4);
+    EFiltre = Named(new QLineEdit(PanSelectItem), "EFiltre");
+    EFiltre->setPlaceholderText(qynTr("Rechercher ..."));
+    DBGridFiltreItem = Named(new QTableView(PanSelectItem), "DBGridFiltreItem");
+    DBGridFiltreItem->horizontalHeader()->hide();
+    DBGridFiltreItem->verticalHeader()->hide();
+    DBGridFiltreItem->horizontalHeader()->setStretchLastSection(true);
+    DBGridFiltreItem->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridFiltreItem->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridFiltreItem->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridFiltreItem->setShowGrid(false);
+    DBGridFiltreItem->verticalHeader()->setDefaultSectionSize(30);
+    cyRTResizerPanSelectItem = Panel(PanSelectItem, "cyRTResizerPanSelectItem");
+    cyRTResizerPanSelectItem->setFixedHeight(10);
+    cyRTResizerPanSelectItem->setCursor(Qt::SizeFDiagCursor);
+    popup->addWidget(EFiltre);
+    popup->addWidget(DBGridFiltreItem, 1);
+    popup->addWidget(cyRTResizerPanSelectItem);
+    PanSelectItem->resize(340, 450);
+    PanSelectItem->hide();
+
+    // Progress panels float over the whole window, outside the area they disable.
+    cyProgPanEnvoi = Named(new TQynCyProgressionPanel(i_Window), "cyProgPanEnvoi");
+    cyProgPanEnvoi->SetCaption(qynTr("Veuillez patienter pendant l'envoi..."));
+    cyProgPanDragNDrop = Named(new TQynCyProgressionPanel(i_Window), "cyProgPanDragNDrop");
+    cyProgPanTraitement = Named(new TQynCyProgressionPanel(i_Window), "cyProgPanTraitement");
+    cyProgPanTraitement->SetCaption(qynTr("Veuillez patienter durant le traitement..."));
+    for (auto *p : {cyProgPanEnvoi, cyProgPanDragNDrop, cyProgPanTraitement})
+        p->hide();
+
+    zeTrayIcon = Named(new QSystemTrayIcon(i_Window), "zeTrayIcon");
+}

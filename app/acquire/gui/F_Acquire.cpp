@@ -1,0 +1,595 @@
+#include "app/acquire/gui/F_Acquire.h"
+
+#include "app/acquire/ArchiveCutOff.h"
+#include "app/shell/DataModuleS.h"
+#include "app/acquire/MainWindowKeyRouter.h"
+#include "app/acquire/MainWindowWheelRouter.h"
+#include "app/acquire/SelectionRowText.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "app/acquire/ThumbSizeManager.h"
+#include "app/acquire/gui/AcquireBusyController.h"
+#include "app/acquire/gui/AcquireDocumentController.h"
+#include "app/acquire/gui/AcquireSelectionController.h"
+#include "app/acquire/gui/AcquireTrayController.h"
+#include "foundation/Globals.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynRoutine.h"
+#include "foundation/QynTranslate.h"
+#include "foundation/gui/F_Skin.h"
+#include "foundation/gui/QynCyFlatButton.h"
+#include "foundation/gui/QynCyFlatGriddedButton.h"
+#include "foundation/gui/QynCyPanel.h"
+#include "foundation/gui/QynHMI.h"
+#include "foundation/gui/QynImage.h"
+#include "foundation/gui/QynNoticeBanner.h"
+#include "foundation/gui/QynTrayNotifier.h"
+#include "foundation/gui/SkinFactory.h"
+#include "foundation/qynApplication.h"
+#include "foundation/qynFile.h"
+#include "scanning/ConfigNumerisation.h"
+#include "workspace/AccountingDoc_Data.h"
+#include "workspace/GEDMetadataMulti.h"
+#include "workspace/GED_Data.h"
+#include "workspace/ThreadedArchiveSanitizer.h"
+#include "workspace/Trash.h"
+#include "workspace/WorkspaceManager.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTableView>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QWheelEvent>
+
+TFrmAcquire *FrmAcquire = nullptr;
+
+TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
+    : QMainWindow(i_Parent)
+    , m_Services(std::move(i_Services))
+    , m_Dms(m_Services.Dms ? m_Services.Dms : DMS)
+{
+    setObjectName(QStringLiteral("FrmAcquire"));
+    // An application window of its own, with its own task-bar entry.
+    setWindowFlag(Qt::Window);
+    setMinimumSize(1024, 600);
+    resize(1064, 562 + 20);
+    setFont(QFont(QStringLiteral("Segoe UI"), font().pointSize()));
+    setAcceptDrops(true);
+
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("FrmAcquireClient"));
+    setCentralWidget(central);
+    m_Ui.Build(central);
+
+    FThumbSizeMgr_Classeur = std::make_unique<TThumbSizeManager>(61, 244, 488);
+    FThumbSizeMgr_Document = std::make_unique<TThumbSizeManager>(61, 244, 976);
+    m_SupportedFiles = std::make_unique<TSupportedFileTables>(nullptr);
+    // The handlers (import, views, saving) come with the document flows; the extensions are
+    // what the trays need to count their documents.
+    m_SupportedFiles->RegisterSupportedFiles(TSupportedFileHandlers{});
+
+    m_Busy = std::make_unique<TAcquireBusyController>(*this);
+    m_Trays = std::make_unique<TAcquireTrayController>(*this);
+    m_Documents = std::make_unique<TAcquireDocumentController>(*this);
+    m_Selection = std::make_unique<TAcquireSelectionController>(*this);
+
+    ApplySkin();
+
+    setWindowTitle(TqynApplication::GetName() + qynTr(" version ") + Globals::GetAppVersion());
+    m_State.m_SStatusDocSelected.ClearContentAndMetadata();
+    SetCanScan(false);
+    SetCanSend(false);
+    SetCanClick(true);
+    m_Ui.ImageEnMViewDoc->show();
+    m_Documents->TrackBarTailleMiniatureChange();
+    m_Ui.ImageEnMViewDoc->hide();
+
+    m_oGEDDocTypeList = std::make_unique<TGEDDocTypeList>();
+    m_oGEDFolderList = std::make_unique<TGEDFolderList>();
+    m_oGEDMetadata = std::make_unique<TGEDMetadata>();
+    m_oGEDMetadataMULTI = std::make_unique<TGEDMetadataMulti>();
+    m_oAccountingDocMetadata = std::make_unique<TAccountingDocMetadata>();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (QDateTimeEdit *e : {m_Ui.dtpGED_CreatedAt, m_Ui.dtpGED_Vintage})
+        e->setDateTimeRange(QDateTime(QDate(1875, 1, 1), QTime(0, 0)), now.addMonths(60));
+
+    m_oNotifier = std::make_unique<TQynTrayNotifier>(m_Ui.zeTrayIcon, true, this);
+    m_WorkspaceManager = std::make_unique<TWorkspaceManager>();
+    FPanSelectItemSizeConstraints = std::make_unique<TQynSizeConstraints>(
+        340, 450, width() - m_Ui.PanSelectItem->x(), height() - m_Ui.PanSelectItem->y());
+
+    m_KeepAlive = std::make_unique<KeepAlivePing>(
+        [this] {
+            if (Server())
+                Server()->Ping();
+        },
+        [this] { return m_State.m_bEnvoiEnCours; }, this);
+
+    // Frame handlers.
+    connect(m_Ui.btOnlineHelp, &QAbstractButton::clicked, this, &TFrmAcquire::btOnlineHelpClick);
+    connect(m_Ui.BtConfig, &QAbstractButton::clicked, this, &TFrmAcquire::SBConfigClick);
+    connect(m_Ui.TrackBarTailleMiniature, &QSlider::valueChanged, this,
+            [this] { m_Documents->TrackBarTailleMiniatureChange(); });
+    for (QSlider *s : {m_Ui.TrackBBright, m_Ui.TrackBContrast, m_Ui.TrackBarTailleMiniature})
+        s->setFocusPolicy(Qt::NoFocus); // arrow keys stay the window's
+    connect(m_Ui.TreeViewDocs, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        m_Ui.PpmTreeView->popup(m_Ui.TreeViewDocs->viewport()->mapToGlobal(p));
+    });
+    connect(m_Ui.MIDocs_Minimize, &QAction::triggered, this,
+            [this] { m_Documents->ExpandAllDocuments(false, false); });
+    connect(m_Ui.MIDocs_Maximize, &QAction::triggered, this,
+            [this] { m_Documents->ExpandAllDocuments(true, false); });
+    connect(m_Ui.ActionSelectAllDocs, &QAction::triggered, this,
+            [this] { m_Documents->SelectAllDocuments(); });
+    connect(m_Ui.MISupprimerPage, &QAction::triggered, this,
+            [this] { m_Documents->DeleteSelectedPages(); });
+    connect(m_Ui.MISupprimerDocument, &QAction::triggered, this,
+            [this] { m_Documents->DeleteSelectedDocuments(); });
+    qApp->installEventFilter(this); // key preview and wheel routing for the whole window
+
+    // Archive pruning: starts now, in the background; the destructor waits for it.
+    const int depth = m_Services.ArchiveDepth_days >= 0 ? m_Services.ArchiveDepth_days
+                                                        : gConfigNumerisation.iArchiveDepth_days;
+    FThreadedArchiveSanitizer = std::make_unique<TThreadedArchiveSanitizer>(
+        ArchiveCutOff::ArchiveRoot(WorkingDir()), ArchiveCutOff::OlderThan(now, depth));
+}
+
+TFrmAcquire::~TFrmAcquire()
+{
+    qApp->removeEventFilter(this);
+    if (m_KeepAlive)
+        m_KeepAlive->Stop();
+    try {
+        // Every way out keeps the current document's changes.
+        if (m_State.m_SStatusDocSelected.IsModified())
+            m_Documents->SaveCurrentDocument();
+        m_State.m_CurrentDocRef.reset();
+        m_Selection.reset();
+        m_Trays->Bannettes().Clear();
+        m_State.m_pCurrentTrash = nullptr;
+        m_State.m_CurrentDSM.reset();
+        if (m_WorkspaceManager && !m_CloseGuard.TrashEmptyingAllowed()) {
+            // Not a confirmed close (the login window ended the program, or a restart): the
+            // trashes stay for the next run; each repository still writes its index.
+            m_WorkspaceManager->ClearKeepingTrashes();
+            QynTrace(QStringLiteral("trashes kept: the window closed without confirmation"));
+        }
+        m_WorkspaceManager.reset(); // empties whatever trash is still listed
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("(silent)"), e);
+    }
+    try {
+        FThreadedArchiveSanitizer.reset();
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("(silent)"), e);
+    }
+    if (FrmAcquire == this)
+        FrmAcquire = nullptr;
+}
+
+QString TFrmAcquire::WorkingDir() const
+{
+    return m_Services.WorkingDir.isEmpty() ? gWorkingDir : m_Services.WorkingDir;
+}
+
+TQynNotifier *TFrmAcquire::UINotifier() const
+{
+    if (m_Services.Notifier)
+        return m_Services.Notifier;
+    return m_oNotifier.get();
+}
+
+QString TFrmAcquire::SetToRTFText(const QString &i_Caption, const QString &i_SubCaption) const
+{
+    return SelectionRowText::CompanyRow(m_Ui.BtSelectDossier->font().family(), i_Caption,
+                                        i_SubCaption);
+}
+
+QString TFrmAcquire::SetToRTFText(const QString &i_caption) const
+{
+    return SelectionRowText::FirmRow(m_Ui.BtSelectDossier->font().family(), i_caption);
+}
+
+void TFrmAcquire::MyDeleteNode(QTreeWidgetItem *i_zeNode)
+{
+    m_Documents->MyDeleteNode(i_zeNode);
+}
+
+void TFrmAcquire::ApplySkin()
+{
+    const TFrmSkin *skin = QynActiveSkin();
+    if (!skin)
+        return;
+    skin->AssignMainPanAll(m_Ui.PanAll);
+    skin->AssignMainPanClient(m_Ui.PanClient);
+    skin->AssignMainPanTop(m_Ui.PanTop, m_Ui.PanLogo, m_Ui.PanAdjustScan);
+    skin->AssignMainPanTopButtons(m_Ui.BtSelectCabinet, m_Ui.BtSelectDossier, m_Ui.BtConnectedUser,
+                                  m_Ui.BtNumeriser, m_Ui.BtEnvoyer, m_Ui.BtConfig,
+                                  m_Ui.btOnlineHelp);
+    skin->AssignMainImage(m_Ui.ImgLogo);
+    m_Ui.ImgLuminosite->SetPicture(skin->GetActiveImgLuminosite());
+    m_Ui.ImgContraste->SetPicture(skin->GetActiveImgContraste());
+    skin->AssignMainPanBooks(m_Ui.PanJournaux);
+    skin->AssignMainBooksButtons(m_Ui.BtBanATraiter, nullptr, m_Ui.BtBanGED, m_Ui.BtTrash);
+    skin->AssignTreeViewDoc(m_Ui.TreeViewDocs);
+    skin->AssignMainPanViews(m_Ui.PanView, m_Ui.PanImage, m_Ui.PanMetadataGED, m_Ui.PanViewAction);
+    skin->AssignImageEnComponents(m_Ui.ImageEnViewPage, m_Ui.ImageEnMViewDoc,
+                                  m_Ui.ImageEnMViewClasseur);
+    skin->AssignMainViewActionButtons(m_Ui.BtRotationGauche, m_Ui.BtRotationDroite,
+                                      m_Ui.BtImageProcessing);
+    if (const QLineEdit *model = skin->GetActiveInputGeneric()) {
+        QFont f = model->font();
+        m_Ui.PanSelectItem->setFont(f);
+        QFont smaller = f;
+        smaller.setPointSizeF(qMax(6.0, f.pointSizeF() - 1));
+        m_Ui.TreeViewDocs->setFont(smaller);
+        m_Ui.TVSelectArboGED->setFont(smaller);
+        QFont small2 = f;
+        small2.setPointSizeF(qMax(6.0, f.pointSizeF() - 2));
+        m_Ui.PanMetadataGED->setFont(small2);
+    }
+    skin->AssignInputEdit(m_Ui.EFiltre);
+    for (auto *p : {m_Ui.cyProgPanDragNDrop, m_Ui.cyProgPanEnvoi, m_Ui.cyProgPanTraitement})
+        skin->AssignProgressionPanel(p);
+    skin->AssignContextualHelp(m_Ui.PanHelp, m_Ui.ImgHelp, m_Ui.mmHelp);
+    skin->AssignReadOnlyDocPanel(m_Ui.PanReadOnlyDoc, m_Ui.ImgReadOnlyDoc);
+    skin->AssignBtGEDRAZType(m_Ui.BtGED_RAZType);
+    skin->AssignBtGEDApplyToMetadatas(m_Ui.btGEDApplyToMetadatas);
+}
+
+void TFrmAcquire::SetCanScan(bool i_bValue)
+{
+    m_State.FCanScan = i_bValue;
+    m_Ui.PanAdjustScan->setVisible(i_bValue);
+    m_Ui.BtNumeriser->setVisible(i_bValue);
+}
+
+void TFrmAcquire::SetCanSend(bool i_bValue)
+{
+    m_State.FCanSend = i_bValue;
+    m_Ui.PanClient->setVisible(i_bValue);
+    m_Ui.BtEnvoyer->setVisible(i_bValue);
+    m_Ui.PanView->setVisible(i_bValue);
+}
+
+void TFrmAcquire::SetCanClick(bool i_bValue)
+{
+    m_State.FCanClick = i_bValue;
+    m_Ui.PanImage->setEnabled(i_bValue);
+    m_Ui.PanJournaux->setEnabled(i_bValue);
+    m_Ui.TreeViewDocs->setEnabled(i_bValue);
+}
+
+bool TFrmAcquire::IsAppClosing() const
+{
+    return m_bClosing || QCoreApplication::closingDown();
+}
+
+void TFrmAcquire::ProcessMessages()
+{
+    QApplication::processEvents();
+}
+
+void TFrmAcquire::showEvent(QShowEvent *i_Event)
+{
+    QMainWindow::showEvent(i_Event);
+    PositionOverlays();
+    if (m_bShownOnce)
+        return;
+    m_bShownOnce = true;
+    // The show handler runs once the window is on screen, so its choosers open over it.
+    QMetaObject::invokeMethod(
+        this, [this] { FormShow(); }, Qt::QueuedConnection);
+}
+
+void TFrmAcquire::FormShow()
+{
+    IMainWindowServer *server = Server();
+    m_Ui.btOnlineHelp->setVisible(server && !server->OnlineHelp().isEmpty());
+    m_State.m_bScannerFound = m_Services.SetUpScanner ? m_Services.SetUpScanner() : false;
+    if (Globals::IsGEDEnabled() && server) {
+        bool access = false;
+        if (server->GetUserAccessModule(access)) {
+            m_State.m_HasAccessGED = access;
+        } else {
+            m_State.m_HasAccessGED = false;
+            UINotifier()->Warning(qynTr("Accessibilité GED"),
+                                  qynTr("L'application n'a pas pu déterminer votre accès GED."));
+        }
+        m_oGEDMetadata->SetDefaultValues(ConnectedUser().Mail(),
+                                         ConnectedUser().eProfileType() != TeProfileType::Cabinet
+                                             ? TGEDMetadata::eAccess_Visible
+                                             : TGEDMetadata::eAccess_NotVisible);
+    }
+    m_Selection->StartFirmChoice();
+    StartPingTimer(KeepAlivePing::kHourly_ms);
+    emit Shown();
+}
+
+void TFrmAcquire::StartPingTimer(int i_Interval_ms)
+{
+    m_KeepAlive->Start(i_Interval_ms);
+}
+
+void TFrmAcquire::TimerREST_ActionSTimer()
+{
+    m_KeepAlive->Tick();
+}
+
+bool TFrmAcquire::FormCloseQuery()
+{
+    return m_CloseGuard.CanClose(!m_WorkspaceManager->TrashList().IsEmpty(), [] {
+        return TqynDialog::Question(qynTr("Souhaitez-vous vraiment vider la corbeille ?") + u'\n' +
+                                        qynTr("Les éléments seront supprimés définitivement."),
+                                    qynTr("Fermeture de l'application"),
+                                    mbYes) == QynDialogResult::Yes;
+    });
+}
+
+void TFrmAcquire::closeEvent(QCloseEvent *i_Event)
+{
+    if (m_bClosing) {
+        i_Event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        i_Event->ignore();
+        return;
+    }
+    i_Event->accept();
+    FormClose();
+}
+
+void TFrmAcquire::FormClose()
+{
+    m_bClosing = true;
+    m_KeepAlive->Stop();
+    if (m_State.m_SStatusDocSelected.IsModified())
+        m_Documents->SaveCurrentDocument();
+    setAcceptDrops(false);
+    QCoreApplication::quit();
+}
+
+void TFrmAcquire::btOnlineHelpClick()
+{
+    IMainWindowServer *server = Server();
+    if (!server || server->OnlineHelp().isEmpty())
+        return;
+    qynSystem::OpenUrlThreaded(QUrl(server->OnlineHelp()));
+}
+
+void TFrmAcquire::SBConfigClick()
+{
+    if (m_State.m_SStatusDocSelected.IsModified())
+        m_Documents->SaveCurrentDocument();
+    if (m_Services.ShowScanConfiguration && m_Services.ShowScanConfiguration(this) == 1 &&
+        m_Services.SetUpScanner)
+        m_State.m_bScannerFound = m_Services.SetUpScanner();
+}
+
+void TFrmAcquire::PositionOverlays()
+{
+    // The chooser of types or folders sits over the metadata column.
+    QWidget *chooser = m_Ui.PanSelectArboDoc;
+    chooser->move(qMax(0, m_Ui.PanAll->width() - chooser->width() - 10), 60);
+}
+
+bool TFrmAcquire::IsPropagation(const QEvent *i_Event, QObject *i_Watched)
+{
+    // The same event reaching a parent of the widget that saw it last.
+    auto *widget = static_cast<QWidget *>(i_Watched);
+    const bool propagated = i_Event == m_LastRoutedEvent && m_LastRoutedTarget &&
+                            widget->isAncestorOf(m_LastRoutedTarget);
+    if (!propagated) {
+        m_LastRoutedEvent = i_Event;
+        m_LastRoutedTarget = widget;
+    }
+    return propagated;
+}
+
+bool TFrmAcquire::OwnsWidget(const QObject *i_Object) const
+{
+    const auto *w = qobject_cast<const QWidget *>(i_Object);
+    return w && (w == this || isAncestorOf(w));
+}
+
+bool TFrmAcquire::eventFilter(QObject *i_Watched, QEvent *i_Event)
+{
+    const QEvent::Type type = i_Event->type();
+    if (type == QEvent::KeyPress && OwnsWidget(i_Watched)) {
+        // Key preview: seen once, where the key is delivered first (the focused control); an
+        // ignored key climbs to the parents with the same event.
+        auto *k = static_cast<QKeyEvent *>(i_Event);
+        if (!IsPropagation(k, i_Watched)) {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !OwnsWidget(focus))
+                focus = static_cast<QWidget *>(i_Watched);
+            if (FormKeyDown(k->key(), k->modifiers(), focus) || FormKeyPress(k->key(), focus))
+                return true;
+        }
+    } else if (type == QEvent::Wheel && OwnsWidget(i_Watched)) {
+        // A wheel event climbs to the parents when ignored: route it once.
+        auto *w = static_cast<QWheelEvent *>(i_Event);
+        if (!IsPropagation(w, i_Watched)) {
+            if (FormMouseWheel(w->angleDelta().y(), w->globalPosition().toPoint()))
+                return true;
+        }
+    } else if (type == QEvent::MouseButtonPress && OwnsWidget(i_Watched) &&
+               (i_Watched == m_Ui.PanTop || i_Watched == m_Ui.PanView)) {
+        m_Selection->HideSelectionPopup(); // a click on the top bar or the view area
+    } else if (type == QEvent::FocusIn && i_Watched == m_Ui.mmHelp) {
+        m_Ui.TreeViewDocs->setFocus(); // the help memo passes the focus to the tree
+    }
+    return QMainWindow::eventFilter(i_Watched, i_Event);
+}
+
+namespace {
+
+// A control where the user types text: it keeps its own editing keys (Ctrl+A, Ctrl+arrows).
+bool IsTextInput(const QWidget *i_Widget)
+{
+    return qobject_cast<const QLineEdit *>(i_Widget) ||
+           qobject_cast<const QPlainTextEdit *>(i_Widget) ||
+           qobject_cast<const QTextEdit *>(i_Widget) ||
+           qobject_cast<const QAbstractSpinBox *>(i_Widget);
+}
+
+} // namespace
+
+bool TFrmAcquire::FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWidget *i_Focus)
+{
+    MainKeyDownFacts f;
+    f.key = i_Key;
+    f.ctrl = i_Modifiers & Qt::ControlModifier;
+    f.shift = i_Modifiers & Qt::ShiftModifier;
+    f.windowEnabled = m_Ui.PanAll->isEnabled();
+    f.treeFocused = i_Focus == m_Ui.TreeViewDocs;
+    f.documentViewFocused =
+        i_Focus && (i_Focus == m_Ui.ImageEnMViewClasseur || i_Focus == m_Ui.ImageEnMViewDoc ||
+                    i_Focus == m_Ui.ImageEnViewPage);
+    f.deletePagesVisible = m_Ui.MISupprimerPage->isVisible();
+    f.deleteDocumentsVisible = m_Ui.MISupprimerDocument->isVisible();
+    f.collapseVisible = m_Ui.MIDocs_Minimize->isVisible();
+    f.expandVisible = m_Ui.MIDocs_Maximize->isVisible();
+    f.selectAllVisible = m_Ui.ActionSelectAllDocs->isVisible();
+    f.trayIsCurrent = m_State.m_BtClasseurActuel != nullptr;
+    const MainKeyDownRoute route = MainWindowKeyRouter::RouteKeyDown(f);
+
+    switch (route.command) {
+    case MainKeyCommand::LeaveTreeSelection:
+        m_Documents->ClearTreeSelection(false);
+        m_Ui.PanMetadataGED->hide();
+        m_Documents->ShowTrayMode();
+        if (m_Ui.TreeViewDocs->topLevelItemCount() > 0)
+            m_Ui.TreeViewDocs->scrollToTop();
+        break;
+    case MainKeyCommand::DeleteSelectedPages:
+        m_Documents->DeleteSelectedPages();
+        break;
+    case MainKeyCommand::DeleteSelectedDocs:
+        m_Documents->DeleteSelectedDocuments();
+        break;
+    case MainKeyCommand::CollapseAllDocuments:
+        m_Documents->ExpandAllDocuments(false, false);
+        break;
+    case MainKeyCommand::ExpandAllDocuments:
+        m_Documents->ExpandAllDocuments(true, false);
+        break;
+    case MainKeyCommand::SelectAllDocuments:
+        m_Documents->SelectAllDocuments();
+        break;
+    case MainKeyCommand::ExploreArchiveFolder: {
+        const QString folder =
+            m_State.m_StrRepertoireArchivage + u'/' + m_State.m_BtClasseurActuel->DataString;
+        if (QDir(folder).exists())
+            QynHMI::ExploreFolder(folder);
+        break;
+    }
+    case MainKeyCommand::ExploreTrayFolder:
+        QynHMI::ExploreFolder(m_State.m_StrRepertoireSociete + u'/' +
+                              m_State.m_BtClasseurActuel->DataString);
+        break;
+    case MainKeyCommand::None:
+        break;
+    }
+    if (route.passToTreeKeys)
+        m_Documents->HandleTreeKey(i_Focus, i_Key);
+    // The window runs its command first; a text input still gets the key as well.
+    return route.command != MainKeyCommand::None && !IsTextInput(i_Focus);
+}
+
+bool TFrmAcquire::FormKeyPress(int i_Key, QWidget *i_Focus)
+{
+    MainKeyPressFacts f;
+    f.key = i_Key;
+    f.windowEnabled = m_Ui.PanAll->isEnabled();
+    f.selectionPopupVisible = m_Ui.PanSelectItem->isVisible();
+    f.selectionGridFocused = i_Focus == m_Ui.DBGridFiltreItem;
+    f.chooserVisible = m_Ui.PanSelectArboDoc->isVisible();
+    f.chooserTreeFocused = i_Focus == m_Ui.TVSelectArboGED;
+    const MainKeyPressRoute route = MainWindowKeyRouter::RouteKeyPress(f);
+    switch (route.command) {
+    case MainKeyPressCommand::HideSelectionPopup:
+        m_Selection->HideSelectionPopup();
+        break;
+    case MainKeyPressCommand::CloseTypeChooser:
+        m_Ui.PanSelectArboDoc->hide();
+        break;
+    case MainKeyPressCommand::TakeSelectionRow:
+        m_Selection->DBGridFiltreItemCellClick();
+        break;
+    case MainKeyPressCommand::ValidateTypeChooser:
+        m_Ui.BtValiderPanSelectArboDoc->click();
+        break;
+    case MainKeyPressCommand::None:
+        break;
+    }
+    return route.consumed;
+}
+
+bool TFrmAcquire::FormMouseWheel(int i_Delta, const QPoint &i_ScreenPos)
+{
+    auto over = [&](const QWidget *w) {
+        return w && w->isVisible() && QynHMI::IsScreenPointInControl(w, i_ScreenPos);
+    };
+    MainWheelFacts f;
+    f.delta = i_Delta;
+    f.overTrayColumn = over(m_Ui.ScBClasseurs);
+    f.selectionPopupVisible = m_Ui.PanSelectItem->isVisible();
+    f.overSelectionPopup = over(m_Ui.PanSelectItem);
+    f.overImagePanel = over(m_Ui.PanImage);
+    f.documentViewVisible = m_Ui.ImageEnMViewDoc->isVisible();
+    f.documentViewFocused = m_Ui.ImageEnMViewDoc->hasFocus();
+    f.trayViewVisible = m_Ui.ImageEnMViewClasseur->isVisible();
+    f.trayViewFocused = m_Ui.ImageEnMViewClasseur->hasFocus();
+    f.overTree = over(m_Ui.TreeViewDocs);
+    f.chooserVisible = m_Ui.PanSelectArboDoc->isVisible();
+    f.overChooserTree = over(m_Ui.TVSelectArboGED);
+    const MainWheelPlan plan = MainWindowWheelRouter::Plan(f);
+
+    if (plan.trayColumnScrollBy != 0)
+        ScrollOrFocusControl(m_Ui.ScBClasseurs, plan.trayColumnScrollBy);
+    if (plan.focusSelectionGrid)
+        ScrollOrFocusControl(m_Ui.DBGridFiltreItem, 0);
+    if (plan.documentViewScrollBy != 0)
+        ScrollOrFocusControl(m_Ui.ImageEnMViewDoc, plan.documentViewScrollBy);
+    if (plan.trayViewScrollBy != 0)
+        ScrollOrFocusControl(m_Ui.ImageEnMViewClasseur, plan.trayViewScrollBy);
+    if (plan.treeLines != 0) {
+        QScrollBar *bar = m_Ui.TreeViewDocs->verticalScrollBar();
+        bar->triggerAction(plan.treeLines < 0 ? QAbstractSlider::SliderSingleStepSub
+                                              : QAbstractSlider::SliderSingleStepAdd);
+        m_Ui.TreeViewDocs->viewport()->update();
+    }
+    if (plan.chooserTreeLines != 0) {
+        QScrollBar *bar = m_Ui.TVSelectArboGED->verticalScrollBar();
+        bar->triggerAction(plan.chooserTreeLines < 0 ? QAbstractSlider::SliderSingleStepSub
+                                                     : QAbstractSlider::SliderSingleStepAdd);
+        m_Ui.TVSelectArboGED->viewport()->update();
+    }
+    // A grid that got the focus scrolls by itself with this same event.
+    return plan.handled && !plan.focusSelectionGrid;
+}
+
+void TFrmAcquire::ScrollOrFocusControl(QWidget *i_Control, int i_Amount)
+{
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(i_Control); area && i_Amount != 0) {
+        QScrollBar *bar = area->verticalScrollBar();
+        bar->setValue(bar->value() + i_Amount);
+        return;
+    }
+    i_Control->setFocus();
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+// The working window of the program: created hidden at start-up, shown by the login window
+// once the user is logged in, closed to end the program. This unit is the window's frame:
+// creation, showing, closing and destruction, keyboard and mouse-wheel routing, the hourly
+// keep-alive ping, the area switches, the help and configuration buttons. The flows live in
+// one controller per concern over the shared state (TAcquireState):
+//   AcquireBusyController      progress panels, locked views, processing panel
+//   AcquireTrayController      the tray buttons, counters and help texts
+//   AcquireSelectionController firm and company choice with its popup
+//   AcquireDocumentController  the document tree, views and current document
+
+#include "app/acquire/CloseGuard.h"
+#include "app/acquire/KeepAlivePing.h"
+#include "app/acquire/MainWindowServer.h"
+#include "app/acquire/gui/AcquireState.h"
+#include "app/acquire/gui/AcquireUi.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QTreeWidgetItem;
+class TDMS;
+class TQynNotifier;
+class TQynTrayNotifier;
+class TWorkspaceManager;
+class TThreadedArchiveSanitizer;
+class TThumbSizeManager;
+class TSupportedFileTables;
+class TGEDDocTypeList;
+class TGEDFolderList;
+class TGEDMetadata;
+class TGEDMetadataMulti;
+class TAccountingDocMetadata;
+class TQynSizeConstraints;
+class TAcquireBusyController;
+class TAcquireTrayController;
+class TAcquireSelectionController;
+class TAcquireDocumentController;
+
+// What the window borrows from the program: the REST clients (through an adapter), the data
+// module's tables, and the hooks of the scanner set-up and configuration window.
+struct TAcquireServices
+{
+    std::shared_ptr<IMainWindowServer> Server;
+    TDMS *Dms = nullptr; // nullptr: the program's DMS
+    // The scanner set-up (run at show and after the configuration window); answers whether a
+    // scanner was found.
+    std::function<bool()> SetUpScanner;
+    // Shows the scan configuration window modally; answers its modal result (1 for OK).
+    std::function<int(QWidget *)> ShowScanConfiguration;
+    // The working folder; empty: gWorkingDir.
+    QString WorkingDir;
+    // Archive depth in days; -1: read from the scan settings.
+    int ArchiveDepth_days = -1;
+    // Where notices go instead of the window's tray notifier (tests); not owned.
+    TQynNotifier *Notifier = nullptr;
+};
+
+class TFrmAcquire : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Creation, at start-up while the window is hidden; starts the archive pruning.
+    explicit TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent = nullptr);
+    // Destruction: saves the current document, frees the workspace (which empties the trashes
+    // only after a confirmed close), then waits for the archive pruning.
+    ~TFrmAcquire() override;
+
+    // Public interface.
+    bool CanScan() const { return m_State.FCanScan; }
+    void SetCanScan(bool i_bValue);
+    bool CanSend() const { return m_State.FCanSend; }
+    void SetCanSend(bool i_bValue);
+    bool CanClick() const { return m_State.FCanClick; }
+    void SetCanClick(bool i_bValue);
+    TUserInfo &ConnectedUser() { return m_State.FConnectedUser; }
+    TQynNotifier *UINotifier() const;
+    void MyDeleteNode(QTreeWidgetItem *i_zeNode);
+    // The rich texts of the selection rows (company with its file number; firm).
+    QString SetToRTFText(const QString &i_Caption, const QString &i_SubCaption) const;
+    QString SetToRTFText(const QString &i_caption) const;
+
+    // Shared with the flows of the window.
+    TAcquireUi &Ui() { return m_Ui; }
+    TAcquireState &State() { return m_State; }
+    IMainWindowServer *Server() const { return m_Services.Server.get(); }
+    TDMS *Dms() const { return m_Dms; }
+    TWorkspaceManager &WorkspaceManager() { return *m_WorkspaceManager; }
+    TSupportedFileTables &SupportedFiles() { return *m_SupportedFiles; }
+    TThumbSizeManager &ThumbSizeMgrClasseur() { return *FThumbSizeMgr_Classeur; }
+    TThumbSizeManager &ThumbSizeMgrDocument() { return *FThumbSizeMgr_Document; }
+    TGEDDocTypeList &GEDDocTypeList() { return *m_oGEDDocTypeList; }
+    TGEDFolderList &GEDFolderList() { return *m_oGEDFolderList; }
+    TGEDMetadata &GEDMetadata() { return *m_oGEDMetadata; }
+    TGEDMetadataMulti &GEDMetadataMulti() { return *m_oGEDMetadataMULTI; }
+    TAccountingDocMetadata &AccountingDocMetadata() { return *m_oAccountingDocMetadata; }
+    TQynSizeConstraints &PanSelectItemSizeConstraints() { return *FPanSelectItemSizeConstraints; }
+    KeepAlivePing &PingTimer() { return *m_KeepAlive; }
+    const CloseGuard &Guard() const { return m_CloseGuard; }
+    QString WorkingDir() const;
+
+    TAcquireBusyController &Busy() { return *m_Busy; }
+    TAcquireTrayController &Trays() { return *m_Trays; }
+    TAcquireSelectionController &Selection() { return *m_Selection; }
+    TAcquireDocumentController &Documents() { return *m_Documents; }
+
+    // Whether the application is closing (long loops stop then).
+    bool IsAppClosing() const;
+    // Keeps the window alive during a long request.
+    void ProcessMessages();
+
+    // Handlers of the frame (also reached by tests).
+    void btOnlineHelpClick();
+    void SBConfigClick();
+    void StartPingTimer(int i_Interval_ms);
+    void TimerREST_ActionSTimer();
+    // Answers whether the window may close, asking about the trashes when one holds documents.
+    bool FormCloseQuery();
+
+signals:
+    // The window finished its show handler (firm and company choosers done).
+    void Shown();
+
+protected:
+    void showEvent(QShowEvent *i_Event) override;
+    void closeEvent(QCloseEvent *i_Event) override;
+    bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
+
+private:
+    void ApplySkin();
+    void FormShow();
+    void FormClose();
+    bool FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWidget *i_Focus);
+    bool FormKeyPress(int i_Key, QWidget *i_Focus);
+    bool FormMouseWheel(int i_Delta, const QPoint &i_ScreenPos);
+    void ScrollOrFocusControl(QWidget *i_Control, int i_Amount);
+    void PositionOverlays();
+    bool OwnsWidget(const QObject *i_Object) const;
+    // Whether a key or wheel event is one already routed, climbing to a parent.
+    bool IsPropagation(const QEvent *i_Event, QObject *i_Watched);
+
+    TAcquireServices m_Services;
+    TDMS *m_Dms = nullptr;
+    TAcquireUi m_Ui;
+    TAcquireState m_State;
+    CloseGuard m_CloseGuard;
+    bool m_bShownOnce = false;
+    bool m_bClosing = false;
+    const QEvent *m_LastRoutedEvent = nullptr;
+    QPointer<QWidget> m_LastRoutedTarget;
+
+    std::unique_ptr<TQynTrayNotifier> m_oNotifier;
+    std::unique_ptr<TWorkspaceManager> m_WorkspaceManager;
+    std::unique_ptr<TSupportedFileTables> m_SupportedFiles;
+    std::unique_ptr<TThumbSizeManager> FThumbSizeMgr_Classeur;
+    std::unique_ptr<TThumbSizeManager> FThumbSizeMgr_Document;
+    std::unique_ptr<TGEDDocTypeList> m_oGEDDocTypeList;
+    std::unique_ptr<TGEDFolderList> m_oGEDFolderList;
+    std::unique_ptr<TGEDMetadata> m_oGEDMetadata;
+    std::unique_ptr<TGEDMetadataMulti> m_oGEDMetadataMULTI;
+    std::unique_ptr<TAccountingDocMetadata> m_oAccountingDocMetadata;
+    std::unique_ptr<TQynSizeConstraints> FPanSelectItemSizeConstraints;
+    std::unique_ptr<KeepAlivePing> m_KeepAlive;
+
+    std::unique_ptr<TAcquireBusyController> m_Busy;
+    std::unique_ptr<TAcquireTrayController> m_Trays;
+    std::unique_ptr<TAcquireDocumentController> m_Documents;
+    std::unique_ptr<TAcquireSelectionController> m_Selection;
+
+    // Freed last by the destructor, which waits for the pruning thread.
+    std::unique_ptr<TThreadedArchiveSanitizer> FThreadedArchiveSanitizer;
+};
+
+// The program's main window, created by the program block; nullptr outside the program.
+extern TFrmAcquire *FrmAcquire;

@@ -1,0 +1,307 @@
+#include "app/importsend/FileImporter.h"
+
+#include "app/importsend/FreeFileName.h"
+#include "app/importsend/RoadFormat.h"
+#include "app/importsend/RoadUserInterface.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynNotifier.h"
+#include "foundation/QynTranslate.h"
+#include "scanning/QynPdfDocument.h"
+#include "scanning/QynVoodooPdfToTifConverter.h"
+#include "scanning/QynVoodooTifToTifConverter.h"
+#include "scanning/QynVoodooXConverterMessage.h"
+#include "workspace/AccountingDoc_Data.h"
+#include "workspace/GED_Data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace {
+
+QString ExtensionOf(const QString &i_StrFile)
+{
+    const QString suffix = QFileInfo(i_StrFile).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+}
+
+QString ShortName(const QString &i_StrFile)
+{
+    return QFileInfo(i_StrFile).fileName();
+}
+
+} // namespace
+
+TFileImporter::TFileImporter(IRoadUserInterface *zeUI, TQynNotifier *zeNotifier)
+    : m_UI(zeUI)
+    , m_Notifier(zeNotifier)
+{}
+
+void TFileImporter::ProcessMessage_Converter(const TQynProcessMessage *i_Message)
+{
+    if (m_UI == nullptr)
+        return;
+    m_UI->ProcessMessages();
+    const auto *progress = dynamic_cast<const TQynVoodooXConverterMessage *>(i_Message);
+    if (progress == nullptr)
+        return;
+    const QString caption = progress->TotalPage() < 2
+                                ? TRoadFormat::Format(QStringLiteral("%s, page %d..."),
+                                                      {FMemoProgPanelMainCaption,
+                                                       QString::number(progress->CurrentPage())})
+                                : TRoadFormat::Format(QStringLiteral("%s, page %d/%d..."),
+                                                      {FMemoProgPanelMainCaption,
+                                                       QString::number(progress->CurrentPage()),
+                                                       QString::number(progress->TotalPage())});
+    m_UI->ProgressCaption(IRoadUserInterface::TeProgressPanel::Import, caption);
+}
+
+QString TFileImporter::RenderIntoTray(const QString &i_StrSource,
+                                      const QString &i_StrDestinationDir,
+                                      const TFuncConvertInto &i_Convert,
+                                      TConvertedFileInfo *i_ExtObj)
+{
+    // The rendering is written in a private folder of the tray, then placed under the first
+    // free name: a file appearing meanwhile is never replaced.
+    QTemporaryDir work(i_StrDestinationDir + QStringLiteral("/.import-XXXXXX"));
+    if (!work.isValid())
+        return {};
+    const QString stem = QFileInfo(i_StrSource).completeBaseName();
+    const QString rendering = work.filePath(stem + QStringLiteral(".tif"));
+    const int pages = i_Convert(rendering);
+    if (pages <= 0 || !QFileInfo(rendering).isFile())
+        return {};
+    const QString placed = TFreeFileName::PlaceUnderFreeName(
+        rendering, i_StrDestinationDir + QLatin1Char('/') + stem + QStringLiteral(".tif"),
+        &TFreeFileName::IsTrayNameTaken);
+    if (placed.isEmpty())
+        return {};
+    if (i_ExtObj != nullptr) {
+        i_ExtObj->SetPageCount(pages);
+        i_ExtObj->SetThreshold(ImportThreshold);
+    }
+    return placed;
+}
+
+template<class TConverter>
+QString TFileImporter::RenderWith(const QString &i_StrSource, const QString &i_StrDestinationDir,
+                                  TConvertedFileInfo *i_ExtObj)
+{
+    return RenderIntoTray(
+        i_StrSource, i_StrDestinationDir,
+        [&](const QString &i_StrTarget) {
+            TConverter converter(
+                [this](const TQynProcessMessage *i_Message) {
+                    ProcessMessage_Converter(i_Message);
+                },
+                [this]() { return m_UI != nullptr && m_UI->IsAppClosing(); });
+            converter.SetErrorHandler([](const QString &i_StrError) {
+                TqynDialog::Error(i_StrError);
+                return 0;
+            });
+            // All pages, default resolution, black and white at the import threshold.
+            return converter.DoJob(i_StrSource, i_StrTarget, -1, -1, true, ImportThreshold);
+        },
+        i_ExtObj);
+}
+
+QString TFileImporter::ConvertOnImport_TIF(const QString &i_StrSource,
+                                           const QString &i_StrDestinationDir,
+                                           TConvertedFileInfo *i_ExtObj)
+{
+    return RenderWith<TQynVoodooTifToTifConverter>(i_StrSource, i_StrDestinationDir, i_ExtObj);
+}
+
+QString TFileImporter::ConvertOnImport_PDF(const QString &i_StrSource,
+                                           const QString &i_StrDestinationDir,
+                                           TConvertedFileInfo *i_ExtObj)
+{
+    return RenderWith<TQynVoodooPdfToTifConverter>(i_StrSource, i_StrDestinationDir, i_ExtObj);
+}
+
+void TFileImporter::AddImportHandlers(TSupportedFileHandlers &io_Handlers)
+{
+    io_Handlers.ConvertOnImport_TIF = [this](const QString &i_StrSource, const QString &i_StrDir,
+                                             TConvertedFileInfo *i_ExtObj) {
+        return ConvertOnImport_TIF(i_StrSource, i_StrDir, i_ExtObj);
+    };
+    io_Handlers.ConvertOnImport_PDF = [this](const QString &i_StrSource, const QString &i_StrDir,
+                                             TConvertedFileInfo *i_ExtObj) {
+        return ConvertOnImport_PDF(i_StrSource, i_StrDir, i_ExtObj);
+    };
+    io_Handlers.ConvertOnImport_Copy = [this](const QString &i_StrSource, const QString &i_StrDir,
+                                              TConvertedFileInfo *i_ExtObj) {
+        return ConvertOnImport_Copy(i_StrSource, i_StrDir, i_ExtObj);
+    };
+    io_Handlers.GetReadOnlyState_PDF = &TFileImporter::GetReadOnlyState_PDF;
+}
+
+QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,
+                                            const QString &i_StrDestinationDir,
+                                            TConvertedFileInfo *)
+{
+    const QString temp = i_StrDestinationDir + QStringLiteral("/.import-") +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                         QStringLiteral(".part");
+    if (!QFile::copy(i_StrSource, temp)) {
+        QFile::remove(temp);
+        QynTrace(QStringLiteral("!!! copy of %1 failed").arg(i_StrSource));
+        TqynDialog::Error(TRoadFormat::Format(
+            qynTr("Une erreur est survenue durant la copie de %s."), {ShortName(i_StrSource)}));
+        return {};
+    }
+    const QString placed = TFreeFileName::PlaceUnderFreeName(
+        temp, i_StrDestinationDir + QLatin1Char('/') + ShortName(i_StrSource),
+        &TFreeFileName::IsTrayNameTaken);
+    if (placed.isEmpty())
+        QFile::remove(temp);
+    return placed;
+}
+
+bool TFileImporter::GetReadOnlyState_PDF(const QString &i_StrFile)
+{
+    try {
+        TQynPdfDocument pdf;
+        return pdf.CheckIsPdfAOrSigned(i_StrFile) || pdf.CheckIsFacturX(i_StrFile);
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("!!!"), e);
+        return false;
+    }
+}
+
+bool TFileImporter::GetFileReadOnlyState(const TListSupportedFile *i_List, const QString &i_StrFile)
+{
+    const TSupportedFile *row = i_List ? i_List->FoundByExtension(ExtensionOf(i_StrFile)) : nullptr;
+    return row != nullptr && row->GetFuncGetReadOnlyState()(i_StrFile);
+}
+
+QString TFileImporter::ConvertFileOnImport(const TListSupportedFile *i_List,
+                                           const QString &i_StrSource,
+                                           const QString &i_StrDestinationDir)
+{
+    const TSupportedFile *row =
+        i_List ? i_List->FoundByExtension(ExtensionOf(i_StrSource)) : nullptr;
+    if (row == nullptr)
+        return {};
+    if (!row->FuncConvertOnImport()) {
+        TqynDialog::Error(TRoadFormat::Format(
+            qynTr("Une erreur est survenue durant l'import de %s."), {ShortName(i_StrSource)}));
+        return {};
+    }
+    TConvertedFileInfo info;
+    const QString result = row->FuncConvertOnImport()(i_StrSource, i_StrDestinationDir, &info);
+    if (result.isEmpty() || !TSupportedFileTables::HasPageReferences(i_StrSource))
+        return result;
+
+    // A rendering without its registered source would lose the dropped file: undo it.
+    if (!m_CurrentDSM ||
+        !m_CurrentDSM->AddAFile(i_StrSource, info.PageCount(), info.Threshold(), result)) {
+        QynTrace(QStringLiteral("!!! %1 not registered in the repository").arg(i_StrSource));
+        QFile::remove(result);
+        return {};
+    }
+    return result;
+}
+
+bool TFileImporter::SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray)
+{
+    std::unique_ptr<TMyMetadata> metadata;
+    if (i_bGEDTray) {
+        auto ged = std::make_unique<TGEDMetadata>();
+        ged->SetDefaultValues(m_StrUserMail, m_eGEDDefaultAccess);
+        metadata = std::move(ged);
+    } else
+        metadata = std::make_unique<TAccountingDocMetadata>();
+    try {
+        metadata->Load(i_Doc.StrTrayFile, false);
+        metadata->SetReadOnly(i_Doc.bReadOnly);
+        return metadata->Save();
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("!!!"), e);
+        return false;
+    }
+}
+
+void TFileImporter::RemoveImported(const QString &i_StrTrayFile)
+{
+    QFile::remove(i_StrTrayFile);
+    if (m_CurrentDSM && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
+        m_CurrentDSM->DeleteDocumentRef(i_StrTrayFile);
+}
+
+void TFileImporter::ReportRefused(const QStringList &i_Refused)
+{
+    if (i_Refused.isEmpty() || m_Notifier == nullptr)
+        return;
+    const QString message =
+        i_Refused.size() == 1
+            ? TRoadFormat::Format(qynTr("Le fichier %s ne peut pas être importé."), {i_Refused[0]})
+            : qynTr("Les fichiers suivants ne peuvent pas être importés :") + QLatin1Char('\n') +
+                  i_Refused.join(QStringLiteral(", ")) + QLatin1Char('.');
+    m_Notifier->Warning(qynTr("Import de document(s)"), message);
+}
+
+TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
+                                                const QString &i_StrTrayDir,
+                                                const TListSupportedFile &i_List, bool i_bGEDTray,
+                                                const TFuncOnImported &i_OnImported)
+{
+    TImportResult result;
+    const int n = static_cast<int>(i_Files.size());
+    using Panel = IRoadUserInterface::TeProgressPanel;
+    if (m_UI) {
+        m_UI->BeginBusy();
+        m_UI->ProgressOpen(Panel::Import, qynTr("Veuillez patienter..."), n + 1);
+    }
+    // The panel closes and the window comes back also when something throws.
+    struct TRestore
+    {
+        IRoadUserInterface *UI;
+        ~TRestore()
+        {
+            if (UI) {
+                UI->ProgressClose(Panel::Import);
+                UI->EndBusy();
+            }
+        }
+    } restore{m_UI};
+
+    for (int i = 0; i < n; ++i) {
+        FMemoProgPanelMainCaption = TRoadFormat::Format(
+            qynTr("Import de documents (%d sur %d)"), {QString::number(i + 1), QString::number(n)});
+        if (m_UI) {
+            m_UI->ProgressStep(Panel::Import, FMemoProgPanelMainCaption + QStringLiteral("..."));
+            m_UI->ProcessMessages();
+        }
+        const QString &path = i_Files.at(i);
+        if (i_List.FoundByExtension(ExtensionOf(path)) == nullptr) {
+            result.Refused.append(ShortName(path));
+            continue;
+        }
+        TImportedDocument doc;
+        doc.StrTrayFile = ConvertFileOnImport(&i_List, path, i_StrTrayDir);
+        doc.Row = i_List.FoundByExtension(ExtensionOf(doc.StrTrayFile));
+        doc.bReadOnly = !doc.StrTrayFile.isEmpty() && GetFileReadOnlyState(&i_List, path);
+        // Without its metadata file a read-only original would later be sent as its rendering:
+        // such an import is undone like a failed conversion.
+        if (!doc.StrTrayFile.isEmpty() && !SaveNewMetadata(doc, i_bGEDTray)) {
+            QynTrace(QStringLiteral("!!! metadata of %1 not written").arg(doc.StrTrayFile));
+            RemoveImported(doc.StrTrayFile);
+            doc.StrTrayFile.clear();
+        }
+        if (doc.StrTrayFile.isEmpty()) {
+            TqynDialog::Error(TRoadFormat::Format(
+                qynTr("Une erreur est survenue durant l'import de %s."), {ShortName(path)}));
+            continue;
+        }
+        result.Imported.append(doc);
+        if (i_OnImported)
+            i_OnImported(doc);
+    }
+    ReportRefused(result.Refused);
+    return result;
+}

@@ -1,0 +1,93 @@
+#include "app/importsend/FreeFileName.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace {
+
+// Position of the extension's dot in the file-name part, or -1.
+qsizetype ExtensionDot(const QString &i_StrPath)
+{
+    const qsizetype slash = i_StrPath.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = i_StrPath.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? dot : -1;
+}
+
+} // namespace
+
+QString TFreeFileName::NextFreeName(const QString &i_StrPath)
+{
+    const qsizetype dot = ExtensionDot(i_StrPath);
+    const QString stem = dot < 0 ? i_StrPath : i_StrPath.left(dot);
+    const QString ext = dot < 0 ? QString() : i_StrPath.mid(dot);
+
+    static const QRegularExpression numbered(QStringLiteral("\\(([0-9]+)\\)$"));
+    const QRegularExpressionMatch match = numbered.match(stem);
+    if (match.hasMatch()) {
+        bool ok = false;
+        const qulonglong number = match.captured(1).toULongLong(&ok);
+        // A number too large to count on gets a fresh "(1)" suffix: the name still changes.
+        if (ok && number < std::numeric_limits<qulonglong>::max())
+            return stem.left(match.capturedStart(0)) + QStringLiteral("(%1)").arg(number + 1) + ext;
+    }
+    return stem + QStringLiteral("(1)") + ext;
+}
+
+QString TFreeFileName::DocRefNameOf(const QString &i_StrDocumentPath)
+{
+    const qsizetype dot = ExtensionDot(i_StrDocumentPath);
+    return (dot < 0 ? i_StrDocumentPath : i_StrDocumentPath.left(dot)) + QStringLiteral(".docref");
+}
+
+bool TFreeFileName::IsTrayNameTaken(const QString &i_StrPath)
+{
+    return QFileInfo::exists(i_StrPath) || QFileInfo::exists(DocRefNameOf(i_StrPath));
+}
+
+QString TFreeFileName::GetFreeFilename(const QString &i_StrPath, const TFuncIsTaken &i_IsTaken)
+{
+    QString candidate = i_StrPath;
+    while (i_IsTaken && i_IsTaken(candidate))
+        candidate = NextFreeName(candidate);
+    return candidate;
+}
+
+bool TFreeFileName::RenameNoReplace(const QString &i_StrFrom, const QString &i_StrTo)
+{
+    const QByteArray from = QFile::encodeName(i_StrFrom);
+    const QByteArray to = QFile::encodeName(i_StrTo);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // File systems without renameat2 flags: a hard link also refuses an existing target.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    return false;
+}
+
+QString TFreeFileName::PlaceUnderFreeName(const QString &i_StrTempFile,
+                                          const QString &i_StrWantedPath,
+                                          const TFuncIsTaken &i_IsTaken)
+{
+    QString candidate = GetFreeFilename(i_StrWantedPath, i_IsTaken);
+    // Each refusal means the name was taken meanwhile; a bounded number of tries keeps a
+    // failing file system from looping.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (RenameNoReplace(i_StrTempFile, candidate))
+            return candidate;
+        if (!QFileInfo::exists(candidate) || !QFileInfo::exists(i_StrTempFile))
+            return {};
+        candidate = GetFreeFilename(NextFreeName(candidate), i_IsTaken);
+    }
+    return {};
+}

@@ -1,0 +1,160 @@
+#include "app/importsend/SendArchive.h"
+
+#include "app/importsend/FreeFileName.h"
+#include "app/importsend/RoadFormat.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
+#include "foundation/qynFile.h"
+#include "workspace/MyMetadata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+TSendArchive::TSendArchive(const QString &i_StrArchiveRoot, const QString &i_StrSubFolder,
+                           const QDateTime &i_dtSend, TeMetadataName i_eMetadataName)
+    : m_StrFolder(i_StrArchiveRoot + QLatin1Char('/') + i_StrSubFolder + QLatin1Char('/') +
+                  i_dtSend.toString(QStringLiteral("yyyy-MM-dd")))
+    , m_dtSend(i_dtSend)
+    , m_eMetadataName(i_eMetadataName)
+{}
+
+bool TSendArchive::CreateFolder() const
+{
+    return QDir().mkpath(m_StrFolder);
+}
+
+QString TSendArchive::TimePrefix(const QDateTime &i_dt)
+{
+    return i_dt.toString(QStringLiteral("hh'h'mm'min'ss's'"));
+}
+
+QString TSendArchive::WantedPath(const QString &i_StrTrayFile, const QString &i_StrExtension) const
+{
+    const QFileInfo tray(i_StrTrayFile);
+    QString name = tray.fileName();
+    if (!i_StrExtension.isEmpty()) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        name = (dot < 0 ? name : name.left(dot)) + i_StrExtension;
+    }
+    return m_StrFolder + QLatin1Char('/') + TimePrefix(m_dtSend) + QLatin1Char('_') + name;
+}
+
+QString TSendArchive::MetadataShortName(const QString &i_StrArchivePath) const
+{
+    const QString name = QFileInfo(i_StrArchivePath).fileName();
+    if (m_eMetadataName == TeMetadataName::WithExtension)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString TSendArchive::MetadataPath(const QString &i_StrArchivePath) const
+{
+    return m_StrFolder + QStringLiteral("/metadatas/") + MetadataShortName(i_StrArchivePath) +
+           QStringLiteral(".mdt");
+}
+
+bool TSendArchive::IsTaken(const QString &i_StrArchivePath) const
+{
+    return QFileInfo::exists(i_StrArchivePath) || QFileInfo::exists(MetadataPath(i_StrArchivePath));
+}
+
+void TSendArchive::SetModificationTime(const QString &i_StrPath, const QDateTime &i_dt)
+{
+    const qint64 ms = i_dt.toMSecsSinceEpoch();
+    const struct timespec times[2] = {{static_cast<time_t>(ms / 1000), (ms % 1000) * 1000000},
+                                      {static_cast<time_t>(ms / 1000), (ms % 1000) * 1000000}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(i_StrPath).constData(), times, 0) != 0)
+        QynTrace(QStringLiteral("Archive: cannot set the time of %1").arg(i_StrPath));
+}
+
+QString TSendArchive::Archive(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
+                              const QString &i_StrExtension, TMyMetadata &io_Metadata) const
+{
+    const qint64 size = QFileInfo(i_StrFileToKeep).size();
+    if (i_StrFileToKeep.isEmpty() || !QFileInfo(i_StrFileToKeep).isFile() || !CreateFolder())
+        return {};
+
+    // The copy gets a private name first; the final name is taken without replacing anything.
+    const QString temp = m_StrFolder + QStringLiteral("/.archiving-") +
+                         QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!QFile::copy(i_StrFileToKeep, temp) || QFileInfo(temp).size() != size) {
+        QFile::remove(temp);
+        QynTrace(QStringLiteral("Archive: copy of %1 failed").arg(i_StrFileToKeep));
+        return {};
+    }
+    const QString archived = TFreeFileName::PlaceUnderFreeName(
+        temp, WantedPath(i_StrTrayFile, i_StrExtension),
+        [this](const QString &i_StrPath) { return IsTaken(i_StrPath); });
+    if (archived.isEmpty() || QFileInfo(archived).size() != size) {
+        QFile::remove(archived.isEmpty() ? temp : archived);
+        QynTrace(QStringLiteral("Archive: no archive name for %1").arg(i_StrTrayFile));
+        return {};
+    }
+    SetModificationTime(archived, m_dtSend);
+
+    const QString metadata = ArchiveMetadata(archived, io_Metadata);
+    if (metadata.isEmpty()) {
+        QFile::remove(archived);
+        QynTrace(QStringLiteral("Archive: metadata of %1 not archived").arg(i_StrTrayFile));
+        return {};
+    }
+    SetModificationTime(metadata, m_dtSend);
+    return archived;
+}
+
+QString TSendArchive::ArchiveMetadata(const QString &i_StrArchivePath,
+                                      TMyMetadata &io_Metadata) const
+{
+    const QString target = MetadataPath(i_StrArchivePath);
+    if (!io_Metadata.MetadataFullFileName().isEmpty() &&
+        QFileInfo::exists(io_Metadata.MetadataFullFileName())) {
+        return io_Metadata.SaveAs(MetadataShortName(i_StrArchivePath), m_StrFolder) ? target
+                                                                                    : QString();
+    }
+    // No metadata file: the document had its defaults; they are written beside the archive.
+    try {
+        const bool bReadOnly = io_Metadata.ReadOnly();
+        io_Metadata.Load(m_StrFolder + QLatin1Char('/') + MetadataShortName(i_StrArchivePath),
+                         false);
+        io_Metadata.SetReadOnly(bReadOnly);
+        return io_Metadata.Save() && QFileInfo::exists(target) ? target : QString();
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("!!!"), e);
+        return {};
+    }
+}
+
+bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
+                                    const QString &i_StrExtension, TMyMetadata &io_Metadata,
+                                    const IDSMPtr &i_DSM) const
+{
+    const QString archived = Archive(i_StrFileToKeep, i_StrTrayFile, i_StrExtension, io_Metadata);
+    const bool bLeftTray = !archived.isEmpty() && qynSystem::ForceDeleteFile(i_StrTrayFile);
+    if (!archived.isEmpty() && !bLeftTray) {
+        // The document must not be both archived and half in its tray: undo the archive.
+        const QFileInfo tray(i_StrTrayFile);
+        io_Metadata.SaveAs(tray.fileName(), tray.path());
+        QFile::remove(archived);
+        QynTrace(QStringLiteral("Archive: %1 could not leave its tray").arg(i_StrTrayFile));
+    }
+    if (!bLeftTray) {
+        TqynDialog::Error(TRoadFormat::Format(
+            qynTr("Le document %s a été envoyé mais n'a pas pu être archivé : il reste dans sa "
+                  "bannette."),
+            {QFileInfo(i_StrTrayFile).fileName()}));
+        return false;
+    }
+    // Only documents with page references own their .docref (another document of the same
+    // stem may own it otherwise).
+    if (i_DSM && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
+        i_DSM->DeleteDocumentRef(i_StrTrayFile);
+    return true;
+}

@@ -1,0 +1,206 @@
+#include "app/shell/LoginController.h"
+
+#include "app/shell/DataModuleS.h"
+#include "foundation/Globals.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynIniFile.h"
+#include "foundation/QynTranslate.h"
+
+namespace {
+const QString kParamsSection = QStringLiteral("PARAMS");
+const QString kLoginKey = QStringLiteral("LOGIN");
+} // namespace
+
+bool TLoginController::Configure(const QString &i_InitialPage, const QString &i_SuccessPage,
+                                 const QString &i_TokenRoot)
+{
+    FInitialPage = i_InitialPage;
+    FSuccessPage = i_SuccessPage;
+    FTokenRoot = i_TokenRoot;
+    m_StrConfigurationError.clear();
+    if (FInitialPage.trimmed().isEmpty() || FSuccessPage.trimmed().isEmpty() ||
+        FTokenRoot.trimmed().isEmpty()) {
+        m_StrConfigurationError = qynTr("Impossible de charger les paramètres de configuration.");
+        QynTrace(QStringLiteral("Login configuration incomplete: initial page '%1', success "
+                                "page '%2', token root %3")
+                     .arg(FInitialPage, FSuccessPage,
+                          FTokenRoot.isEmpty() ? QStringLiteral("empty") : QStringLiteral("set")));
+    }
+    return IsConfigured();
+}
+
+bool TLoginController::IsInitialPage(const QUrl &i_Url) const
+{
+    return !FInitialPage.isEmpty() && i_Url.toString().contains(FInitialPage);
+}
+
+bool TLoginController::IsSuccessPage(const QUrl &i_Url) const
+{
+    return IsConfigured() && i_Url.toString().contains(FSuccessPage);
+}
+
+bool TLoginController::CaptureToken(const QUrl &i_CurrentUrl)
+{
+    if (!IsSuccessPage(i_CurrentUrl))
+        return false;
+    const std::optional<TLoginCookie> token = m_Cookies.FindToken(i_CurrentUrl, FTokenRoot);
+    if (!token || token->Value.isEmpty())
+        return false;
+    FTokenKey = token->Name;
+    FTokenValue = token->Value;
+    return true;
+}
+
+void TLoginController::ForgetToken()
+{
+    FTokenKey.clear();
+    FTokenValue.clear();
+}
+
+void TLoginController::ShowRESTError(const ILoginServer &i_Server)
+{
+    QString text = i_Server.LastRESTErrorStr();
+    // Several requests fail "without text" (an unexpected status); the box still says what
+    // failed rather than showing nothing.
+    if (text.trimmed().isEmpty())
+        text = qynTr("La connexion avec le serveur a été perdue.");
+    TqynDialog::Error(text);
+    const QString detail = i_Server.GetRestErrorDetail();
+    if (Globals::IsDebugMode() && !detail.isEmpty())
+        TqynDialog::Information(detail);
+}
+
+bool TLoginController::RunPingLoop(ILoginServer &i_Server, ILoginHost &i_Host)
+{
+    int iProxyWindowResult = 0;
+    for (;;) {
+        if (i_Host.IsAppClosing())
+            return false;
+        if (i_Server.Ping())
+            return true;
+        if (!i_Server.IsErrorDueToPossibleProxy()) {
+            // Any other failure (refused token, server error) ends this login attempt: asking
+            // again would bring the same box back with no way out.
+            ShowRESTError(i_Server);
+            return false;
+        }
+        const int iAnswer = TqynDialog::WarningDoRetry(
+            qynTr("La connexion est impossible, souhaitez-vous utiliser un proxy ?") +
+            QLatin1Char('\n') + qynTr("Ces paramètres ne s'appliquent qu'à cette application."));
+        if (iAnswer == QynDialogResult::Yes)
+            iProxyWindowResult = i_Host.EditProxySettings();
+        if (iProxyWindowResult == QynDialogResult::Cancel)
+            return false;
+    }
+}
+
+bool TLoginController::FillFirms(ILoginServer &i_Server, ILoginHost &i_Host,
+                                 const TLoginUserFacts &i_User, TDMS &i_Dms)
+{
+    if (i_User.CanListAccountingFirms) {
+        QList<TLoginFirm> firms;
+        const bool bOk = i_Server.GetAccountingFirms(
+            firms, [&i_Host](const TQynProcessMessage *) { i_Host.ProcessMessages(); },
+            [&i_Host]() { return i_Host.IsAppClosing(); }, [](const QString &) { return 3; });
+        if (!bOk) {
+            ShowRESTError(i_Server);
+            return false;
+        }
+        i_Dms.CdsCabinets->Recreate();
+        for (const TLoginFirm &firm : firms)
+            i_Dms.AppendCabinet(firm.Id, firm.CorporateName,
+                                i_Host.FirmRowText(firm.CorporateName));
+        return true;
+    }
+    i_Dms.CdsCabinets->Recreate();
+    i_Dms.AppendCabinet(i_User.OwnFirmId, i_User.OwnFirmName,
+                        i_Host.FirmRowText(i_User.OwnFirmName));
+    return true;
+}
+
+TeLoginOutcome TLoginController::CompleteLogin(ILoginServer &i_Server, ILoginHost &i_Host,
+                                               TDMS &i_Dms)
+{
+    i_Server.SetToken(FTokenKey, FTokenValue);
+
+    if (!RunPingLoop(i_Server, i_Host))
+        return TeLoginOutcome::Failed;
+
+    TLoginUserFacts user;
+    if (!i_Server.GetUserInfo(user)) {
+        ShowRESTError(i_Server);
+        return TeLoginOutcome::Failed;
+    }
+
+    FLastConnectedUser = i_Server.CurrentUserName();
+    SaveLastLogin(Globals::GetConfigFilename());
+
+    if (user.IsSalesTermsRequired || user.IsServiceTermsRequired || user.IsMandateRequired) {
+        TqynDialog::Warning(qynTr("Votre compte doit être activé pour utiliser cette "
+                                  "application. Cliquez sur OK pour continuer."));
+        i_Host.OpenInDefaultBrowser(FInitialPage);
+        i_Host.Terminate();
+        return TeLoginOutcome::Terminating;
+    }
+
+    if (!FillFirms(i_Server, i_Host, user, i_Dms))
+        return TeLoginOutcome::Failed;
+    return TeLoginOutcome::Success;
+}
+
+void TLoginController::LoadLastLogin(const QString &i_StrConfigFile)
+{
+    const TQynIniFile ini(i_StrConfigFile);
+    FLastConnectedUser = ini.ReadString(kParamsSection, kLoginKey, QString());
+}
+
+void TLoginController::SaveLastLogin(const QString &i_StrConfigFile) const
+{
+    TQynIniFile ini(i_StrConfigFile);
+    ini.WriteString(kParamsSection, kLoginKey, FLastConnectedUser);
+}
+
+QString TLoginController::JsStringLiteral(const QString &i_Str)
+{
+    QString out;
+    out.reserve(i_Str.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : i_Str) {
+        const ushort u = c.unicode();
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + QString(c);
+        else if (u < 0x20 || u == 0x2028 || u == 0x2029 || c == QLatin1Char('<') ||
+                 c == QLatin1Char('>') || u == 0x7f)
+            // Control characters, line separators and angle brackets (so that the text can
+            // never close a script element) as \uXXXX escapes.
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString TLoginController::FillInputScript(const QString &i_StrElementId, const QString &i_StrValue)
+{
+    return QStringLiteral("(function(){var e=document.getElementById(%1);"
+                          "if(e&&e.tagName==='INPUT'){e.value=%2;}})();")
+        .arg(JsStringLiteral(i_StrElementId), JsStringLiteral(i_StrValue));
+}
+
+QString TLoginController::ServerContextText(int i_iContext)
+{
+    switch (i_iContext) {
+    case 0:
+        return qynTr("Serveur de développement");
+    case 1:
+        return qynTr("Serveur de tests");
+    case 2:
+        return qynTr("Serveur de démonstration");
+    case 3:
+        return QString();
+    default:
+        return qynTr("Serveur indéterminé !");
+    }
+}

@@ -1,0 +1,72 @@
+#include "app/shell/gui/NulWebBrowserContainer.h"
+
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QWebEngineCertificateError>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+TNulWebPage::TNulWebPage(QWebEngineProfile *i_Profile, QObject *i_Parent)
+    : QWebEnginePage(i_Profile, i_Parent)
+{
+    connect(this, &QWebEnginePage::certificateError, this, &TNulWebPage::OnCertificateError);
+}
+
+void TNulWebPage::SetExtraCaCertificates(const QList<QSslCertificate> &i_Certificates)
+{
+    m_ExtraCa = i_Certificates;
+}
+
+QWebEnginePage *TNulWebPage::createWindow(WebWindowType /*i_eType*/)
+{
+    return nullptr;
+}
+
+void TNulWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
+                                           const QString &)
+{
+    // Script errors and console lines are neither shown nor traced (they may quote form
+    // values).
+}
+
+bool TNulWebPage::IsChainTrusted(const QList<QSslCertificate> &i_Chain, const QString &i_StrHost,
+                                 const QList<QSslCertificate> &i_ExtraCa)
+{
+    if (i_Chain.isEmpty() || i_ExtraCa.isEmpty() || i_StrHost.isEmpty())
+        return false;
+    // QSslCertificate::verify checks against the default configuration's authorities: add the
+    // extra ones for the duration of the check only.
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration withExtra = saved;
+    withExtra.addCaCertificates(i_ExtraCa);
+    QSslConfiguration::setDefaultConfiguration(withExtra);
+    const QList<QSslError> errors = QSslCertificate::verify(i_Chain, i_StrHost);
+    QSslConfiguration::setDefaultConfiguration(saved);
+    return errors.isEmpty();
+}
+
+void TNulWebPage::OnCertificateError(const QWebEngineCertificateError &i_Error)
+{
+    QWebEngineCertificateError error = i_Error;
+    if (error.isOverridable() &&
+        IsChainTrusted(error.certificateChain(), error.url().host(), m_ExtraCa))
+        error.acceptCertificate();
+    else
+        error.rejectCertificate();
+}
+
+TNulWebBrowserContainer::TNulWebBrowserContainer(QWebEngineView *i_HostedBrowser,
+                                                 QWebEngineProfile *i_Profile)
+    : FHostedBrowser(i_HostedBrowser)
+{
+    Q_ASSERT(i_HostedBrowser);
+    m_Page = new TNulWebPage(i_Profile, nullptr);
+    i_HostedBrowser->setPage(m_Page);
+}
+
+TNulWebBrowserContainer::~TNulWebBrowserContainer()
+{
+    if (FHostedBrowser && FHostedBrowser->page() == m_Page)
+        FHostedBrowser->setPage(nullptr);
+    delete m_Page;
+}

@@ -1,0 +1,285 @@
+#include "app/shell/gui/ProgramBlock.h"
+
+#include "app/shell/DataModuleS.h"
+#include "app/shell/RestClientAdapters.h"
+#include "app/shell/ShellGlobals.h"
+#include "app/acquire/gui/F_Acquire.h"
+#include "app/shell/gui/F_LoginMFA.h"
+#include "app/shell/gui/F_PopupTrace.h"
+#include "app/shell/gui/F_SelectInTreeView.h"
+#include "foundation/Globals.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
+#include "foundation/gui/F_Skin.h"
+#include "foundation/gui/SkinFactory.h"
+#include "foundation/qynFile.h"
+#include "scanning/ConfigNumerisation.h"
+#include "scanning/ScanEngine.h"
+#include "scanning/gui/f_Config.h"
+#include "server/ConfigProxy.h"
+#include "server/EnvironmentManager.h"
+#include "server/UpdateManager.h"
+#include "server/f_REST.h"
+#include "server/gui/F_ConfigProxy.h"
+#include "server/gui/f_Update.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSslCertificate>
+
+// What the login asks of the program: the proxy window, the default browser, the end of the
+// run, the main window's row texts.
+class TShellLoginHost : public ILoginHost
+{
+public:
+    std::function<int()> EditProxy;
+    bool Closing = false;
+
+    int EditProxySettings() override { return EditProxy ? EditProxy() : 2; }
+    void OpenInDefaultBrowser(const QString &i_StrUrl) override
+    {
+        if (!qynSystem::ShellExecuteFile(i_StrUrl))
+            QynTrace(QStringLiteral("Could not open the login page in the default browser"));
+    }
+    void Terminate() override
+    {
+        Closing = true;
+        QCoreApplication::exit(0);
+    }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    bool IsAppClosing() const override { return Closing || QCoreApplication::closingDown(); }
+    QString FirmRowText(const QString &i_StrCorporateName) const override
+    {
+        return FrmAcquire ? FrmAcquire->SetToRTFText(i_StrCorporateName) : i_StrCorporateName;
+    }
+};
+
+namespace {
+
+const QString kTitle = QStringLiteral("Folianta");
+
+// The platform's private certificate authority named by the environment, if any.
+QList<QSslCertificate> ExtraCaCertificates()
+{
+    if (!gEnvironmentManager || gEnvironmentManager->Current().CAFile().isEmpty())
+        return {};
+    const QString file = gEnvironmentManager->Current().CAFile();
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file);
+    if (certificates.isEmpty())
+        QynTrace(QStringLiteral("No certificate could be read from the CA file %1").arg(file));
+    return certificates;
+}
+
+} // namespace
+
+TProgramBlock::TProgramBlock(TShellGlobals &i_Globals, std::unique_ptr<TQynFileTracer> &o_Tracer)
+    : m_Globals(i_Globals)
+    , m_Tracer(o_Tracer)
+{}
+
+TProgramBlock::~TProgramBlock()
+{
+    // Reverse order of creation; every destruction handler can still trace.
+    auto destroy = [this](auto &i_Object, const char *i_Name) {
+        if (!i_Object)
+            return;
+        i_Object.reset();
+        Step(QStringLiteral("-") + QLatin1String(i_Name));
+    };
+    destroy(m_Update, "FrmUpdate");
+    // The windows still alive must not reach the REST clients destroyed before them.
+    if (m_Server)
+        m_Server->SetClients(nullptr, nullptr);
+    destroy(m_RestGED, "FrmREST_GED");
+    destroy(m_PopupMessage, "FrmPopupMessage");
+    destroy(m_Rest, "FrmREST");
+    if (m_Acquire) {
+        m_Acquire.reset();
+        FrmAcquire = nullptr;
+        Step(QStringLiteral("-FrmAcquire"));
+    }
+    if (m_Dms) {
+        m_Dms.reset();
+        DMS = nullptr;
+        Step(QStringLiteral("-DMS"));
+    }
+    destroy(m_Config, "FrmConfig");
+    destroy(m_SelectInTreeView, "FrmSelectInTreeView");
+    destroy(m_ConfigProxy, "FrmConfigProxy");
+    destroy(m_Login, "FrmLoginMFA");
+    m_Server.reset();
+    m_LoginHost.reset();
+    if (m_Skin) {
+        gSkinFactory.reset();
+        m_Skin.reset();
+        Step(QStringLiteral("-FrmSkin_Vexa"));
+    }
+}
+
+void TProgramBlock::Step(const QString &i_StrStep)
+{
+    if (OnStep)
+        OnStep(i_StrStep);
+}
+
+void TProgramBlock::CreateTrace(const QStringList &i_Arguments)
+{
+    m_Tracer = TShellGlobals::CreateTrace(i_Arguments);
+    gFileTracer = m_Tracer.get();
+    Step(QStringLiteral("+gFileTracer"));
+    QynTrace(QStringLiteral("%1 version %2 starts").arg(kTitle, Globals::GetAppVersion()));
+    if (m_Globals.WorkingDirRefused())
+        QynTrace(QStringLiteral("path.cfg: WorkingDir would leave the data folder; refused, "
+                                "the working folder is %1")
+                     .arg(gWorkingDir));
+    if (!m_Globals.EnvironmentLoaded())
+        QynTrace(QStringLiteral("env.rest could not be loaded: the endpoints are empty"));
+}
+
+void TProgramBlock::Create(const QStringList &i_Arguments)
+{
+    // 1. The application's title.
+    QCoreApplication::setApplicationName(kTitle);
+
+    // 2. Trace; 3. event log; 4. skin.
+    CreateTrace(i_Arguments);
+    Globals::CreateEventLog(kTitle);
+    Step(QStringLiteral("+gLog"));
+    m_Skin = std::make_unique<TFrmSkin>();
+    gSkinFactory = std::make_shared<TSkinFactory>(m_Skin.get());
+    Step(QStringLiteral("+FrmSkin_Vexa"));
+
+    // 5. and 6. The windows, in their order.
+    m_LoginHost = std::make_unique<TShellLoginHost>();
+    m_LoginHost->EditProxy = [this]() { return EditProxySettings(); };
+    m_Server = std::make_shared<TRestClientAdapter>(nullptr, nullptr, nullptr);
+    CreateLogin();
+    // The proxy window sits on the login window, which opens it.
+    m_ConfigProxy = std::make_unique<TFrmConfigProxy>(m_Login.get());
+    Step(QStringLiteral("+FrmConfigProxy"));
+    m_SelectInTreeView = std::make_unique<TFrmSelectInTreeView>();
+    Step(QStringLiteral("+FrmSelectInTreeView"));
+    m_Config = std::make_unique<TFrmConfig>();
+    Step(QStringLiteral("+FrmConfig"));
+    m_Dms = std::make_unique<TDMS>();
+    DMS = m_Dms.get();
+    Step(QStringLiteral("+DMS"));
+    CreateMainWindow();
+    CreateRestClients();
+}
+
+void TProgramBlock::CreateLogin()
+{
+    TLoginServices services;
+    services.Server = m_Server.get();
+    services.Host = m_LoginHost.get();
+    services.Dms = nullptr; // the program's DMS, created after this window
+    services.CheckForUpdate = [this]() { return CheckForUpdate(); };
+    services.ShowMainWindow = [this]() {
+        if (m_Acquire)
+            m_Acquire->show();
+    };
+    services.ExtraCaCertificates = ExtraCaCertificates();
+    services.ServerContext = gEnvironmentManager ? gEnvironmentManager->Current().Context() : 0;
+    m_Login = std::make_unique<TFrmLoginMFA>(services);
+    if (gEnvironmentManager) {
+        const TConfigURL &urls = gEnvironmentManager->URLScan();
+        m_Login->Configure(urls.StrInitialLoginPage, urls.StrSuccessLoginPage, urls.StrTokenRoot);
+    }
+    Step(QStringLiteral("+FrmLoginMFA"));
+}
+
+void TProgramBlock::CreateMainWindow()
+{
+    TAcquireServices services;
+    services.Server = m_Server;
+    services.Dms = m_Dms.get();
+    services.ShowScanConfiguration = [this](QWidget *) {
+        return m_Config ? m_Config->ShowModal() : 0;
+    };
+    services.SetUpScanner = []() {
+        return gScanEngine &&
+               gScanEngine->SetScannerSourceByName(gConfigNumerisation.StrScannerDefaut);
+    };
+    m_Acquire = std::make_unique<TFrmAcquire>(services);
+    FrmAcquire = m_Acquire.get();
+    m_Server->SetConnectedUser(&m_Acquire->ConnectedUser());
+    Step(QStringLiteral("+FrmAcquire"));
+}
+
+void TProgramBlock::CreateRestClients()
+{
+    const QString caFile =
+        gEnvironmentManager ? gEnvironmentManager->Current().CAFile() : QString();
+    auto setUp = [this, &caFile](TFrmREST &i_Rest, const TConfigURL &i_Urls) {
+        i_Rest.SetURL(i_Urls);
+        i_Rest.SetProxy(gConfigProxy);
+        i_Rest.SetExtraCAFile(caFile);
+        i_Rest.SetTransferCallbacks(
+            [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
+            [this]() { return m_LoginHost->IsAppClosing(); });
+    };
+    const TConfigURL emptyUrls;
+    m_Rest = std::make_unique<TFrmREST>();
+    setUp(*m_Rest, gEnvironmentManager ? gEnvironmentManager->URLScan() : emptyUrls);
+    Step(QStringLiteral("+FrmREST"));
+
+    m_PopupMessage = std::make_unique<TFrmPopupMessage>();
+    Step(QStringLiteral("+FrmPopupMessage"));
+
+    if (Globals::IsGEDEnabled()) {
+        m_RestGED = std::make_unique<TFrmREST>();
+        setUp(*m_RestGED, gEnvironmentManager ? gEnvironmentManager->URLGED() : emptyUrls);
+        Step(QStringLiteral("+FrmREST_GED"));
+    }
+    m_Server->SetClients(m_Rest.get(), m_RestGED.get());
+}
+
+int TProgramBlock::CheckForUpdate()
+{
+    // Created when the login window first shows (its creation empties the update folder).
+    if (!m_Update) {
+        auto manager = std::make_unique<TUpdateManager>(
+            TUpdateManager::DefaultUpdateDir(),
+            gEnvironmentManager ? gEnvironmentManager->URLManifestFile() : QString());
+        if (gEnvironmentManager)
+            manager->SetExtraCAFile(gEnvironmentManager->Current().CAFile());
+        m_Update = std::make_unique<TFrmUpdate>(nullptr, std::move(manager));
+        Step(QStringLiteral("+FrmUpdate"));
+    }
+    m_Update->SetUINotifier(m_Acquire ? m_Acquire->UINotifier() : nullptr);
+    if (!m_Update->CheckForUdpate())
+        return 0;
+    const int iAnswer =
+        TqynDialog::Question(qynTr("Une nouvelle version de l'application est disponible.") +
+                                 QLatin1Char('\n') + qynTr("Voulez-vous l'installer ?"),
+                             kTitle, mbYes);
+    if (iAnswer != QynDialogResult::Yes)
+        return 0;
+    return m_Update->ShowModal();
+}
+
+int TProgramBlock::EditProxySettings()
+{
+    if (!m_ConfigProxy)
+        return 2;
+    m_ConfigProxy->SetObject(gConfigProxy);
+    const int iResult = m_ConfigProxy->ShowModal();
+    if (iResult != 1)
+        return iResult;
+    m_Globals.ReplaceConfigProxy(m_ConfigProxy->GetObject());
+    if (!gConfigProxy->SaveToFile(Globals::GetProxyConfigFilename()))
+        QynTrace(QStringLiteral("proxy.cfg could not be written"));
+    if (m_Rest)
+        m_Rest->SetProxy(gConfigProxy);
+    if (m_RestGED)
+        m_RestGED->SetProxy(gConfigProxy);
+    return 1;
+}
+
+int TProgramBlock::Run()
+{
+    m_Login->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,41 @@
+// Folianta: start-up, message loop and shut-down.
+//
+// Order: the application object; the window layer's services (message boxes, busy cursor);
+// the shell's global section (paths, working folder, environment, scan settings, language,
+// scanner engine, proxy settings); the browser emulation set-up of the login module; the
+// program block (title, trace, event log, skin, windows) and its message loop. Shut-down runs
+// in reverse: the windows, then the global objects, the trace last of all.
+
+#include "app/shell/ShellGlobals.h"
+#include "app/shell/WebBrowserCompatibility.h"
+#include "app/shell/gui/ProgramBlock.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/gui/QynGuiServices.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // Qt WebEngine shares its OpenGL contexts with the widgets: set before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QynInstallGuiServices();
+
+    std::unique_ptr<TQynFileTracer> tracer;
+    int iExitCode = 0;
+    {
+        TShellGlobals globals;
+        globals.Initialize(TShellGlobals::RunningInputs());
+        TWebBrowserCompatibility::SetEmbeddedWBMode(TIEMode::iemIE10);
+        {
+            TProgramBlock block(globals, tracer);
+            block.Create(app.arguments());
+            iExitCode = block.Run();
+        }
+        globals.Finalize();
+    }
+    QynTrace(QStringLiteral("End of the run"));
+    gFileTracer = nullptr;
+    tracer.reset();
+    return iExitCode;
+}

@@ -1,0 +1,213 @@
+#include "RoadTestSupport.h"
+
+#include "app/importsend/FileImporter.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynNotifier.h"
+#include "workspace/DocumentRef.h"
+#include "workspace/MyMetadata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+using namespace RoadFixtures;
+
+namespace {
+
+class FileImporterTest : public ::testing::Test
+{
+protected:
+    FileImporterTest()
+        : m_Importer(&m_UI, &m_Notifier)
+    {
+        m_Importer.SetCurrentDSM(m_Company.DSM());
+        TSupportedFileHandlers handlers;
+        m_Importer.AddImportHandlers(handlers);
+        m_Tables.RegisterSupportedFiles(handlers);
+    }
+
+    ~FileImporterTest() override { m_Company.ExpectCountsMatchRecount(); }
+
+    QString Dropped(const QString &i_StrName) const
+    {
+        return m_Company.Root() + "/drop/" + i_StrName;
+    }
+
+    TImportResult Drop(const QStringList &i_Names, const QString &i_StrTray, bool i_bGED)
+    {
+        QStringList paths;
+        for (const QString &name : i_Names)
+            paths << Dropped(name);
+        return m_Importer.ImportDroppedFiles(paths, m_Company.Tray(i_StrTray),
+                                             m_Tables.OfTray(i_bGED), i_bGED);
+    }
+
+    static QString MetadataOf(const QString &i_StrTrayFile)
+    {
+        const QFileInfo info(i_StrTrayFile);
+        return QString::fromUtf8(
+            ReadBytes(TMyMetadata::GetMetadataFilename(info.path(), info.fileName())));
+    }
+
+    TRoadCompany m_Company;
+    TRecordingRoadUI m_UI;
+    TQynRecordingNotifier m_Notifier;
+    std::shared_ptr<TQynRecordingDialog> m_Dialog = std::make_shared<TQynRecordingDialog>();
+    TQynDialogScope m_DialogScope{m_Dialog};
+    TFileImporter m_Importer;
+    TSupportedFileTables m_Tables;
+};
+
+} // namespace
+
+// A PDF and a TIFF become black-and-white renderings at threshold 170 with their page
+// references, metadata and repository entry; dropping the PDF again takes the next free name.
+TEST_F(FileImporterTest, TiffAndPdfBecomeRenderingsWithReferences)
+{
+    WritePdf(Dropped("Facture.pdf"), 2);
+    WriteTiff(Dropped("Scan.tif"), 3);
+    const TImportResult first = Drop({"Facture.pdf", "Scan.tif", "Facture.pdf"}, "ACH", false);
+    const QString tray = m_Company.Tray("ACH");
+    ASSERT_EQ(first.Imported.size(), 3);
+    EXPECT_EQ(first.Imported[0].StrTrayFile, tray + "/Facture.tif");
+    EXPECT_EQ(first.Imported[1].StrTrayFile, tray + "/Scan.tif");
+    EXPECT_EQ(first.Imported[2].StrTrayFile, tray + "/Facture(1).tif");
+    EXPECT_TRUE(first.Refused.isEmpty());
+
+    const struct
+    {
+        QString file;
+        int pages;
+    } expected[] = {
+        {tray + "/Facture.tif", 2}, {tray + "/Scan.tif", 3}, {tray + "/Facture(1).tif", 2}};
+    QStringList guids;
+    for (const auto &e : expected) {
+        EXPECT_EQ(TiffPageCount(e.file), e.pages) << e.file.toStdString();
+        EXPECT_EQ(TiffFirstPageCompression(e.file), COMPRESSION_CCITTFAX4);
+        const auto ref = TDocumentRef::Load(e.file, m_Company.DSM(), false);
+        ASSERT_TRUE(ref != nullptr);
+        ASSERT_EQ(ref->GetPageCount(), e.pages);
+        for (int p = 0; p < e.pages; ++p) {
+            const auto page = ref->GetPageRefList().MyGetItem(p);
+            EXPECT_EQ(page->GetSourceIndex(), p);
+            EXPECT_EQ(page->GetThreshold(), 170);
+        }
+        guids << ref->GetPageRefList().MyGetItem(0)->GetSourceGUID();
+        EXPECT_EQ(MetadataOf(e.file),
+                  QString::fromUtf8("\xEF\xBB\xBF{\"document[readOnly]\":\"0\"}"));
+    }
+    // The dropped file is kept unchanged, once per drop.
+    EXPECT_EQ(ReadBytes(m_Company.DSM()->GetSourceFilename(guids[0])),
+              ReadBytes(Dropped("Facture.pdf")));
+    EXPECT_NE(guids[0], guids[2]);
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 3);
+    EXPECT_EQ(m_UI.Captions.value(0), QString("Veuillez patienter..."));
+    EXPECT_TRUE(m_UI.Captions.contains("Import de documents (2 sur 3)..."));
+    EXPECT_EQ(m_UI.GaugeMax, 4);
+    EXPECT_EQ(m_UI.Closed, 1);
+    EXPECT_EQ(m_UI.BusyDepth, 0);
+}
+
+// PDF/A, signed and Factur-X PDFs are read-only documents; their tray file is still a
+// black-and-white rendering. A plain attachment of another name does not count.
+TEST_F(FileImporterTest, PdfAOrSignedOrFacturXIsReadOnly)
+{
+    WritePdf(Dropped("PdfA.pdf"), 1, {}, true);
+    WritePdf(Dropped("Signe.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+    WritePdfWithAttachment(Dropped("FacturX.pdf"), "factur-x.xml");
+    WritePdfWithAttachment(Dropped("Autre.pdf"), "Factur-X.xml");
+    const TImportResult result =
+        Drop({"PdfA.pdf", "Signe.pdf", "FacturX.pdf", "Autre.pdf"}, "GED", true);
+    ASSERT_EQ(result.Imported.size(), 4);
+    const bool readOnly[] = {true, true, true, false};
+    for (int i = 0; i < 4; ++i) {
+        const TImportedDocument &doc = result.Imported[i];
+        EXPECT_EQ(doc.bReadOnly, readOnly[i]) << doc.StrTrayFile.toStdString();
+        EXPECT_TRUE(MetadataOf(doc.StrTrayFile)
+                        .contains(readOnly[i] ? "\"document[readOnly]\":\"1\""
+                                              : "\"document[readOnly]\":\"0\""));
+        EXPECT_EQ(TiffFirstPageCompression(doc.StrTrayFile), COMPRESSION_CCITTFAX4);
+    }
+}
+
+// Office, image and mail files go to the document-management tray unchanged, without page
+// references or repository entry; a name whose .docref stem is taken gets the next free name.
+TEST_F(FileImporterTest, OtherFilesAreCopiedToTheDocumentManagementTray)
+{
+    const QString ged = m_Company.Tray("GED");
+    WriteTiff(Dropped("Facture.tif"), 1);
+    ASSERT_EQ(Drop({"Facture.tif"}, "GED", true).Imported.size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(ged + "/Facture.docref"));
+
+    m_Importer.SetGEDDefaultValues("anne.durand@example.test", TGEDMetadata::eAccess_ClientAdmin);
+    for (const char *name : {"Facture.docx", "Photo.jpg", "Courrier.msg"})
+        WriteBytes(Dropped(name), QByteArray("contenu de ") + name);
+    const TImportResult result = Drop({"Facture.docx", "Photo.jpg", "Courrier.msg"}, "GED", true);
+    ASSERT_EQ(result.Imported.size(), 3);
+    EXPECT_EQ(result.Imported[0].StrTrayFile, ged + "/Facture(1).docx");
+    EXPECT_EQ(result.Imported[1].StrTrayFile, ged + "/Photo.jpg");
+    EXPECT_EQ(result.Imported[2].StrTrayFile, ged + "/Courrier.msg");
+    for (const TImportedDocument &doc : result.Imported) {
+        EXPECT_EQ(ReadBytes(doc.StrTrayFile),
+                  ReadBytes(Dropped(QFileInfo(doc.StrTrayFile).fileName().replace("(1)", ""))));
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(doc.StrTrayFile).path() + "/" +
+                                       QFileInfo(doc.StrTrayFile).completeBaseName() + ".docref"));
+        EXPECT_TRUE(MetadataOf(doc.StrTrayFile).contains("\"document[readOnly]\":\"0\""));
+        EXPECT_TRUE(
+            MetadataOf(doc.StrTrayFile).contains("\"document[isVisible]\":\"clientadmin\""));
+    }
+    // The TIFF document keeps its own page references.
+    EXPECT_EQ(TDocumentRef::Load(ged + "/Facture.tif", m_Company.DSM(), false)->GetPageCount(), 1);
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 1);
+    EXPECT_TRUE(m_Dialog->Requests().isEmpty());
+}
+
+// Unsupported files are refused with one balloon; a broken PDF gets the error box and leaves
+// nothing behind.
+TEST_F(FileImporterTest, RefusalsAndFailures)
+{
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    WriteBytes(Dropped("a.exe"), "x");
+    WriteBytes(Dropped("b"), "x");
+    WriteBytes(Dropped("Casse.pdf"), "%PDF-1.4\nceci n'est pas un PDF\n");
+
+    Drop({"Lettre.docx"}, "ACH", false);
+    ASSERT_EQ(m_Notifier.Notices().size(), 1);
+    EXPECT_EQ(m_Notifier.Notices()[0].Title, QString("Import de document(s)"));
+    EXPECT_EQ(m_Notifier.Notices()[0].Message,
+              QString("Le fichier Lettre.docx ne peut pas être importé."));
+
+    const TImportResult result = Drop({"a.exe", "Casse.pdf", "b", "Lettre.docx"}, "ACH", false);
+    EXPECT_EQ(result.Refused, QStringList({"a.exe", "b", "Lettre.docx"}));
+    EXPECT_TRUE(result.Imported.isEmpty());
+    ASSERT_EQ(m_Notifier.Notices().size(), 2);
+    EXPECT_EQ(
+        m_Notifier.Notices()[1].Message,
+        QString("Les fichiers suivants ne peuvent pas être importés :\na.exe, b, Lettre.docx."));
+    ASSERT_FALSE(m_Dialog->Requests().isEmpty());
+    EXPECT_EQ(m_Dialog->Requests().last().Message,
+              QString("Une erreur est survenue durant l'import de Casse.pdf."));
+    EXPECT_TRUE(QDir(m_Company.Tray("ACH")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+}
+
+// A document whose metadata file cannot be written would lose its read-only state: the import
+// is undone (no tray file, no page references, no stored source) and reported.
+TEST_F(FileImporterTest, MetadataThatCannotBeWrittenUndoesTheImport)
+{
+    const QString tray = m_Company.Tray("ACH");
+    WriteBytes(tray + "/metadatas", "pas un dossier");
+    WritePdf(Dropped("Signe.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+
+    const TImportResult result = Drop({"Signe.pdf"}, "ACH", false);
+    EXPECT_TRUE(result.Imported.isEmpty());
+    ASSERT_EQ(m_Dialog->Requests().size(), 1);
+    EXPECT_EQ(m_Dialog->Requests()[0].Message,
+              QString("Une erreur est survenue durant l'import de Signe.pdf."));
+    EXPECT_EQ(QDir(tray).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"metadatas"}));
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+    EXPECT_TRUE(QFileInfo::exists(Dropped("Signe.pdf")));
+}

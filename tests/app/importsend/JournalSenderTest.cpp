@@ -1,0 +1,508 @@
+#include "SendFixture.h"
+
+#include "app/acquire/KeepAlivePing.h"
+#include "foundation/QynFileTracer.h"
+#include "workspace/AccountingDoc_Data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace RoadFixtures;
+using standin::TFaultKind;
+
+namespace {
+
+const std::string kUpload = "/api/v5/documents";
+
+// The archived files of a day folder (not the metadata), by name.
+QStringList ArchivedNames(const QString &i_StrDay)
+{
+    return Names(i_StrDay);
+}
+
+QStringList ArchivedMetadata(const QString &i_StrDay)
+{
+    return Names(i_StrDay + "/metadatas");
+}
+
+void SetComment(const QString &i_StrTrayFile, const QString &i_StrComment)
+{
+    TAccountingDocMetadata metadata;
+    metadata.Load(i_StrTrayFile, true);
+    metadata.SetComment(i_StrComment);
+    ASSERT_TRUE(metadata.Save());
+}
+
+} // namespace
+
+// Two journals: exact fields in order, PDF/A on the wire, summary body, archive layout with
+// the send's time, trays emptied and sources released.
+TEST_F(SendFixture, JournalSendUploadsArchivesAndSummarises)
+{
+    WritePdf(Dropped("Facture.pdf"), 2);
+    WriteTiff(Dropped("Releve.tif"), 1);
+    const QString facture = Import({"Facture.pdf"}, "ACH").value(0).StrTrayFile;
+    Import({"Releve.tif"}, "BQ1");
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    Import({"Lettre.docx"}, "GED");
+    SetComment(facture, "Payée le 3 mars");
+    // An old modification time must not survive into the archive.
+    QFile old(facture);
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    old.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime);
+    old.close();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+
+    const TSendOutcome outcome = Send();
+    EXPECT_TRUE(outcome.bConfirmed);
+    EXPECT_EQ(outcome.iSent, 2);
+    EXPECT_TRUE(outcome.bSummarySent);
+    EXPECT_EQ(outcome.iGEDSent, 1);
+
+    const auto uploads = Uploads(kUpload);
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(FieldNames(uploads[0]),
+              QStringList({"document[company]", "document[book]", "document[status]",
+                           "document[comment]", "document[file]"}));
+    EXPECT_EQ(Field(uploads[0], "document[company]"), QString("501"));
+    EXPECT_EQ(Field(uploads[0], "document[book]"), QString("ACH"));
+    EXPECT_EQ(Field(uploads[0], "document[status]"), QString("0"));
+    EXPECT_EQ(Field(uploads[0], "document[comment]"), QString("Payée le 3 mars"));
+    EXPECT_EQ(uploads[0].Fields.back().FileName, "Facture.pdf");
+    EXPECT_EQ(uploads[0].Fields.back().ContentType, "application/pdf");
+    EXPECT_EQ(uploads[0].FileContent.rfind("%PDF", 0), 0u);
+    EXPECT_NE(uploads[0].FileContent.find("pdfaid"), std::string::npos);
+    EXPECT_EQ(FieldNames(uploads[1]), QStringList({"document[company]", "document[book]",
+                                                   "document[status]", "document[file]"}));
+    EXPECT_EQ(Field(uploads[1], "document[status]"), QString("0"));
+
+    // The document-management client checks the login again before its first upload.
+    EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "upload", "summary", "ping", "ged"}));
+    std::string summary;
+    for (const auto &request : m_Server.Requests())
+        if (request.Path == "/api/v5/actions/send-documents.json")
+            summary = request.Body;
+    EXPECT_EQ(
+        summary,
+        R"({"company":{"id":501},"books":[{"id":"ACH","document_count":1},{"id":"BQ1","document_count":1}]})");
+    ASSERT_EQ(m_Notifier.Notices().size(), 2); // one balloon per tray kind
+    for (const auto &notice : m_Notifier.Notices()) {
+        EXPECT_EQ(notice.Title, QString("Envoi de document(s)"));
+        EXPECT_EQ(notice.Message, QString("Boulangerie Martin : l'envoi est terminé."));
+    }
+
+    const QStringList ach = ArchivedNames(DayFolder("ACH"));
+    ASSERT_EQ(ach.size(), 1);
+    EXPECT_TRUE(
+        QRegularExpression("^\\d\\dh\\d\\dmin\\d\\ds_Facture\\.tif$").match(ach[0]).hasMatch())
+        << ach[0].toStdString();
+    EXPECT_EQ(ArchivedMetadata(DayFolder("ACH")), QStringList({ach[0].chopped(4) + ".mdt"}));
+    EXPECT_GE(QFileInfo(DayFolder("ACH") + "/" + ach[0]).lastModified(), before);
+    EXPECT_GE(
+        QFileInfo(DayFolder("ACH") + "/metadatas/" + ach[0].chopped(4) + ".mdt").lastModified(),
+        before);
+    EXPECT_TRUE(ReadBytes(DayFolder("ACH") + "/metadatas/" + ach[0].chopped(4) + ".mdt")
+                    .contains("Payée le 3 mars"));
+    EXPECT_EQ(ArchivedNames(DayFolder("BQ1")).size(), 1);
+    EXPECT_TRUE(QDir(m_Company.Tray("ACH")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(m_Company.Tray("BQ1")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+    EXPECT_EQ(m_UI.Captions.first(), QString("Veuillez patienter pendant l'envoi..."));
+    EXPECT_TRUE(m_UI.Captions.contains("Veuillez patienter pendant l'envoi (2 sur 2)..."));
+}
+
+// 200 and 201 count as sent; 202, 500 and a connection closed before the status line do not.
+TEST_F(SendFixture, UploadStatusMapping)
+{
+    const struct
+    {
+        TFaultKind kind;
+        int status;
+        bool sent;
+    } cases[] = {{TFaultKind::Status, 201, true},
+                 {TFaultKind::Status, 200, true},
+                 {TFaultKind::Status, 202, false},
+                 {TFaultKind::Status, 500, false},
+                 {TFaultKind::Close, 0, false}};
+    WriteTiff(Dropped("Page.tif"), 1);
+    for (const auto &c : cases) {
+        const QString tray = Import({"Page.tif"}, "VTE").value(0).StrTrayFile;
+        m_Server.ClearFaults();
+        AddFault("POST", "/api/v5/documents", c.kind, c.status);
+        const TSendOutcome outcome = Send();
+        EXPECT_EQ(outcome.iSent, c.sent ? 1 : 0) << c.status;
+        EXPECT_EQ(QFileInfo::exists(tray), !c.sent) << c.status;
+        EXPECT_EQ(outcome.bSummarySent, c.sent);
+        m_Company.ExpectNothingLost(m_Before);
+        if (!c.sent) {
+            QFile::remove(tray); // next case starts from an empty tray
+            m_Company.DSM()->DeleteDocumentRef(tray);
+            TAccountingDocMetadata metadata;
+            metadata.Load(tray, false);
+            metadata.DeleteFile();
+        }
+    }
+    m_bSnapshotTaken = false;
+}
+
+// The 90,000,000-byte limit (a sparse file) refuses the whole send before any request; so
+// does a read-only document whose source is too large.
+TEST_F(SendFixture, SizeLimitRefusesTheWholeSend)
+{
+    WriteTiff(Dropped("Petit.tif"), 1);
+    Import({"Petit.tif"}, "ACH");
+    QFile big(m_Company.Tray("VTE") + "/Gros.tif");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(90000000));
+    big.close();
+
+    TSendOutcome outcome;
+    {
+        const TTraceCapture trace(m_Company.Root() + "/trace.log");
+        outcome = Send();
+        EXPECT_TRUE(trace.Text().contains("SENDING START..."));
+        EXPECT_FALSE(trace.Text().contains("SENDING END."));
+    }
+    EXPECT_TRUE(outcome.bRefused);
+    EXPECT_TRUE(Traffic().isEmpty());
+    EXPECT_EQ(m_UI.Opened, 0);
+    ASSERT_EQ(m_Dialog->Requests().size(), 2);
+    EXPECT_EQ(m_Dialog->Requests()[1].Message,
+              QString("Impossible de procéder à l'envoi, car le(s) fichier(s) suivant(s) "
+                      "dépasse(nt) la taille autorisée :\nGros.tif"));
+    ASSERT_TRUE(big.resize(89999999));
+    EXPECT_TRUE(TJournalSender::IsSendable(big.fileName()));
+    EXPECT_FALSE(TJournalSender::IsSendable(big.fileName() + ".absent"));
+    QFile::remove(big.fileName());
+
+    // A read-only document whose stored source is too large.
+    WritePdf(Dropped("Signe.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+    const QString signedDoc = Import({"Signe.pdf"}, "ACH").value(0).StrTrayFile;
+    QFile source(m_Company.DSM()->GetSourceFilenameByRenderFilename(signedDoc));
+    ASSERT_TRUE(source.resize(90000000));
+    m_Dialog->Clear();
+    outcome = Send();
+    EXPECT_TRUE(outcome.bRefused);
+    EXPECT_TRUE(m_Dialog->Requests().value(1).Message.endsWith("\nSigne.tif"));
+    EXPECT_TRUE(Traffic().isEmpty());
+}
+
+// 61 files: the token check pings before the 1st upload, the send before the 30th and the
+// 60th; the hourly keep-alive skips its ticks while the send runs and pings again after it.
+TEST_F(SendFixture, PingsEveryThirtiethUploadAndKeepAliveWaits)
+{
+    MakeReadOnlyDocuments("ACH", 61);
+    KeepAlivePing keepAlive([this] { m_Rest.REST_Ping(); },
+                            [this] { return m_pSender != nullptr && m_pSender->IsSending(); });
+    m_UI.OnProcessMessages = [&] { keepAlive.Tick(); };
+
+    const TSendOutcome outcome = Send();
+    EXPECT_EQ(outcome.iSent, 61);
+    QStringList expected;
+    expected << "ping";
+    for (int i = 1; i <= 61; ++i) {
+        if (i % 30 == 0)
+            expected << "ping";
+        expected << "upload";
+    }
+    expected << "summary";
+    EXPECT_EQ(Traffic(), expected);
+    EXPECT_EQ(keepAlive.PingCount(), 0);
+    keepAlive.Tick();
+    EXPECT_EQ(keepAlive.PingCount(), 1);
+    EXPECT_EQ(Traffic().last(), QString("ping"));
+    // Sent as the stored TIFF source, archived with its extension.
+    EXPECT_EQ(Uploads(kUpload)[0].Fields.back().ContentType, "image/tiff");
+    EXPECT_EQ(ArchivedNames(DayFolder("ACH")).size(), 61);
+    EXPECT_EQ(ArchivedMetadata(DayFolder("ACH")).size(), 61);
+}
+
+// "Ignorer" on a failed upload skips the document; "Réessayer" sends it again; the others
+// share one time prefix; the given-up count reaches the trace.
+TEST_F(SendFixture, IgnoreAndRetryAfterAFailedUpload)
+{
+    MakeReadOnlyDocuments("VTE", 4);
+    int turn = 0;
+    // Before the 2nd document the next upload fails once, before the 3rd once again.
+    m_UI.OnProcessMessages = [&] {
+        ++turn;
+        if (turn == 2 || turn == 3)
+            AddFault("POST", "/api/v5/documents", TFaultKind::Status, 500, 1);
+    };
+    m_UI.ServerErrorAnswers = {QynDialogResult::Ignore, QynDialogResult::Retry};
+    TSendOutcome outcome;
+    QString trace;
+    {
+        const TTraceCapture capture(m_Company.Root() + "/trace.log");
+        outcome = Send();
+        trace = capture.Text();
+    }
+    EXPECT_EQ(trace.count("l_iNbDocsNotOk: "), 1);
+    EXPECT_TRUE(trace.contains("l_iNbDocsNotOk: 1"));
+    EXPECT_LT(trace.indexOf("SENDING START..."), trace.indexOf("SENDING END."));
+    EXPECT_EQ(outcome.iSent, 3);
+    EXPECT_EQ(outcome.iNotOk, 1);
+    EXPECT_EQ(m_UI.ServerErrors.size(), 2);
+    EXPECT_TRUE(m_UI.ServerErrors[0].startsWith("Erreur lors de l'envoi du fichier "));
+    EXPECT_TRUE(m_UI.ServerErrors[0].endsWith("Voulez-vous essayer à nouveau ?"));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("VTE") + "/Doc 02.tif"));
+    const QStringList archived = ArchivedNames(DayFolder("VTE"));
+    ASSERT_EQ(archived.size(), 3);
+    EXPECT_EQ(archived[0].left(11), archived[2].left(11));
+    EXPECT_TRUE(archived[0].endsWith("_Doc 01.tif"));
+    EXPECT_TRUE(archived[1].endsWith("_Doc 03.tif"));
+    EXPECT_EQ(m_CompanyData.BookList().GetBookById("VTE")->DocumentCount(), 3);
+    const QList<TQynRecordingNotifier::TNotice> notices = m_Notifier.Notices();
+    EXPECT_EQ(notices.size(), 3);
+    EXPECT_EQ(
+        notices[0].Message,
+        QString("Boulangerie Martin : une erreur est survenue et nécessite votre attention."));
+}
+
+// "Abandonner" on the first document: nothing archived, no summary, no document-management
+// send; a failed conversion asks abort/retry/ignore.
+TEST_F(SendFixture, AbortStopsEverythingAndConversionFailureAsks)
+{
+    WriteBytes(m_Company.Tray("ACH") + "/Casse.tif", "pas un TIFF");
+    TAccountingDocMetadata casse;
+    casse.Load(m_Company.Tray("ACH") + "/Casse.tif", false);
+    ASSERT_TRUE(casse.Save());
+    MakeReadOnlyDocuments("VTE", 1);
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    Import({"Lettre.docx"}, "GED");
+
+    const TSendOutcome outcome = Send({QynDialogResult::Retry, QynDialogResult::Abort});
+    EXPECT_TRUE(outcome.bAborted);
+    EXPECT_EQ(outcome.iSent, 0);
+    EXPECT_EQ(outcome.iGEDSent, -1);
+    EXPECT_TRUE(Traffic().isEmpty());
+    const auto requests = m_Dialog->Requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[1].Kind, TeQynDialogKind::Retry);
+    EXPECT_EQ(requests[1].Message, QString("Une erreur est survenue durant la conversion de "
+                                           "Casse.tif.\nVoulez-vous essayer à nouveau ?"));
+    EXPECT_TRUE(m_Company.ArchiveFiles().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("GED") + "/Lettre.docx"));
+    EXPECT_EQ(m_UI.Closed, 1);
+}
+
+// A read-only original goes as its bytes and is archived with its source's extension; a name
+// already taken in the archive takes the next free one; a read-only document whose source is
+// gone is a failed conversion and stays whole.
+TEST_F(SendFixture, ReadOnlyOriginalsAndArchiveNames)
+{
+    WritePdf(Dropped("Facture.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+    const QString readOnly = Import({"Facture.pdf"}, "ACH").value(0).StrTrayFile;
+    ASSERT_TRUE(readOnly.endsWith("/Facture.tif"));
+    // A document of the same stem whose archived metadata would be ..._Facture.mdt too.
+    WriteTiff(Dropped("Facture.tiff"), 1);
+    const QString tiff = m_Company.Tray("ACH") + "/Facture.tiff";
+    ASSERT_TRUE(QFile::copy(Dropped("Facture.tiff"), tiff));
+    TAccountingDocMetadata tiffMetadata;
+    tiffMetadata.Load(tiff, false);
+    ASSERT_TRUE(tiffMetadata.Save());
+    WritePdf(Dropped("Perdu.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+    const QString lost = Import({"Perdu.pdf"}, "ACH").value(0).StrTrayFile;
+    const QString lostSource = m_Company.DSM()->GetSourceFilenameByRenderFilename(lost);
+    const QByteArray lostBytes = ReadBytes(lostSource);
+    QFile::remove(lostSource);
+
+    const TSendOutcome outcome = Send({QynDialogResult::Ignore});
+    EXPECT_EQ(outcome.iSent, 2);
+    EXPECT_EQ(outcome.iNotOk, 1);
+    const auto uploads = Uploads(kUpload);
+    ASSERT_EQ(uploads.size(), 2u);
+    // Sorted by name: Facture.tif, Facture.tiff, Perdu.tif.
+    EXPECT_EQ(QByteArray::fromStdString(uploads[0].FileContent), ReadBytes(Dropped("Facture.pdf")));
+    EXPECT_EQ(uploads[0].Fields.back().ContentType, "application/pdf");
+    EXPECT_NE(uploads[1].FileContent.find("pdfaid"), std::string::npos);
+    const QStringList archived = ArchivedNames(DayFolder("ACH"));
+    ASSERT_EQ(archived.size(), 2);
+    EXPECT_TRUE(archived[0].endsWith("_Facture(1).tiff")) << archived[0].toStdString();
+    EXPECT_TRUE(archived[1].endsWith("_Facture.pdf")) << archived[1].toStdString();
+    const QStringList metadata = ArchivedMetadata(DayFolder("ACH"));
+    ASSERT_EQ(metadata.size(), 2);
+    EXPECT_TRUE(metadata[0].endsWith("_Facture(1).mdt"));
+    EXPECT_TRUE(metadata[1].endsWith("_Facture.mdt"));
+    EXPECT_EQ(ReadBytes(DayFolder("ACH") + "/" + archived[1]), ReadBytes(Dropped("Facture.pdf")));
+    // The document without its source stays with its metadata and page references.
+    EXPECT_TRUE(QFileInfo::exists(lost));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/Perdu.docref"));
+    EXPECT_TRUE(m_Dialog->Requests().value(1).Message.startsWith(
+        "Une erreur est survenue durant la conversion de Perdu.tif."));
+    WriteBytes(lostSource, lostBytes); // the recount at the end checks the repository
+}
+
+// Archiving that fails after a successful upload keeps the document whole in its tray and
+// tells the user; the summary still counts it.
+TEST_F(SendFixture, FailedArchiveKeepsTheDocument)
+{
+    WritePdf(Dropped("Signe.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
+    WriteTiff(Dropped("Scan.tif"), 1);
+    const QString doc = Import({"Signe.pdf"}, "ACH").value(0).StrTrayFile;
+    const QString scan = Import({"Scan.tif"}, "ACH").value(0).StrTrayFile;
+    const QString source = m_Company.DSM()->GetSourceFilenameByRenderFilename(doc);
+    // A file where the journal's archive folder should be: no folder can be made.
+    WriteBytes(m_Company.Archive() + "/ACH", "bloque");
+
+    const TSendOutcome outcome = Send();
+    EXPECT_EQ(outcome.iSent, 2);
+    EXPECT_TRUE(QFileInfo::exists(scan));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/Scan.docref"));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/metadatas/Scan.tif.mdt"));
+    EXPECT_TRUE(QFileInfo::exists(doc));
+    EXPECT_TRUE(QFileInfo::exists(source));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/Signe.docref"));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/metadatas/Signe.tif.mdt"));
+    ASSERT_EQ(m_Dialog->Requests().size(), 3);
+    EXPECT_TRUE(m_Dialog->Requests()[1].Message.startsWith("Le document Scan.tif a été envoyé"));
+    EXPECT_EQ(m_Dialog->Requests()[2].Message,
+              QString("Le document Signe.tif a été envoyé mais n'a pas pu être archivé : il reste "
+                      "dans sa bannette."));
+    QFile::remove(m_Company.Archive() + "/ACH");
+}
+
+// A failed token check before the first upload aborts the whole send (documents and the
+// document-management tray stay) and restarts the program once the send has ended; with no
+// journal document, the same holds for the first upload of the document-management tray.
+TEST_F(SendFixture, LostLoginAbortsThenRestarts)
+{
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    WriteBytes(Dropped("Note.txt"), "txt");
+    Import({"Lettre.docx", "Note.txt"}, "GED");
+    AddFault("GET", "/api/v1/users/ping.json", TFaultKind::Status, 401);
+    const struct
+    {
+        int journalDocuments;
+        bool aborted;
+        int gedSent;
+    } cases[] = {{0, false, 0}, {2, true, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.journalDocuments);
+        MakeReadOnlyDocuments("ACH", c.journalDocuments);
+        m_iRestarts = 0;
+        const TSendOutcome outcome = Send();
+        EXPECT_TRUE(outcome.bLoginLost);
+        EXPECT_EQ(outcome.bAborted, c.aborted);
+        EXPECT_EQ(outcome.iSent, 0);
+        EXPECT_EQ(outcome.iGEDSent, c.gedSent);
+        EXPECT_EQ(m_iRestarts, 1);
+        EXPECT_EQ(Traffic(), QStringList({"ping"}));
+        EXPECT_TRUE(m_UI.ServerErrors.isEmpty());
+        EXPECT_TRUE(m_Notifier.Notices().isEmpty());
+        EXPECT_EQ(Names(m_Company.Tray("GED")), QStringList({"Lettre.docx", "Note.txt"}));
+        m_Company.ExpectNothingLost(m_Before);
+    }
+    EXPECT_TRUE(m_Company.ArchiveFiles().isEmpty());
+}
+
+// The summary failing twice: two questions with the error, then the information balloon.
+TEST_F(SendFixture, SummaryIsAskedAgainWhileItFails)
+{
+    MakeReadOnlyDocuments("BQ1", 1);
+    AddFault("POST", "/api/v5/actions/send-documents.json", TFaultKind::Status, 500, 2);
+    const TSendOutcome outcome = Send({QynDialogResult::Yes, QynDialogResult::Yes});
+    EXPECT_TRUE(outcome.bSummarySent);
+    EXPECT_EQ(outcome.iGEDSent, 0);
+    EXPECT_TRUE(QFileInfo(DayFolder("GED")).isDir()); // made even for an empty tray
+    EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "summary", "summary", "summary"}));
+    const auto requests = m_Dialog->Requests();
+    ASSERT_EQ(requests.size(), 3);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(requests[i].Kind, TeQynDialogKind::Question);
+        EXPECT_TRUE(requests[i].Message.startsWith(
+            "Erreur lors de l'envoi du mail récapitulatif.\nVoulez-vous essayer à nouveau ?"
+            "\nInformations techniques : \n"))
+            << requests[i].Message.toStdString();
+    }
+    ASSERT_EQ(m_Notifier.Notices().size(), 1);
+    EXPECT_EQ(m_Notifier.Notices()[0].Type, TeQynNotificationType::Information);
+    EXPECT_EQ(m_CompanyData.BookList().GetBookById("BQ1")->DocumentCount(), 1);
+}
+
+// No journal document: asked, no upload and no summary, the document-management tray goes.
+TEST_F(SendFixture, EmptyJournalsStillSendTheDocumentManagementTray)
+{
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    Import({"Lettre.docx"}, "GED");
+    TSendOutcome outcome;
+    {
+        const TTraceCapture trace(m_Company.Root() + "/trace.log");
+        outcome = Send();
+        EXPECT_LT(trace.Text().indexOf("SENDING START..."), trace.Text().indexOf("SENDING END."));
+    }
+    EXPECT_EQ(outcome.iSent, 0);
+    EXPECT_FALSE(outcome.bSummarySent);
+    EXPECT_EQ(outcome.iGEDSent, 1);
+    EXPECT_EQ(Traffic(), QStringList({"ping", "ged"}));
+}
+
+// "Abandonner" on the second of three documents: the first stays archived and the summary
+// reports it; the others stay in their tray; the document-management tray is not sent.
+TEST_F(SendFixture, AbortAfterASentDocumentStillSendsTheSummary)
+{
+    MakeReadOnlyDocuments("VTE", 3);
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    Import({"Lettre.docx"}, "GED");
+    int turn = 0;
+    m_UI.OnProcessMessages = [&] {
+        if (++turn == 2)
+            AddFault("POST", "/api/v5/documents", TFaultKind::Status, 500, 1);
+    };
+    m_UI.ServerErrorAnswers = {QynDialogResult::Abort};
+
+    const TSendOutcome outcome = Send();
+    EXPECT_TRUE(outcome.bAborted);
+    EXPECT_EQ(outcome.iSent, 1);
+    EXPECT_TRUE(outcome.bSummarySent);
+    EXPECT_EQ(outcome.iGEDSent, -1);
+    EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "upload", "summary"}));
+    std::string summary;
+    for (const auto &request : m_Server.Requests())
+        if (request.Path == "/api/v5/actions/send-documents.json")
+            summary = request.Body;
+    EXPECT_EQ(summary, R"({"company":{"id":501},"books":[{"id":"VTE","document_count":1}]})");
+    EXPECT_EQ(Names(m_Company.Tray("VTE")),
+              QStringList({"Doc 02.docref", "Doc 02.tif", "Doc 03.docref", "Doc 03.tif"}));
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("GED") + "/Lettre.docx"));
+}
+
+// A read-only document whose stored source or page-reference file is gone cannot be sent as
+// its original: a failed conversion, and the document stays. The login is still checked
+// before the first upload that does go out.
+TEST_F(SendFixture, ReadOnlyWithoutSourceOrReferencesIsAFailedConversion)
+{
+    MakeReadOnlyDocuments("ACH", 3);
+    const QString tray = m_Company.Tray("ACH");
+    const QString source = m_Company.DSM()->GetSourceFilenameByRenderFilename(tray + "/Doc 01.tif");
+    const struct
+    {
+        QString path;
+        QByteArray bytes;
+    } removed[] = {{source, ReadBytes(source)},
+                   {tray + "/Doc 02.docref", ReadBytes(tray + "/Doc 02.docref")}};
+    for (const auto &r : removed)
+        ASSERT_TRUE(QFile::remove(r.path));
+
+    const TSendOutcome outcome = Send({QynDialogResult::Ignore, QynDialogResult::Ignore});
+    EXPECT_EQ(outcome.iSent, 1);
+    EXPECT_EQ(outcome.iNotOk, 2);
+    EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "summary"}));
+    const auto requests = m_Dialog->Requests();
+    ASSERT_EQ(requests.size(), 3);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(requests[i].Kind, TeQynDialogKind::Retry);
+        EXPECT_EQ(requests[i].Message,
+                  QString("Une erreur est survenue durant la conversion de Doc 0%1.tif.\n"
+                          "Voulez-vous essayer à nouveau ?")
+                      .arg(i));
+    }
+    for (const char *name : {"/Doc 01.tif", "/Doc 02.tif", "/metadatas/Doc 01.tif.mdt",
+                             "/metadatas/Doc 02.tif.mdt", "/Doc 01.docref"})
+        EXPECT_TRUE(QFileInfo::exists(tray + name)) << name;
+    // Put back for the recount of the references at the end.
+    for (const auto &r : removed)
+        WriteBytes(r.path, r.bytes);
+}
