@@ -1107,5 +1107,21 @@
         <source></source>
         <translation>The acquisition object is not specified.</translation>
     </message>
+    <message id="Déplacement de document(s)">
+        <source></source>
+        <translation>Moving document(s)</translation>
+    </message>
+    <message id="Le fichier %s ne peut pas être déplacé.">
+        <source></source>
+        <translation>The file %s cannot be moved.</translation>
+    </message>
+    <message id="Les fichiers suivants ne peuvent pas être déplacés :">
+        <source></source>
+        <translation>The following files cannot be moved:</translation>
+    </message>
+    <message id="Document">
+        <source></source>
+        <translation>Document</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,449 @@
+#include "app/acquire/TrayDocumentTransfer.h"
+
+#include "app/importsend/FreeFileName.h"
+#include "app/importsend/RoadFormat.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
+#include "foundation/qynFile.h"
+#include "platform/imaging/TiffReader.h"
+#include "platform/imaging/TiffWriter.h"
+#include "scanning/HALIOParamsVals.h"
+#include "workspace/AccountingDoc_Data.h"
+#include "workspace/DocumentRef.h"
+#include "workspace/DocumentRefSerializer.h"
+#include "workspace/DocumentSourceManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+QString MetadataFileOf(const QString &i_StrFile)
+{
+    const QFileInfo info(i_StrFile);
+    return TMyMetadata::GetMetadataFilename(info.path(), info.fileName());
+}
+
+QString ExtensionOf(const QString &i_StrFile)
+{
+    const QString suffix = QFileInfo(i_StrFile).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+}
+
+bool SameFolder(const QString &i_StrFile, const QString &i_StrFolder)
+{
+    return QFileInfo(i_StrFile).absolutePath() == QDir(i_StrFolder).absolutePath();
+}
+
+// A private name in a tray folder for a rendering being written.
+QString WorkFileIn(const QString &i_StrFolder)
+{
+    return QDir(i_StrFolder)
+        .filePath(QStringLiteral(".transfer-") +
+                  QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tif"));
+}
+
+int PageCountOf(const QString &i_StrFile)
+{
+    QString error;
+    const auto reader = imaging::TiffReader::open(i_StrFile, &error);
+    return reader ? reader->pageCount() : 0;
+}
+
+// The valid indexes among i_Pages, ascending, each once.
+QList<int> ValidPages(const QList<int> &i_Pages, int i_iCount)
+{
+    std::set<int> pages;
+    for (const int page : i_Pages)
+        if (page >= 0 && page < i_iCount)
+            pages.insert(page);
+    return QList<int>(pages.begin(), pages.end());
+}
+
+} // namespace
+
+TTrayDocumentTransfer::TTrayDocumentTransfer(IDSMPtr i_DSM, const TSupportedFileTables &i_Tables)
+    : m_DSM(std::move(i_DSM))
+    , m_Tables(i_Tables)
+    , m_DeleteFile(&DeleteFileWithRetry)
+{}
+
+void TTrayDocumentTransfer::SetGEDDefaultValues(const QString &i_StrUserMail,
+                                                TGEDMetadata::TeDocumentAccess i_Access)
+{
+    m_StrUserMail = i_StrUserMail;
+    m_eGEDDefaultAccess = i_Access;
+}
+
+const TListSupportedFile &TTrayDocumentTransfer::SupportedFilesOf(TrayKind i_eKind) const
+{
+    return m_Tables.OfTray(i_eKind == TrayKind::Ged || i_eKind == TrayKind::Trash);
+}
+
+QString TTrayDocumentTransfer::RefusalTitle()
+{
+    return qynTr("Déplacement de document(s)");
+}
+
+QString TTrayDocumentTransfer::RefusalMessage(const QStringList &i_Refused)
+{
+    if (i_Refused.size() == 1)
+        return TRoadFormat::Format(qynTr("Le fichier %s ne peut pas être déplacé."),
+                                   {i_Refused.first()});
+    return qynTr("Les fichiers suivants ne peuvent pas être déplacés :") + QLatin1Char('\n') +
+           i_Refused.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+QString TTrayDocumentTransfer::GetNewDocumentName(const QString &i_StrFolder)
+{
+    const QString document = qynTr("Document");
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(document) +
+                                     QStringLiteral(" ([0-9]{4}[0-9]*)."));
+    qint64 highest = 0;
+    const QStringList names = QDir(i_StrFolder).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (match.hasMatch())
+            highest = std::max(highest, match.captured(1).left(9).toLongLong());
+    }
+    return QStringLiteral("%1 %2").arg(document).arg(highest + 1, 4, 10, QLatin1Char('0'));
+}
+
+bool TTrayDocumentTransfer::WriteStoredPages(const QList<TStoredPage> &i_Pages,
+                                             const QString &i_StrDestination, QString *o_Error)
+{
+    imaging::TiffWriter writer(i_StrDestination);
+    if (!writer.open(o_Error))
+        return false;
+    for (const TStoredPage &stored : i_Pages)
+        if (!writer.addRawPage(stored.File, stored.Page, o_Error))
+            return false;
+    return writer.commit(o_Error);
+}
+
+bool TTrayDocumentTransfer::WriteStoredPages(const QString &i_StrFile, const QList<int> &i_Pages,
+                                             const QString &i_StrDestination, QString *o_Error)
+{
+    QList<TStoredPage> pages;
+    for (const int page : i_Pages)
+        pages.append({i_StrFile, page});
+    return WriteStoredPages(pages, i_StrDestination, o_Error);
+}
+
+// ---- Moving documents ---------------------------------------------------------------------------
+
+TMoveDocumentsResult TTrayDocumentTransfer::MoveDocumentsToTray(const QStringList &i_Files,
+                                                                TrayKind i_eFrom,
+                                                                const TTransferTray &i_Target)
+{
+    TMoveDocumentsResult result;
+    const TListSupportedFile &list = SupportedFilesOf(i_Target.Kind);
+    for (const QString &file : i_Files) {
+        QString moved;
+        if (MoveOneDocument(file, i_eFrom, i_Target, list, moved))
+            result.Moved.append({file, moved});
+        else
+            result.Refused.append(QFileInfo(file).fileName());
+    }
+    return result;
+}
+
+bool TTrayDocumentTransfer::MoveOneDocument(const QString &i_StrFile, TrayKind i_eFrom,
+                                            const TTransferTray &i_Target,
+                                            const TListSupportedFile &i_List, QString &o_StrNewFile)
+{
+    const QFileInfo info(i_StrFile);
+    if (i_List.FoundByExtension(ExtensionOf(i_StrFile)) == nullptr || !info.isFile() ||
+        i_Target.Folder.isEmpty() || SameFolder(i_StrFile, i_Target.Folder))
+        return false;
+    if (!QDir().mkpath(i_Target.Folder))
+        return false;
+    const QString newFile = TFreeFileName::GetFreeFilename(
+        QDir(i_Target.Folder).filePath(info.fileName()), &TFreeFileName::IsTrayNameTaken);
+
+    // Each store is moved by a rename that never replaces a file, and moved back when a later
+    // store cannot follow. The counts do not change: the pages only move.
+    const QString oldRef = TDocumentRefSerializer::DocRefFilename(i_StrFile);
+    const QString newRef = TDocumentRefSerializer::DocRefFilename(newFile);
+    const bool hasRef = QFileInfo::exists(oldRef);
+    if (hasRef && !TFreeFileName::RenameNoReplace(oldRef, newRef)) {
+        QynTrace(QStringLiteral("!!! page references of %1 not moved").arg(i_StrFile));
+        return false;
+    }
+    TMetadataMove metadata;
+    const bool metadataOk = TransferMetadata(i_StrFile, newFile, i_eFrom, i_Target.Kind, metadata);
+    if (!metadataOk || !TFreeFileName::RenameNoReplace(i_StrFile, newFile)) {
+        QynTrace(QStringLiteral("!!! %1 not moved to %2").arg(i_StrFile, i_Target.Folder));
+        if (metadata == TMetadataMove::Moved)
+            TFreeFileName::RenameNoReplace(MetadataFileOf(newFile), MetadataFileOf(i_StrFile));
+        else if (metadata == TMetadataMove::Written)
+            QFile::remove(MetadataFileOf(newFile));
+        if (hasRef)
+            TFreeFileName::RenameNoReplace(newRef, oldRef);
+        return false;
+    }
+    // A metadata file written anew replaces the old one only now.
+    if (metadata == TMetadataMove::Written)
+        QFile::remove(MetadataFileOf(i_StrFile));
+    o_StrNewFile = newFile;
+    return true;
+}
+
+bool TTrayDocumentTransfer::TransferMetadata(const QString &i_StrOld, const QString &i_StrNew,
+                                             TrayKind i_eFrom, TrayKind i_eTo,
+                                             TMetadataMove &o_eDone)
+{
+    o_eDone = TMetadataMove::None;
+    const QString oldFile = MetadataFileOf(i_StrOld);
+    const QString newFile = MetadataFileOf(i_StrNew);
+    const bool hasOld = QFileInfo::exists(oldFile);
+    const auto moveAsItIs = [&] {
+        if (!QDir().mkpath(QFileInfo(newFile).path()) ||
+            !TFreeFileName::RenameNoReplace(oldFile, newFile))
+            return false;
+        o_eDone = TMetadataMove::Moved;
+        return true;
+    };
+    try {
+        if (i_eFrom == TrayKind::Ged || i_eTo != TrayKind::Ged)
+            return !hasOld || moveAsItIs();
+        // A document that went from the document-management tray to the trash comes back with
+        // the metadata it had there.
+        if (hasOld && i_eFrom == TrayKind::Trash) {
+            const std::optional<TJSONObject> json = TqynJSON::FromFile(oldFile);
+            if (json && json->is_object() && json->contains(TGEDMetadata::KeyName))
+                return moveAsItIs();
+        }
+        // Otherwise default document-management metadata keeping the read-only state.
+        bool readOnly = false;
+        if (hasOld) {
+            TMyMetadata old;
+            if (!old.Load(i_StrOld, true))
+                return false;
+            readOnly = old.ReadOnly();
+        }
+        if (!SaveDefaultGEDMetadata(i_StrNew, readOnly))
+            return false;
+        o_eDone = TMetadataMove::Written;
+        return true;
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("!!!"), e);
+        return false;
+    }
+}
+
+bool TTrayDocumentTransfer::SaveDefaultGEDMetadata(const QString &i_StrFile, bool i_bReadOnly) const
+{
+    try {
+        TGEDMetadata metadata;
+        metadata.SetDefaultValues(m_StrUserMail, m_eGEDDefaultAccess);
+        metadata.Load(i_StrFile, false);
+        metadata.SetReadOnly(i_bReadOnly);
+        return metadata.Save();
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("!!!"), e);
+        return false;
+    }
+}
+
+// ---- Moving pages -------------------------------------------------------------------------------
+
+TMovePagesResult TTrayDocumentTransfer::MovePagesToTray(const QString &i_StrSource,
+                                                        const QList<int> &i_Pages,
+                                                        const TTransferTray &i_Target)
+{
+    TMovePagesResult result;
+    const int count = PageCountOf(i_StrSource);
+    const QList<int> pages = ValidPages(i_Pages, count);
+    if (pages.isEmpty() || i_Target.Folder.isEmpty() || SameFolder(i_StrSource, i_Target.Folder) ||
+        !QDir().mkpath(i_Target.Folder))
+        return result;
+    // Read only: the references of the pages are cloned into the new documents.
+    const TDocumentRefPtr source = TDocumentRef::Load(i_StrSource, nullptr, true);
+    for (const int page : pages) {
+        const QString written = WritePageDocument(
+            i_StrSource, page, source->GetPageRefList().MyGetItem(page), i_Target);
+        if (written.isEmpty())
+            continue;
+        result.NewDocuments.append(written);
+        result.MovedPages.append(page);
+    }
+    if (result.MovedPages.isEmpty())
+        return result;
+    const bool emptied = result.MovedPages.size() == count;
+    const bool removed = emptied ? DeleteDocument(i_StrSource)
+                                 : RemovePagesFromSource(i_StrSource, result.MovedPages);
+    if (!removed) {
+        QynTrace(
+            QStringLiteral("!!! %1 cannot lose its moved pages: move undone").arg(i_StrSource));
+        TakeBack(result.NewDocuments);
+        return TMovePagesResult();
+    }
+    result.bSourceDeleted = emptied;
+    return result;
+}
+
+QString TTrayDocumentTransfer::WritePageDocument(const QString &i_StrSource, int i_iPage,
+                                                 const IPageRefPtr &i_PageRef,
+                                                 const TTransferTray &i_Target)
+{
+    const QString work = WorkFileIn(i_Target.Folder);
+    QString error;
+    if (!WriteStoredPages(i_StrSource, {i_iPage}, work, &error)) {
+        QynTrace(QStringLiteral("!!! page %1 of %2: %3").arg(i_iPage + 1).arg(i_StrSource, error));
+        QFile::remove(work);
+        return {};
+    }
+    const QString wanted =
+        QDir(i_Target.Folder)
+            .filePath(GetNewDocumentName(i_Target.Folder) + QStringLiteral(".tif"));
+    const QString placed =
+        TFreeFileName::PlaceUnderFreeName(work, wanted, &TFreeFileName::IsTrayNameTaken);
+    if (placed.isEmpty()) {
+        QFile::remove(work);
+        return {};
+    }
+    // The new reference is counted (and the index written) before the .docref that holds it.
+    bool ok = true;
+    IDocumentRefPtr pageDoc;
+    if (m_DSM) {
+        pageDoc = m_DSM->CreateDocumentRef();
+        pageDoc->AddPageFrom(i_PageRef, -1);
+        ok = pageDoc->Save(placed);
+    } else {
+        TDocumentRef unbound(nullptr);
+        unbound.AddPageFrom(i_PageRef, -1);
+        ok = unbound.Save(placed);
+    }
+    if (ok && i_Target.Kind == TrayKind::Ged)
+        ok = SaveDefaultGEDMetadata(placed, false);
+    if (!ok) {
+        QFile::remove(placed);
+        TDocumentRefSerializer::Delete(placed);
+        if (pageDoc)
+            m_DSM->DeleteDocumentRef(pageDoc);
+        return {};
+    }
+    return placed;
+}
+
+void TTrayDocumentTransfer::TakeBack(const QStringList &i_Files)
+{
+    for (const QString &file : i_Files)
+        DeleteDocument(file);
+}
+
+bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
+                                                  const QList<int> &i_Pages)
+{
+    const int count = PageCountOf(i_StrFile);
+    QList<int> keep;
+    for (int i = 0; i < count; ++i)
+        if (!i_Pages.contains(i))
+            keep.append(i);
+    const QString work = WorkFileIn(QFileInfo(i_StrFile).path());
+    QString error;
+    if (keep.isEmpty() || !WriteStoredPages(i_StrFile, keep, work, &error)) {
+        QynTrace(QStringLiteral("!!! %1 not rewritten: %2").arg(i_StrFile, error));
+        QFile::remove(work);
+        return false;
+    }
+    // The references without the pages are written before the new rendering replaces the old
+    // one, and released only once both are on the disk.
+    const QString refFile = TDocumentRefSerializer::DocRefFilename(i_StrFile);
+    const bool hadRef = QFileInfo::exists(refFile);
+    QByteArray oldRef;
+    if (hadRef) {
+        QFile in(refFile);
+        if (in.open(QIODevice::ReadOnly))
+            oldRef = in.readAll();
+    }
+    const TDocumentRefPtr doc = TDocumentRef::Load(i_StrFile, nullptr, true);
+    while (doc->GetPageCount() < count)
+        doc->AddPageFrom(nullptr, -1);
+    QStringList released;
+    for (auto it = i_Pages.crbegin(); it != i_Pages.crend(); ++it) {
+        if (const IPageRefPtr ref = doc->GetPageRefList().MyGetItem(*it))
+            released.append(ref->GetSourceGUID());
+        doc->DeletePage(*it);
+    }
+    if (!doc->Save(i_StrFile)) {
+        QFile::remove(work);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(work).constData(),
+                    QFile::encodeName(i_StrFile).constData()) != 0) {
+        QynTrace(QStringLiteral("!!! %1 not replaced").arg(i_StrFile));
+        if (hadRef)
+            TqynFile::WriteFileAtomic(refFile, oldRef);
+        else
+            TDocumentRefSerializer::Delete(i_StrFile);
+        QFile::remove(work);
+        return false;
+    }
+    if (m_DSM) {
+        TDSMIndexBatch batch(m_DSM);
+        for (const QString &guid : released)
+            m_DSM->DeleteRef(guid);
+    }
+    return true;
+}
+
+// ---- Deleting -----------------------------------------------------------------------------------
+
+bool TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
+{
+    // The rendering first: when it stays, so do its references and its read-only flag.
+    if (QFileInfo::exists(i_StrFile) &&
+        !(m_DeleteFile ? m_DeleteFile(i_StrFile) : QFile::remove(i_StrFile))) {
+        QynTrace(QStringLiteral("!!! %1 cannot be deleted").arg(i_StrFile));
+        return false;
+    }
+    if (m_DSM)
+        m_DSM->DeleteDocumentRef(i_StrFile);
+    TDocumentRefSerializer::Delete(i_StrFile); // also an unreadable one
+    QFile::remove(MetadataFileOf(i_StrFile));
+    return true;
+}
+
+bool TTrayDocumentTransfer::DeletePages(const QString &i_StrFile, const QList<int> &i_Pages)
+{
+    const int count = PageCountOf(i_StrFile);
+    const QList<int> pages = ValidPages(i_Pages, count);
+    if (pages.isEmpty())
+        return false;
+    return pages.size() == count ? DeleteDocument(i_StrFile)
+                                 : RemovePagesFromSource(i_StrFile, pages);
+}
+
+// ---- Unlocking ----------------------------------------------------------------------------------
+
+bool TTrayDocumentTransfer::UnlockDocument(const QString &i_StrFile, TrayKind i_eKind)
+{
+    if (!QFileInfo::exists(MetadataFileOf(i_StrFile)))
+        return true; // nothing records it as read-only
+    try {
+        std::unique_ptr<TMyMetadata> metadata;
+        if (i_eKind == TrayKind::Ged)
+            metadata = std::make_unique<TGEDMetadata>();
+        else
+            metadata = std::make_unique<TAccountingDocMetadata>();
+        if (!metadata->Load(i_StrFile, true))
+            return false;
+        metadata->SetReadOnly(false);
+        return metadata->Save();
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("!!!"), e);
+        return false;
+    }
+}
