@@ -56,6 +56,7 @@ public:
 
     // Metadata defaults of documents entering the document-management tray.
     void SetGEDDefaultValues(const QString &i_StrUserMail, TGEDMetadata::TeDocumentAccess i_Access);
+    const IDSMPtr &Repository() const { return m_DSM; }
     // How a rendering is deleted for good (default: DeleteFileWithRetry).
     void SetFileDeleter(TFuncDeleteFile i_Delete) { m_DeleteFile = std::move(i_Delete); }
 

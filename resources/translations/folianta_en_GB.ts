@@ -1123,5 +1123,13 @@
         <source></source>
         <translation>Document</translation>
     </message>
+    <message id="Si vous dévérouillez ce PDF, ce dernier perdra son état de document original, ainsi que ses éventuelles signatures numériques.">
+        <source></source>
+        <translation>If you unlock this PDF, it will lose its status of original document, and any digital signatures it carries.</translation>
+    </message>
+    <message id="Souhaitez-vous continuer ?">
+        <source></source>
+        <translation>Do you want to continue?</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,203 @@
+#include "app/acquire/TrayCommands.h"
+
+#include "app/acquire/DocumentThreshold.h"
+#include "app/importsend/RoadFormat.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynNotifier.h"
+#include "foundation/QynTranslate.h"
+#include "scanning/ImageProcessing.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+// The busy state ends on every way out, exceptions included.
+class TBusy
+{
+public:
+    TBusy(ITrayCommandHost &i_Host, const QString &i_StrCaption)
+        : m_Host(i_Host)
+    {
+        m_Host.BeginBusy(i_StrCaption);
+    }
+    ~TBusy() { m_Host.EndBusy(); }
+    TBusy(const TBusy &) = delete;
+    TBusy &operator=(const TBusy &) = delete;
+
+private:
+    ITrayCommandHost &m_Host;
+};
+
+bool SameTray(const TTransferTray &i_A, const TTransferTray &i_B)
+{
+    return !i_A.Folder.isEmpty() &&
+           QDir(i_A.Folder).absolutePath() == QDir(i_B.Folder).absolutePath();
+}
+
+} // namespace
+
+TTrayCommands::TTrayCommands(ITrayCommandHost &i_Host, TTrayDocumentTransfer &i_Transfer)
+    : m_Host(i_Host)
+    , m_Transfer(i_Transfer)
+{}
+
+QString TTrayCommands::UnlockQuestion()
+{
+    return qynTr("Si vous dévérouillez ce PDF, ce dernier perdra son état de document original, "
+                 "ainsi que ses éventuelles signatures numériques.") +
+           QLatin1Char('\n') + qynTr("Souhaitez-vous continuer ?");
+}
+
+QString TTrayCommands::PageProgressCaption(int i_iPage, int i_iCount)
+{
+    return TRoadFormat::Format(
+        QStringLiteral("%s (%d/%d)"),
+        {qynTr("Veuillez patienter..."), QString::number(i_iPage), QString::number(i_iCount)});
+}
+
+// ---- Deleting -----------------------------------------------------------------------------------
+
+void TTrayCommands::DeleteDocuments()
+{
+    if (SameTray(m_Host.CurrentTray(), m_Host.TrashTray()))
+        DeleteDocumentsForGood();
+    else
+        MoveDocumentsToTray(m_Host.TrashTray());
+}
+
+void TTrayCommands::DeletePages()
+{
+    if (SameTray(m_Host.CurrentTray(), m_Host.TrashTray()))
+        DeletePagesForGood();
+    else
+        MovePagesToTray(m_Host.TrashTray());
+}
+
+void TTrayCommands::DeleteDocumentsForGood()
+{
+    const QStringList selected = m_Host.SelectedDocuments();
+    if (selected.isEmpty())
+        return;
+    TBusy busy(m_Host, qynTr("Veuillez patienter..."));
+    m_Host.CommitCurrentDocument();
+    QStringList deleted;
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
+        if (m_Transfer.DeleteDocument(*it))
+            deleted.append(*it);
+        m_Host.ProcessMessages();
+    }
+    m_Host.DocumentsRemoved(deleted);
+    m_Host.AddToTrayCount(m_Host.CurrentTray(), -static_cast<int>(deleted.size()));
+}
+
+void TTrayCommands::DeletePagesForGood()
+{
+    const QString document = m_Host.CurrentDocument();
+    const QList<int> pages = m_Host.SelectedPages();
+    if (document.isEmpty() || pages.isEmpty())
+        return;
+    TBusy busy(m_Host, qynTr("Veuillez patienter..."));
+    m_Host.CommitCurrentDocument();
+    if (!m_Transfer.DeletePages(document, pages))
+        return;
+    SourceLostPages(document, !QFileInfo::exists(document));
+}
+
+void TTrayCommands::SourceLostPages(const QString &i_StrSource, bool i_bDeleted)
+{
+    if (i_bDeleted) {
+        m_Host.DocumentsRemoved({i_StrSource});
+        m_Host.AddToTrayCount(m_Host.CurrentTray(), -1);
+    } else {
+        m_Host.DocumentRewritten(i_StrSource);
+    }
+}
+
+// ---- Moving -------------------------------------------------------------------------------------
+
+void TTrayCommands::DropOnTray(const TTransferTray &i_Target)
+{
+    if (SameTray(i_Target, m_Host.CurrentTray()))
+        return;
+    if (!m_Host.PagesSelected())
+        MoveDocumentsToTray(i_Target);
+    else if (!m_Host.IsCurrentDocumentReadOnly())
+        MovePagesToTray(i_Target);
+}
+
+void TTrayCommands::MoveDocumentsToTray(const TTransferTray &i_Target)
+{
+    const QStringList selected = m_Host.SelectedDocuments();
+    if (selected.isEmpty() || SameTray(i_Target, m_Host.CurrentTray()))
+        return;
+    TBusy busy(m_Host, qynTr("Veuillez patienter..."));
+    m_Host.CommitCurrentDocument();
+    const TMoveDocumentsResult result =
+        m_Transfer.MoveDocumentsToTray(selected, m_Host.CurrentTray().Kind, i_Target);
+    QStringList moved;
+    for (const TMovedDocument &document : result.Moved)
+        moved.append(document.OldFile);
+    m_Host.DocumentsRemoved(moved);
+    m_Host.AddToTrayCount(m_Host.CurrentTray(), -static_cast<int>(moved.size()));
+    m_Host.AddToTrayCount(i_Target, static_cast<int>(moved.size()));
+    if (!result.Refused.isEmpty() && m_Host.Notifier() != nullptr)
+        m_Host.Notifier()->Warning(TTrayDocumentTransfer::RefusalTitle(),
+                                   TTrayDocumentTransfer::RefusalMessage(result.Refused));
+}
+
+void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
+{
+    const QString document = m_Host.CurrentDocument();
+    const QList<int> pages = m_Host.SelectedPages();
+    if (document.isEmpty() || pages.isEmpty() || SameTray(i_Target, m_Host.CurrentTray()))
+        return;
+    TBusy busy(m_Host, qynTr("Veuillez patienter..."));
+    m_Host.CommitCurrentDocument();
+    const TMovePagesResult result = m_Transfer.MovePagesToTray(document, pages, i_Target);
+    if (result.NewDocuments.isEmpty())
+        return;
+    SourceLostPages(document, result.bSourceDeleted);
+    m_Host.AddToTrayCount(i_Target, static_cast<int>(result.NewDocuments.size()));
+}
+
+// ---- Threshold ----------------------------------------------------------------------------------
+
+QList<int> TTrayCommands::ApplyThreshold(int i_iPage, bool i_bWholeDocument, int i_Threshold)
+{
+    const QString document = m_Host.CurrentDocument();
+    if (document.isEmpty() || m_Transfer.Repository() == nullptr)
+        return {};
+    TBusy busy(m_Host, qynTr("Veuillez patienter durant le traitement..."));
+    m_Host.CommitCurrentDocument();
+    TDocumentThreshold threshold(
+        m_Transfer.Repository(),
+        [this](const TQynProcessMessage *i_Message) {
+            if (const auto *page = dynamic_cast<const TMessageProcessing *>(i_Message))
+                m_Host.SetBusyCaption(PageProgressCaption(page->PageNumber(), page->PageCount()));
+            m_Host.ProcessMessages();
+        },
+        [this] { return m_Host.IsAppClosing(); });
+    const QList<int> pages =
+        i_bWholeDocument ? threshold.PagesWithSource(document) : QList<int>{i_iPage};
+    const QList<int> replaced = threshold.Apply(document, pages, i_Threshold);
+    if (!replaced.isEmpty())
+        m_Host.DocumentRewritten(document);
+    return replaced;
+}
+
+// ---- Unlocking ----------------------------------------------------------------------------------
+
+bool TTrayCommands::UnlockDocument(const QString &i_StrFile)
+{
+    if (i_StrFile.isEmpty() || TqynDialog::Question(UnlockQuestion()) != QynDialogResult::Yes)
+        return false;
+    if (!TTrayDocumentTransfer::UnlockDocument(i_StrFile, m_Host.CurrentTray().Kind)) {
+        QynTrace(QStringLiteral("!!! %1 not unlocked").arg(i_StrFile));
+        return false;
+    }
+    m_Host.DocumentUnlocked(i_StrFile);
+    return true;
+}

@@ -1,0 +1,241 @@
+// The delete, move, threshold and unlock commands over a recording window: what they commit
+// first, what they report, what the window must show again, on real tray documents.
+
+#include "TrayTestSupport.h"
+
+#include "app/acquire/TrayCommands.h"
+#include "workspace/AccountingDoc_Data.h"
+#include "workspace/MyMetadata.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace RoadFixtures;
+
+namespace {
+
+QString MetadataFileOf(const QString &i_StrFile)
+{
+    const QFileInfo info(i_StrFile);
+    return TMyMetadata::GetMetadataFilename(info.path(), info.fileName());
+}
+
+// Records what the commands ask of the window; the selection is set by the test.
+class TRecordingHost : public ITrayCommandHost
+{
+public:
+    TTransferTray CurrentTray() const override { return Current; }
+    TTransferTray TrashTray() const override { return Trash; }
+    QStringList SelectedDocuments() const override { return Documents; }
+    QString CurrentDocument() const override { return Document; }
+    QList<int> SelectedPages() const override { return Pages; }
+    bool PagesSelected() const override { return !Pages.isEmpty(); }
+    bool IsCurrentDocumentReadOnly() const override { return ReadOnly; }
+    void CommitCurrentDocument() override
+    {
+        Log << "commit";
+        if (OnCommit)
+            OnCommit();
+    }
+    void DocumentsRemoved(const QStringList &i_Files) override
+    {
+        Log << "removed " +
+                   QStringList(i_Files).replaceInStrings(QRegularExpression(".*/"), "").join(",");
+    }
+    void DocumentRewritten(const QString &i_File) override
+    {
+        Log << "rewritten " + QFileInfo(i_File).fileName();
+    }
+    void DocumentUnlocked(const QString &i_File) override
+    {
+        Log << "unlocked " + QFileInfo(i_File).fileName();
+    }
+    void AddToTrayCount(const TTransferTray &i_Tray, int i_iDelta) override
+    {
+        Log << QStringLiteral("count %1 %2").arg(QFileInfo(i_Tray.Folder).fileName()).arg(i_iDelta);
+    }
+    void BeginBusy(const QString &i_StrCaption) override
+    {
+        ++Busy;
+        Captions << i_StrCaption;
+    }
+    void SetBusyCaption(const QString &i_StrCaption) override { Captions << i_StrCaption; }
+    void EndBusy() override { --Busy; }
+    void ProcessMessages() override {}
+    bool IsAppClosing() override { return false; }
+    TQynNotifier *Notifier() override { return &Notices; }
+
+    TTransferTray Current;
+    TTransferTray Trash;
+    QStringList Documents;
+    QString Document;
+    QList<int> Pages;
+    bool ReadOnly = false;
+    std::function<void()> OnCommit;
+    QStringList Log;
+    QStringList Captions;
+    int Busy = 0;
+    TQynRecordingNotifier Notices;
+};
+
+class TrayCommandsTest : public ::testing::Test
+{
+protected:
+    TrayCommandsTest()
+        : m_Transfer(m_Company.DSM(), m_Import.Tables)
+        , m_Commands(m_Host, m_Transfer)
+    {
+        m_Transfer.SetFileDeleter(
+            [](const QString &i_StrFile) { return QFile::remove(i_StrFile); });
+        m_Host.Trash = {TrayKind::Trash, m_Company.Tray("Trash")};
+    }
+    ~TrayCommandsTest() override
+    {
+        EXPECT_EQ(m_Host.Busy, 0);
+        m_Company.ExpectCountsMatchRecount();
+    }
+    QString Import(const QString &i_StrName, const QString &i_StrTray, int i_iPages = 2)
+    {
+        const QString dropped = m_Company.Root() + "/drop/" + i_StrName;
+        QDir().mkpath(QFileInfo(dropped).path());
+        if (i_StrName.endsWith(".pdf"))
+            WritePdf(dropped, i_iPages);
+        else
+            WriteBytes(dropped, "content");
+        return m_Import.Drop(dropped, i_StrTray);
+    }
+
+    TRoadCompany m_Company;
+    TTrayImport m_Import{m_Company};
+    TTrayDocumentTransfer m_Transfer;
+    TRecordingHost m_Host;
+    TTrayCommands m_Commands;
+};
+
+} // namespace
+
+// Outside the trash, deleting moves to the trash after committing the open document: its
+// pending comment travels with it. Inside the trash, documents go for good, last selected first.
+TEST_F(TrayCommandsTest, DeleteDocumentsCommitsFirst)
+{
+    const QString a = Import("A.pdf", "ACH");
+    const QString b = Import("B.pdf", "ACH");
+    m_Host.Current = {TrayKind::Journal, m_Company.Tray("ACH")};
+    m_Host.Documents = {a, b};
+    m_Host.Document = a;
+    m_Host.OnCommit = [&] {
+        TAccountingDocMetadata metadata;
+        metadata.Load(m_Host.Document, true);
+        metadata.SetComment("typed before the delete");
+        metadata.Save();
+    };
+    m_Commands.DeleteDocuments();
+    EXPECT_EQ(m_Host.Log,
+              (QStringList{"commit", "removed A.tif,B.tif", "count ACH -2", "count Trash 2"}));
+    TAccountingDocMetadata trashed;
+    ASSERT_TRUE(trashed.Load(m_Company.Tray("Trash") + "/A.tif", true));
+    EXPECT_EQ(trashed.Comment(), "typed before the delete");
+
+    m_Host.Log.clear();
+    m_Host.OnCommit = nullptr;
+    m_Host.Current = m_Host.Trash;
+    m_Host.Documents = {m_Company.Tray("Trash") + "/A.tif", m_Company.Tray("Trash") + "/B.tif"};
+    m_Host.Document.clear();
+    m_Commands.DeleteDocuments();
+    EXPECT_EQ(m_Host.Log, (QStringList{"commit", "removed B.tif,A.tif", "count Trash -2"}));
+    EXPECT_EQ(Names(m_Company.Tray("Trash")), QStringList{});
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+}
+
+// Pages: outside the trash they become trash documents and the source is shown again; inside,
+// they go for good, and the last pages take the document with them.
+TEST_F(TrayCommandsTest, DeletePages)
+{
+    const QString doc = Import("Releve.pdf", "ACH", 3);
+    m_Host.Current = {TrayKind::Journal, m_Company.Tray("ACH")};
+    m_Host.Document = doc;
+    m_Host.Pages = {1};
+    m_Commands.DeletePages();
+    EXPECT_EQ(m_Host.Log, (QStringList{"commit", "rewritten Releve.tif", "count Trash 1"}));
+    EXPECT_EQ(TiffPageCount(doc), 2);
+    EXPECT_EQ(TiffPageCount(m_Company.Tray("Trash") + "/Document 0001.tif"), 1);
+
+    m_Host.Log.clear();
+    m_Host.Current = m_Host.Trash;
+    m_Host.Document = m_Company.Tray("Trash") + "/Document 0001.tif";
+    m_Host.Pages = {0};
+    m_Commands.DeletePages();
+    EXPECT_EQ(m_Host.Log, (QStringList{"commit", "removed Document 0001.tif", "count Trash -1"}));
+}
+
+// A drop on a journal tray: what it refuses is named in the balloon with the exact texts and
+// stays; pages of a read-only document are not moved; a drop on the current tray does nothing.
+TEST_F(TrayCommandsTest, DropOnTray)
+{
+    const QString docx = Import("Contrat.docx", "GED");
+    const QString pdf = Import("Bail.pdf", "GED");
+    m_Host.Current = {TrayKind::Ged, m_Company.Tray("GED")};
+    m_Host.Documents = {docx, pdf};
+    const TTransferTray journal{TrayKind::Journal, m_Company.Tray("ACH")};
+    m_Commands.DropOnTray(journal);
+    ASSERT_EQ(m_Host.Notices.Notices().size(), 1);
+    EXPECT_EQ(m_Host.Notices.Notices()[0].Type, TeQynNotificationType::Warning);
+    EXPECT_EQ(m_Host.Notices.Notices()[0].Title, QString("Déplacement de document(s)"));
+    EXPECT_EQ(m_Host.Notices.Notices()[0].Message,
+              QString("Le fichier Contrat.docx ne peut pas être déplacé."));
+    EXPECT_EQ(m_Host.Log,
+              (QStringList{"commit", "removed Bail.tif", "count GED -1", "count ACH 1"}));
+    EXPECT_TRUE(QFileInfo::exists(docx));
+
+    m_Host.Log.clear();
+    const QString moved = m_Company.Tray("ACH") + "/Bail.tif";
+    m_Host.Current = journal;
+    m_Host.Document = moved;
+    m_Host.Pages = {0};
+    m_Host.ReadOnly = true;
+    m_Commands.DropOnTray(m_Host.Trash);
+    m_Commands.DropOnTray(journal);
+    EXPECT_TRUE(m_Host.Log.isEmpty());
+    EXPECT_EQ(TiffPageCount(moved), 2);
+}
+
+// The unlock question with its texts; No changes nothing, Yes unlocks the document named.
+TEST_F(TrayCommandsTest, UnlockAsksFirst)
+{
+    const QString a = Import("A.pdf", "ACH");
+    const QString b = Import("B.pdf", "ACH");
+    const QByteArray locked = "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}";
+    WriteBytes(MetadataFileOf(a), locked);
+    WriteBytes(MetadataFileOf(b), locked);
+    m_Host.Current = {TrayKind::Journal, m_Company.Tray("ACH")};
+
+    EXPECT_FALSE(m_Commands.UnlockDocument(b));
+    ASSERT_EQ(m_Import.Dialog->Requests().size(), 1);
+    EXPECT_EQ(m_Import.Dialog->Requests()[0].Kind, TeQynDialogKind::Question);
+    EXPECT_EQ(m_Import.Dialog->Requests()[0].Message,
+              QString("Si vous dévérouillez ce PDF, ce dernier perdra son état de document "
+                      "original, ainsi que ses éventuelles signatures numériques.\n"
+                      "Souhaitez-vous continuer ?"));
+    EXPECT_EQ(ReadBytes(MetadataFileOf(b)), locked);
+
+    m_Import.Dialog->QueueAnswer(QynDialogResult::Yes);
+    EXPECT_TRUE(m_Commands.UnlockDocument(b));
+    EXPECT_EQ(m_Host.Log, QStringList{"unlocked B.tif"});
+    EXPECT_EQ(ReadBytes(MetadataFileOf(b)), "\xEF\xBB\xBF{\"document[readOnly]\":\"0\"}");
+    EXPECT_EQ(ReadBytes(MetadataFileOf(a)), locked);
+}
+
+// A whole document re-thresholded: commit first, progress captions per page, shown again.
+TEST_F(TrayCommandsTest, ThresholdWholeDocument)
+{
+    const QString doc = Import("Releve.pdf", "ACH", 2);
+    m_Host.Current = {TrayKind::Journal, m_Company.Tray("ACH")};
+    m_Host.Document = doc;
+    EXPECT_EQ(m_Commands.ApplyThreshold(0, true, 200), (QList<int>{0, 1}));
+    EXPECT_EQ(m_Host.Log, (QStringList{"commit", "rewritten Releve.tif"}));
+    EXPECT_EQ(m_Host.Captions,
+              (QStringList{"Veuillez patienter durant le traitement...",
+                           "Veuillez patienter... (1/2)", "Veuillez patienter... (2/2)"}));
+    EXPECT_EQ(m_Commands.ApplyThreshold(1, false, 150), QList<int>{1});
+}
