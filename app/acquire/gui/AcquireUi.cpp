@@ -204,7 +204,9 @@ void TAcquireUi::Build(QWidget *i_Window)
     TreeViewDocs->setMinimumWidth(150);
     PpmTreeView = Named(new QMenu(TreeViewDocs), "PpmTreeView");
     MISupprimerPage = PpmTreeView->addAction(qynTr("Supprimer les pages sélectionnées"));
+    MISupprimerPage->setToolTip(qynTr("CTRL + Suppr"));
     MISupprimerDocument = PpmTreeView->addAction(qynTr("Supprimer les documents sélectionnés"));
+    MISupprimerDocument->setToolTip(qynTr("CTRL + MAJ + Suppr"));
     PpmTreeView->addSeparator();
     MIDocs_Maximize = PpmTreeView->addAction(qynTr("Déplier tous les documents"));
     MIDocs_Maximize->setToolTip(qynTr("CTRL + Flèche droite"));
@@ -264,7 +266,8 @@ void TAcquireUi::Build(QWidget *i_Window)
     ImgReadOnlyDoc->setFixedSize(24, 24);
     LblReadOnlyDoc =
         Named(new QLabel(qynTr("Document en lecture seule"), PanReadOnlyDoc), "LblReadOnlyDoc");
-    btUnlockDocument = Button(PanReadOnlyDoc, "btUnlockDocument", qynTr("Déverrouiller"));
+    btUnlockDocument = Button(PanReadOnlyDoc, "btUnlockDocument", qynTr("Déverrouiller"),
+                              qynTr("Passer le document en modification"));
     ro->addWidget(ImgReadOnlyDoc);
     ro->addWidget(LblReadOnlyDoc, 1);
     ro->addWidget(btUnlockDocument);
