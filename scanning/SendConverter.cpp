@@ -191,8 +191,12 @@ bool TSendConverter::WriteImagePdf(const QString &i_Source, const QString &i_Pdf
 
 QString TSendConverter::OutputIntentProfile()
 {
+    // The compact profile built with the program first; Ghostscript's own (about 140 KB more in
+    // every document) when the program folder lacks it.
+    const QDir programFolder(QCoreApplication::applicationDirPath());
     const QStringList candidates = {
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("default_cmyk.icc")),
+        programFolder.filePath(QStringLiteral("output_cmyk.icc")),
+        programFolder.filePath(QStringLiteral("default_cmyk.icc")),
         QStringLiteral("/usr/share/color/icc/ghostscript/default_cmyk.icc"),
         QStringLiteral("/usr/share/ghostscript/iccprofiles/default_cmyk.icc")};
     for (const QString &path : candidates) {
@@ -207,14 +211,16 @@ QStringList TSendConverter::PdfAParameters(const QString &i_IccProfile)
 {
     // The historical line, plus what a valid PDF/A needs: every colour in the output intent's
     // space, and the permission to read its profile.
-    return {QStringLiteral("-dPDFA"),
-            QStringLiteral("-dBATCH"),
-            QStringLiteral("-dNOPAUSE"),
-            QStringLiteral("-dUseCIEColor"),
-            QStringLiteral("-sProcessColorModel=DeviceCMYK"),
-            QStringLiteral("-sDEVICE=pdfwrite"),
-            QStringLiteral("-sPDFACompatibilityPolicy=2"),
+    return {QStringLiteral("-dPDFA"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+            QStringLiteral("-dUseCIEColor"), QStringLiteral("-sProcessColorModel=DeviceCMYK"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sPDFACompatibilityPolicy=2"),
             QStringLiteral("-sColorConversionStrategy=CMYK"),
+            // Colour and grey pages stay JPEG whatever their content (not Flate, which the
+            // automatic choice takes for flat pictures and which makes scans large).
+            QStringLiteral("-dAutoFilterColorImages=false"),
+            QStringLiteral("-dColorImageFilter=/DCTEncode"),
+            QStringLiteral("-dAutoFilterGrayImages=false"),
+            QStringLiteral("-dGrayImageFilter=/DCTEncode"),
             QStringLiteral("--permit-file-read=") + i_IccProfile};
 }
 

@@ -52,7 +52,8 @@ public:
                               const THALIOParamsVals *i_Preset, QString *o_Error);
     // The Ghostscript step alone: i_PlainPdf to a valid PDF/A at i_PdfAFilename.
     bool MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFilename);
-    // The ICC profile of the PDF/A output intent (a CMYK output profile), or empty.
+    // The ICC profile of the PDF/A output intent (a CMYK output profile, "output_cmyk.icc" of
+    // the program folder when there), or empty.
     static QString OutputIntentProfile();
     // The Ghostscript parameters of the PDF/A step, without the files.
     static QStringList PdfAParameters(const QString &i_IccProfile);

@@ -9,6 +9,7 @@ packages=(
     libtiff-dev libtiff-tools ghostscript qpdf libqpdf-dev img2pdf nlohmann-json3-dev
     libsane-dev libsane1 sane-utils libcurl4-openssl-dev tinyproxy libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev libssl-dev openssl xvfb xauth imagemagick
+    liblcms2-dev
     poppler-utils fonts-dejavu-core libgl1-mesa-dri python3 ca-certificates
     xdotool
 )

@@ -1,6 +1,7 @@
 // Conversion for sending: TIFF rendering -> PDF -> PDF/A, with the real Ghostscript and qpdf.
 
 #include "scanning/SendConverter.h"
+#include "PdfAChecker.h"
 #include "ScanningTestSupport.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PdfInspector.h"
@@ -67,12 +68,29 @@ TEST_F(SendConversion, BlackAndWhiteRenderingBecomesPdfA)
         EXPECT_EQ(image.filter, QStringLiteral("/CCITTFaxDecode"));
         EXPECT_EQ(image.bitsPerComponent, 1);
     }
-    EXPECT_GT(imaging::PdfInspector::pdfaPart(result), 0);
-    EXPECT_TRUE(imaging::PdfInspector::hasPdfaOutputIntent(result));
+    EXPECT_EQ(scanningtest::pdfA1bReport(result), "");
     EXPECT_EQ(scanningtest::info(result, QStringLiteral("/Author")), kIdentity.UserMail);
     EXPECT_EQ(scanningtest::info(result, QStringLiteral("/Creator")), QStringLiteral("Folianta"));
-    // The pages stay G4-sized: the fixed part is the ICC profile of the output intent.
-    EXPECT_LT(QFileInfo(result).size(), QFileInfo(tif).size() + 200000);
+    // The pages stay G4-sized: the compact output profile and the PDF/A structure cost a few KB.
+    EXPECT_LT(QFileInfo(result).size(), QFileInfo(tif).size() + 10 * 1024);
+}
+
+// A one-page invoice goes out small: a few KB of PDF/A beyond its G4 data.
+TEST_F(SendConversion, OnePageInvoiceStaysSmall)
+{
+    const QString tif =
+        writeTiff(m_Dir.filePath(QStringLiteral("Facture.tif")), {bwPage(2480, 3508, 300)},
+                  imaging::TiffCompression::G4, 1, 1, 300);
+    TSendConverter converter(kIdentity, {}, {});
+    const QString result = converter.ConvertOnSend_BlackAndWhite(tif, m_Out);
+    ASSERT_FALSE(result.isEmpty());
+    EXPECT_EQ(scanningtest::pdfA1bReport(result), "");
+    EXPECT_LT(QFileInfo(result).size(), 15 * 1024) << QFileInfo(tif).size();
+    // The profile shipped in the program folder is the one embedded: an ICC version 2 output
+    // profile of a few KB.
+    const QString icc = TSendConverter::OutputIntentProfile();
+    EXPECT_EQ(QFileInfo(icc).fileName(), QStringLiteral("output_cmyk.icc"));
+    EXPECT_LT(QFileInfo(icc).size(), 10 * 1024);
 }
 
 // Ghostscript gives up PDF/A for non-ASCII document information: the author goes in ASCII.
@@ -85,8 +103,7 @@ TEST_F(SendConversion, NonAsciiAuthorStillGivesPdfA)
         {}, {});
     const QString result = converter.ConvertOnSend_BlackAndWhite(tif, m_Out);
     ASSERT_FALSE(result.isEmpty());
-    EXPECT_GT(imaging::PdfInspector::pdfaPart(result), 0);
-    EXPECT_TRUE(imaging::PdfInspector::hasPdfaOutputIntent(result));
+    EXPECT_EQ(scanningtest::pdfA1bReport(result), "");
     EXPECT_EQ(scanningtest::info(result, QStringLiteral("/Author")),
               QStringLiteral("jose.muller@exemple.fr"));
 }
@@ -115,8 +132,7 @@ TEST_F(SendConversion, ColourPagesBecomeValidPdfA)
     const QString result = converter.ConvertOnSend_Color(tif, m_Out);
     ASSERT_FALSE(result.isEmpty());
     EXPECT_EQ(scanningtest::pageSizes(result).size(), 2);
-    EXPECT_GT(imaging::PdfInspector::pdfaPart(result), 0);
-    EXPECT_TRUE(imaging::PdfInspector::hasPdfaOutputIntent(result));
+    EXPECT_EQ(scanningtest::pdfA1bReport(result), "");
 }
 
 // A JPEG page of the TIFF goes into the PDF as it is, and shows its colours once rendered.

@@ -1,5 +1,7 @@
 #include "SendFixture.h"
 
+#include "PdfAChecker.h"
+
 #include "server/EnvironmentManager.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/User.h"
@@ -7,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace RoadFixtures;
 
@@ -63,6 +66,19 @@ SendFixture::~SendFixture()
     if (m_bSnapshotTaken)
         m_Company.ExpectNothingLost(m_Before);
     m_Company.ExpectCountsMatchRecount();
+    // Every PDF/A this program made and sent passes the structural PDF/A-1b checks (the
+    // read-only files the tests drop are sent as they are and are not the program's).
+    for (const auto &upload : m_Server.Uploads())
+        if (upload.FileContent.find("pdfaid") != std::string::npos &&
+            upload.FileContent.find("<xmp:CreatorTool>Folianta") != std::string::npos) {
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath("upload.pdf");
+            QFile file(pdf);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(upload.FileContent.data(), qint64(upload.FileContent.size()));
+            file.close();
+            EXPECT_EQ(scanningtest::pdfA1bReport(pdf), "") << upload.Fields.back().FileName;
+        }
     // No conversion leaves a file behind in the temporary folder (the repository's own files
     // and index aside).
     for (const QFileInfo &file :
