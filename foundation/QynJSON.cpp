@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <limits>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +54,7 @@ std::optional<TJSONObject> ParseFirstKeyWins(const std::string &i_Text)
             return true;
         };
     try {
+        TqynJSON::CheckNesting(i_Text.data(), i_Text.data() + i_Text.size());
         TJSONObject value = TJSONObject::parse(i_Text, keepFirst, false);
         if (value.is_discarded())
             return std::nullopt;
@@ -208,6 +211,29 @@ QDateTime TqynJSON::StrToDateTime(const QString &i_str, const QDateTime &i_Defau
     if (date == NilDate && time == QTime(0, 0))
         return DateNil();
     return QDateTime(date, time);
+}
+
+void TqynJSON::CheckNesting(const char *i_Begin, const char *i_End)
+{
+    int depth = 0;
+    bool inString = false;
+    for (const char *p = i_Begin; p < i_End; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\')
+                ++p; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxNesting)
+                throw std::runtime_error("JSON text nested deeper than " +
+                                         std::to_string(MaxNesting) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
 }
 
 std::optional<TJSONObject> TqynJSON::FromFile(const QString &i_Filename)

@@ -67,6 +67,18 @@ public:
     static std::optional<TJSONObject> ParseJsonValue(const QString &i_StringValue,
                                                      bool i_ForceEscapedChar = false);
 
+    // The deepest nesting of arrays and objects accepted in any JSON text the program reads:
+    // walking a value (copying, serialising, freeing) recurses once per level, so a deeper
+    // text could exhaust the stack. Every reader checks it before parsing.
+    static constexpr int MaxNesting = 64;
+    // Throws std::runtime_error when the text nests deeper than MaxNesting (brackets inside
+    // strings do not count). Linear, no allocation.
+    static void CheckNesting(const char *i_Begin, const char *i_End);
+    static void CheckNesting(const QByteArray &i_Text)
+    {
+        CheckNesting(i_Text.constData(), i_Text.constData() + i_Text.size());
+    }
+
     // Conversions between the program's strings and the JSON library's.
     static std::string ToStd(const QString &i_Str) { return i_Str.toStdString(); }
     static QString FromStd(const std::string &i_Str) { return QString::fromStdString(i_Str); }

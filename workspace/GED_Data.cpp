@@ -376,6 +376,8 @@ int TCustomChainedObjectList::ReadReply(
         return 0; // not JSON at all: no message
     }
     try {
+        // Parsing is iterative; what follows walks the value, so depth is checked first.
+        TqynJSON::CheckNesting(text);
         if (!reply.is_array())
             throw std::runtime_error("the reply is not a JSON array");
         for (const TJSONObject &element : reply) {

@@ -169,6 +169,40 @@ TEST(QynJSON, ParseJsonValue)
     EXPECT_EQ(TqynJSON::GetValue(&*plain, "p", ""), QStringLiteral(R"(C:\dir)"));
 }
 
+// Deeply nested text is refused before any recursive walk could overflow the stack.
+TEST(QynJSON, NestingIsLimited)
+{
+    const auto nested = [](int i_Depth, const char *i_Open, const char *i_Close) {
+        return QByteArray("{\"k\":") + QByteArray(i_Open).repeated(i_Depth - 1) + "1" +
+               QByteArray(i_Close).repeated(i_Depth - 1) + "}";
+    };
+    struct Case
+    {
+        QByteArray text;
+        bool accepted;
+    } cases[] = {
+        {nested(TqynJSON::MaxNesting, "[", "]"), true},
+        {nested(TqynJSON::MaxNesting + 1, "[", "]"), false},
+        {nested(TqynJSON::MaxNesting + 1, "{\"a\":", "}"), false},
+        {nested(100000, "[", "]"), false},
+        // Brackets inside strings, escaped quotes included, are text.
+        {"{\"k\":\"" + QByteArray("[{\\\"").repeated(200) + "\"}", true},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nested.json");
+    for (const Case &c : cases) {
+        EXPECT_EQ(TqynJSON::ParseJsonValue(c.text).has_value(), c.accepted)
+            << c.text.left(40).data();
+        WriteAll(path, c.text);
+        EXPECT_EQ(TqynJSON::FromFile(path).has_value(), c.accepted) << c.text.left(40).data();
+        if (c.accepted) {
+            EXPECT_NO_THROW(TqynJSON::CheckNesting(c.text));
+        } else {
+            EXPECT_THROW(TqynJSON::CheckNesting(c.text), std::runtime_error);
+        }
+    }
+}
+
 TEST(QynJSON, DateTimes)
 {
     const QDateTime when(QDate(2026, 12, 11), QTime(5, 32, 40));

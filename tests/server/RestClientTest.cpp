@@ -161,6 +161,13 @@ TEST_F(RestClientTest, UserInfoFailures)
     EXPECT_EQ(m_Client->LastRESTErrorStr,
               "Erreur lors du téléchargement des informations utilisateur !");
 
+    // Nested brackets deep enough to overflow a recursive walk: refused, not a crash.
+    TFault nested{"GET", "/api/me.json", TFaultKind::Status, 200, 0, 1};
+    nested.Body = "{\"roles\":" + std::string(200000, '[') + std::string(200000, ']') + "}";
+    m_Server->AddFault(nested);
+    EXPECT_FALSE(m_Client->REST_GetUserInfo(user));
+    EXPECT_EQ(m_Client->LastRESTErrorStr, "Il n'y a aucune information associée à l'utilisateur.");
+
     TFault noContent{"GET", "/api/me.json", TFaultKind::Status, 204, 0, 1};
     m_Server->AddFault(noContent);
     EXPECT_FALSE(m_Client->REST_GetUserInfo(user));

@@ -22,6 +22,9 @@ TEST(ServerResponseModel, DetailIsATreeOnlyForJson)
     EXPECT_FALSE(TServerResponseModel::ParseDetail("<html><body>Bad gateway</body></html>"));
     EXPECT_FALSE(TServerResponseModel::ParseDetail(""));
     EXPECT_FALSE(TServerResponseModel::ParseDetail("\"just a string\""));
+    // A reply nested too deep for the detail tree's recursive display.
+    EXPECT_FALSE(TServerResponseModel::ParseDetail(QByteArray("[").repeated(100000) +
+                                                   QByteArray("]").repeated(100000)));
     EXPECT_EQ(TServerResponseModel::CopyText("Erreur", "<html>"),
               "Libellé : Erreur\r\nDétail : <html>");
 }

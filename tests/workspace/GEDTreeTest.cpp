@@ -84,7 +84,7 @@ TEST_F(GEDTreeTest, InvalidRepliesReport)
 {
     struct Case
     {
-        const char *reply;
+        std::string reply;
         bool message;
     } cases[] = {
         {"", false},
@@ -94,12 +94,13 @@ TEST_F(GEDTreeTest, InvalidRepliesReport)
         {R"([{"id":1,"type":"FY "}])", true},
         {R"([{"id":1}])", true},
         {R"([3])", true},
+        {"[" + std::string(100000, '[') + std::string(100001, ']'), true},
     };
     for (const Case &c : cases) {
         m_Reporter->ClearMessages();
         TGEDDocTypeList types(m_Reporter);
-        EXPECT_EQ(types.FromJSON(QByteArray(c.reply)), 0) << c.reply;
-        ASSERT_EQ(m_Reporter->Errors().size(), c.message ? 1 : 0) << c.reply;
+        EXPECT_EQ(types.FromJSON(QByteArray::fromStdString(c.reply)), 0) << c.reply.substr(0, 40);
+        ASSERT_EQ(m_Reporter->Errors().size(), c.message ? 1 : 0) << c.reply.substr(0, 40);
         if (c.message) {
             EXPECT_TRUE(m_Reporter->Errors().first().startsWith(
                 QString::fromUtf8("L'arborescence de la GED est invalide.\n")));
