@@ -3,6 +3,7 @@
 #include "foundation/qynFile.h"
 
 #include <QFile>
+#include <limits>
 
 namespace {
 
@@ -168,17 +169,33 @@ void TQynIniFile::WriteString(const QString &i_Section, const QString &i_Key,
 int TQynIniFile::ReadInteger(const QString &i_Section, const QString &i_Key, int i_Default) const
 {
     const QString text = ReadString(i_Section, i_Key, QString()).trimmed();
+    bool negative = false;
+    int base = 10;
+    QStringView digits(text);
+    if (digits.startsWith(u'$')) {
+        base = 16;
+        digits = digits.mid(1);
+    } else if (digits.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        digits = digits.mid(2);
+    } else if (digits.startsWith(QStringLiteral("-0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        negative = true;
+        digits = digits.mid(3);
+    }
+    // A sign after a hexadecimal prefix ("-0x-80000000") is no number.
+    if (base == 16 && (digits.startsWith(u'-') || digits.startsWith(u'+')))
+        return i_Default;
     bool ok = false;
-    int value = 0;
-    if (text.startsWith(u'$'))
-        value = text.mid(1).toInt(&ok, 16);
-    else if (text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
-        value = text.mid(2).toInt(&ok, 16);
-    else if (text.startsWith(QStringLiteral("-0x"), Qt::CaseInsensitive))
-        value = -text.mid(3).toInt(&ok, 16);
-    else
-        value = text.toInt(&ok, 10);
-    return ok ? value : i_Default;
+    // 64 bits hold every 32-bit magnitude and its negation without overflow.
+    qint64 value = digits.toLongLong(&ok, base);
+    if (!ok)
+        return i_Default;
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return i_Default;
+    return static_cast<int>(value);
 }
 
 void TQynIniFile::WriteInteger(const QString &i_Section, const QString &i_Key, int i_Value)

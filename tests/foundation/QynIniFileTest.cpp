@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -101,6 +102,38 @@ TEST_F(IniTest, NumbersBooleansFloats)
     EXPECT_FALSE(ini.ReadBool("N", "bw", false));
     ini.WriteFloat("N", "w", 0.1);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "w", 0), 0.1);
+}
+
+// Integers at and beyond the 32-bit edges, in every notation, never overflow: out of range or
+// malformed text gives the default.
+TEST_F(IniTest, IntegerEdges)
+{
+    struct Case
+    {
+        const char *text;
+        int expected;
+    } cases[] = {
+        {"2147483647", 2147483647},
+        {"-2147483648", INT_MIN},
+        {"2147483648", 7},
+        {"-2147483649", 7},
+        {"0x7FFFFFFF", INT_MAX},
+        {"0x80000000", 7},
+        {"-0x80000000", INT_MIN},
+        {"-0x-80000000", 7},
+        {"-0x80000001", 7},
+        {"$7fffffff", INT_MAX},
+        {"$-1", 7},
+        {"0x+1", 7},
+        {"-0x1F", -31},
+        {"99999999999999999999", 7},
+        {"", 7},
+    };
+    for (const Case &c : cases) {
+        Write(QByteArray("[N]\nv=") + c.text + "\n");
+        TQynIniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("N", "v", 7), c.expected) << c.text;
+    }
 }
 
 // Two objects on one file (scan settings and last login share config.cfg) never undo each
