@@ -2,7 +2,9 @@
 
 #include "platform/imaging/TiffSession.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <tiffio.h>
 #include <vector>
 
@@ -30,8 +32,9 @@ bool readInfo(TIFF *i_Tiff, TiffPageInfo &o_Info)
         !TIFFGetField(i_Tiff, TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0) {
         return false;
     }
-    o_Info.width = static_cast<int>(width);
-    o_Info.height = static_cast<int>(height);
+    // Beyond int, the size check of the caller refuses the page.
+    o_Info.width = static_cast<int>(std::min<uint32_t>(width, INT32_MAX));
+    o_Info.height = static_cast<int>(std::min<uint32_t>(height, INT32_MAX));
     uint16_t bits = 1;
     uint16_t samples = 1;
     uint16_t compression = COMPRESSION_NONE;
@@ -117,14 +120,21 @@ bool readRgba(TIFF *i_Tiff, const TiffPageInfo &i_Info, QImage &o_Image)
     if (i_Info.compression == COMPRESSION_JPEG && i_Info.photometric == PHOTOMETRIC_YCBCR) {
         TIFFSetField(i_Tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
-    std::vector<uint32_t> raster(static_cast<size_t>(i_Info.width) *
-                                 static_cast<size_t>(i_Info.height));
+    std::vector<uint32_t> raster;
+    try {
+        raster.resize(static_cast<size_t>(i_Info.width) * static_cast<size_t>(i_Info.height));
+    } catch (const std::exception &) { // bad_alloc, length_error
+        return false;
+    }
     if (!TIFFReadRGBAImageOriented(i_Tiff, static_cast<uint32_t>(i_Info.width),
                                    static_cast<uint32_t>(i_Info.height), raster.data(),
                                    ORIENTATION_TOPLEFT, 0)) {
         return false;
     }
     QImage image(i_Info.width, i_Info.height, QImage::Format_RGB888);
+    if (image.isNull()) {
+        return false;
+    }
     bool grey = true;
     for (int y = 0; y < i_Info.height; ++y) {
         uchar *out = image.scanLine(y);
@@ -231,7 +241,7 @@ std::unique_ptr<TiffReader> TiffReader::open(const QString &i_Path, QString *o_E
 bool TiffReader::moveTo(int i_Index, QString *o_Error)
 {
     TIFF *tif = m_Session->handle();
-    if (i_Index < m_Current) {
+    if (i_Index < m_Current || m_Current < 0) {
         if (!TIFFSetDirectory(tif, 0)) {
             setError(o_Error, m_Session->errors());
             return false;
@@ -253,6 +263,19 @@ bool TiffReader::moveTo(int i_Index, QString *o_Error)
 bool TiffReader::readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4,
                           bool i_DecodeKept)
 {
+    const bool ok = readPageAt(i_Index, o_Page, o_Error, i_KeepG4, i_DecodeKept);
+    if (!ok) {
+        // libtiff's state after a failure is not to be trusted: the next read starts again
+        // from the first directory, with no error left over.
+        m_Session->clearErrors();
+        m_Current = -1;
+    }
+    return ok;
+}
+
+bool TiffReader::readPageAt(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4,
+                            bool i_DecodeKept)
+{
     if (i_Index < 0 || i_Index >= m_PageCount) {
         setError(o_Error, QStringLiteral("page %1 out of range").arg(i_Index + 1));
         return false;
@@ -267,6 +290,14 @@ bool TiffReader::readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool 
         return false;
     }
     const TiffPageInfo &info = page.info;
+    if (info.width > MaxPageSide || info.height > MaxPageSide ||
+        qint64(info.width) * info.height > MaxPagePixels) {
+        setError(o_Error, QStringLiteral("page %1 is too large (%2 x %3 pixels)")
+                              .arg(i_Index + 1)
+                              .arg(info.width)
+                              .arg(info.height));
+        return false;
+    }
     if (i_KeepG4 && info.compression == COMPRESSION_CCITTFAX4 && info.bitsPerSample == 1 &&
         !info.tiled) {
         page.g4Data = readSingleG4Strip(tif);

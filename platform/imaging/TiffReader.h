@@ -44,12 +44,18 @@ struct TiffPage
 class TiffReader
 {
 public:
+    // The largest page raster read, in pixels: an A3 page at 1200 dpi. A larger page is refused
+    // before anything is allocated for it (its header alone could ask for gigabytes).
+    static constexpr qint64 MaxPagePixels = qint64(14032) * 19843;
+    static constexpr int MaxPageSide = 65535;
+
     static std::unique_ptr<TiffReader> open(const QString &i_Path, QString *o_Error);
     ~TiffReader();
 
     int pageCount() const { return m_PageCount; }
 
-    // Reads page i_Index (0-based). With i_KeepG4, single-strip G4 and JPEG pages also carry
+    // Reads page i_Index (0-based). After a failed page the reader stays usable: any page can
+    // be read next. With i_KeepG4, single-strip G4 and JPEG pages also carry
     // their compressed data so that it can be copied elsewhere without re-encoding.
     // With i_DecodeKept false, a page whose compressed data is kept is not decoded: its image
     // stays null (its size and resolution are in info).
@@ -62,10 +68,12 @@ public:
 private:
     explicit TiffReader(std::unique_ptr<TiffSession> i_Session);
     bool moveTo(int i_Index, QString *o_Error);
+    bool readPageAt(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4,
+                    bool i_DecodeKept);
 
     std::unique_ptr<TiffSession> m_Session;
     int m_PageCount = 0;
-    int m_Current = 0;
+    int m_Current = 0; // the directory libtiff is on; -1 when unknown
 };
 
 } // namespace imaging

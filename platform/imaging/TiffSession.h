@@ -26,6 +26,8 @@ public:
     // The errors libtiff reported on this handle since it was opened, joined by "; ".
     QString errors() const { return m_Errors; }
     bool hasErrors() const { return !m_Errors.isEmpty(); }
+    // Forgets the errors reported so far, once the caller has dealt with them.
+    void clearErrors() { m_Errors.clear(); }
 
 private:
     TiffSession() = default;

@@ -27,6 +27,44 @@ TiffPageParams params(TiffCompression i_Compression, int i_Bits, int i_Samples, 
     return p;
 }
 
+// Rewrites one entry of directory i_Dir of a little-endian classic TIFF file as a single
+// value of type i_Type (3 SHORT, 4 LONG), the way a damaged or hostile file would carry it.
+void patchTag(const QString &i_Path, int i_Dir, uint16_t i_Tag, uint16_t i_Type, uint32_t i_Value)
+{
+    QFile file(i_Path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.startsWith("II*"));
+    const auto u16 = [&](qsizetype at) {
+        return uint16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+    };
+    const auto u32 = [&](qsizetype at) { return uint32_t(u16(at) | uint32_t(u16(at + 2)) << 16); };
+    qsizetype ifd = u32(4);
+    for (int d = 0; d < i_Dir; ++d) {
+        ifd = u32(ifd + 2 + 12 * u16(ifd));
+    }
+    for (int e = 0; e < u16(ifd); ++e) {
+        const qsizetype entry = ifd + 2 + 12 * e;
+        if (u16(entry) == i_Tag) {
+            const char patch[10] = {char(i_Type),
+                                    char(i_Type >> 8),
+                                    1,
+                                    0,
+                                    0,
+                                    0,
+                                    char(i_Value),
+                                    char(i_Value >> 8),
+                                    char(i_Value >> 16),
+                                    char(i_Value >> 24)};
+            bytes.replace(entry + 2, 10, QByteArray(patch, 10));
+            file.seek(0);
+            file.write(bytes);
+            return;
+        }
+    }
+    FAIL() << "tag " << i_Tag << " not found";
+}
+
 } // namespace
 
 // The threshold rule of the whole program: grey >= threshold is white, else black.
@@ -234,6 +272,60 @@ TEST(TiffFiles, DamagedFilesGiveErrors)
     }
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(TiffReader::open(dir.filePath(QStringLiteral("none.tif")), &error));
+}
+
+// A header asking for a huge raster is refused before anything is allocated.
+TEST(TiffFiles, OversizedPagesAreRefusedUpFront)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tiny.tif"));
+    struct Case
+    {
+        uint32_t width;
+        uint32_t height;
+    } cases[] = {{40000, 40000}, {100000, 100000}, {0xFFFFFFFF, 1}, {1, 0xFFFFFFFF}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(TiffWriter::writeAll(path, {makePage(8, 8, 300, QImage::Format_RGB888)},
+                                         params(TiffCompression::None, 8, 3, 300), nullptr));
+        patchTag(path, 0, 256, 4, c.width);
+        patchTag(path, 0, 257, 4, c.height);
+        QString error;
+        auto reader = TiffReader::open(path, &error);
+        if (!reader) { // libtiff itself may refuse the directory
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        TiffPage page;
+        EXPECT_FALSE(reader->readPage(0, page, &error)) << c.width;
+        EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
+        EXPECT_TRUE(page.image.isNull());
+    }
+}
+
+// One damaged page leaves the reader usable for every other page, in any order.
+TEST(TiffFiles, ReaderRecoversAfterADamagedPage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.tif"));
+    const QImage bw = threshold(makePage(300, 400, 200, QImage::Format_Grayscale8), 128);
+    ASSERT_TRUE(
+        TiffWriter::writeAll(path, {bw, bw, bw}, params(TiffCompression::G4, 1, 1, 200), nullptr));
+    patchTag(path, 1, 273, 4, 0x7FFFFFF0); // page 2's only strip lies beyond the file's end
+    QString error;
+    auto reader = TiffReader::open(path, &error);
+    ASSERT_TRUE(reader) << error.toStdString();
+    const struct
+    {
+        int page;
+        bool readable;
+    } steps[] = {{0, true}, {1, false}, {2, true}, {1, false}, {0, true}, {2, true}};
+    for (const auto &step : steps) {
+        TiffPage page;
+        EXPECT_EQ(reader->readPage(step.page, page, &error), step.readable) << step.page;
+        if (step.readable) {
+            EXPECT_EQ(page.image, bw) << step.page;
+        }
+    }
 }
 
 // G4 data goes into the PDF as it is, and shows the same page (not inverted) once rendered.
