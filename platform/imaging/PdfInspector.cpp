@@ -5,10 +5,13 @@
 #include <exception>
 #include <memory>
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Function.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <stdexcept>
+#include <string>
 
 namespace imaging {
 
@@ -29,13 +32,51 @@ void setError(QString *o_Error, const std::exception &i_Exc)
     }
 }
 
+// Thrown by the metadata pipeline to stop decoding once the cap is passed.
+struct MetadataTooLarge : std::runtime_error
+{
+    MetadataTooLarge()
+        : std::runtime_error("metadata stream too large")
+    {}
+};
+
+// The decoded metadata stream, or nullopt when it cannot be decoded or decodes to more than
+// the cap: a few compressed bytes can expand to gigabytes, so decoding stops at the cap.
+std::optional<std::string> readMetadata(QPDFObjectHandle i_Stream)
+{
+    std::string text;
+    bool tooLarge = false;
+    Pl_Function sink("metadata", nullptr, [&](unsigned char const *i_Data, size_t i_Len) {
+        if (text.size() + i_Len > PdfInspector::MaxMetadataBytes) {
+            tooLarge = true;
+            throw MetadataTooLarge();
+        }
+        text.append(reinterpret_cast<const char *>(i_Data), i_Len);
+    });
+    bool decoded = false;
+    try {
+        decoded = i_Stream.pipeStreamData(&sink, 0, qpdf_dl_generalized, true);
+    } catch (const MetadataTooLarge &) {
+        return std::nullopt;
+    }
+    if (!decoded || tooLarge) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
 
 int PdfInspector::pageCount(const QString &i_Path, QString *o_Error)
 {
     try {
         auto pdf = openPdf(i_Path);
-        return static_cast<int>(QPDFPageDocumentHelper(*pdf).getAllPages().size());
+        const auto count = QPDFPageDocumentHelper(*pdf).getAllPages().size();
+        if (count == 0) {
+            // A PDF has at least one page: none found means a damaged or truncated file.
+            throw std::runtime_error("no page could be read: the file is damaged or truncated");
+        }
+        return static_cast<int>(count);
     } catch (const std::exception &e) {
         setError(o_Error, e);
         return -1;
@@ -92,9 +133,11 @@ int PdfInspector::pdfaPart(const QString &i_Path)
         if (!metadata.isStream()) {
             return 0;
         }
-        auto buffer = metadata.getStreamData(qpdf_dl_generalized);
-        const QString xmp = QString::fromUtf8(reinterpret_cast<const char *>(buffer->getBuffer()),
-                                              static_cast<qsizetype>(buffer->getSize()));
+        const std::optional<std::string> data = readMetadata(metadata);
+        if (!data) {
+            return 0; // undecodable or oversized metadata claims nothing
+        }
+        const QString xmp = QString::fromStdString(*data);
         // Both the attribute form and the element form of the identification.
         static const QRegularExpression part(
             QStringLiteral(R"(pdfaid:part\s*(?:=\s*['"]\s*(\d+)|>\s*(\d+)))"));

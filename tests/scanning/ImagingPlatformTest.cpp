@@ -381,4 +381,58 @@ TEST(PdfInspectorTest, BrokenFilesGiveFailureValues)
     EXPECT_FALSE(PdfInspector::attachmentNames(junk).has_value());
     EXPECT_FALSE(PdfInspector::isSigned(junk));
     EXPECT_EQ(PdfInspector::pdfaPart(junk), 0);
+
+    // The page tree is lost (the file was cut before it) but the catalog and trailer are
+    // there: no page is an error, not an empty document.
+    const QString cut = dir.filePath(QStringLiteral("cut.pdf"));
+    QFile truncated(cut);
+    ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
+    truncated.write("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                    "trailer << /Root 1 0 R /Size 3 >>\n%%EOF\n");
+    truncated.close();
+    error.clear();
+    EXPECT_EQ(PdfInspector::pageCount(cut, &error), -1);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+
+// A one-page PDF whose XMP metadata is i_Xmp compressed twice (no cross-reference table:
+// readers rebuild it, as they do for many real files).
+QByteArray pdfWithDoublyCompressedXmp(const QByteArray &i_Xmp)
+{
+    const QByteArray once = qCompress(i_Xmp, 9).mid(4); // without qCompress's length prefix
+    const QByteArray twice = qCompress(once, 9).mid(4);
+    return "%PDF-1.4\n"
+           "1 0 obj << /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >> endobj\n"
+           "2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+           "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >> endobj\n"
+           "4 0 obj << /Type /Metadata /Subtype /XML /Filter [/FlateDecode /FlateDecode] "
+           "/Length " +
+           QByteArray::number(twice.size()) + " >>\nstream\n" + twice +
+           "\nendstream\nendobj\ntrailer << /Root 1 0 R /Size 5 >>\n%%EOF\n";
+}
+
+} // namespace
+
+// Metadata that expands past the cap is not decoded to the end and claims nothing; the same
+// claim within the cap is read through both filters.
+TEST(PdfInspectorTest, MetadataDecodingIsCapped)
+{
+    QTemporaryDir dir;
+    const QByteArray claim = "<x:xmpmeta><pdfaid:part>1</pdfaid:part></x:xmpmeta>";
+    struct Case
+    {
+        qsizetype padding;
+        int part;
+    } cases[] = {{1000, 1}, {qsizetype(PdfInspector::MaxMetadataBytes) * 16, 0}};
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("xmp.pdf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(pdfWithDoublyCompressedXmp(QByteArray(c.padding, ' ') + claim));
+        file.close();
+        EXPECT_EQ(PdfInspector::pageCount(path), 1);
+        EXPECT_EQ(PdfInspector::pdfaPart(path), c.part) << c.padding;
+    }
 }
