@@ -109,12 +109,13 @@ TSManifest TUpdateManager::ParseManifest(const QByteArray &i_Text)
 bool TUpdateManager::ReadManifest()
 {
     m_SManifest_Server.Init();
-    if (!My_DownloadFile(m_StrURLExeInfo, m_StrFileNameUpdateInfo, {}, {})) {
+    // A manifest is a few lines: a larger answer is cut off and refused.
+    if (!My_DownloadFile(m_StrURLExeInfo, m_StrFileNameUpdateInfo, {}, {}, MaxManifestBytes)) {
         QynTrace(QStringLiteral("Impossible de se connecter au serveur."), true);
         return false;
     }
     QFile f(m_StrFileNameUpdateInfo);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!f.open(QIODevice::ReadOnly) || f.size() > MaxManifestBytes) {
         QynTrace(QStringLiteral("Impossible de récupérer les informations sur le serveur."), true);
         return false;
     }
@@ -151,7 +152,7 @@ bool TUpdateManager::IsAllowedInstallerUrl(const QString &i_Url) const
 
 bool TUpdateManager::My_DownloadFile(const QString &i_SrcUrl, const QString &i_DestFile,
                                      const std::function<void(int)> &i_Progress,
-                                     const std::function<bool()> &i_IsCancelled)
+                                     const std::function<bool()> &i_IsCancelled, qint64 i_MaxBytes)
 {
     if (i_SrcUrl.isEmpty())
         return false;
@@ -161,7 +162,9 @@ bool TUpdateManager::My_DownloadFile(const QString &i_SrcUrl, const QString &i_D
     r.FollowRedirects = r.HttpsOnly;
     r.ExtraCAFile = m_StrExtraCAFile;
     r.DownloadFile = i_DestFile;
-    r.Progress = [&i_Progress, &i_IsCancelled](qint64 i_Received, qint64 i_Total) {
+    r.Progress = [&i_Progress, &i_IsCancelled, i_MaxBytes](qint64 i_Received, qint64 i_Total) {
+        if (i_MaxBytes >= 0 && (i_Received > i_MaxBytes || i_Total > i_MaxBytes))
+            return false;
         if (i_Progress)
             i_Progress(i_Total > 0 ? int(100 * i_Received / i_Total) : -1);
         return !(i_IsCancelled && i_IsCancelled());

@@ -91,10 +91,13 @@ public:
     void SetProgramVersion(const QString &i_Version) { m_StrProgramVersion = i_Version; }
 
     // Downloads one address into a file (replaced). i_Progress gets percents, or -1 when the
-    // size is unknown (marquee); i_IsCancelled returning true stops the transfer.
+    // size is unknown (marquee); i_IsCancelled returning true stops the transfer, and so does
+    // a transfer beyond i_MaxBytes when it is not negative.
     bool My_DownloadFile(const QString &i_SrcUrl, const QString &i_DestFile,
                          const std::function<void(int)> &i_Progress,
-                         const std::function<bool()> &i_IsCancelled);
+                         const std::function<bool()> &i_IsCancelled, qint64 i_MaxBytes = -1);
+    // The largest update manifest read.
+    static constexpr qint64 MaxManifestBytes = 64 * 1024;
 
     // Parses manifest text: NAME=value lines, names without regard to case, first one wins.
     static TSManifest ParseManifest(const QByteArray &i_Text);

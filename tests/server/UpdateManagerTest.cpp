@@ -124,6 +124,13 @@ TEST_F(UpdateManagerTest, NoUpdateForSameVersionOrUnreachableServer)
     EXPECT_FALSE(m->CheckForUdpate());
     m_Server->AddFault({"GET", "/update/update.ini", standin::TFaultKind::Status, 404});
     EXPECT_FALSE(m->CheckForUdpate());
+    // A manifest padded beyond its size limit is refused, however valid its first lines.
+    standin::TFault huge{"GET", "/update/update.ini", standin::TFaultKind::Status, 200};
+    huge.Body = "VERSION=9.9.9\r\nFILE=setup.exe\r\n" +
+                std::string(size_t(TUpdateManager::MaxManifestBytes) * 4, 'x');
+    m_Server->AddFault(huge);
+    EXPECT_FALSE(m->CheckForUdpate());
+    m_Server->ClearFaults();
     TUpdateManager unreachable(m_Dir.filePath("Update"), "https://127.0.0.1:9/update.ini");
     EXPECT_FALSE(unreachable.CheckForUdpate());
     TUpdateManager untrusted(m_Dir.filePath("Update"),
