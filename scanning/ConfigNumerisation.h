@@ -8,26 +8,26 @@
 #include <QStringList>
 #include <optional>
 
-enum TePaletteCouleur
+enum TePaletteCouleur : int
 {
     TePalette_Monochrome = 0,
     TePalette_NiveauDeGris = 1,
     TePalette_Couleurs_24bits = 2,
 };
 
-enum TeModeScanner
+enum TeModeScanner : int
 {
     TeMode_TWAIN = 0,
     TeMode_WIA = 1,
 };
 
-enum TeFormatPage
+enum TeFormatPage : int
 {
     TeFormat_A4 = 0,
     TeFormat_A3 = 1,
 };
 
-enum TeEmplacementDoc
+enum TeEmplacementDoc : int
 {
     Chargeur = 0,
     Plateau = 1,

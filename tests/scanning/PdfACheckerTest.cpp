@@ -138,7 +138,8 @@ TEST(PdfAChecker, PassesTheProgramsPdfAAndNamesEachFault)
         pdf.processFile(QFile::encodeName(good).constData());
         c.mutate(pdf);
         const QString bad = dir.filePath(QStringLiteral("bad.pdf"));
-        QPDFWriter writer(pdf, QFile::encodeName(bad).constData());
+        const QByteArray badPath = QFile::encodeName(bad); // the writer keeps the pointer
+        QPDFWriter writer(pdf, badPath.constData());
         writer.setPreserveEncryption(false);
         writer.write();
         const QStringList problems = scanningtest::pdfA1bProblems(bad);

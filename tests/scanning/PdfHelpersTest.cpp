@@ -28,7 +28,8 @@ template<typename Edit> void rewrite(const QString &i_In, const QString &i_Out, 
     QPDF pdf;
     pdf.processFile(QFile::encodeName(i_In).constData());
     i_Edit(pdf);
-    QPDFWriter writer(pdf, QFile::encodeName(i_Out).constData());
+    const QByteArray out = QFile::encodeName(i_Out); // the writer keeps the pointer
+    QPDFWriter writer(pdf, out.constData());
     writer.setObjectStreamMode(qpdf_o_generate);
     writer.setCompressStreams(true);
     writer.write();
