@@ -135,43 +135,65 @@ bool BuildForm(CURL *i_Curl, const std::vector<THttpFormPart> &i_Parts, curl_mim
 
 } // namespace
 
+// The transport's cookies live in a share handle; every exchange runs on an easy handle of its
+// own that uses it. A fresh handle starts with no option of the previous exchange, and libcurl
+// frees the cookie engine's file list with it (a reset of a kept handle would leak that list).
 struct TCurlHttpTransport::TImpl
 {
-    CURL *Curl = nullptr;
+    CURLSH *Share = nullptr;
+
+    struct TEasyDeleter
+    {
+        void operator()(CURL *i_Curl) const { curl_easy_cleanup(i_Curl); }
+    };
+    using TEasy = std::unique_ptr<CURL, TEasyDeleter>;
+
+    // A handle on the shared cookies with the in-memory cookie engine on; null on failure.
+    TEasy NewHandle() const
+    {
+        if (!Share)
+            return nullptr;
+        TEasy easy(curl_easy_init());
+        if (easy && (curl_easy_setopt(easy.get(), CURLOPT_SHARE, Share) != CURLE_OK ||
+                     curl_easy_setopt(easy.get(), CURLOPT_COOKIEFILE, "") != CURLE_OK))
+            easy.reset();
+        return easy;
+    }
 };
 
 TCurlHttpTransport::TCurlHttpTransport()
     : d(std::make_unique<TImpl>())
 {
     GlobalInitOnce();
-    d->Curl = curl_easy_init();
-    if (d->Curl)
-        curl_easy_setopt(d->Curl, CURLOPT_COOKIEFILE, ""); // in-memory cookie engine
+    d->Share = curl_share_init();
+    if (d->Share &&
+        curl_share_setopt(d->Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK) {
+        curl_share_cleanup(d->Share);
+        d->Share = nullptr;
+    }
 }
 
 TCurlHttpTransport::~TCurlHttpTransport()
 {
-    if (d->Curl)
-        curl_easy_cleanup(d->Curl);
+    if (d->Share)
+        curl_share_cleanup(d->Share);
 }
 
 void TCurlHttpTransport::ClearCookies()
 {
-    if (d->Curl)
-        curl_easy_setopt(d->Curl, CURLOPT_COOKIELIST, "ALL");
+    if (const TImpl::TEasy easy = d->NewHandle())
+        curl_easy_setopt(easy.get(), CURLOPT_COOKIELIST, "ALL");
 }
 
 bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o_Response)
 {
     o_Response = THttpResponse{};
-    CURL *c = d->Curl;
+    const TImpl::TEasy easy = d->NewHandle();
+    CURL *c = easy.get();
     if (!c) {
         o_Response.ErrorText = QStringLiteral("libcurl could not be initialised");
         return false;
     }
-    // A reset keeps the cookies but forgets every option of the previous exchange.
-    curl_easy_reset(c);
-    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
 
     TExchange x;
     x.Request = &i_Request;
