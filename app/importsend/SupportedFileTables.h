@@ -35,6 +35,13 @@ public:
     // Fills both tables once, in the fixed row order; a second call does nothing.
     void RegisterSupportedFiles(const TSupportedFileHandlers &i_Handlers);
 
+    // Each flow of the window puts the handlers it owns here (import, send, views, saving)
+    // before Build(), which fills both tables once from them; a handler nobody gave stays
+    // absent from its rows. Handlers given after Build() are not used.
+    TSupportedFileHandlers &Handlers() { return m_Handlers; }
+    void Build() { RegisterSupportedFiles(m_Handlers); }
+    bool IsBuilt() const { return m_bRegistered; }
+
     const TListSupportedFile &Classic() const { return *m_oLstClassicSupportedFile; }
     const TListSupportedFile &GED() const { return *m_oLstGEDSupportedFile; }
     // The table of a tray: the document-management table for that tray (and the trash).
@@ -49,5 +56,6 @@ public:
 private:
     std::unique_ptr<TListSupportedFile> m_oLstClassicSupportedFile;
     std::unique_ptr<TListSupportedFile> m_oLstGEDSupportedFile;
+    TSupportedFileHandlers m_Handlers;
     bool m_bRegistered = false;
 };

@@ -1,0 +1,194 @@
+#include "app/acquire/CompanySession.h"
+
+#include "app/acquire/TrayFileCounter.h"
+#include "app/importsend/SendContext.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynFileTracer.h"
+#include "workspace/CompanyDataWrapper.h"
+#include "workspace/Trash.h"
+#include "workspace/WorkspaceManager.h"
+
+#include <QDir>
+
+TCompanySession::TCompanySession(TWorkspaceManager &io_Workspaces,
+                                 const TSupportedFileTables &i_Tables, QObject *i_Parent)
+    : QObject(i_Parent)
+    , m_Workspaces(io_Workspaces)
+    , m_Tables(i_Tables)
+{}
+
+TCompanySession::~TCompanySession() = default;
+
+void TCompanySession::Forget()
+{
+    if (m_bOpen)
+        emit AboutToLeave();
+    if (m_Repository)
+        m_Repository->Save();
+    m_bOpen = false;
+    m_iCurrent = -1;
+    m_Trays.clear();
+    m_Plan = {};
+    m_Folders = {};
+    m_Choice = {};
+    m_Repository.reset();
+    m_Trash = nullptr;
+    m_CompanyData.reset();
+}
+
+void TCompanySession::Close()
+{
+    Forget();
+    emit Reset();
+}
+
+bool TCompanySession::Open(const CompanyChoice &i_Choice)
+{
+    Forget();
+    emit Reset();
+    // Server ids become folder names: a company whose ids are no decimal ids is refused.
+    const auto folders =
+        CompanyFolderLayout::For(i_Choice.WorkingDir, i_Choice.FirmId, i_Choice.CompanyId);
+    if (!folders) {
+        QynTrace(QStringLiteral("company refused, invalid id: firm '%1', company '%2'")
+                     .arg(i_Choice.FirmId, i_Choice.CompanyId));
+        return false;
+    }
+    m_Choice = i_Choice;
+    m_Folders = *folders;
+    if (!CompanyFolderLayout::Create(m_Folders))
+        QynTrace(QStringLiteral("company folders could not all be created under %1")
+                     .arg(i_Choice.WorkingDir));
+    m_CompanyData = std::make_unique<TCompanyDataWrapper>(i_Choice.CompanyId, i_Choice.CompanyName,
+                                                          i_Choice.FileNumber);
+    m_Plan = TraySet::Build(i_Choice.Journals, i_Choice.bGedTray, i_Choice.GedCaption);
+    for (const TrayJournal &j : m_Plan.AcceptedJournals)
+        m_CompanyData->BookList().Add(j.Id, j.Name, j.Type);
+    for (const TrayJournal &j : m_Plan.SkippedJournals)
+        QynTrace(QStringLiteral("journal skipped, invalid id '%1'").arg(j.Id));
+    for (const TrayDescriptor &t : m_Plan.Trays)
+        m_Trays.append({t.Kind, t.JournalId, t.FolderName, t.Caption, 0});
+
+    // The trash is registered before it is counted, so that the count lands on this
+    // company's trash and not on the previous one.
+    m_Workspaces.AddAWorspace(
+        m_Folders.Temp,
+        CompanyFolderLayout::TrayFolder(m_Folders.Documents, CompanyFolderLayout::kTrashFolder),
+        m_Repository, m_Trash);
+    for (int i = 0; i < m_Trays.size(); ++i)
+        QDir().mkpath(TrayFolder(i));
+    m_bOpen = true;
+    for (int i = 0; i < m_Trays.size(); ++i)
+        m_Trays[i].Count = TrayFileCounter::Count(TrayFolder(i), [&] {
+            QStringList extensions;
+            SupportedFilesOf(i).ExtensionList(&extensions);
+            return extensions;
+        }());
+    if (m_Trash)
+        m_Trash->SetFileCount(m_Trays.last().Count);
+    emit Reset();
+    return true;
+}
+
+int TCompanySession::IndexOf(TrayKind i_Kind) const
+{
+    for (int i = 0; i < m_Trays.size(); ++i) {
+        if (m_Trays[i].Kind == i_Kind)
+            return i;
+    }
+    return -1;
+}
+
+int TCompanySession::IndexOfFolder(const QString &i_FolderName) const
+{
+    for (int i = 0; i < m_Trays.size(); ++i) {
+        if (m_Trays[i].FolderName == i_FolderName)
+            return i;
+    }
+    return -1;
+}
+
+QString TCompanySession::TrayFolder(int i_Index) const
+{
+    if (i_Index < 0 || i_Index >= m_Trays.size() || m_Folders.Documents.isEmpty())
+        return {};
+    return CompanyFolderLayout::TrayFolder(m_Folders.Documents, m_Trays[i_Index].FolderName);
+}
+
+bool TCompanySession::UsesGedTable(TrayKind i_Kind)
+{
+    return i_Kind == TrayKind::Ged || i_Kind == TrayKind::Trash;
+}
+
+const TListSupportedFile &TCompanySession::SupportedFilesOf(int i_Index) const
+{
+    const bool ged =
+        i_Index >= 0 && i_Index < m_Trays.size() && UsesGedTable(m_Trays[i_Index].Kind);
+    return m_Tables.OfTray(ged);
+}
+
+const TrayInfo *TCompanySession::Current() const
+{
+    return m_iCurrent >= 0 && m_iCurrent < m_Trays.size() ? &m_Trays[m_iCurrent] : nullptr;
+}
+
+bool TCompanySession::IsCurrentGed() const
+{
+    const TrayInfo *t = Current();
+    return t && t->Kind == TrayKind::Ged;
+}
+
+void TCompanySession::SetCurrentTray(int i_Index)
+{
+    if (i_Index < -1 || i_Index >= m_Trays.size() || i_Index == m_iCurrent)
+        return;
+    m_iCurrent = i_Index;
+    emit CurrentTrayChanged(i_Index);
+}
+
+void TCompanySession::SetCount(int i_Index, int i_iCount)
+{
+    TrayInfo &t = m_Trays[i_Index];
+    t.Count = qMax(0, i_iCount);
+    if (t.Kind == TrayKind::Trash && m_Trash)
+        m_Trash->SetFileCount(t.Count);
+    emit CountChanged(i_Index);
+}
+
+void TCompanySession::Recount(int i_Index)
+{
+    for (int i = 0; i < m_Trays.size(); ++i) {
+        if (i_Index != -1 && i != i_Index)
+            continue;
+        QStringList extensions;
+        SupportedFilesOf(i).ExtensionList(&extensions);
+        SetCount(i, TrayFileCounter::Count(TrayFolder(i), extensions));
+    }
+}
+
+void TCompanySession::AddToCount(int i_Index, int i_iDelta)
+{
+    if (i_Index < 0 || i_Index >= m_Trays.size())
+        return;
+    SetCount(i_Index, m_Trays[i_Index].Count + i_iDelta);
+}
+
+TSendContext TCompanySession::MakeSendContext() const
+{
+    TSendContext c;
+    c.StrRepertoireSociete = m_Folders.Documents;
+    c.StrRepertoireTemp = m_Folders.Temp;
+    c.StrRepertoireArchivage = m_Folders.Archive;
+    c.StrIdCabinetEnCours = m_Choice.FirmId;
+    c.StrCompanyId = m_Choice.CompanyId;
+    c.StrCompanyName = m_Choice.CompanyName;
+    for (const TrayInfo &t : m_Trays) {
+        if (t.Kind == TrayKind::Journal)
+            c.JournalIds.append(t.Id);
+    }
+    c.CompanyDataW = m_CompanyData.get();
+    c.CurrentDSM = m_Repository;
+    c.bSendGEDTray = IndexOf(TrayKind::Ged) >= 0;
+    c.StrGEDFolder = CompanyFolderLayout::kGedFolder;
+    return c;
+}

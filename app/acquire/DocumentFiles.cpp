@@ -1,0 +1,68 @@
+#include "app/acquire/DocumentFiles.h"
+
+#include "workspace/DocumentRefSerializer.h"
+#include "workspace/MyMetadata.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString TDocumentFiles::DocRefOf(const QString &i_File)
+{
+    return TDocumentRefSerializer::DocRefFilename(i_File);
+}
+
+QString TDocumentFiles::MetadataOf(const QString &i_File)
+{
+    const QFileInfo info(i_File);
+    return TMyMetadata::GetMetadataFilename(info.path(), info.fileName());
+}
+
+bool TDocumentFiles::IsValidDocumentName(const QString &i_Name)
+{
+    if (i_Name.isEmpty() || i_Name == QLatin1String(".") || i_Name == QLatin1String("..") ||
+        i_Name.trimmed() != i_Name)
+        return false;
+    static const QString refused = QStringLiteral("\"*/:<>\\|");
+    for (const QChar c : i_Name) {
+        if (refused.contains(c) || c.unicode() < 32)
+            return false;
+    }
+    return true;
+}
+
+TDocumentFiles::RenameOutcome TDocumentFiles::Rename(const QString &i_File,
+                                                     const QString &i_NewName, QString *o_NewFile)
+{
+    const QFileInfo info(i_File);
+    if (i_NewName == info.completeBaseName())
+        return RenameOutcome::Unchanged;
+    if (!IsValidDocumentName(i_NewName))
+        return RenameOutcome::InvalidName;
+    const QString target = info.path() + u'/' + i_NewName +
+                           (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+    struct Move
+    {
+        QString From;
+        QString To;
+    };
+    QList<Move> moves{{i_File, target}};
+    for (const auto &of : {&DocRefOf, &MetadataOf}) {
+        if (QFileInfo::exists(of(i_File)))
+            moves.append({of(i_File), of(target)});
+    }
+    for (const Move &m : moves) {
+        if (QFileInfo::exists(m.To))
+            return RenameOutcome::Taken;
+    }
+    // QFile::rename never replaces an existing file.
+    for (int i = 0; i < moves.size(); ++i) {
+        if (!QFile::rename(moves[i].From, moves[i].To)) {
+            for (int j = i - 1; j >= 0; --j)
+                QFile::rename(moves[j].To, moves[j].From);
+            return RenameOutcome::Failed;
+        }
+    }
+    if (o_NewFile)
+        *o_NewFile = target;
+    return RenameOutcome::Renamed;
+}

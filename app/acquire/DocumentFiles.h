@@ -1,0 +1,33 @@
+#pragma once
+
+// The stores of one tray document: its rendering (the tray file), its page references
+// (.docref beside it) and its metadata file (metadatas/<file>.mdt). Renaming moves the three
+// together or not at all; the tree node follows only a rename that happened.
+
+#include <QString>
+#include <QStringList>
+
+class TDocumentFiles
+{
+public:
+    // The .docref and .mdt of a rendering.
+    static QString DocRefOf(const QString &i_File);
+    static QString MetadataOf(const QString &i_File);
+
+    // A name a document may take: not empty, no folder part ("/" or "\"), not "." or "..",
+    // no character the name field refuses, no leading or trailing blank.
+    static bool IsValidDocumentName(const QString &i_Name);
+
+    enum class RenameOutcome
+    {
+        Renamed,
+        Unchanged,   // the wanted name is the current one
+        InvalidName, // refused by IsValidDocumentName
+        Taken,       // a rendering, .docref or .mdt of that name exists
+        Failed       // a move failed; every store was moved back
+    };
+    // Renames the document i_File to i_NewName (without folder or extension; the extension
+    // stays) without replacing any file; o_NewFile gets the new rendering's name.
+    static RenameOutcome Rename(const QString &i_File, const QString &i_NewName,
+                                QString *o_NewFile);
+};

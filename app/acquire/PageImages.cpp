@@ -1,0 +1,230 @@
+#include "app/acquire/PageImages.h"
+
+#include "platform/imaging/ImageOps.h"
+#include "platform/imaging/TiffReader.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+
+namespace {
+
+constexpr int kFullPagesKept = 6;
+
+bool IsTiff(const QString &i_Path)
+{
+    const QString ext = QFileInfo(i_Path).suffix().toLower();
+    return ext == QLatin1String("tif") || ext == QLatin1String("tiff");
+}
+
+// Averages i_Factor x i_Factor blocks of an 8-bit grey image: a cheap first reduction before
+// the smooth scaling of a page many times larger than its thumbnail.
+QImage BoxReduce(const QImage &i_Grey, int i_Factor)
+{
+    const int w = i_Grey.width() / i_Factor;
+    const int h = i_Grey.height() / i_Factor;
+    QImage out(w, h, QImage::Format_Grayscale8);
+    std::vector<int> sums(static_cast<size_t>(w));
+    const int area = i_Factor * i_Factor;
+    for (int y = 0; y < h; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int dy = 0; dy < i_Factor; ++dy) {
+            const uchar *in = i_Grey.constScanLine(y * i_Factor + dy);
+            for (int x = 0; x < w; ++x) {
+                const uchar *p = in + x * i_Factor;
+                int s = 0;
+                for (int dx = 0; dx < i_Factor; ++dx)
+                    s += p[dx];
+                sums[static_cast<size_t>(x)] += s;
+            }
+        }
+        uchar *o = out.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            o[x] = static_cast<uchar>(sums[static_cast<size_t>(x)] / area);
+    }
+    return out;
+}
+
+} // namespace
+
+TPageImages::TPageImages(QObject *i_Parent)
+    : QObject(i_Parent)
+{
+    m_Pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+}
+
+TPageImages::~TPageImages()
+{
+    m_Pool.clear();
+    m_Pool.waitForDone();
+}
+
+QString TPageImages::KeyOf(const QString &i_Path, int i_Page, const QSize &i_Box) const
+{
+    const QFileInfo info(i_Path);
+    return QStringLiteral("%1|%2|%3|%4|%5x%6")
+        .arg(i_Path)
+        .arg(info.lastModified().toMSecsSinceEpoch())
+        .arg(info.size())
+        .arg(i_Page)
+        .arg(i_Box.width())
+        .arg(i_Box.height());
+}
+
+QImage TPageImages::CachedThumbnail(const QString &i_Path, int i_Page, const QSize &i_Box) const
+{
+    return m_Thumbnails.value(KeyOf(i_Path, i_Page, i_Box));
+}
+
+QImage TPageImages::Thumbnail(const QString &i_Path, int i_Page, const QSize &i_Box)
+{
+    const QString key = KeyOf(i_Path, i_Page, i_Box);
+    if (const auto it = m_Thumbnails.constFind(key); it != m_Thumbnails.constEnd())
+        return *it;
+    Queue(key, i_Path, i_Page, i_Box);
+    return {};
+}
+
+QImage TPageImages::FullPage(const QString &i_Path, int i_Page)
+{
+    const QString key = KeyOf(i_Path, i_Page, {});
+    if (const auto it = m_Full.constFind(key); it != m_Full.constEnd()) {
+        m_FullOrder.remove(key);
+        m_FullOrder.push_back(key);
+        return *it;
+    }
+    Queue(key, i_Path, i_Page, {});
+    return {};
+}
+
+void TPageImages::Queue(const QString &i_Key, const QString &i_Path, int i_Page, const QSize &i_Box)
+{
+    if (m_Pending.contains(i_Key))
+        return;
+    m_Pending.insert(i_Key);
+    QPointer<TPageImages> self(this);
+    m_Pool.start([self, this, i_Key, i_Path, i_Page, i_Box] {
+        QImage image = Decode(i_Path, i_Page);
+        const bool full = !i_Box.isValid();
+        if (!image.isNull() && !full)
+            image = MakeThumbnail(image, i_Box);
+        // Queued to the owner's thread; dropped when the owner is gone.
+        QMetaObject::invokeMethod(
+            this,
+            [self, this, i_Key, i_Path, i_Page, image, full] {
+                if (self)
+                    Store(i_Key, i_Path, i_Page, image, full);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TPageImages::Store(const QString &i_Key, const QString &i_Path, int i_Page,
+                        const QImage &i_Image, bool i_bFull)
+{
+    if (!m_Pending.remove(i_Key))
+        return; // forgotten meanwhile
+    if (i_Image.isNull()) {
+        emit Failed(i_Path, i_Page);
+        return;
+    }
+    if (i_bFull) {
+        m_Full.insert(i_Key, i_Image);
+        m_FullOrder.push_back(i_Key);
+        while (static_cast<int>(m_FullOrder.size()) > kFullPagesKept) {
+            m_Full.remove(m_FullOrder.front());
+            m_FullOrder.pop_front();
+        }
+    } else {
+        m_Thumbnails.insert(i_Key, i_Image);
+    }
+    emit Ready(i_Path, i_Page);
+}
+
+int TPageImages::PageCount(const QString &i_Path)
+{
+    if (IsTiff(i_Path)) {
+        auto reader = imaging::TiffReader::open(i_Path, nullptr);
+        return reader ? reader->pageCount() : 0;
+    }
+    return QImageReader(i_Path).canRead() ? 1 : 0;
+}
+
+QImage TPageImages::Decode(const QString &i_Path, int i_Page, QString *o_Error)
+{
+    if (IsTiff(i_Path)) {
+        auto reader = imaging::TiffReader::open(i_Path, o_Error);
+        imaging::TiffPage page;
+        if (!reader || !reader->readPage(i_Page, page, o_Error))
+            return {};
+        return page.image;
+    }
+    if (i_Page != 0)
+        return {};
+    QImageReader reader(i_Path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull() && o_Error)
+        *o_Error = reader.errorString();
+    return image;
+}
+
+QImage TPageImages::MakeThumbnail(const QImage &i_Image, const QSize &i_Box)
+{
+    if (i_Image.isNull() || i_Box.isEmpty())
+        return {};
+    const bool grey = imaging::isMonochrome(i_Image) || i_Image.isGrayscale();
+    QImage work = grey ? i_Image.convertToFormat(QImage::Format_Grayscale8)
+                       : i_Image.convertToFormat(QImage::Format_RGB888);
+    const QSize target = i_Image.size().scaled(i_Box, Qt::KeepAspectRatio);
+    if (grey) {
+        const int factor =
+            qMin(work.width() / qMax(1, target.width()), work.height() / qMax(1, target.height())) /
+            2;
+        if (factor >= 2)
+            work = BoxReduce(work, factor);
+    }
+    QImage out = work.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return grey ? out.convertToFormat(QImage::Format_Grayscale8) : out;
+}
+
+void TPageImages::Forget(const QString &i_Path)
+{
+    const QString prefix = i_Path + u'|';
+    const auto drop = [&prefix](QHash<QString, QImage> &io_Cache) {
+        for (auto it = io_Cache.begin(); it != io_Cache.end();) {
+            it = it.key().startsWith(prefix) ? io_Cache.erase(it) : std::next(it);
+        }
+    };
+    drop(m_Thumbnails);
+    drop(m_Full);
+    m_FullOrder.remove_if([&prefix](const QString &k) { return k.startsWith(prefix); });
+    for (auto it = m_Pending.begin(); it != m_Pending.end();)
+        it = it->startsWith(prefix) ? m_Pending.erase(it) : std::next(it);
+}
+
+void TPageImages::Clear()
+{
+    m_Thumbnails.clear();
+    m_Full.clear();
+    m_FullOrder.clear();
+    m_Pending.clear();
+}
+
+void TPageImages::WaitForIdle()
+{
+    m_Pool.waitForDone();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+qint64 TPageImages::CachedBytes() const
+{
+    qint64 bytes = 0;
+    for (const QImage &i : m_Thumbnails)
+        bytes += i.sizeInBytes();
+    for (const QImage &i : m_Full)
+        bytes += i.sizeInBytes();
+    return bytes;
+}

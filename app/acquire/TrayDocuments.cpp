@@ -1,0 +1,280 @@
+#include "app/acquire/TrayDocuments.h"
+
+#include "app/acquire/CompanySession.h"
+#include "app/acquire/DocumentFiles.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
+#include "platform/imaging/TiffReader.h"
+#include "workspace/MyMetadata.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The pages a document shows: the TIFF directory count for the types with a page view (1 when
+// the file cannot be counted), none for the others.
+int PageCountOf(const QString &i_File, const TSupportedFile *i_Row)
+{
+    if (!i_Row || !i_Row->FuncViewPage())
+        return 0;
+    auto reader = imaging::TiffReader::open(i_File, nullptr);
+    return reader && reader->pageCount() > 0 ? reader->pageCount() : 1;
+}
+
+bool ReadOnlyOf(const QString &i_File)
+{
+    TMyMetadata metadata;
+    metadata.Load(i_File, true);
+    return metadata.ReadOnly();
+}
+
+} // namespace
+
+TTrayDocuments::TTrayDocuments(TCompanySession &i_Session, QObject *i_Parent)
+    : QObject(i_Parent)
+    , m_Session(i_Session)
+{
+    connect(&m_Session, &TCompanySession::AboutToLeave, this, [this] { Forget(); });
+    connect(&m_Session, &TCompanySession::Reset, this, [this] { Reload(); });
+    connect(&m_Session, &TCompanySession::CurrentTrayChanged, this, [this] { Reload(); });
+}
+
+TTrayDocuments::~TTrayDocuments() = default;
+
+void TTrayDocuments::AddSaveHandlers(TSupportedFileHandlers &io_Handlers)
+{
+    const auto save = [this](const QString &i_File) { return SaveDocumentContent(i_File); };
+    io_Handlers.SaveDocument_Classic = save;
+    io_Handlers.SaveDocument_GED = save;
+}
+
+void TTrayDocuments::Reload()
+{
+    Forget();
+    m_Docs.clear();
+    m_Folder = m_Session.CurrentFolder();
+    m_Rows = m_Session.Current() ? &m_Session.SupportedFilesOf(m_Session.CurrentTray()) : nullptr;
+    const QString &folder = m_Folder;
+    if (const TListSupportedFile *rows = m_Rows; rows && !folder.isEmpty()) {
+        QStringList patterns;
+        QStringList extensions;
+        rows->ExtensionList(&extensions);
+        for (const QString &e : extensions)
+            patterns.append(u'*' + e);
+        const QStringList files =
+            QDir(folder).entryList(patterns, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &name : files) {
+            const QString file = folder + u'/' + name;
+            const TSupportedFile *row = rows->FoundByExtension(u'.' + QFileInfo(name).suffix());
+            if (!row)
+                continue;
+            m_Docs.append({QFileInfo(name).completeBaseName(), row, ReadOnlyOf(file),
+                           PageCountOf(file, row)});
+        }
+    }
+    emit Reset();
+}
+
+QString TTrayDocuments::FileName(int i_Index) const
+{
+    if (i_Index < 0 || i_Index >= Count() || m_Folder.isEmpty() || !m_Docs[i_Index].Row)
+        return {};
+    return m_Folder + u'/' + m_Docs[i_Index].Name + m_Docs[i_Index].Row->Extension();
+}
+
+int TTrayDocuments::IndexOfName(const QString &i_Name) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_Docs[i].Name == i_Name)
+            return i;
+    }
+    return -1;
+}
+
+int TTrayDocuments::IndexOfFile(const QString &i_File) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (FileName(i) == i_File)
+            return i;
+    }
+    return -1;
+}
+
+bool TTrayDocuments::IsReadOnly(int i_Index) const
+{
+    return i_Index >= 0 && i_Index < Count() && m_Docs[i_Index].bReadOnly;
+}
+
+void TTrayDocuments::SetReadOnly(int i_Index, bool i_bReadOnly)
+{
+    if (i_Index >= 0 && i_Index < Count())
+        m_Docs[i_Index].bReadOnly = i_bReadOnly;
+}
+
+int TTrayDocuments::Add(const QString &i_Name, const TSupportedFile *i_Row, bool i_bReadOnly,
+                        int i_iPages)
+{
+    m_Docs.append({i_Name, i_Row, i_bReadOnly, i_iPages});
+    emit Added(Count() - 1);
+    return Count() - 1;
+}
+
+int TTrayDocuments::AddFile(const QString &i_File)
+{
+    const TListSupportedFile *rows = m_Rows;
+    const TSupportedFile *row =
+        rows ? rows->FoundByExtension(u'.' + QFileInfo(i_File).suffix()) : nullptr;
+    if (!row)
+        return -1;
+    return Add(QFileInfo(i_File).completeBaseName(), row, ReadOnlyOf(i_File),
+               PageCountOf(i_File, row));
+}
+
+void TTrayDocuments::Remove(int i_Index)
+{
+    if (i_Index < 0 || i_Index >= Count())
+        return;
+    if (i_Index == m_iCurrent) {
+        m_Pages.Clear();
+        m_Status = {};
+        SetCurrent(-1);
+    } else if (i_Index < m_iCurrent) {
+        --m_iCurrent;
+    }
+    m_Docs.removeAt(i_Index);
+    emit Removed(i_Index);
+}
+
+void TTrayDocuments::SetPageCount(int i_Index, int i_iPages)
+{
+    if (i_Index < 0 || i_Index >= Count())
+        return;
+    m_Docs[i_Index].PageCount = i_iPages;
+    emit PagesChanged(i_Index);
+}
+
+void TTrayDocuments::SetCurrent(int i_Index)
+{
+    if (i_Index == m_iCurrent)
+        return;
+    m_iCurrent = i_Index;
+    emit CurrentChanged(i_Index);
+}
+
+bool TTrayDocuments::Open(int i_Index)
+{
+    if (i_Index < 0 || i_Index >= Count() || !m_Docs[i_Index].Row)
+        return false;
+    if (i_Index == m_iCurrent)
+        return true;
+    CommitCurrent();
+    const QString file = FileName(i_Index);
+    const int pages = m_Docs[i_Index].PageCount;
+    IDocumentRefPtr ref;
+    if (const IDSMPtr &repository = m_Session.Repository())
+        ref = repository->LoadDocumentRef(file, pages);
+    m_Pages.Bind(file, pages, std::move(ref));
+    m_Status = {};
+    m_Status.FIsGedDoc = m_Session.IsCurrentGed();
+    SetCurrent(i_Index);
+    return true;
+}
+
+void TTrayDocuments::Forget()
+{
+    if (m_iCurrent < 0)
+        return;
+    CommitCurrent();
+    m_Pages.Clear();
+    m_Status = {};
+    SetCurrent(-1);
+}
+
+bool TTrayDocuments::CommitCurrent()
+{
+    if (m_iCurrent < 0 || m_bCommitting)
+        return true;
+    m_bCommitting = true;
+    const bool ok = SaveDocument(m_iCurrent);
+    m_bCommitting = false;
+    return ok;
+}
+
+bool TTrayDocuments::SaveDocument(int i_Index)
+{
+    const QString file = FileName(i_Index);
+    if (file.isEmpty() || file != m_Pages.File())
+        return false;
+    const TrayDocument &doc = m_Docs[i_Index];
+    if (m_Status.bContentModified) {
+        if (const TFuncSaveDocument &save = doc.Row->FuncSaveDocument(); save && !save(file))
+            return false; // flags and edits stay; references and thumbnail keep the old file's
+        m_Status.bContentModified = false;
+    }
+    QString wanted;
+    if (m_Status.bMetadataModified) {
+        if (m_MetadataSaver && !m_MetadataSaver(file, m_Status.FIsGedDoc, &wanted))
+            QynTrace(QStringLiteral("!!! metadata of %1 not written").arg(file));
+        m_Status.bMetadataModified = false;
+    }
+    if (const IDocumentRefPtr &ref = m_Pages.DocRef(); ref && !ref->Save(file))
+        QynTrace(QStringLiteral("!!! page references of %1 not written").arg(file));
+    if (m_Status.bFirstPageModified) {
+        emit ThumbnailStale(i_Index);
+        m_Status.bFirstPageModified = false;
+    }
+    if (m_Status.FIsGedDoc && !wanted.isEmpty()) {
+        QString newFile;
+        switch (TDocumentFiles::Rename(file, wanted, &newFile)) {
+        case TDocumentFiles::RenameOutcome::Renamed:
+            m_Docs[i_Index].Name = QFileInfo(newFile).completeBaseName();
+            m_Pages.Bind(newFile, m_Pages.Count(), m_Pages.DocRef());
+            emit Renamed(i_Index);
+            break;
+        case TDocumentFiles::RenameOutcome::Unchanged:
+            break;
+        default:
+            emit RenameRefused(i_Index, wanted);
+            break;
+        }
+    }
+    return true;
+}
+
+bool TTrayDocuments::RotatePages(const QList<int> &i_Pages, int i_Angle_deg)
+{
+    if (m_iCurrent < 0)
+        return false;
+    bool any = false;
+    for (int page : i_Pages) {
+        QString error;
+        if (!m_Pages.Rotate(page, i_Angle_deg, &error)) {
+            QynTrace(QStringLiteral("!!! page %1 of %2 not rotated: %3")
+                         .arg(page + 1)
+                         .arg(m_Pages.File(), error));
+            continue;
+        }
+        any = true;
+        if (page == 0)
+            m_Status.bFirstPageModified = true;
+    }
+    if (any) {
+        m_Status.bContentModified = true;
+        emit PagesChanged(m_iCurrent);
+    }
+    return any;
+}
+
+bool TTrayDocuments::SaveDocumentContent(const QString &i_File)
+{
+    QString error;
+    if (m_Pages.Save(i_File, m_PageParams, &error))
+        return true;
+    QynTrace(QStringLiteral("!!! %1").arg(error));
+    TqynDialog::Error(qynTr("Une erreur est survenue durant l'enregistrement de %s.")
+                          .replace(QStringLiteral("%s"), QFileInfo(i_File).fileName()));
+    return false;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+// The documents of the current tray and the open ("current") document, with what is pending
+// for it. The tree and the thumbnail views draw this list; the editing, deleting, moving and
+// scanning flows change it through the operations below, never through widgets.
+//
+// What callers may rely on:
+// - The list follows the session: a tray switch or a company change first commits the current
+//   document (CommitCurrent), then reloads and emits Reset().
+// - Added/Removed/PagesChanged/Renamed carry the document's index after the change; indexes
+//   are positions in the tray's sorted listing plus documents appended since.
+// - CurrentChanged(-1) follows every way out of the current document, and every way out goes
+//   through CommitCurrent() first: opening another document, Forget(), removing the current
+//   one, a tray or company change.
+// - Pending changes (the pages and their references, the status flags) are bound to the file
+//   they were read from: a save for any other file is refused.
+// - CommitCurrent() writes in this order: the rendering (the row's save handler; by default
+//   the pages into a temporary file renamed over the rendering), the metadata (the installed
+//   saver), the page references, the tray thumbnail (ThumbnailStale), then in the
+//   document-management tray the rename to the metadata's name. A failed rendering keeps the
+//   content flag and skips references and thumbnail, so that nothing on disk disagrees.
+
+#include "app/acquire/DocumentPages.h"
+#include "app/acquire/MainWindowTypes.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class TCompanySession;
+class TListSupportedFile;
+class TSupportedFile;
+struct TSupportedFileHandlers;
+
+// One document of the tray.
+struct TrayDocument
+{
+    QString Name;                        // file name without folder and extension
+    const TSupportedFile *Row = nullptr; // the row of its extension (not owned)
+    bool bReadOnly = false;              // a source file kept unchanged
+    int PageCount = 0;                   // 0 for types without pages
+};
+
+class TTrayDocuments : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TTrayDocuments(TCompanySession &i_Session, QObject *i_Parent = nullptr);
+    ~TTrayDocuments() override;
+
+    // The save handlers of the TIFF and PDF rows of both tables (SaveDocumentContent).
+    void AddSaveHandlers(TSupportedFileHandlers &io_Handlers);
+
+    // Reads the current tray's folder (sorted by name; files of the tray's types only; page
+    // counts from the TIFF directory count, nothing decoded). Commits the current document.
+    void Reload();
+
+    int Count() const { return static_cast<int>(m_Docs.size()); }
+    const TrayDocument &At(int i_Index) const { return m_Docs[i_Index]; }
+    // Full file name; empty for a bad index or without tray.
+    QString FileName(int i_Index) const;
+    int IndexOfName(const QString &i_Name) const;
+    int IndexOfFile(const QString &i_File) const;
+    bool IsReadOnly(int i_Index) const;
+    void SetReadOnly(int i_Index, bool i_bReadOnly);
+
+    // Appends a document (a new file of the tray); its index.
+    int Add(const QString &i_Name, const TSupportedFile *i_Row, bool i_bReadOnly, int i_iPages);
+    // Appends the document of a file of the tray (row, read-only state, pages read); -1 when
+    // the tray has no row for its extension.
+    int AddFile(const QString &i_File);
+    // Removes a document from the list (its files are the caller's); the current one is
+    // forgotten first, without saving.
+    void Remove(int i_Index);
+    void SetPageCount(int i_Index, int i_iPages);
+
+    // The open document.
+    int Current() const { return m_iCurrent; }
+    // Commits the current document and opens another one (pages bound to its file, references
+    // loaded); false when the index is bad or the row missing.
+    bool Open(int i_Index);
+    // Commits, then forgets the current document.
+    void Forget();
+    // Writes what is pending for the current document; false when the rendering could not be
+    // written (the flags and edits stay).
+    bool CommitCurrent();
+    TDocumentPages &Pages() { return m_Pages; }
+    const TDocumentPages &Pages() const { return m_Pages; }
+    TSStatusDocument &Status() { return m_Status; }
+    const TSStatusDocument &Status() const { return m_Status; }
+
+    // Rotates pages of the current document by a multiple of 90 degrees (positive counter-
+    // clockwise); marks the content modified, and the first page when page 0 turned.
+    bool RotatePages(const QList<int> &i_Pages, int i_Angle_deg);
+
+    // Writes the current pages into i_File (the save handler of the TIFF rows): refused for
+    // another file than the open one or a file that is no TIFF; error box on failure.
+    bool SaveDocumentContent(const QString &i_File);
+    // The page parameters of edited pages (the tray's scan preset); none: kept per page.
+    void SetPageParams(std::optional<imaging::TiffPageParams> i_Params)
+    {
+        m_PageParams = std::move(i_Params);
+    }
+
+    // Writes the metadata panel of a document into its metadata file; for the document-
+    // management tray it may name the document (o_WantedName: the name without extension,
+    // empty to keep it). False when nothing could be written. Installed by the metadata flow;
+    // without one, metadata is left as it is.
+    using TMetadataSaver =
+        std::function<bool(const QString &i_File, bool i_bGed, QString *o_WantedName)>;
+    void SetMetadataSaver(TMetadataSaver i_Saver) { m_MetadataSaver = std::move(i_Saver); }
+
+signals:
+    void Reset();
+    void Added(int i_Index);
+    void Removed(int i_Index);
+    void PagesChanged(int i_Index);
+    void Renamed(int i_Index);
+    void CurrentChanged(int i_Index);
+    // The tray thumbnail of a document must be read again from its file.
+    void ThumbnailStale(int i_Index);
+    // The document-management rename was refused: name taken or invalid; the old name stays.
+    void RenameRefused(int i_Index, const QString &i_WantedName);
+
+private:
+    void SetCurrent(int i_Index);
+    bool SaveDocument(int i_Index);
+
+    TCompanySession &m_Session;
+    // The folder and table of the listed tray: a tray switch commits into the tray it leaves.
+    QString m_Folder;
+    const TListSupportedFile *m_Rows = nullptr;
+    QList<TrayDocument> m_Docs;
+    int m_iCurrent = -1;
+    TDocumentPages m_Pages;
+    TSStatusDocument m_Status;
+    std::optional<imaging::TiffPageParams> m_PageParams;
+    TMetadataSaver m_MetadataSaver;
+    bool m_bCommitting = false;
+};
