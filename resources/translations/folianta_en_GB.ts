@@ -1131,5 +1131,17 @@
         <source></source>
         <translation>Do you want to continue?</translation>
     </message>
+    <message id="CTRL + Suppr">
+        <source></source>
+        <translation>CTRL + Del</translation>
+    </message>
+    <message id="CTRL + MAJ + Suppr">
+        <source></source>
+        <translation>CTRL + SHIFT + Del</translation>
+    </message>
+    <message id="Passer le document en modification">
+        <source></source>
+        <translation>Make the document editable</translation>
+    </message>
 </context>
 </TS>
