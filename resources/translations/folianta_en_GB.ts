@@ -1143,5 +1143,21 @@
         <source></source>
         <translation>Make the document editable</translation>
     </message>
+    <message id="Le nom du document ne peut pas être vide.">
+        <source></source>
+        <translation>The document name cannot be empty.</translation>
+    </message>
+    <message id="Le nom du document ne peut contenir aucun des caractères &quot; * / : &lt; &gt; \ |.">
+        <source></source>
+        <translation>The document name cannot contain any of the characters &quot; * / : &lt; &gt; \ |.</translation>
+    </message>
+    <message id="Une erreur est survenue durant l'enregistrement de %s.">
+        <source></source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message id="Ce nom de document est déjà utilisé.">
+        <source></source>
+        <translation>This document name is already used.</translation>
+    </message>
 </context>
 </TS>

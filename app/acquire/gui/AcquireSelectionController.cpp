@@ -1,7 +1,6 @@
 #include "app/acquire/gui/AcquireSelectionController.h"
 
 #include "app/acquire/CompanyFolderLayout.h"
-#include "app/shell/DataModuleS.h"
 #include "app/acquire/TraySet.h"
 #include "app/acquire/gui/AcquireBusyController.h"
 #include "app/acquire/gui/AcquireDocumentController.h"
@@ -9,6 +8,7 @@
 #include "app/acquire/gui/F_Acquire.h"
 #include "app/acquire/gui/SelectionFilterModel.h"
 #include "app/acquire/gui/SelectionRowDelegate.h"
+#include "app/shell/DataModuleS.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
@@ -582,10 +582,7 @@ void TAcquireSelectionController::LoadGED(const QString &i_StrCompanyId)
     m_Frm.GEDFolderList().Clear();
     server->GetGEDFolderList(state.m_StrIdCabinetEnCours, state.m_StrCompanyFileNumber,
                              m_Frm.GEDFolderList());
-    const QString box = m_Frm.Trays().GetGEDBoxName();
-    m_Frm.Ui().labGEDType->setText(state.FConnectedUser.eProfileType() == TeProfileType::Client
-                                       ? qynTr("Dossier dans %s").replace(QStringLiteral("%s"), box)
-                                       : qynTr("Type de pièce"));
+    emit GEDListsLoaded();
 }
 
 bool TAcquireSelectionController::eventFilter(QObject *i_Watched, QEvent *i_Event)

@@ -65,6 +65,10 @@ public:
     SelectionFilterModel *FirmFilter() const { return m_CdsFiltreCabinets; }
     SelectionFilterModel *CompanyFilter() const { return m_CdsFiltreSocietes; }
 
+signals:
+    // The company's document-management lists were read (empty after a failure).
+    void GEDListsLoaded();
+
 protected:
     bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
 

@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTableView>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -75,14 +76,6 @@ QListWidget *ThumbnailView(QWidget *i_Parent, const char *i_Name)
     v->setUniformItemSizes(true);
     v->setSpacing(8);
     return v;
-}
-
-QTreeWidget *HiddenTree(QWidget *i_Parent, const char *i_Name)
-{
-    auto *t = Named(new QTreeWidget(i_Parent), i_Name);
-    t->setHeaderHidden(true);
-    t->hide();
-    return t;
 }
 
 QSlider *TrackBar(QWidget *i_Parent, const char *i_Name, int i_Min, int i_Max, int i_Pos)
@@ -389,7 +382,7 @@ void TAcquireUi::Build(QWidget *i_Window)
     EFiltreTypeGED = Named(new QLineEdit(PanSelectArboDoc), "EFiltreTypeGED");
     EFiltreTypeGED->setToolTip(qynTr("Saisir (même partiellement) le nom recherché"));
     EFiltreTypeGED->setPlaceholderText(qynTr("Rechercher ..."));
-    TVSelectArboGED = Named(new QTreeWidget(PanSelectArboDoc), "TVSelectArboGED");
+    TVSelectArboGED = Named(new QTreeView(PanSelectArboDoc), "TVSelectArboGED");
     TVSelectArboGED->setHeaderHidden(true);
     BtValiderPanSelectArboDoc = Button(PanSelectArboDoc, "BtValiderPanSelectArboDoc",
                                        qynTr("Valider"), qynTr("Fermer la liste déroulante"));
@@ -404,10 +397,6 @@ void TAcquireUi::Build(QWidget *i_Window)
     chooser->addLayout(chooserButtons);
     PanSelectArboDoc->resize(320, 420);
     PanSelectArboDoc->hide();
-    TVGEDDocType_Entreprise = HiddenTree(PanAll, "TVGEDDocType_Entreprise");
-    TVGEDDocType_Dirigeant = HiddenTree(PanAll, "TVGEDDocType_Dirigeant");
-    TVGEDFolders = HiddenTree(PanAll, "TVGEDFolders");
-    TVGEDArboMerged = HiddenTree(PanAll, "TVGEDArboMerged");
 
     // Selection popup: search box, one-column list, bottom grip.
     PanSelectItem = Panel(PanAll, "PanSelectItem");

@@ -19,6 +19,7 @@ class QSlider;
 class QSplitter;
 class QStackedWidget;
 class QTableView;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 class QDateTimeEdit;
@@ -120,16 +121,12 @@ struct TAcquireUi
     QDateTimeEdit *dtpGED_ScannedAt = nullptr;
     TQynCyFlatButton *btGEDApplyToMetadatas = nullptr;
 
-    // Type-or-folder chooser and the hidden trees it is built from.
+    // Type-or-folder chooser; its trees are models (TGEDChooserTrees).
     TQynCyPanel *PanSelectArboDoc = nullptr;
     QLineEdit *EFiltreTypeGED = nullptr;
-    QTreeWidget *TVSelectArboGED = nullptr;
+    QTreeView *TVSelectArboGED = nullptr;
     TQynCyFlatButton *BtValiderPanSelectArboDoc = nullptr;
     TQynCyFlatButton *BtFermerPanSelectArboDoc = nullptr;
-    QTreeWidget *TVGEDDocType_Entreprise = nullptr;
-    QTreeWidget *TVGEDDocType_Dirigeant = nullptr;
-    QTreeWidget *TVGEDFolders = nullptr;
-    QTreeWidget *TVGEDArboMerged = nullptr;
 
     // Selection popup (firms or companies).
     TQynCyPanel *PanSelectItem = nullptr;

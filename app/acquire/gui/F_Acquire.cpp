@@ -1,16 +1,18 @@
 #include "app/acquire/gui/F_Acquire.h"
 
 #include "app/acquire/ArchiveCutOff.h"
-#include "app/shell/DataModuleS.h"
+#include "app/acquire/GEDChooserTrees.h"
 #include "app/acquire/MainWindowKeyRouter.h"
 #include "app/acquire/MainWindowWheelRouter.h"
 #include "app/acquire/SelectionRowText.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "app/acquire/ThumbSizeManager.h"
 #include "app/acquire/gui/AcquireBusyController.h"
 #include "app/acquire/gui/AcquireDocumentController.h"
+#include "app/acquire/gui/AcquireMetadataController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "app/shell/DataModuleS.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
@@ -100,11 +102,19 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     m_oGEDDocTypeList = std::make_unique<TGEDDocTypeList>();
     m_oGEDFolderList = std::make_unique<TGEDFolderList>();
     m_oGEDMetadata = std::make_unique<TGEDMetadata>();
-    m_oGEDMetadataMULTI = std::make_unique<TGEDMetadataMulti>();
     m_oAccountingDocMetadata = std::make_unique<TAccountingDocMetadata>();
     const QDateTime now = QDateTime::currentDateTime();
-    for (QDateTimeEdit *e : {m_Ui.dtpGED_CreatedAt, m_Ui.dtpGED_Vintage})
-        e->setDateTimeRange(QDateTime(QDate(1875, 1, 1), QTime(0, 0)), now.addMonths(60));
+    m_GEDTrees = std::make_unique<TGEDChooserTrees>();
+    TMetadataPanelServices panelServices;
+    panelServices.IsClientProfile = [this] {
+        return m_State.FConnectedUser.eProfileType() == TeProfileType::Client;
+    };
+    panelServices.BoxName = [this] { return m_Trays->GetGEDBoxName(); };
+    panelServices.Notifier = [this] { return UINotifier(); };
+    m_Metadata = std::make_unique<TAcquireMetadataController>(
+        m_Ui, *m_GEDTrees, *m_oGEDDocTypeList, *m_oGEDFolderList, std::move(panelServices), now);
+    connect(m_Selection.get(), &TAcquireSelectionController::GEDListsLoaded, m_Metadata.get(),
+            &TAcquireMetadataController::CompanyListsLoaded);
 
     m_oNotifier = std::make_unique<TQynTrayNotifier>(m_Ui.zeTrayIcon, true, this);
     m_WorkspaceManager = std::make_unique<TWorkspaceManager>();

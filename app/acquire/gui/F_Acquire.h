@@ -9,6 +9,7 @@
 //   AcquireTrayController      the tray buttons, counters and help texts
 //   AcquireSelectionController firm and company choice with its popup
 //   AcquireDocumentController  the document tree, views and current document
+//   AcquireMetadataController  the metadata panels and the type-or-folder chooser
 
 #include "app/acquire/CloseGuard.h"
 #include "app/acquire/KeepAlivePing.h"
@@ -32,7 +33,8 @@ class TSupportedFileTables;
 class TGEDDocTypeList;
 class TGEDFolderList;
 class TGEDMetadata;
-class TGEDMetadataMulti;
+class TGEDChooserTrees;
+class TAcquireMetadataController;
 class TAccountingDocMetadata;
 class TQynSizeConstraints;
 class TAcquireBusyController;
@@ -95,7 +97,6 @@ public:
     TGEDDocTypeList &GEDDocTypeList() { return *m_oGEDDocTypeList; }
     TGEDFolderList &GEDFolderList() { return *m_oGEDFolderList; }
     TGEDMetadata &GEDMetadata() { return *m_oGEDMetadata; }
-    TGEDMetadataMulti &GEDMetadataMulti() { return *m_oGEDMetadataMULTI; }
     TAccountingDocMetadata &AccountingDocMetadata() { return *m_oAccountingDocMetadata; }
     TQynSizeConstraints &PanSelectItemSizeConstraints() { return *FPanSelectItemSizeConstraints; }
     KeepAlivePing &PingTimer() { return *m_KeepAlive; }
@@ -106,6 +107,7 @@ public:
     TAcquireTrayController &Trays() { return *m_Trays; }
     TAcquireSelectionController &Selection() { return *m_Selection; }
     TAcquireDocumentController &Documents() { return *m_Documents; }
+    TAcquireMetadataController &Metadata() { return *m_Metadata; }
 
     // Whether the application is closing (long loops stop then).
     bool IsAppClosing() const;
@@ -160,7 +162,7 @@ private:
     std::unique_ptr<TGEDDocTypeList> m_oGEDDocTypeList;
     std::unique_ptr<TGEDFolderList> m_oGEDFolderList;
     std::unique_ptr<TGEDMetadata> m_oGEDMetadata;
-    std::unique_ptr<TGEDMetadataMulti> m_oGEDMetadataMULTI;
+    std::unique_ptr<TGEDChooserTrees> m_GEDTrees;
     std::unique_ptr<TAccountingDocMetadata> m_oAccountingDocMetadata;
     std::unique_ptr<TQynSizeConstraints> FPanSelectItemSizeConstraints;
     std::unique_ptr<KeepAlivePing> m_KeepAlive;
@@ -169,6 +171,7 @@ private:
     std::unique_ptr<TAcquireTrayController> m_Trays;
     std::unique_ptr<TAcquireDocumentController> m_Documents;
     std::unique_ptr<TAcquireSelectionController> m_Selection;
+    std::unique_ptr<TAcquireMetadataController> m_Metadata;
 
     // Freed last by the destructor, which waits for the pruning thread.
     std::unique_ptr<TThreadedArchiveSanitizer> FThreadedArchiveSanitizer;

@@ -1,0 +1,543 @@
+#include "app/acquire/gui/AcquireMetadataController.h"
+
+#include "app/acquire/GEDChooserTrees.h"
+#include "app/acquire/gui/AcquireUi.h"
+#include "foundation/QynNotifier.h"
+#include "foundation/QynTranslate.h"
+#include "foundation/gui/QynCyFlatButton.h"
+#include "foundation/gui/QynCyPanel.h"
+#include "workspace/AccountingDoc_Data.h"
+#include "workspace/GEDMetadataMulti.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <QValidator>
+
+using namespace GEDPanelRules;
+
+namespace {
+
+// Drops the refused characters as they are typed or pasted.
+class TNameValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &io_Input, int &io_Pos) const override
+    {
+        const QString kept = FilterName(io_Input);
+        if (kept.size() != io_Input.size()) {
+            io_Pos = std::max(0, io_Pos - static_cast<int>(io_Input.size() - kept.size()));
+            io_Input = kept;
+        }
+        return Acceptable;
+    }
+};
+
+void SetMemoText(QPlainTextEdit *i_Memo, const QString &i_StrText)
+{
+    i_Memo->clear();
+    if (!i_StrText.isEmpty())
+        i_Memo->setPlainText(i_StrText);
+}
+
+QFormLayout *FormOf(QWidget *i_Field)
+{
+    return qobject_cast<QFormLayout *>(i_Field->parentWidget()->layout());
+}
+
+void SetRowVisible(QWidget *i_Field, bool i_bVisible)
+{
+    if (QFormLayout *form = FormOf(i_Field))
+        form->setRowVisible(i_Field, i_bVisible);
+}
+
+bool IsInside(const QWidget *i_Widget, const QWidget *i_Container)
+{
+    for (const QWidget *w = i_Widget; w; w = w->parentWidget())
+        if (w == i_Container)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TAcquireMetadataController::TAcquireMetadataController(TAcquireUi &i_Ui, TGEDChooserTrees &i_Trees,
+                                                       TGEDDocTypeList &i_Types,
+                                                       TGEDFolderList &i_Folders,
+                                                       TMetadataPanelServices i_Services,
+                                                       const QDateTime &i_Creation,
+                                                       QObject *i_Parent)
+    : QObject(i_Parent)
+    , m_Ui(i_Ui)
+    , m_Trees(i_Trees)
+    , m_Types(i_Types)
+    , m_Folders(i_Folders)
+    , m_Services(std::move(i_Services))
+    , m_Multi(std::make_unique<TGEDMetadataMulti>())
+{
+    for (QDateTimeEdit *picker : {m_Ui.dtpGED_CreatedAt, m_Ui.dtpGED_Vintage})
+        picker->setDateTimeRange(DateMinimum(), DateMaximum(i_Creation));
+    m_Ui.dtpGED_Vintage->setDisplayFormat(QString::fromLatin1(kVintageFormat));
+    m_Ui.dtpGED_Vintage->setCalendarPopup(true);
+    m_Ui.tbGED_FileName->setValidator(new TNameValidator(m_Ui.tbGED_FileName));
+    m_Ui.PanGED_Type->SetCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_Ui.PanGED_Type->setCursor(Qt::PointingHandCursor);
+    m_Ui.TVSelectArboGED->setModel(&m_Trees.Chooser());
+    m_Ui.TVSelectArboGED->setHeaderHidden(true);
+    m_Ui.TVSelectArboGED->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_TypingTimer.setInterval(TypingDelay::kTick_ms);
+    UpdateVintageCover();
+    DisplayGEDClassification();
+    Connect();
+}
+
+TAcquireMetadataController::~TAcquireMetadataController()
+{
+    m_Ui.TVSelectArboGED->setModel(nullptr);
+}
+
+void TAcquireMetadataController::Connect()
+{
+    using C = TeGEDControl;
+    TAcquireUi &ui = m_Ui;
+    connect(ui.tbGED_FileName, &QLineEdit::textEdited, this, [this] { GEDFieldChanged(C::Name); });
+    connect(ui.dtpGED_CreatedAt, &QDateTimeEdit::dateTimeChanged, this,
+            [this] { GEDFieldChanged(C::CreatedAt); });
+    connect(ui.dtpGED_Vintage, &QDateTimeEdit::dateTimeChanged, this,
+            [this] { GEDFieldChanged(C::Vintage); });
+    connect(ui.dtpGED_ScannedAt, &QDateTimeEdit::dateTimeChanged, this,
+            [this] { GEDFieldChanged(C::ScanDate); });
+    // clicked, not toggled: filling the panel never acts as the user's click.
+    connect(ui.ckbGED_Vintage, &QCheckBox::clicked, this, [this] { VintageClicked(true); });
+    connect(ui.mmGED_Complement, &QPlainTextEdit::textChanged, this,
+            [this] { GEDFieldChanged(C::Complement); });
+    connect(ui.mmGED_Note, &QPlainTextEdit::textChanged, this,
+            [this] { GEDFieldChanged(C::Note); });
+    connect(ui.cbGED_CustomerVisible, &QComboBox::currentIndexChanged, this,
+            [this] { GEDFieldChanged(C::CustomerVisible); });
+    connect(ui.mmClassic_Comment, &QPlainTextEdit::textChanged, this,
+            &TAcquireMetadataController::ClassicFieldChanged);
+    connect(ui.BtGED_RAZType, &QAbstractButton::clicked, this,
+            &TAcquireMetadataController::ClearType);
+    connect(ui.BtValiderPanSelectArboDoc, &QAbstractButton::clicked, this,
+            &TAcquireMetadataController::ValidateChooser);
+    connect(ui.BtFermerPanSelectArboDoc, &QAbstractButton::clicked, this,
+            [this] { ShowGEDChooser(false); });
+    connect(ui.TVSelectArboGED, &QAbstractItemView::clicked, this, [this] {
+        if (IsChooserVisible())
+            ValidateChooser();
+    });
+    connect(ui.EFiltreTypeGED, &QLineEdit::textEdited, this, [this] {
+        m_Typing.Start();
+        m_TypingTimer.start();
+    });
+    connect(&m_TypingTimer, &QTimer::timeout, this, [this] {
+        if (!m_Typing.Tick())
+            return;
+        m_TypingTimer.stop();
+        if (IsChooserVisible())
+            RefilterChooser();
+    });
+    connect(ui.btGEDApplyToMetadatas, &QAbstractButton::clicked, this,
+            &TAcquireMetadataController::ApplyClicked);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *i_Old, QWidget *i_Now) {
+        if (IsChooserVisible() && i_Now && IsInside(i_Old, m_Ui.PanSelectArboDoc) &&
+            !IsInside(i_Now, m_Ui.PanSelectArboDoc))
+            ShowGEDChooser(false);
+    });
+    ui.PanGED_Type->installEventFilter(this);
+    ui.panGED_Vintage->installEventFilter(this);
+    ui.dtpGED_Vintage->installEventFilter(this);
+}
+
+bool TAcquireMetadataController::eventFilter(QObject *i_Watched, QEvent *i_Event)
+{
+    if (i_Watched == m_Ui.PanGED_Type && i_Event->type() == QEvent::MouseButtonRelease) {
+        // Opening the chooser marks nothing: the type is marked when a choice is validated.
+        ToggleGEDChooser();
+        return true;
+    }
+    if (i_Watched == m_Ui.panGED_Vintage && i_Event->type() == QEvent::MouseButtonPress) {
+        m_Ui.ckbGED_Vintage->setChecked(true);
+        VintageClicked(true);
+        return true;
+    }
+    if (i_Watched == m_Ui.dtpGED_Vintage && i_Event->type() == QEvent::Resize)
+        m_Ui.panGED_Vintage->setGeometry(m_Ui.dtpGED_Vintage->rect());
+    return QObject::eventFilter(i_Watched, i_Event);
+}
+
+void TAcquireMetadataController::CompanyListsLoaded()
+{
+    const bool client = m_Services.IsClientProfile && m_Services.IsClientProfile();
+    const QString box = m_Services.BoxName ? m_Services.BoxName() : QString();
+    ShowGEDChooser(false);
+    m_GEDChainedObject.reset();
+    m_Trees.Build(m_Types, m_Folders, box, client);
+    m_Ui.labGEDType->setText(TypeLabel(client, box));
+    DisplayGEDClassification();
+}
+
+// ---- Visibility -------------------------------------------------------------------------------
+
+void TAcquireMetadataController::SetGEDPanelVisible(bool i_bVisible, bool i_bMulti)
+{
+    m_bMulti = i_bMulti;
+    m_Ui.PanMetadataGED->setVisible(i_bVisible);
+    if (!i_bMulti)
+        for (auto control :
+             {TeGEDControl::Type, TeGEDControl::Complement, TeGEDControl::CreatedAt,
+              TeGEDControl::Vintage, TeGEDControl::Note, TeGEDControl::CustomerVisible})
+            SetBold(ControlOf(control), false);
+    if (!i_bMulti)
+        SetBold(m_Ui.ckbGED_Vintage, false);
+    const TGEDPanelLayout layout =
+        PanelLayout(i_bMulti, m_Services.IsClientProfile && m_Services.IsClientProfile());
+    SetRowVisible(m_Ui.tbGED_FileName, layout.nameShown);
+    SetRowVisible(m_Ui.btGEDApplyToMetadatas, layout.applyShown);
+    m_Ui.btGEDApplyToMetadatas->setVisible(layout.applyShown);
+    SetRowVisible(m_Ui.mmGED_Note, layout.noteShown);
+    if (!i_bVisible)
+        ShowGEDChooser(false);
+}
+
+void TAcquireMetadataController::SetClassicPanelVisible(bool i_bVisible, bool i_bMulti)
+{
+    m_Ui.PanMetadataClassic->setVisible(i_bVisible);
+    if (!i_bMulti)
+        SetBold(m_Ui.mmClassic_Comment, false);
+}
+
+// ---- Filling and writing ----------------------------------------------------------------------
+
+bool TAcquireMetadataController::GEDMetadataToPanel(const TGEDMetadata *i_Metadata)
+{
+    if (!i_Metadata)
+        return false;
+    const TGEDPanelValues values = MetadataToPanel(*i_Metadata, m_Types, m_Folders);
+    TAcquireUi &ui = m_Ui;
+    m_bLoading = true;
+    {
+        const QSignalBlocker b1(ui.tbGED_FileName), b2(ui.dtpGED_CreatedAt), b3(ui.dtpGED_Vintage),
+            b4(ui.ckbGED_Vintage), b5(ui.mmGED_Complement), b6(ui.mmGED_Note),
+            b7(ui.cbGED_CustomerVisible), b8(ui.dtpGED_ScannedAt);
+        ui.tbGED_FileName->setText(values.name);
+        ui.dtpGED_CreatedAt->setDateTime(values.createdAt);
+        ui.dtpGED_Vintage->setDate(values.vintageMonth);
+        ui.ckbGED_Vintage->setChecked(values.hasVintage);
+        m_GEDChainedObject = values.choice;
+        DisplayGEDClassification();
+        SetMemoText(ui.mmGED_Complement, values.complementText);
+        SetMemoText(ui.mmGED_Note, values.noteText);
+        ui.cbGED_CustomerVisible->setCurrentIndex(values.customerVisibleItem);
+        UpdateCustomerVisible();
+        ui.dtpGED_ScannedAt->setDateTime(values.scanDate);
+    }
+    UpdateVintageCover();
+    m_bLoading = false;
+    m_bModified = false;
+    return true;
+}
+
+bool TAcquireMetadataController::ClassicMetadataToPanel(const TAccountingDocMetadata *i_Metadata)
+{
+    if (!i_Metadata)
+        return false;
+    m_bLoading = true;
+    {
+        const QSignalBlocker blocker(m_Ui.mmClassic_Comment);
+        SetMemoText(m_Ui.mmClassic_Comment, i_Metadata->Comment());
+    }
+    m_bLoading = false;
+    m_bModified = false;
+    return true;
+}
+
+TGEDPanelValues TAcquireMetadataController::PanelValues() const
+{
+    TGEDPanelValues v;
+    v.name = m_Ui.tbGED_FileName->text();
+    v.choice = m_GEDChainedObject;
+    v.createdAt = m_Ui.dtpGED_CreatedAt->dateTime();
+    v.hasVintage = m_Ui.ckbGED_Vintage->isChecked();
+    v.vintageMonth = m_Ui.dtpGED_Vintage->date();
+    v.complementText = m_Ui.mmGED_Complement->toPlainText();
+    v.noteText = m_Ui.mmGED_Note->toPlainText();
+    v.customerVisibleItem = m_Ui.cbGED_CustomerVisible->currentIndex();
+    v.scanDate = m_Ui.dtpGED_ScannedAt->dateTime();
+    return v;
+}
+
+bool TAcquireMetadataController::GEDPanelToMetadata(TGEDMetadata *i_Metadata, bool i_bForceName,
+                                                    const QStringList &i_OtherNames,
+                                                    TeNameOutcome *o_Name)
+{
+    if (!i_Metadata)
+        return false;
+    const TGEDPanelValues values = PanelValues();
+    TeNameOutcome outcome = TeNameOutcome::Written;
+    if (values.name == i_Metadata->StrName() && !i_bForceName) {
+        outcome = TeNameOutcome::Unchanged;
+    } else {
+        // The whole text is checked here: a paste or an emptied field never reaches the file.
+        const TeNameCheck check = CheckName(values.name);
+        QString warning = NameCheckMessage(check);
+        if (check == TeNameCheck::Ok && !i_bForceName &&
+            !IsDocumentNameFree(i_OtherNames, values.name))
+            warning = qynTr("Ce nom de document est déjà utilisé.");
+        if (!warning.isEmpty()) {
+            outcome = TeNameOutcome::Refused;
+            const QSignalBlocker blocker(m_Ui.tbGED_FileName);
+            m_Ui.tbGED_FileName->setText(i_Metadata->StrName());
+            if (TQynNotifier *notifier = m_Services.Notifier ? m_Services.Notifier() : nullptr)
+                notifier->Warning(qynTr("Avertissement"), warning);
+        }
+    }
+    PanelToMetadata(values, outcome == TeNameOutcome::Written, *i_Metadata);
+    if (o_Name)
+        *o_Name = outcome;
+    return true;
+}
+
+bool TAcquireMetadataController::ClassicPanelToMetadata(TAccountingDocMetadata *i_Metadata)
+{
+    if (!i_Metadata)
+        return false;
+    i_Metadata->SetComment(MemoText(m_Ui.mmClassic_Comment->toPlainText()));
+    return true;
+}
+
+// ---- Changes ----------------------------------------------------------------------------------
+
+QWidget *TAcquireMetadataController::ControlOf(TeGEDControl i_eControl) const
+{
+    switch (i_eControl) {
+    case TeGEDControl::Type:
+        return m_Ui.PanGED_Type;
+    case TeGEDControl::Complement:
+        return m_Ui.mmGED_Complement;
+    case TeGEDControl::CreatedAt:
+        return m_Ui.dtpGED_CreatedAt;
+    case TeGEDControl::Vintage:
+        return m_Ui.dtpGED_Vintage;
+    case TeGEDControl::Note:
+        return m_Ui.mmGED_Note;
+    case TeGEDControl::CustomerVisible:
+        return m_Ui.cbGED_CustomerVisible;
+    case TeGEDControl::Name:
+        return m_Ui.tbGED_FileName;
+    case TeGEDControl::ScanDate:
+        return m_Ui.dtpGED_ScannedAt;
+    }
+    return nullptr;
+}
+
+void TAcquireMetadataController::SetBold(QWidget *i_Control, bool i_bBold)
+{
+    if (!i_Control)
+        return;
+    QFont font = i_Control->font();
+    font.setBold(i_bBold);
+    i_Control->setFont(font);
+}
+
+void TAcquireMetadataController::GEDFieldChanged(TeGEDControl i_eControl)
+{
+    if (m_bLoading)
+        return;
+    if (m_bMulti) {
+        if (MarkMulti(i_eControl, PanelValues(), *m_Multi)) {
+            SetBold(ControlOf(i_eControl), true);
+            if (i_eControl == TeGEDControl::Vintage)
+                SetBold(m_Ui.ckbGED_Vintage, true);
+        }
+        return;
+    }
+    m_bModified = true;
+    emit MetadataModified();
+}
+
+void TAcquireMetadataController::ClassicFieldChanged()
+{
+    if (m_bLoading)
+        return;
+    m_bModified = true;
+    emit MetadataModified();
+}
+
+void TAcquireMetadataController::ResetMulti()
+{
+    m_Multi->Reset();
+}
+
+int TAcquireMetadataController::ApplyToDocuments(const QStringList &i_Files)
+{
+    int written = 0;
+    for (const QString &file : i_Files)
+        if (m_Multi->MergeTo(file))
+            ++written;
+    return written;
+}
+
+void TAcquireMetadataController::ApplyClicked()
+{
+    const QStringList files =
+        m_Services.SelectedDocumentFiles ? m_Services.SelectedDocumentFiles() : QStringList();
+    emit Applied(ApplyToDocuments(files));
+}
+
+// ---- Classification month ----------------------------------------------------------------------
+
+void TAcquireMetadataController::UpdateVintageCover()
+{
+    const bool ticked = m_Ui.ckbGED_Vintage->isChecked();
+    m_Ui.dtpGED_Vintage->setEnabled(ticked);
+    m_Ui.panGED_Vintage->setGeometry(m_Ui.dtpGED_Vintage->rect());
+    m_Ui.panGED_Vintage->setVisible(!ticked);
+    if (!ticked)
+        m_Ui.panGED_Vintage->raise();
+}
+
+void TAcquireMetadataController::VintageClicked(bool i_bByUser)
+{
+    UpdateVintageCover();
+    GEDFieldChanged(TeGEDControl::Vintage);
+    if (!i_bByUser || !m_Ui.ckbGED_Vintage->isChecked())
+        return;
+    // Ticking by hand opens the month's calendar: the picker opens it for a press on its arrow
+    // (it has no key for it).
+    QDateTimeEdit *picker = m_Ui.dtpGED_Vintage;
+    picker->setFocus();
+    const QPointF arrow(picker->width() - 4, picker->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, picker->mapToGlobal(arrow), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picker, &press);
+}
+
+// ---- Type-or-folder chooser -------------------------------------------------------------------
+
+bool TAcquireMetadataController::IsChooserVisible() const
+{
+    return m_Ui.PanSelectArboDoc->isVisible();
+}
+
+void TAcquireMetadataController::ToggleGEDChooser()
+{
+    ShowGEDChooser(!IsChooserVisible());
+}
+
+void TAcquireMetadataController::ShowGEDChooser(bool i_bVisible)
+{
+    QWidget *chooser = m_Ui.PanSelectArboDoc;
+    if (i_bVisible) {
+        QWidget *panel = m_Ui.PanMetadataGED;
+        const QPoint topLeft = chooser->parentWidget()->mapFromGlobal(panel->mapToGlobal(QPoint()));
+        chooser->setGeometry(topLeft.x() - chooser->width(), topLeft.y(), chooser->width(),
+                             panel->height());
+    }
+    chooser->setVisible(i_bVisible);
+    if (!i_bVisible)
+        return;
+    chooser->raise();
+    {
+        const QSignalBlocker blocker(m_Ui.EFiltreTypeGED);
+        m_Ui.EFiltreTypeGED->clear();
+    }
+    m_Typing.Cancel();
+    m_TypingTimer.stop();
+    RefilterChooser();
+    m_Ui.EFiltreTypeGED->setFocus();
+    SelectCurrentChoiceInChooser();
+}
+
+void TAcquireMetadataController::RefilterChooser()
+{
+    m_Trees.Filter(m_Ui.EFiltreTypeGED->text());
+    m_Ui.TVSelectArboGED->expandAll();
+    m_Ui.TVSelectArboGED->scrollToTop();
+}
+
+void TAcquireMetadataController::SelectCurrentChoiceInChooser()
+{
+    QTreeView *tree = m_Ui.TVSelectArboGED;
+    const QAbstractItemModel *model = tree->model();
+    QModelIndex shown;
+    if (m_GEDChainedObject && model) {
+        // The first node in display order holding an object of the choice's class and id.
+        std::vector<QModelIndex> stack{QModelIndex()};
+        while (!stack.empty() && !shown.isValid()) {
+            const QModelIndex parent = stack.back();
+            stack.pop_back();
+            for (int row = model->rowCount(parent) - 1; row >= 0; --row)
+                stack.push_back(model->index(row, 0, parent));
+            const IChainedObjectPtr object = TCustomChainedObjectList::ObjectOfIndex(parent);
+            if (parent.isValid() && object &&
+                object->_GetObjectType() == m_GEDChainedObject->_GetObjectType() &&
+                object->GetId() == m_GEDChainedObject->GetId())
+                shown = parent;
+        }
+    }
+    if (shown.isValid()) {
+        tree->setCurrentIndex(shown);
+        tree->scrollTo(shown);
+    } else {
+        tree->clearSelection();
+        tree->setCurrentIndex(QModelIndex());
+        tree->scrollToTop();
+    }
+}
+
+void TAcquireMetadataController::ValidateChooser()
+{
+    const QModelIndex current = m_Ui.TVSelectArboGED->currentIndex();
+    const bool client = m_Services.IsClientProfile && m_Services.IsClientProfile();
+    const TChooserValidation v =
+        ValidateChoice(current.isValid(), TCustomChainedObjectList::ObjectOfIndex(current), client);
+    if (!v.act)
+        return;
+    m_GEDChainedObject = v.choice;
+    if (v.shownAndFlagged) {
+        DisplayGEDClassification();
+        GEDFieldChanged(TeGEDControl::Type);
+    }
+    UpdateCustomerVisible();
+    if (v.customerVisibleShown) {
+        const QSignalBlocker blocker(m_Ui.cbGED_CustomerVisible);
+        m_Ui.cbGED_CustomerVisible->setCurrentIndex(v.customerVisibleItem);
+    }
+    if (v.close)
+        ShowGEDChooser(false);
+}
+
+void TAcquireMetadataController::ClearType()
+{
+    ShowGEDChooser(false);
+    m_GEDChainedObject.reset();
+    DisplayGEDClassification();
+    UpdateCustomerVisible();
+    GEDFieldChanged(TeGEDControl::Type);
+}
+
+void TAcquireMetadataController::DisplayGEDClassification()
+{
+    const TClassificationText t = ClassificationText(
+        m_GEDChainedObject.get(), m_Services.BoxName ? m_Services.BoxName() : QString());
+    m_Ui.PanGED_Type->SetCaption(t.text);
+    m_Ui.PanGED_Type->setToolTip(t.hint);
+}
+
+void TAcquireMetadataController::UpdateCustomerVisible()
+{
+    const bool client = m_Services.IsClientProfile && m_Services.IsClientProfile();
+    SetRowVisible(m_Ui.cbGED_CustomerVisible,
+                  CustomerVisibleShown(client, m_GEDChainedObject.get()));
+}

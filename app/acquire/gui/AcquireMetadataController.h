@@ -1,0 +1,130 @@
+#pragma once
+
+// The metadata panels beside the views: the comment panel of the accounting trays and the
+// document-management panel with its type-or-folder chooser. The controller fills the panels
+// from a document's metadata (without that counting as the user's change), flags the user's
+// changes, writes the panels back into a metadata object when the document is committed, and,
+// with several documents selected, records the changed fields and applies them to every
+// selected document. It owns the panels' widgets of TAcquireUi and nothing else.
+
+#include "app/acquire/GEDPanelRules.h"
+#include "app/acquire/TypingDelay.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TAccountingDocMetadata;
+class TGEDChooserTrees;
+class TGEDDocTypeList;
+class TGEDFolderList;
+class TGEDMetadataMulti;
+class TQynNotifier;
+struct TAcquireUi;
+
+// What the panels need from the rest of the window.
+struct TMetadataPanelServices
+{
+    std::function<bool()> IsClientProfile;
+    std::function<QString()> BoxName;
+    std::function<TQynNotifier *()> Notifier; // the warning balloons
+    // The file names of the selected documents ("Appliquer").
+    std::function<QStringList()> SelectedDocumentFiles;
+};
+
+class TAcquireMetadataController : public QObject
+{
+    Q_OBJECT
+public:
+    // i_Creation: the window's creation, which bounds the dates.
+    TAcquireMetadataController(TAcquireUi &i_Ui, TGEDChooserTrees &i_Trees,
+                               TGEDDocTypeList &i_Types, TGEDFolderList &i_Folders,
+                               TMetadataPanelServices i_Services, const QDateTime &i_Creation,
+                               QObject *i_Parent = nullptr);
+    ~TAcquireMetadataController() override;
+
+    // Draws the company's lists into the trees and sets the type label (after a company
+    // choice).
+    void CompanyListsLoaded();
+
+    void SetGEDPanelVisible(bool i_bVisible, bool i_bMulti);
+    void SetClassicPanelVisible(bool i_bVisible, bool i_bMulti);
+    bool IsMulti() const { return m_bMulti; }
+
+    // Filling: false for nullptr. Nothing is flagged.
+    bool GEDMetadataToPanel(const TGEDMetadata *i_Metadata);
+    bool ClassicMetadataToPanel(const TAccountingDocMetadata *i_Metadata);
+
+    // The outcome of writing the name.
+    enum class TeNameOutcome
+    {
+        Written,   // the field's name was set
+        Unchanged, // the same name as the document's
+        Refused    // taken by another document or not a valid name: warned, field reset
+    };
+    // Writes the panel into the metadata; i_OtherNames are the names of the tray's other
+    // documents. False for nullptr.
+    bool GEDPanelToMetadata(TGEDMetadata *i_Metadata, bool i_bForceName,
+                            const QStringList &i_OtherNames, TeNameOutcome *o_Name = nullptr);
+    bool ClassicPanelToMetadata(TAccountingDocMetadata *i_Metadata);
+
+    void ShowGEDChooser(bool i_bVisible);
+    void ToggleGEDChooser();
+    bool IsChooserVisible() const;
+    const IChainedObjectPtr &Choice() const { return m_GEDChainedObject; }
+
+    // The multi-document set; reset when a document is opened.
+    TGEDMetadataMulti &Multi() { return *m_Multi; }
+    void ResetMulti();
+    // Merges the multi set into each file's metadata; the number of documents written.
+    int ApplyToDocuments(const QStringList &i_Files);
+
+    // Whether the user changed a field since the last fill or ClearModified.
+    bool IsModified() const { return m_bModified; }
+    void ClearModified() { m_bModified = false; }
+
+    // The panel's values as the controls hold them.
+    GEDPanelRules::TGEDPanelValues PanelValues() const;
+
+signals:
+    // The user changed a field of a single document.
+    void MetadataModified();
+    // "Appliquer" wrote the multi set into that many documents.
+    void Applied(int i_iDocuments);
+
+protected:
+    bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
+
+private:
+    void Connect();
+    void GEDFieldChanged(GEDPanelRules::TeGEDControl i_eControl);
+    void ClassicFieldChanged();
+    void SetBold(QWidget *i_Control, bool i_bBold);
+    void DisplayGEDClassification();
+    void UpdateCustomerVisible();
+    void VintageClicked(bool i_bByUser);
+    void UpdateVintageCover();
+    void ValidateChooser();
+    void ClearType();
+    void RefilterChooser();
+    void SelectCurrentChoiceInChooser();
+    void ApplyClicked();
+    QWidget *ControlOf(GEDPanelRules::TeGEDControl i_eControl) const;
+
+    TAcquireUi &m_Ui;
+    TGEDChooserTrees &m_Trees;
+    TGEDDocTypeList &m_Types;
+    TGEDFolderList &m_Folders;
+    TMetadataPanelServices m_Services;
+    std::unique_ptr<TGEDMetadataMulti> m_Multi;
+    IChainedObjectPtr m_GEDChainedObject;
+    bool m_bLoading = false;
+    bool m_bMulti = false;
+    bool m_bModified = false;
+    TypingDelay m_Typing;
+    QTimer m_TypingTimer;
+};
