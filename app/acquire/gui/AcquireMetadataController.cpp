@@ -1,6 +1,7 @@
 #include "app/acquire/gui/AcquireMetadataController.h"
 
 #include "app/acquire/GEDChooserTrees.h"
+#include "app/acquire/TrayDocuments.h"
 #include "app/acquire/gui/AcquireUi.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/QynTranslate.h"
@@ -187,6 +188,102 @@ void TAcquireMetadataController::CompanyListsLoaded()
     DisplayGEDClassification();
 }
 
+void TAcquireMetadataController::Warn(const QString &i_StrMessage)
+{
+    if (TQynNotifier *notifier = m_Services.Notifier ? m_Services.Notifier() : nullptr)
+        notifier->Warning(qynTr("Avertissement"), i_StrMessage);
+}
+
+// ---- The tray's documents ---------------------------------------------------------------------
+
+void TAcquireMetadataController::BindDocuments(TTrayDocuments &io_Documents)
+{
+    m_Documents = &io_Documents;
+    io_Documents.SetMetadataSaver([this](const QString &i_File, bool i_bGed, QString *o_Wanted) {
+        return SaveMetadata(i_File, i_bGed, o_Wanted);
+    });
+    connect(&io_Documents, &TTrayDocuments::CurrentChanged, this,
+            &TAcquireMetadataController::DocumentOpened);
+    connect(&io_Documents, &TTrayDocuments::RenameRefused, this,
+            &TAcquireMetadataController::RenameRefused);
+    connect(&io_Documents, &QObject::destroyed, this, [this] { m_Documents = nullptr; });
+    connect(this, &TAcquireMetadataController::MetadataModified, this, [this] {
+        if (m_Documents && m_Documents->Current() >= 0)
+            m_Documents->Status().bMetadataModified = true;
+    });
+}
+
+void TAcquireMetadataController::SetDefaultValues(const QString &i_StrUserMail,
+                                                  TGEDMetadata::TeDocumentAccess i_Access)
+{
+    m_DefaultAccess = i_Access;
+    Q_UNUSED(i_StrUserMail);
+}
+
+void TAcquireMetadataController::DocumentOpened(int i_Index)
+{
+    if (!m_Documents || i_Index < 0)
+        return; // the panels keep what they showed
+    ResetMulti();
+    const QString file = m_Documents->FileName(i_Index);
+    const bool ged = m_Documents->Status().FIsGedDoc;
+    if (ged) {
+        m_oGEDMetadata = std::make_unique<TGEDMetadata>();
+        m_oGEDMetadata->SetDefaultValues(QString(), m_DefaultAccess);
+        m_oGEDMetadata->Load(file, true);
+        GEDMetadataToPanel(m_oGEDMetadata.get());
+    } else {
+        m_oAccountingDocMetadata = std::make_unique<TAccountingDocMetadata>();
+        m_oAccountingDocMetadata->Load(file, true);
+        ClassicMetadataToPanel(m_oAccountingDocMetadata.get());
+    }
+    SetClassicPanelVisible(!ged, false);
+    SetGEDPanelVisible(ged, false);
+}
+
+bool TAcquireMetadataController::SaveMetadata(const QString &i_File, bool i_bGed,
+                                              QString *o_WantedName)
+{
+    if (!i_bGed) {
+        TAccountingDocMetadata metadata;
+        metadata.Load(i_File, true);
+        return ClassicPanelToMetadata(&metadata) && metadata.Save();
+    }
+    TGEDMetadata metadata;
+    metadata.SetDefaultValues(QString(), m_DefaultAccess);
+    metadata.Load(i_File, true);
+    QStringList others;
+    const int self = m_Documents ? m_Documents->IndexOfFile(i_File) : -1;
+    for (int i = 0; m_Documents && i < m_Documents->Count(); ++i)
+        if (i != self)
+            others << m_Documents->At(i).Name;
+    TeNameOutcome outcome = TeNameOutcome::Unchanged;
+    if (!GEDPanelToMetadata(&metadata, false, others, &outcome) || !metadata.Save())
+        return false;
+    if (outcome == TeNameOutcome::Written && o_WantedName)
+        *o_WantedName = metadata.StrName();
+    return true;
+}
+
+void TAcquireMetadataController::RenameRefused(int i_Index, const QString &)
+{
+    // The file kept its name: so does its metadata, and the field shows it again.
+    if (!m_Documents)
+        return;
+    const QString file = m_Documents->FileName(i_Index);
+    const QString name = m_Documents->At(i_Index).Name;
+    TGEDMetadata metadata;
+    if (metadata.Load(file, true)) {
+        metadata.SetStrName(name);
+        metadata.Save();
+    }
+    if (i_Index == m_Documents->Current()) {
+        const QSignalBlocker blocker(m_Ui.tbGED_FileName);
+        m_Ui.tbGED_FileName->setText(name);
+    }
+    Warn(qynTr("Ce nom de document est déjà utilisé."));
+}
+
 // ---- Visibility -------------------------------------------------------------------------------
 
 void TAcquireMetadataController::SetGEDPanelVisible(bool i_bVisible, bool i_bMulti)
@@ -298,8 +395,7 @@ bool TAcquireMetadataController::GEDPanelToMetadata(TGEDMetadata *i_Metadata, bo
             outcome = TeNameOutcome::Refused;
             const QSignalBlocker blocker(m_Ui.tbGED_FileName);
             m_Ui.tbGED_FileName->setText(i_Metadata->StrName());
-            if (TQynNotifier *notifier = m_Services.Notifier ? m_Services.Notifier() : nullptr)
-                notifier->Warning(qynTr("Avertissement"), warning);
+            Warn(warning);
         }
     }
     PanelToMetadata(values, outcome == TeNameOutcome::Written, *i_Metadata);

@@ -24,6 +24,7 @@ class TGEDDocTypeList;
 class TGEDFolderList;
 class TGEDMetadataMulti;
 class TQynNotifier;
+class TTrayDocuments;
 struct TAcquireUi;
 
 // What the panels need from the rest of the window.
@@ -50,6 +51,15 @@ public:
     // Draws the company's lists into the trees and sets the type label (after a company
     // choice).
     void CompanyListsLoaded();
+
+    // Works on the documents of the current tray: an opened document fills its tray's panel
+    // from a metadata object of the panel's own, the user's changes mark the document's
+    // metadata modified, and its commit writes the panel into a freshly loaded metadata file
+    // (in the document-management tray naming the document, which the model renames with its
+    // stores, all or nothing). The documents outlive the controller.
+    void BindDocuments(TTrayDocuments &io_Documents);
+    // The visibility given to a document without metadata file (the mail is not kept).
+    void SetDefaultValues(const QString &i_StrUserMail, TGEDMetadata::TeDocumentAccess i_Access);
 
     void SetGEDPanelVisible(bool i_bVisible, bool i_bMulti);
     void SetClassicPanelVisible(bool i_bVisible, bool i_bMulti);
@@ -114,12 +124,21 @@ private:
     void SelectCurrentChoiceInChooser();
     void ApplyClicked();
     QWidget *ControlOf(GEDPanelRules::TeGEDControl i_eControl) const;
+    void DocumentOpened(int i_Index);
+    bool SaveMetadata(const QString &i_File, bool i_bGed, QString *o_WantedName);
+    void RenameRefused(int i_Index, const QString &i_WantedName);
+    void Warn(const QString &i_StrMessage);
 
     TAcquireUi &m_Ui;
     TGEDChooserTrees &m_Trees;
     TGEDDocTypeList &m_Types;
     TGEDFolderList &m_Folders;
     TMetadataPanelServices m_Services;
+    TTrayDocuments *m_Documents = nullptr;
+    TGEDMetadata::TeDocumentAccess m_DefaultAccess = TGEDMetadata::eAccess_NotVisible;
+    // The metadata the panel shows; never shared with the flows that write metadata.
+    std::unique_ptr<TGEDMetadata> m_oGEDMetadata;
+    std::unique_ptr<TAccountingDocMetadata> m_oAccountingDocMetadata;
     std::unique_ptr<TGEDMetadataMulti> m_Multi;
     IChainedObjectPtr m_GEDChainedObject;
     bool m_bLoading = false;

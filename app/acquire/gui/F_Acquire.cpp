@@ -101,8 +101,6 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
 
     m_oGEDDocTypeList = std::make_unique<TGEDDocTypeList>();
     m_oGEDFolderList = std::make_unique<TGEDFolderList>();
-    m_oGEDMetadata = std::make_unique<TGEDMetadata>();
-    m_oAccountingDocMetadata = std::make_unique<TAccountingDocMetadata>();
     const QDateTime now = QDateTime::currentDateTime();
     m_GEDTrees = std::make_unique<TGEDChooserTrees>();
     TMetadataPanelServices panelServices;
@@ -319,10 +317,10 @@ void TFrmAcquire::FormShow()
             UINotifier()->Warning(qynTr("Accessibilité GED"),
                                   qynTr("L'application n'a pas pu déterminer votre accès GED."));
         }
-        m_oGEDMetadata->SetDefaultValues(ConnectedUser().Mail(),
-                                         ConnectedUser().eProfileType() != TeProfileType::Cabinet
-                                             ? TGEDMetadata::eAccess_Visible
-                                             : TGEDMetadata::eAccess_NotVisible);
+        m_Metadata->SetDefaultValues(ConnectedUser().Mail(),
+                                     ConnectedUser().eProfileType() != TeProfileType::Cabinet
+                                         ? TGEDMetadata::eAccess_Visible
+                                         : TGEDMetadata::eAccess_NotVisible);
     }
     m_Selection->StartFirmChoice();
     StartPingTimer(KeepAlivePing::kHourly_ms);

@@ -96,8 +96,6 @@ public:
     TThumbSizeManager &ThumbSizeMgrDocument() { return *FThumbSizeMgr_Document; }
     TGEDDocTypeList &GEDDocTypeList() { return *m_oGEDDocTypeList; }
     TGEDFolderList &GEDFolderList() { return *m_oGEDFolderList; }
-    TGEDMetadata &GEDMetadata() { return *m_oGEDMetadata; }
-    TAccountingDocMetadata &AccountingDocMetadata() { return *m_oAccountingDocMetadata; }
     TQynSizeConstraints &PanSelectItemSizeConstraints() { return *FPanSelectItemSizeConstraints; }
     KeepAlivePing &PingTimer() { return *m_KeepAlive; }
     const CloseGuard &Guard() const { return m_CloseGuard; }
@@ -161,9 +159,7 @@ private:
     std::unique_ptr<TThumbSizeManager> FThumbSizeMgr_Document;
     std::unique_ptr<TGEDDocTypeList> m_oGEDDocTypeList;
     std::unique_ptr<TGEDFolderList> m_oGEDFolderList;
-    std::unique_ptr<TGEDMetadata> m_oGEDMetadata;
     std::unique_ptr<TGEDChooserTrees> m_GEDTrees;
-    std::unique_ptr<TAccountingDocMetadata> m_oAccountingDocMetadata;
     std::unique_ptr<TQynSizeConstraints> FPanSelectItemSizeConstraints;
     std::unique_ptr<KeepAlivePing> m_KeepAlive;
 

@@ -1,13 +1,18 @@
 // The metadata panels' widgets driven as a user would: filling, typing, the classification
 // month, the name, the type-or-folder chooser and the multi-document edit.
 
+#include "app/acquire/CompanySession.h"
 #include "app/acquire/GEDChooserTrees.h"
+#include "app/acquire/TrayDocuments.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
 #include "app/acquire/gui/AcquireUi.h"
+#include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyPanel.h"
+#include "platform/imaging/TiffWriter.h"
 #include "workspace/GEDMetadataMulti.h"
+#include "workspace/WorkspaceManager.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -318,4 +323,86 @@ TEST_F(MetadataPanelTest, MultiEditAppliesOnlyTheMarkedFields)
     m_Panel->SetGEDPanelVisible(true, false);
     EXPECT_FALSE(m_Ui.PanGED_Type->font().bold()) << "leaving the multi edit drops the bold";
     EXPECT_FALSE(m_Ui.mmGED_Complement->font().bold());
+}
+
+namespace {
+
+void WriteTiff(const QString &i_Path)
+{
+    QImage page(64, 32, QImage::Format_Mono);
+    page.fill(1);
+    imaging::TiffPageParams g4;
+    g4.compression = imaging::TiffCompression::G4;
+    g4.bitsPerSample = 1;
+    QString error;
+    ASSERT_TRUE(imaging::TiffWriter::writeAll(i_Path, {page}, g4, &error)) << error.toStdString();
+}
+
+// The panel over the real documents of a company's document-management tray.
+class MetadataPanelDocumentsTest : public MetadataPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        MetadataPanelTest::SetUp();
+        m_Docs.AddSaveHandlers(m_Tables.Handlers());
+        m_Tables.Handlers().ViewPage = [](const QString &, int) {};
+        m_Tables.Build();
+        CompanyChoice c;
+        c.WorkingDir = m_Dir.path();
+        c.FirmId = "12";
+        c.CompanyId = "345";
+        c.bGedTray = true;
+        m_Ged = m_Dir.path() + "/Documents/12/345/GED";
+        QDir().mkpath(m_Ged);
+        WriteTiff(m_Ged + "/Other.tif");
+        WriteTiff(m_Ged + "/Scan.tif");
+        ASSERT_TRUE(m_Session.Open(c));
+        m_Panel->BindDocuments(m_Docs);
+        m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Ged));
+        ASSERT_EQ(m_Docs.Count(), 2);
+    }
+
+    QString m_Ged;
+    TWorkspaceManager m_Workspaces;
+    TSupportedFileTables m_Tables;
+    TCompanySession m_Session{m_Workspaces, m_Tables};
+    TTrayDocuments m_Docs{m_Session};
+};
+
+} // namespace
+
+// Renaming a document in the panel renames its file and its metadata together when the document
+// is left; a name another document of the tray holds is refused with the warning, and the file
+// and its metadata keep their name.
+TEST_F(MetadataPanelDocumentsTest, RenameFollowsTheCommitAllOrNothing)
+{
+    ASSERT_TRUE(m_Docs.Open(m_Docs.IndexOfName("Scan")));
+    EXPECT_TRUE(m_Ui.PanMetadataGED->isVisible());
+    EXPECT_FALSE(m_Ui.PanMetadataClassic->isVisible());
+    EXPECT_EQ(m_Ui.tbGED_FileName->text(), "Scan");
+    EXPECT_FALSE(m_Docs.Status().bMetadataModified) << "opening is not a change";
+
+    m_Ui.tbGED_FileName->selectAll();
+    QTest::keyClicks(m_Ui.tbGED_FileName, "Facture");
+    QTest::mouseClick(m_Ui.ckbGED_Vintage, Qt::LeftButton);
+    m_Ui.dtpGED_Vintage->calendarWidget()->window()->hide();
+    EXPECT_TRUE(m_Docs.Status().bMetadataModified);
+    ASSERT_TRUE(m_Docs.Open(m_Docs.IndexOfName("Other")));
+    EXPECT_TRUE(QFileInfo::exists(m_Ged + "/Facture.tif"));
+    EXPECT_FALSE(QFileInfo::exists(m_Ged + "/Scan.tif"));
+    const auto renamed = Loaded(m_Ged + "/Facture.tif");
+    EXPECT_EQ(renamed->StrName(), "Facture");
+    EXPECT_TRUE(renamed->HasVintage());
+    EXPECT_FALSE(QFileInfo::exists(m_Ged + "/metadatas/Scan.tif.mdt"));
+
+    // "Other" may not take the name "Facture".
+    m_Ui.tbGED_FileName->selectAll();
+    QTest::keyClicks(m_Ui.tbGED_FileName, "Facture");
+    ASSERT_TRUE(m_Docs.Open(m_Docs.IndexOfName("Facture")));
+    EXPECT_TRUE(QFileInfo::exists(m_Ged + "/Other.tif"));
+    EXPECT_EQ(Loaded(m_Ged + "/Other.tif")->StrName(), "Other");
+    ASSERT_FALSE(m_Notifier.Notices().isEmpty());
+    EXPECT_EQ(m_Notifier.Notices().last().Message, "Ce nom de document est déjà utilisé.");
+    EXPECT_EQ(m_Ui.tbGED_FileName->text(), "Facture") << "the open document's own name";
 }
