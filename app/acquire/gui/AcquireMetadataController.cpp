@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -158,6 +159,7 @@ void TAcquireMetadataController::Connect()
     ui.PanGED_Type->installEventFilter(this);
     ui.panGED_Vintage->installEventFilter(this);
     ui.dtpGED_Vintage->installEventFilter(this);
+    ui.dtpGED_CreatedAt->installEventFilter(this);
 }
 
 bool TAcquireMetadataController::eventFilter(QObject *i_Watched, QEvent *i_Event)
@@ -170,6 +172,19 @@ bool TAcquireMetadataController::eventFilter(QObject *i_Watched, QEvent *i_Event
     if (i_Watched == m_Ui.panGED_Vintage && i_Event->type() == QEvent::MouseButtonPress) {
         m_Ui.ckbGED_Vintage->setChecked(true);
         VintageClicked(true);
+        return true;
+    }
+    if ((i_Watched == m_Ui.dtpGED_Vintage || i_Watched == m_Ui.dtpGED_CreatedAt) &&
+        i_Event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(i_Event)->key() == Qt::Key_F4 &&
+        static_cast<QKeyEvent *>(i_Event)->modifiers() == Qt::NoModifier) {
+        // F4 opens a picker's calendar, which the picker itself opens only for a press on its
+        // arrow.
+        auto *picker = static_cast<QDateTimeEdit *>(i_Watched);
+        const QPointF arrow(picker->width() - 4, picker->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, arrow, picker->mapToGlobal(arrow),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(picker, &press);
         return true;
     }
     if (i_Watched == m_Ui.dtpGED_Vintage && i_Event->type() == QEvent::Resize)
@@ -509,14 +524,13 @@ void TAcquireMetadataController::VintageClicked(bool i_bByUser)
     GEDFieldChanged(TeGEDControl::Vintage);
     if (!i_bByUser || !m_Ui.ckbGED_Vintage->isChecked())
         return;
-    // Ticking by hand opens the month's calendar: the picker opens it for a press on its arrow
-    // (it has no key for it).
+    // Ticking by hand opens the month's calendar: F4 on the picker.
     QDateTimeEdit *picker = m_Ui.dtpGED_Vintage;
     picker->setFocus();
-    const QPointF arrow(picker->width() - 4, picker->height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, arrow, picker->mapToGlobal(arrow), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F4, Qt::NoModifier);
     QCoreApplication::sendEvent(picker, &press);
+    QCoreApplication::sendEvent(picker, &release);
 }
 
 // ---- Type-or-folder chooser -------------------------------------------------------------------

@@ -163,6 +163,12 @@ TEST_F(MetadataPanelTest, ClassificationMonth)
     EXPECT_FALSE(m_Ui.dtpGED_Vintage->isEnabled());
     EXPECT_TRUE(m_Ui.panGED_Vintage->isVisible());
 
+    // F4 opens the calendar of "Emis le" too.
+    m_Ui.dtpGED_CreatedAt->setFocus();
+    QTest::keyClick(m_Ui.dtpGED_CreatedAt, Qt::Key_F4);
+    EXPECT_TRUE(m_Ui.dtpGED_CreatedAt->calendarWidget()->isVisible());
+    m_Ui.dtpGED_CreatedAt->calendarWidget()->window()->hide();
+
     // "Emis le" keeps within 1875-01-01 and 60 months ahead.
     m_Ui.dtpGED_CreatedAt->setDateTime(QDateTime(QDate(1800, 1, 1), QTime(0, 0)));
     EXPECT_EQ(m_Ui.dtpGED_CreatedAt->date(), QDate(1875, 1, 1));
