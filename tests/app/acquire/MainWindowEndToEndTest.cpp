@@ -4,12 +4,13 @@
 
 #include "StandinServer.h"
 
-#include "app/shell/DataModuleS.h"
-#include "app/shell/LoginController.h"
-#include "app/shell/RestClientAdapters.h"
+#include "app/acquire/gui/AcquireMetadataController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/F_Acquire.h"
+#include "app/shell/DataModuleS.h"
+#include "app/shell/LoginController.h"
+#include "app/shell/RestClientAdapters.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
@@ -25,11 +26,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -88,13 +91,34 @@ std::string DemoData()
                        {"required", json::array()},
                        {"accounting_firm", {{"id", 21}, {"label", "Cabinet Solo"}}},
                        {"firms", json::array({21, 22})},
-                       {"ged_access", false}}})},
+                       {"ged_access", false}},
+                      {{"id", 3003},
+                       {"email", "ged@example.test"},
+                       {"password", "demo"},
+                       {"otp", "111111"},
+                       {"firstname", "Gaelle"},
+                       {"lastname", "Ged"},
+                       {"profile", 2},
+                       {"roles", json::array({"ROLE_USER"})},
+                       {"required", json::array()},
+                       {"accounting_firm", {{"id", 21}, {"label", "Cabinet Solo"}}},
+                       {"firms", json::array({21})},
+                       {"ged_access", true}}})},
         {"firms", json::array({{{"id", 21}, {"corporate_name", "Cabinet Solo"}},
                                {{"id", 22}, {"corporate_name", "Cabinet Multi"}}})},
         {"companies", companies},
         {"journals", journals},
-        {"ged_types", json::array()},
-        {"ged_folders", json::array()},
+        {"ged_types",
+         json::array(
+             {{{"id", 1}, {"translatedName", "Exercice"}, {"type", "fy"}},
+              {{"id", 2},
+               {"parentId", 1},
+               {"translatedName", "Factures"},
+               {"pathName", "Exercice/Factures"},
+               {"type", "file"}},
+              {{"id", 3}, {"parentId", 1}, {"translatedName", "Avoirs"}, {"type", "file"}}})},
+        {"ged_folders", json::array({{{"id", 7}, {"parent", 0}, {"name", "Contrats"}},
+                                     {{"id", 8}, {"parent", 7}, {"name", "Baux"}}})},
         {"update", {{"version", "0.0.1"}}}};
     return data.dump();
 }
@@ -283,6 +307,37 @@ TEST_F(MainWindowEndToEnd, SeveralFirmsPagingSearchAndClose)
                              "supprimés définitivement."));
     EXPECT_TRUE(QFileInfo::exists(docs + "/Trash/Document 0001.tif"));
     EXPECT_EQ(m_Restarts, 0);
+}
+
+// Document management: the type and folder lists read from the server once for the company,
+// merged under the box's node and the types; the chooser filters them as the user types and
+// takes a type of kind "file".
+TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
+{
+    LogInAndShow("ged@example.test");
+    TAcquireUi &ui = m_Frm->Ui();
+    EXPECT_EQ(RequestCount("GET", "/types.json"), 1);
+    EXPECT_EQ(RequestCount("GET", "/folders.json"), 1);
+    EXPECT_EQ(ui.labGEDType->text(), QStringLiteral("Type de pièce"));
+
+    TAcquireMetadataController &panel = m_Frm->Metadata();
+    ui.PanMetadataGED->show();
+    panel.ShowGEDChooser(true);
+    QAbstractItemModel *shown = ui.TVSelectArboGED->model();
+    ASSERT_EQ(shown->rowCount(), 2) << "the box with its folders, then the types";
+    EXPECT_EQ(shown->index(1, 0).data().toString(), QStringLiteral("Exercice"));
+    EXPECT_EQ(shown->rowCount(shown->index(0, 0)), 1);
+
+    QTest::keyClicks(ui.EFiltreTypeGED, "fact");
+    QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(), 1, 5000);
+    const QModelIndex factures = shown->index(0, 0, shown->index(0, 0));
+    ASSERT_EQ(factures.data().toString(), QStringLiteral("Factures"));
+    QTest::mouseClick(ui.TVSelectArboGED->viewport(), Qt::LeftButton, {},
+                      ui.TVSelectArboGED->visualRect(factures).center());
+    EXPECT_FALSE(ui.PanSelectArboDoc->isVisible());
+    EXPECT_EQ(ui.PanGED_Type->Caption(), QStringLiteral(" Factures"));
+    EXPECT_EQ(ui.PanGED_Type->toolTip(), QStringLiteral("Factures"));
+    EXPECT_EQ(RequestCount("GET", "/types.json"), 1) << "filtering asks nothing of the server";
 }
 
 } // namespace
