@@ -82,6 +82,7 @@ public:
                               TFuncAppClosing i_Closing);
     // What a failed connection check does; by default DefaultRestart.
     void SetRestartHook(TFuncRestart i_Restart) { m_Restart = std::move(i_Restart); }
+    const TFuncRestart &RestartHook() const { return m_Restart; }
     // Quits the application and, once it has shut down, starts the program again.
     static void DefaultRestart();
 

@@ -1,8 +1,8 @@
 #include "app/importsend/FileImporter.h"
 
 #include "app/importsend/FreeFileName.h"
+#include "app/importsend/ImportSendUI.h"
 #include "app/importsend/RoadFormat.h"
-#include "app/importsend/RoadUserInterface.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
@@ -36,7 +36,7 @@ QString ShortName(const QString &i_StrFile)
 
 } // namespace
 
-TFileImporter::TFileImporter(IRoadUserInterface *zeUI, TQynNotifier *zeNotifier)
+TFileImporter::TFileImporter(IImportSendUI *zeUI, TQynNotifier *zeNotifier)
     : m_UI(zeUI)
     , m_Notifier(zeNotifier)
 {}
@@ -57,7 +57,7 @@ void TFileImporter::ProcessMessage_Converter(const TQynProcessMessage *i_Message
                                                       {FMemoProgPanelMainCaption,
                                                        QString::number(progress->CurrentPage()),
                                                        QString::number(progress->TotalPage())});
-    m_UI->ProgressCaption(IRoadUserInterface::TeProgressPanel::Import, caption);
+    m_UI->ProgressCaption(IImportSendUI::TeProgressPanel::Import, caption);
 }
 
 QString TFileImporter::RenderIntoTray(const QString &i_StrSource,
@@ -198,8 +198,8 @@ QString TFileImporter::ConvertFileOnImport(const TListSupportedFile *i_List,
         return result;
 
     // A rendering without its registered source would lose the dropped file: undo it.
-    if (!m_CurrentDSM ||
-        !m_CurrentDSM->AddAFile(i_StrSource, info.PageCount(), info.Threshold(), result)) {
+    const IDSMPtr dsm = CurrentDSM();
+    if (!dsm || !dsm->AddAFile(i_StrSource, info.PageCount(), info.Threshold(), result)) {
         QynTrace(QStringLiteral("!!! %1 not registered in the repository").arg(i_StrSource));
         QFile::remove(result);
         return {};
@@ -229,8 +229,9 @@ bool TFileImporter::SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDT
 void TFileImporter::RemoveImported(const QString &i_StrTrayFile)
 {
     QFile::remove(i_StrTrayFile);
-    if (m_CurrentDSM && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
-        m_CurrentDSM->DeleteDocumentRef(i_StrTrayFile);
+    const IDSMPtr dsm = CurrentDSM();
+    if (dsm && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
+        dsm->DeleteDocumentRef(i_StrTrayFile);
 }
 
 void TFileImporter::ReportRefused(const QStringList &i_Refused)
@@ -248,11 +249,13 @@ void TFileImporter::ReportRefused(const QStringList &i_Refused)
 TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
                                                 const QString &i_StrTrayDir,
                                                 const TListSupportedFile &i_List, bool i_bGEDTray,
-                                                const TFuncOnImported &i_OnImported)
+                                                const TFuncOnImported &i_OnImported,
+                                                const QStringList &i_Refused)
 {
     TImportResult result;
+    result.Refused = i_Refused;
     const int n = static_cast<int>(i_Files.size());
-    using Panel = IRoadUserInterface::TeProgressPanel;
+    using Panel = IImportSendUI::TeProgressPanel;
     if (m_UI) {
         m_UI->BeginBusy();
         m_UI->ProgressOpen(Panel::Import, qynTr("Veuillez patienter..."), n + 1);
@@ -260,7 +263,7 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
     // The panel closes and the window comes back also when something throws.
     struct TRestore
     {
-        IRoadUserInterface *UI;
+        IImportSendUI *UI;
         ~TRestore()
         {
             if (UI) {

@@ -16,7 +16,7 @@
 #include <QStringList>
 #include <functional>
 
-class IRoadUserInterface;
+class IImportSendUI;
 class TQynNotifier;
 struct TSupportedFileHandlers;
 
@@ -39,17 +39,19 @@ class TFileImporter
 public:
     static constexpr int ImportThreshold = 170;
 
-    TFileImporter(IRoadUserInterface *zeUI, TQynNotifier *zeNotifier);
+    TFileImporter(IImportSendUI *zeUI, TQynNotifier *zeNotifier);
 
-    // The repository of the current company (set on every company change).
-    void SetCurrentDSM(IDSMPtr i_DSM) { m_CurrentDSM = std::move(i_DSM); }
+    // Where the current company's repository is read, at each import (never a copy taken when
+    // the company was chosen).
+    using TFuncCurrentDSM = std::function<IDSMPtr()>;
+    void SetRepository(TFuncCurrentDSM i_CurrentDSM) { m_CurrentDSMOf = std::move(i_CurrentDSM); }
     // Visibility of new document-management documents (from the user's profile).
     void SetGEDDefaultValues(const QString &i_StrUserMail, TGEDMetadata::TeDocumentAccess i_Access)
     {
         m_StrUserMail = i_StrUserMail;
         m_eGEDDefaultAccess = i_Access;
     }
-    const IDSMPtr &CurrentDSM() const { return m_CurrentDSM; }
+    IDSMPtr CurrentDSM() const { return m_CurrentDSMOf ? m_CurrentDSMOf() : IDSMPtr(); }
 
     // The import handlers for the supported-file tables.
     QString ConvertOnImport_TIF(const QString &i_StrSource, const QString &i_StrDestinationDir,
@@ -73,11 +75,13 @@ public:
 
     // A drop of i_Files on the tray folder i_StrTrayDir with its table: progress panel, one
     // document per accepted file (OnImported called for each), error box per failure, one
-    // warning balloon for the refused files. i_bGEDTray selects the metadata kind.
+    // warning balloon for the refused files, after i_Refused (what the drop itself refused:
+    // folders, remote addresses). i_bGEDTray selects the metadata kind.
     using TFuncOnImported = std::function<void(const TImportedDocument &)>;
     TImportResult ImportDroppedFiles(const QStringList &i_Files, const QString &i_StrTrayDir,
                                      const TListSupportedFile &i_List, bool i_bGEDTray,
-                                     const TFuncOnImported &i_OnImported = {});
+                                     const TFuncOnImported &i_OnImported = {},
+                                     const QStringList &i_Refused = {});
 
     // The converters' progress: pump, then "<caption>, page n/m...".
     void ProcessMessage_Converter(const TQynProcessMessage *i_Message);
@@ -96,9 +100,9 @@ private:
     void RemoveImported(const QString &i_StrTrayFile);
     void ReportRefused(const QStringList &i_Refused);
 
-    IRoadUserInterface *m_UI;
+    IImportSendUI *m_UI;
     TQynNotifier *m_Notifier;
-    IDSMPtr m_CurrentDSM;
+    TFuncCurrentDSM m_CurrentDSMOf;
     QString FMemoProgPanelMainCaption;
     QString m_StrUserMail;
     TGEDMetadata::TeDocumentAccess m_eGEDDefaultAccess = TGEDMetadata::eAccess_NotVisible;

@@ -2,10 +2,11 @@
 
 // The send of the journal trays ("Envoyer"): after the user's confirmation, every document of
 // the journal trays is checked (present, readable, below 90,000,000 bytes; for a read-only
-// document its source file too), turned into its file to send, uploaded, archived and removed
-// from its tray; one summary request reports the per-journal counts; then the
+// document its source file too), then sent one by one (TSendAttempt: uploaded, archived and
+// removed from its tray); one summary request reports the per-journal counts; then the
 // document-management tray is sent unless the user aborted. Dialogs go through TqynDialog,
-// notices through the notifier, windows and panels through IRoadUserInterface.
+// notices through the notifier, windows and panels through IImportSendUI, requests through
+// the send servers. The program's "send running" flag is set for the whole send.
 
 #include "app/acquire/MainWindowTypes.h"
 #include "app/importsend/SendContext.h"
@@ -14,8 +15,8 @@
 #include <QList>
 #include <QStringList>
 
-class IRoadUserInterface;
-class TFrmREST;
+class IImportSendUI;
+class ISendServer;
 class TQynNotifier;
 class TSupportedFileTables;
 
@@ -38,9 +39,11 @@ public:
     static constexpr qint64 MaxFileSize = 90000000;
     static constexpr int PingEvery = 30;
 
-    TJournalSender(TSendContext i_Context, TFrmREST &zeRest, TFrmREST *zeRestGED,
-                   const TSupportedFileTables &i_Tables, IRoadUserInterface &zeUI,
-                   TQynNotifier *zeNotifier);
+    // io_bEnvoiEnCours is the program's one "send running" flag (the hourly ping and the
+    // processing panel read it); zeServerGED may be null (no document-management send).
+    TJournalSender(TSendContext i_Context, ISendServer &zeServer, ISendServer *zeServerGED,
+                   const TSupportedFileTables &i_Tables, IImportSendUI &zeUI,
+                   TQynNotifier *zeNotifier, bool &io_bEnvoiEnCours);
 
     // The question, then the whole send. The caller recounts the trays and shows the unfiled
     // tray afterwards.
@@ -53,25 +56,16 @@ public:
     // Exists, can be read and is below MaxFileSize.
     static bool IsSendable(const QString &i_StrFile);
 
-    // m_bEnvoiEnCours: true while a send runs (the hourly ping skips its tick).
-    bool IsSending() const { return m_bEnvoiEnCours; }
-
 private:
     void SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &io_Outcome);
-    // One document: attempts until sent, given up or aborted. Returns the last dialog result.
-    int SendOne(const TSMyInfoFile &i_Info, int i_Index, TSendOutcome &io_Outcome);
     void SendSummary(TSendOutcome &io_Outcome);
 
     TSendContext m_Context;
-    TFrmREST &m_Rest;
-    TFrmREST *m_RestGED;
+    ISendServer &m_Server;
+    ISendServer *m_ServerGED;
     const TSupportedFileTables &m_Tables;
-    IRoadUserInterface &m_UI;
+    IImportSendUI &m_UI;
     TQynNotifier *m_Notifier;
+    bool &m_bEnvoiEnCours;
     QDateTime m_dtSend;
-    bool m_bEnvoiEnCours = false;
-    bool m_bRestartAsked = false;
-    // The login is checked before the first upload of a send, also when the first documents
-    // failed their conversion and were skipped.
-    bool m_bUploadTried = false;
 };

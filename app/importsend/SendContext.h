@@ -1,16 +1,14 @@
 #pragma once
 
 // What a send needs to know about the chosen company: its folders, ids, journals, books and
-// repository, whether the document-management tray goes too, and what a lost login does.
+// repository, and whether the document-management tray goes too.
 
 #include "app/importsend/RoadFormat.h"
-#include "server/f_REST.h"
 #include "workspace/CompanyDataWrapper.h"
 #include "workspace/DSM.h"
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 struct TSendContext
 {
@@ -25,18 +23,13 @@ struct TSendContext
     IDSMPtr CurrentDSM;                           // the company's repository
     bool bSendGEDTray = false;                    // GED enabled and the user has access
     QString StrGEDFolder = QStringLiteral("GED"); // the document-management tray's folder
-    // Run once the send has ended when the login proved lost before the first upload; empty:
-    // TFrmREST::DefaultRestart.
-    std::function<void()> Restart;
-
-    std::function<void()> RestartOrDefault() const
-    {
-        return Restart ? Restart : std::function<void()>(&TFrmREST::DefaultRestart);
-    }
-
     // The send's balloons: "<company> : <text>", i_StrText already translated.
     QString CompanyNotice(const QString &i_StrText) const
     {
-        return TRoadFormat::Format(QStringLiteral("%s : %s"), {StrCompanyName, i_StrText});
+        return CompanyNotice(StrCompanyName, i_StrText);
+    }
+    static QString CompanyNotice(const QString &i_StrCompanyName, const QString &i_StrText)
+    {
+        return TRoadFormat::Format(QStringLiteral("%s : %s"), {i_StrCompanyName, i_StrText});
     }
 };

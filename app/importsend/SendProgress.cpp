@@ -1,21 +1,21 @@
 #include "app/importsend/SendProgress.h"
 
+#include "app/importsend/ImportSendUI.h"
 #include "app/importsend/RoadFormat.h"
-#include "app/importsend/RoadUserInterface.h"
 #include "foundation/QynTranslate.h"
 
-TSendProgress::TSendProgress(IRoadUserInterface &zeUI, int i_iCount)
+TSendProgress::TSendProgress(IImportSendUI &zeUI, int i_iCount)
     : m_UI(zeUI)
     , m_iCount(i_iCount)
 {
-    m_UI.ProgressOpen(IRoadUserInterface::TeProgressPanel::Send,
+    m_UI.ProgressOpen(IImportSendUI::TeProgressPanel::Send,
                       qynTr("Veuillez patienter pendant l'envoi..."), i_iCount + 1);
 }
 
 void TSendProgress::Step(int i_iIndex)
 {
     m_UI.ProgressStep(
-        IRoadUserInterface::TeProgressPanel::Send,
+        IImportSendUI::TeProgressPanel::Send,
         TRoadFormat::Format(qynTr("Veuillez patienter pendant l'envoi (%d sur %d)..."),
                             {QString::number(i_iIndex + 1), QString::number(m_iCount)}));
 }

@@ -5,16 +5,16 @@
 // "(i sur n)" caption and gauge step per document. Closing stays with the caller's end-of-send
 // guard, which also runs when the send stops early.
 
-class IRoadUserInterface;
+class IImportSendUI;
 
 class TSendProgress
 {
 public:
-    TSendProgress(IRoadUserInterface &zeUI, int i_iCount);
+    TSendProgress(IImportSendUI &zeUI, int i_iCount);
     // Caption of the document of 0-based index i_iIndex, and one gauge step.
     void Step(int i_iIndex);
 
 private:
-    IRoadUserInterface &m_UI;
+    IImportSendUI &m_UI;
     int m_iCount;
 };

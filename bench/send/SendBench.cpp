@@ -6,9 +6,10 @@
 
 #include "StandinProcess.h"
 #include "app/importsend/FileImporter.h"
+#include "app/importsend/ImportSendUI.h"
 #include "app/importsend/JournalSender.h"
-#include "app/importsend/RoadUserInterface.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "app/shell/RestSendServer.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "scanning/SendConverter.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-class TQuietUI : public IRoadUserInterface
+class TQuietUI : public IImportSendUI
 {
 public:
     IServerResponseView *ServerErrorWindow() override { return nullptr; }
@@ -140,14 +141,16 @@ int main(int argc, char **argv)
     context.JournalIds = {"ACH"};
     context.CompanyDataW = &company;
     context.CurrentDSM = dsm;
-    context.Restart = [] {};
+    rest.SetRestartHook([] {});
+    TRestSendServer server(&rest);
+    bool bSending = false;
 
     const long rssBefore = PeakRss_kB();
     dialog->QueueAnswer(QynDialogResult::Yes);
     QElapsedTimer timer;
     timer.start();
     const TSendOutcome outcome =
-        TJournalSender(context, rest, nullptr, tables, ui, &notifier).BtnEnvoyerClick();
+        TJournalSender(context, server, nullptr, tables, ui, &notifier, bSending).BtnEnvoyerClick();
     const double elapsed_ms = double(timer.nsecsElapsed()) / 1e6;
     const long rssAfterSend = PeakRss_kB();
     printf("documents sent         : %d of %d (2 pages each)\n", outcome.iSent, documents);
@@ -170,7 +173,7 @@ int main(int argc, char **argv)
     dialog->QueueAnswer(QynDialogResult::Yes);
     timer.restart();
     const TSendOutcome large =
-        TJournalSender(context, rest, nullptr, tables, ui, &notifier).BtnEnvoyerClick();
+        TJournalSender(context, server, nullptr, tables, ui, &notifier, bSending).BtnEnvoyerClick();
     printf("80 MB read-only upload : %s in %.0f ms\n", large.iSent == 1 ? "sent" : "NOT sent",
            double(timer.nsecsElapsed()) / 1e6);
     printf("peak RSS after it      : %ld kB (growth %ld kB for an 81920 kB file)\n", PeakRss_kB(),

@@ -22,7 +22,7 @@ protected:
     FileImporterTest()
         : m_Importer(&m_UI, &m_Notifier)
     {
-        m_Importer.SetCurrentDSM(m_Company.DSM());
+        m_Importer.SetRepository([this] { return IDSMPtr(m_Company.DSM()); });
         TSupportedFileHandlers handlers;
         m_Importer.AddImportHandlers(handlers);
         m_Tables.RegisterSupportedFiles(handlers);
@@ -52,7 +52,7 @@ protected:
     }
 
     TRoadCompany m_Company;
-    TRecordingRoadUI m_UI;
+    TRecordingImportSendUI m_UI;
     TQynRecordingNotifier m_Notifier;
     std::shared_ptr<TQynRecordingDialog> m_Dialog = std::make_shared<TQynRecordingDialog>();
     TQynDialogScope m_DialogScope{m_Dialog};
@@ -210,4 +210,39 @@ TEST_F(FileImporterTest, MetadataThatCannotBeWrittenUndoesTheImport)
               QStringList({"metadatas"}));
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
     EXPECT_TRUE(QFileInfo::exists(Dropped("Signe.pdf")));
+}
+
+// A file dropped from a path longer than 255 characters is imported whole; what the drop itself
+// refused (a folder, a remote address) joins the one balloon; each import registers its source
+// in the repository current at that moment, not in one taken earlier.
+TEST_F(FileImporterTest, LongPathsDropRefusalsAndTheCurrentRepository)
+{
+    QString deep = m_Company.Root() + "/drop";
+    while (deep.size() < 300)
+        deep += "/un dossier au nom assez long";
+    const QString longPdf = deep + "/Facture de mars.pdf";
+    WritePdf(longPdf, 1);
+    ASSERT_GT(longPdf.size(), 255);
+
+    TRoadCompany other;
+    IDSMPtr current = m_Company.DSM();
+    m_Importer.SetRepository([&current] { return current; });
+    TImportResult result = m_Importer.ImportDroppedFiles(
+        {longPdf}, m_Company.Tray("ACH"), m_Tables.OfTray(false), false, {},
+        {"Factures 2024", "Devis.pdf"});
+    ASSERT_EQ(result.Imported.size(), 1);
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 1);
+    EXPECT_EQ(result.Refused, QStringList({"Factures 2024", "Devis.pdf"}));
+    ASSERT_EQ(m_Notifier.Notices().size(), 1);
+    EXPECT_EQ(m_Notifier.Notices()[0].Message,
+              QString("Les fichiers suivants ne peuvent pas être importés :\n"
+                      "Factures 2024, Devis.pdf."));
+
+    current = other.DSM();
+    result = m_Importer.ImportDroppedFiles({longPdf}, other.Tray("ACH"), m_Tables.OfTray(false),
+                                           false);
+    ASSERT_EQ(result.Imported.size(), 1);
+    EXPECT_EQ(other.DSM()->GetFileCount(), 1);
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 1);
+    other.ExpectCountsMatchRecount();
 }

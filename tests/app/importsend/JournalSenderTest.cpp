@@ -190,12 +190,12 @@ TEST_F(SendFixture, SizeLimitRefusesTheWholeSend)
 }
 
 // 61 files: the token check pings before the 1st upload, the send before the 30th and the
-// 60th; the hourly keep-alive skips its ticks while the send runs and pings again after it.
+// 60th; the hourly keep-alive, reading the program's one "send running" flag, skips its ticks
+// while the send runs and pings again after it.
 TEST_F(SendFixture, PingsEveryThirtiethUploadAndKeepAliveWaits)
 {
     MakeReadOnlyDocuments("ACH", 61);
-    KeepAlivePing keepAlive([this] { m_Rest.REST_Ping(); },
-                            [this] { return m_pSender != nullptr && m_pSender->IsSending(); });
+    KeepAlivePing keepAlive([this] { m_Rest.REST_Ping(); }, [this] { return m_bEnvoiEnCours; });
     m_UI.OnProcessMessages = [&] { keepAlive.Tick(); };
 
     const TSendOutcome outcome = Send();
@@ -389,6 +389,10 @@ TEST_F(SendFixture, LostLoginAbortsThenRestarts)
         EXPECT_EQ(outcome.iSent, 0);
         EXPECT_EQ(outcome.iGEDSent, c.gedSent);
         EXPECT_EQ(m_iRestarts, 1);
+        // The clients' own restart hooks are back.
+        m_Rest.RestartHook()();
+        m_RestGED.RestartHook()();
+        EXPECT_EQ(m_iRestarts, 3);
         EXPECT_EQ(Traffic(), QStringList({"ping"}));
         EXPECT_TRUE(m_UI.ServerErrors.isEmpty());
         EXPECT_TRUE(m_Notifier.Notices().isEmpty());

@@ -12,34 +12,34 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-void TRecordingRoadUI::SetMessage(const QString &i_StrMsg, const QByteArray *)
+void TRecordingImportSendUI::SetMessage(const QString &i_StrMsg, const QByteArray *)
 {
     ServerErrors.append(i_StrMsg);
 }
 
-int TRecordingRoadUI::ShowModal()
+int TRecordingImportSendUI::ShowModal()
 {
     return ServerErrorAnswers.isEmpty() ? ServerResponse::mrIgnore : ServerErrorAnswers.takeFirst();
 }
 
-void TRecordingRoadUI::ProgressOpen(TeProgressPanel, const QString &i_StrCaption, int i_iMax)
+void TRecordingImportSendUI::ProgressOpen(TeProgressPanel, const QString &i_StrCaption, int i_iMax)
 {
     ++Opened;
     GaugeMax = i_iMax;
     Captions.append(i_StrCaption);
 }
 
-void TRecordingRoadUI::ProgressStep(TeProgressPanel, const QString &i_StrCaption)
+void TRecordingImportSendUI::ProgressStep(TeProgressPanel, const QString &i_StrCaption)
 {
     Captions.append(i_StrCaption);
 }
 
-void TRecordingRoadUI::ProgressCaption(TeProgressPanel, const QString &i_StrCaption)
+void TRecordingImportSendUI::ProgressCaption(TeProgressPanel, const QString &i_StrCaption)
 {
     Captions.append(i_StrCaption);
 }
 
-void TRecordingRoadUI::ProgressClose(TeProgressPanel)
+void TRecordingImportSendUI::ProgressClose(TeProgressPanel)
 {
     ++Closed;
 }

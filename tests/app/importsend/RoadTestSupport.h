@@ -4,7 +4,7 @@
 // in a temporary folder (documents, repository, archive), fixture files made with the real
 // tools, and the checks that no document is lost and that reference counts match a recount.
 
-#include "app/importsend/RoadUserInterface.h"
+#include "app/importsend/ImportSendUI.h"
 #include "foundation/QynFileTracer.h"
 #include "server/ServerResponseModel.h"
 #include "workspace/DocumentSourceManager.h"
@@ -24,7 +24,7 @@ inline void PrintTo(const QString &i_Str, std::ostream *o_Stream)
 }
 
 // Answers the server-error window from a script (Ignore once empty) and records what it shows.
-class TRecordingRoadUI : public IRoadUserInterface, public IServerResponseView
+class TRecordingImportSendUI : public IImportSendUI, public IServerResponseView
 {
 public:
     IServerResponseView *ServerErrorWindow() override { return this; }

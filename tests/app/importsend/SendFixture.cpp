@@ -36,7 +36,7 @@ SendFixture::SendFixture()
     TUserInfo user;
     EXPECT_TRUE(m_Rest.REST_GetUserInfo(user));
 
-    m_Importer.SetCurrentDSM(m_Company.DSM());
+    m_Importer.SetRepository([this] { return IDSMPtr(m_Company.DSM()); });
     TSupportedFileHandlers handlers;
     m_Importer.AddImportHandlers(handlers);
     handlers.ConvertOnSend_BlackAndWhite = m_Converter.BlackAndWhiteHandler();
@@ -56,7 +56,8 @@ SendFixture::SendFixture()
     m_Context.CompanyDataW = &m_CompanyData;
     m_Context.CurrentDSM = m_Company.DSM();
     m_Context.bSendGEDTray = true;
-    m_Context.Restart = [this] { ++m_iRestarts; };
+    m_Rest.SetRestartHook([this] { ++m_iRestarts; });
+    m_RestGED.SetRestartHook([this] { ++m_iRestarts; });
     for (const QString &tray : {"ACH", "VTE", "BQ1", "GED"})
         m_Company.Tray(tray);
 }
@@ -109,11 +110,10 @@ TSendOutcome SendFixture::Send(std::initializer_list<int> i_Answers)
     m_Dialog->QueueAnswer(QynDialogResult::Yes);
     for (const int answer : i_Answers)
         m_Dialog->QueueAnswer(answer);
-    TJournalSender sender(m_Context, m_Rest, &m_RestGED, m_Tables, m_UI, &m_Notifier);
-    m_pSender = &sender;
+    TJournalSender sender(m_Context, m_SendServer, &m_SendServerGED, m_Tables, m_UI, &m_Notifier,
+                          m_bEnvoiEnCours);
     const TSendOutcome outcome = sender.BtnEnvoyerClick();
-    m_pSender = nullptr;
-    EXPECT_FALSE(sender.IsSending());
+    EXPECT_FALSE(m_bEnvoiEnCours);
     EXPECT_EQ(m_UI.BusyDepth, 0);
     return outcome;
 }

@@ -10,6 +10,7 @@
 #include "app/importsend/FileImporter.h"
 #include "app/importsend/JournalSender.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "app/shell/RestSendServer.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "scanning/SendConverter.h"
@@ -55,7 +56,11 @@ protected:
     standin::TStandinServer m_Server;
     TFrmREST m_Rest;
     TFrmREST m_RestGED;
-    TRecordingRoadUI m_UI;
+    TRestSendServer m_SendServer{&m_Rest};
+    TRestSendServer m_SendServerGED{&m_RestGED, &m_Rest};
+    // The program's one "send running" flag.
+    bool m_bEnvoiEnCours = false;
+    TRecordingImportSendUI m_UI;
     TQynRecordingNotifier m_Notifier;
     std::shared_ptr<TQynRecordingDialog> m_Dialog = std::make_shared<TQynRecordingDialog>();
     TQynDialogScope m_DialogScope{m_Dialog};
@@ -65,6 +70,5 @@ protected:
     TCompanyDataWrapper m_CompanyData{"501", "Boulangerie Martin", "BM001"};
     TSendContext m_Context;
     int m_iRestarts = 0;
-    TJournalSender *m_pSender = nullptr; // during Send()
     bool m_bSnapshotTaken = false;
 };

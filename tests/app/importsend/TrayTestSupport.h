@@ -21,7 +21,7 @@ struct TTrayImport
         : Company(i_Company)
         , Importer(&UI, &Notifier)
     {
-        Importer.SetCurrentDSM(Company.DSM());
+        Importer.SetRepository([this] { return IDSMPtr(Company.DSM()); });
         TSupportedFileHandlers handlers;
         Importer.AddImportHandlers(handlers);
         Tables.RegisterSupportedFiles(handlers);
@@ -39,7 +39,7 @@ struct TTrayImport
     }
 
     const TRoadCompany &Company;
-    TRecordingRoadUI UI;
+    TRecordingImportSendUI UI;
     TQynRecordingNotifier Notifier;
     std::shared_ptr<TQynRecordingDialog> Dialog = std::make_shared<TQynRecordingDialog>();
     TQynDialogScope DialogScope{Dialog};

@@ -2,14 +2,14 @@
 
 // What the import and send flows need from the window besides message boxes (TqynDialog) and
 // notices (TQynNotifier): the server-error window, the progress panels, the busy state and
-// the message pump. The main window implements it; tests replace it with a recording double
-// that answers from a script. Everything is called on the UI thread.
+// the message pump. The main window's import and send controller implements it; tests replace
+// it with a recording double that answers from a script. Everything is called on the UI thread.
 
 #include <QString>
 
 class IServerResponseView;
 
-class IRoadUserInterface
+class IImportSendUI
 {
 public:
     // The two progress panels of the main window.
@@ -19,7 +19,7 @@ public:
         Send
     };
 
-    virtual ~IRoadUserInterface() = default;
+    virtual ~IImportSendUI() = default;
 
     // The server-error window in retry mode (Abandonner 3, Réessayer 4, Ignorer 5), shown by the
     // REST client's ErrorMsgShowModal; nullptr counts as "Ignorer".

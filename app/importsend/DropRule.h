@@ -1,0 +1,33 @@
+#pragma once
+
+// Which drops the main window takes, and what one holds. A drop is taken only on the views of
+// the current tray (its tree, its thumbnails, the document and page views, its help panel),
+// only while no send, scan or other import runs, and only when it offers addresses (as a file
+// manager does). Of the addresses, local files go to the import by their full paths, whatever
+// their length; folders and remote addresses are refused by name, like unsupported files.
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+class TDropRule
+{
+public:
+    struct TState
+    {
+        bool bHasCurrentTray = false;
+        bool bOverCurrentTrayView = false;
+        bool bSending = false;
+        bool bScanning = false;
+        bool bImporting = false;
+    };
+
+    struct TDroppedFiles
+    {
+        QStringList Files;   // full local paths, in drop order
+        QStringList Refused; // names of the folders and remote addresses, in drop order
+    };
+
+    static bool Accepts(const TState &i_State, const QList<QUrl> &i_Urls);
+    static TDroppedFiles Split(const QList<QUrl> &i_Urls);
+};

@@ -1,0 +1,125 @@
+#include "app/importsend/SendAttempt.h"
+
+#include "app/importsend/ImportSendUI.h"
+#include "app/importsend/RoadFormat.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynNotifier.h"
+#include "foundation/QynTranslate.h"
+#include "foundation/qynFile.h"
+#include "scanning/SendConverter.h"
+#include "workspace/MyMetadata.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+TSendAttempt::TSendAttempt(TParams i_Params)
+    : m_Params(std::move(i_Params))
+{}
+
+TSendAttempt::TParams TSendAttempt::CommonParams(const TSendContext &i_Context,
+                                                 ISendServer &zeServer, IImportSendUI &zeUI,
+                                                 TQynNotifier *zeNotifier)
+{
+    TParams params;
+    params.Server = &zeServer;
+    params.UI = &zeUI;
+    params.Notifier = zeNotifier;
+    params.StrTempDir = i_Context.StrRepertoireTemp;
+    params.DSM = i_Context.CurrentDSM;
+    params.StrCompanyName = i_Context.StrCompanyName;
+    return params;
+}
+
+bool TSendAttempt::IsSendable(const QString &i_StrFile, qint64 i_MaxFileSize)
+{
+    QFile file(i_StrFile);
+    if (i_StrFile.isEmpty() || !QFileInfo(i_StrFile).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return i_MaxFileSize <= 0 || file.size() < i_MaxFileSize;
+}
+
+TSendAttempt::TFileToSend TSendAttempt::Prepare(const QString &i_StrTrayFile, bool i_bReadOnly,
+                                                const QString &i_StrWorkDir) const
+{
+    TFileToSend file;
+    if (i_bReadOnly) {
+        // A read-only document travels as its stored source; only documents with page
+        // references have one.
+        if (m_Params.DSM && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
+            file.StrFile = m_Params.DSM->GetSourceFilenameByRenderFilename(i_StrTrayFile);
+        file.bSource = true;
+    } else
+        file.StrFile =
+            TSendConverter::ConvertFileOnSend(m_Params.Table, i_StrTrayFile, i_StrWorkDir);
+    if (!IsSendable(file.StrFile, m_Params.MaxFileSize))
+        file = {};
+    if (file.StrFile.isEmpty() && m_Params.UnpreparedFile == TeUnpreparedFile::SendTrayFile)
+        file = {i_StrTrayFile, false};
+    return file;
+}
+
+void TSendAttempt::NotifyError() const
+{
+    if (m_Params.Notifier)
+        m_Params.Notifier->Error(
+            qynTr("Envoi de document(s)"),
+            TRoadFormat::Format(QStringLiteral("%s : %s"),
+                                {m_Params.StrCompanyName,
+                                 qynTr("une erreur est survenue et nécessite votre attention.")}));
+}
+
+TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetadata &io_Metadata,
+                                          TUploadRequest i_Upload, const TSendArchive &i_Archive)
+{
+    ++m_iDocuments;
+    // Conversions go to a private folder: a converted file can never replace another file of
+    // the temporary folder (the repository's sources live there), and it goes with the folder.
+    const QTemporaryDir work(m_Params.StrTempDir + QStringLiteral("/.send-XXXXXX"));
+    TFileToSend file;
+    for (;;) {
+        if (m_Params.UI)
+            m_Params.UI->ProcessMessages();
+        if (file.StrFile.isEmpty())
+            file = Prepare(i_StrTrayFile, io_Metadata.ReadOnly(), work.path());
+        int answer = QynDialogResult::Ignore;
+        if (!file.StrFile.isEmpty()) {
+            i_Upload.StrFile = file.StrFile;
+            i_Upload.bCheckTokenBefore = m_iDocuments == 1 || !m_bUploadTried;
+            m_bUploadTried = true;
+            const ISendServer::TeUpload upload = m_Params.Server->SendImage(i_Upload);
+            if (upload == ISendServer::TeUpload::Sent) {
+                Archive(i_StrTrayFile, file, io_Metadata, i_Archive);
+                return TeResult::Sent;
+            }
+            if (upload == ISendServer::TeUpload::LoginLost)
+                return TeResult::LoginLost;
+            NotifyError();
+            answer = m_Params.Server->ShowLastError(m_Params.UI ? m_Params.UI->ServerErrorWindow()
+                                                                : nullptr);
+        } else {
+            NotifyError();
+            answer = TqynDialog::Retry(
+                TRoadFormat::Format(qynTr("Une erreur est survenue durant la conversion de %s."),
+                                    {QFileInfo(i_StrTrayFile).fileName()}) +
+                    QLatin1Char('\n') + qynTr("Voulez-vous essayer à nouveau ?"),
+                mbRetry);
+        }
+        if (answer == QynDialogResult::Abort)
+            return TeResult::Aborted;
+        if (answer != QynDialogResult::Retry)
+            return TeResult::Ignored;
+    }
+}
+
+void TSendAttempt::Archive(const QString &i_StrTrayFile, const TFileToSend &i_File,
+                           TMyMetadata &io_Metadata, const TSendArchive &i_Archive) const
+{
+    // A read-only document keeps its source (with the source's extension); any other keeps its
+    // tray file, not the conversion.
+    const QString keep = i_File.bSource ? i_File.StrFile : i_StrTrayFile;
+    const QString extension =
+        i_File.bSource ? QLatin1Char('.') + QFileInfo(i_File.StrFile).suffix() : QString();
+    i_Archive.ArchiveAndRemove(keep, i_StrTrayFile, extension, io_Metadata, m_Params.DSM);
+}
