@@ -1,0 +1,470 @@
+#include "app/acquire/TrayDocumentEditor.h"
+
+#include "app/acquire/TrayDocumentTransfer.h"
+#include "app/importsend/FreeFileName.h"
+#include "foundation/QynFileTracer.h"
+#include "platform/imaging/TiffReader.h"
+#include "platform/imaging/TiffWriter.h"
+#include "workspace/DocumentSourceManager.h"
+#include "workspace/MyMetadata.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+QString ExtensionOf(const QString &i_StrFile)
+{
+    const QString name = QFileInfo(i_StrFile).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString MetadataFileOf(const QString &i_StrFile)
+{
+    const QFileInfo info(i_StrFile);
+    return TMyMetadata::GetMetadataFilename(info.path(), info.fileName());
+}
+
+// Sorted, without repeats, all inside 0..i_Count-1; empty when one is outside.
+QList<int> NormalizedPages(QList<int> i_Pages, int i_Count)
+{
+    std::sort(i_Pages.begin(), i_Pages.end());
+    i_Pages.erase(std::unique(i_Pages.begin(), i_Pages.end()), i_Pages.end());
+    if (!i_Pages.isEmpty() && (i_Pages.first() < 0 || i_Pages.last() >= i_Count))
+        return {};
+    return i_Pages;
+}
+
+QList<int> Complement(const QList<int> &i_Pages, int i_Count)
+{
+    QList<int> rest;
+    for (int i = 0; i < i_Count; ++i)
+        if (!i_Pages.contains(i))
+            rest.append(i);
+    return rest;
+}
+
+QList<int> Range(int i_First, int i_End)
+{
+    QList<int> pages;
+    for (int i = i_First; i < i_End; ++i)
+        pages.append(i);
+    return pages;
+}
+
+TTrayEditResult Failed(const QString &i_StrError)
+{
+    TTrayEditResult result;
+    result.StrError = i_StrError;
+    QynTrace(QStringLiteral("!!! %1").arg(i_StrError));
+    return result;
+}
+
+} // namespace
+
+TTrayDocumentEditor::TTrayDocumentEditor(QString i_StrTrayFolder, IDSMPtr i_DSM,
+                                         TFuncNewMetadata i_NewMetadata)
+    : m_StrTrayFolder(std::move(i_StrTrayFolder))
+    , m_DSM(std::move(i_DSM))
+    , m_NewMetadata(std::move(i_NewMetadata))
+{}
+
+// ---- Names ----------------------------------------------------------------------------------
+
+QString TTrayDocumentEditor::FreeDocumentFilename(const QString &i_StrName,
+                                                  const QString &i_StrExt) const
+{
+    return TFreeFileName::GetFreeFilename(m_StrTrayFolder + QLatin1Char('/') + i_StrName + i_StrExt,
+                                          &TFreeFileName::IsTrayNameTaken);
+}
+
+bool TTrayDocumentEditor::IsEditableDocument(const QString &i_StrFile)
+{
+    return ExtensionOf(i_StrFile) == QLatin1String(".tif");
+}
+
+// ---- Page orders ----------------------------------------------------------------------------
+
+QList<int> TTrayDocumentEditor::DropOrder(int i_PageCount, QList<int> i_Selected, int i_Target)
+{
+    const QList<int> selected = NormalizedPages(std::move(i_Selected), i_PageCount);
+    if (selected.isEmpty() || i_Target < 0 || i_Target >= i_PageCount ||
+        selected.contains(i_Target))
+        return {};
+    QList<int> order = Complement(selected, i_PageCount);
+    const qsizetype target = order.indexOf(i_Target);
+    const bool downwards = selected.last() < i_Target;
+    const qsizetype at = downwards ? target + 1 : target;
+    for (qsizetype i = 0; i < selected.size(); ++i)
+        order.insert(at + i, selected[i]);
+    return order;
+}
+
+QList<int> TTrayDocumentEditor::MoveOrder(int i_PageCount, int i_From, int i_To)
+{
+    if (i_From < 0 || i_From >= i_PageCount || i_To < 0 || i_To >= i_PageCount || i_From == i_To)
+        return {};
+    QList<int> order = Range(0, i_PageCount);
+    order.move(i_From, i_To);
+    return order;
+}
+
+// ---- Building blocks ------------------------------------------------------------------------
+
+bool TTrayDocumentEditor::OpenDocument(const QString &i_StrFile, TOpenDocument &o_Doc,
+                                       QString &o_StrError) const
+{
+    if (!IsEditableDocument(i_StrFile)) {
+        o_StrError = QStringLiteral("%1 is not an editable TIFF document").arg(i_StrFile);
+        return false;
+    }
+    const std::unique_ptr<imaging::TiffReader> reader =
+        imaging::TiffReader::open(i_StrFile, &o_StrError);
+    if (!reader)
+        return false;
+    o_Doc.StrFile = i_StrFile;
+    o_Doc.iPageCount = reader->pageCount();
+    o_Doc.Refs = m_DSM ? m_DSM->LoadDocumentRef(i_StrFile, o_Doc.iPageCount) : nullptr;
+    if (!o_Doc.Refs) {
+        o_StrError = QStringLiteral("no page references for %1").arg(i_StrFile);
+        return false;
+    }
+    return true;
+}
+
+QList<TTrayDocumentEditor::TPageSource>
+TTrayDocumentEditor::PagesOf(const TOpenDocument &i_Doc, const QList<int> &i_Indexes) const
+{
+    QList<TPageSource> pages;
+    pages.reserve(i_Indexes.size());
+    for (const int index : i_Indexes)
+        pages.append({i_Doc.StrFile, index, i_Doc.Refs->GetPageRefList().MyGetItem(index)});
+    return pages;
+}
+
+void TTrayDocumentEditor::ReportProgress()
+{
+    ++m_iProgressDone;
+    if (m_Progress)
+        m_Progress(m_iProgressDone, m_iProgressTotal);
+}
+
+bool TTrayDocumentEditor::WriteRendering(const QList<TPageSource> &i_Pages,
+                                         const QString &i_StrPath, QString &o_StrError)
+{
+    if (i_Pages.isEmpty()) {
+        o_StrError = QStringLiteral("no page to write in %1").arg(i_StrPath);
+        return false;
+    }
+    imaging::TiffWriter writer(i_StrPath);
+    if (!writer.open(&o_StrError))
+        return false;
+    for (const TPageSource &page : i_Pages) {
+        if (!writer.addRawPage(page.StrFile, page.iPage, &o_StrError))
+            return false;
+        ReportProgress();
+    }
+    return writer.commit(&o_StrError);
+}
+
+IDocumentRefPtr TTrayDocumentEditor::CloneReferences(const QList<TPageSource> &i_Pages) const
+{
+    const IDocumentRefPtr refs = m_DSM->CreateDocumentRef();
+    TDSMIndexBatch batch(m_DSM);
+    for (const TPageSource &page : i_Pages)
+        refs->AddPageFrom(page.Ref, -1);
+    return refs;
+}
+
+void TTrayDocumentEditor::ReleaseReferences(const IDocumentRefPtr &i_Refs) const
+{
+    if (!i_Refs)
+        return;
+    TDSMIndexBatch batch(m_DSM);
+    i_Refs->DeleteAllPages();
+}
+
+bool TTrayDocumentEditor::WriteMetadata(const QString &i_StrFile, TeNewMetadata i_Metadata,
+                                        const QString &i_StrMetadataFrom) const
+{
+    if (!m_NewMetadata)
+        return true;
+    const std::unique_ptr<TMyMetadata> metadata = m_NewMetadata();
+    if (!metadata)
+        return true;
+    if (i_Metadata == TeNewMetadata::Defaults) {
+        metadata->Load(i_StrFile, false);
+        return metadata->Save();
+    }
+    // A source without metadata file gives a document without one, as it had.
+    if (!QFileInfo::exists(MetadataFileOf(i_StrMetadataFrom)))
+        return true;
+    metadata->Load(i_StrMetadataFrom, false);
+    return metadata->CloneTo(i_StrFile);
+}
+
+QString TTrayDocumentEditor::CreateDocument(const QList<TPageSource> &i_Pages,
+                                            const QString &i_StrWantedFile,
+                                            TeNewMetadata i_Metadata,
+                                            const QString &i_StrMetadataFrom, QString &o_StrError)
+{
+    // Written in a private folder of the tray, then placed under the first free name: a file
+    // that appeared meanwhile is never replaced.
+    QTemporaryDir staging(m_StrTrayFolder + QStringLiteral("/.edit-XXXXXX"));
+    if (!staging.isValid()) {
+        o_StrError = QStringLiteral("cannot create a work folder in %1").arg(m_StrTrayFolder);
+        return {};
+    }
+    const QString staged = staging.filePath(QFileInfo(i_StrWantedFile).fileName());
+    if (!WriteRendering(i_Pages, staged, o_StrError))
+        return {};
+    const IDocumentRefPtr refs = CloneReferences(i_Pages);
+    const QString placed =
+        TFreeFileName::PlaceUnderFreeName(staged, i_StrWantedFile, &TFreeFileName::IsTrayNameTaken);
+    if (placed.isEmpty()) {
+        ReleaseReferences(refs);
+        o_StrError = QStringLiteral("cannot place %1").arg(i_StrWantedFile);
+        return {};
+    }
+    if (!refs->Save(placed)) {
+        o_StrError = QStringLiteral("cannot write the page references of %1").arg(placed);
+    } else if (!WriteMetadata(placed, i_Metadata, i_StrMetadataFrom)) {
+        o_StrError = QStringLiteral("cannot write the metadata of %1").arg(placed);
+        refs->Remove(placed);
+    } else {
+        return placed;
+    }
+    QFile::remove(MetadataFileOf(placed));
+    QFile::remove(placed);
+    ReleaseReferences(refs);
+    return {};
+}
+
+bool TTrayDocumentEditor::ReplaceDocument(TOpenDocument &io_Doc, const QList<TPageSource> &i_Pages,
+                                          QString &o_StrError)
+{
+    QTemporaryDir staging(m_StrTrayFolder + QStringLiteral("/.edit-XXXXXX"));
+    if (!staging.isValid()) {
+        o_StrError = QStringLiteral("cannot create a work folder in %1").arg(m_StrTrayFolder);
+        return false;
+    }
+    const QString staged = staging.filePath(QFileInfo(io_Doc.StrFile).fileName());
+    if (!WriteRendering(i_Pages, staged, o_StrError))
+        return false;
+    const IDocumentRefPtr refs = CloneReferences(i_Pages);
+    if (!refs->Save(io_Doc.StrFile)) {
+        ReleaseReferences(refs);
+        o_StrError = QStringLiteral("cannot write the page references of %1").arg(io_Doc.StrFile);
+        return false;
+    }
+    if (::rename(QFile::encodeName(staged).constData(),
+                 QFile::encodeName(io_Doc.StrFile).constData()) != 0) {
+        // The old references go back with the old rendering.
+        io_Doc.Refs->Save(io_Doc.StrFile);
+        ReleaseReferences(refs);
+        o_StrError = QStringLiteral("cannot replace %1").arg(io_Doc.StrFile);
+        return false;
+    }
+    ReleaseReferences(io_Doc.Refs);
+    io_Doc.Refs = refs;
+    io_Doc.iPageCount = static_cast<int>(i_Pages.size());
+    return true;
+}
+
+bool TTrayDocumentEditor::DeleteDocument(const TOpenDocument &i_Doc, QString &o_StrError) const
+{
+    if (QFileInfo::exists(i_Doc.StrFile) && !QFile::remove(i_Doc.StrFile)) {
+        o_StrError = QStringLiteral("cannot remove %1").arg(i_Doc.StrFile);
+        return false;
+    }
+    ReleaseReferences(i_Doc.Refs);
+    i_Doc.Refs->Remove(i_Doc.StrFile);
+    QFile::remove(MetadataFileOf(i_Doc.StrFile));
+    return true;
+}
+
+void TTrayDocumentEditor::RemoveMovedPages(TOpenDocument &io_Source, const QList<int> &i_Moved,
+                                           TTrayEditResult &io_Result)
+{
+    QString error;
+    const QList<int> rest = Complement(i_Moved, io_Source.iPageCount);
+    if (rest.isEmpty()) {
+        if (DeleteDocument(io_Source, error))
+            io_Result.DeletedDocuments.append(io_Source.StrFile);
+    } else if (ReplaceDocument(io_Source, PagesOf(io_Source, rest), error)) {
+        io_Result.ChangedDocuments.append(io_Source.StrFile);
+    }
+    // The pages are in their new place already: a source that could not follow keeps a copy
+    // of them, nothing is lost.
+    io_Result.bOk = error.isEmpty();
+    io_Result.StrError = error;
+    if (!error.isEmpty())
+        QynTrace(QStringLiteral("!!! %1").arg(error));
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+TTrayEditResult TTrayDocumentEditor::ReorderPages(const QString &i_StrFile,
+                                                  const QList<int> &i_NewOrder)
+{
+    TOpenDocument doc;
+    QString error;
+    if (!OpenDocument(i_StrFile, doc, error))
+        return Failed(error);
+    QList<int> sorted = i_NewOrder;
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted != Range(0, doc.iPageCount))
+        return Failed(
+            QStringLiteral("%1: not an order of its %2 pages").arg(i_StrFile).arg(doc.iPageCount));
+    TTrayEditResult result;
+    if (i_NewOrder == sorted) {
+        result.bOk = true;
+        return result;
+    }
+    m_iProgressDone = 0;
+    m_iProgressTotal = doc.iPageCount;
+    if (!ReplaceDocument(doc, PagesOf(doc, i_NewOrder), error))
+        return Failed(error);
+    result.bOk = true;
+    result.ChangedDocuments.append(i_StrFile);
+    return result;
+}
+
+TTrayEditResult TTrayDocumentEditor::MovePagesToDocument(const QString &i_StrSource,
+                                                         QList<int> i_Pages,
+                                                         const QString &i_StrTarget,
+                                                         int i_AfterPage)
+{
+    if (QFileInfo(i_StrSource) == QFileInfo(i_StrTarget))
+        return Failed(QStringLiteral("%1: pages dropped on their own document").arg(i_StrSource));
+    TOpenDocument source;
+    TOpenDocument target;
+    QString error;
+    if (!OpenDocument(i_StrSource, source, error) || !OpenDocument(i_StrTarget, target, error))
+        return Failed(error);
+    const QList<int> moved = NormalizedPages(std::move(i_Pages), source.iPageCount);
+    if (moved.isEmpty())
+        return Failed(QStringLiteral("%1: no page to move").arg(i_StrSource));
+    const int after =
+        (i_AfterPage < 0 || i_AfterPage >= target.iPageCount) ? target.iPageCount - 1 : i_AfterPage;
+
+    QList<TPageSource> pages = PagesOf(target, Range(0, after + 1));
+    pages += PagesOf(source, moved);
+    pages += PagesOf(target, Range(after + 1, target.iPageCount));
+    m_iProgressDone = 0;
+    m_iProgressTotal =
+        static_cast<int>(pages.size()) + source.iPageCount - static_cast<int>(moved.size());
+    // The target first: until it holds the pages, the source keeps them.
+    if (!ReplaceDocument(target, pages, error))
+        return Failed(error);
+    TTrayEditResult result;
+    result.ChangedDocuments.append(i_StrTarget);
+    RemoveMovedPages(source, moved, result);
+    return result;
+}
+
+TTrayEditResult TTrayDocumentEditor::MovePagesToNewDocument(const QString &i_StrSource,
+                                                            QList<int> i_Pages)
+{
+    TOpenDocument source;
+    QString error;
+    if (!OpenDocument(i_StrSource, source, error))
+        return Failed(error);
+    const QList<int> moved = NormalizedPages(std::move(i_Pages), source.iPageCount);
+    if (moved.isEmpty())
+        return Failed(QStringLiteral("%1: no page to move").arg(i_StrSource));
+    m_iProgressDone = 0;
+    m_iProgressTotal = source.iPageCount;
+    const QString created = CreateDocument(
+        PagesOf(source, moved),
+        FreeDocumentFilename(TTrayDocumentTransfer::GetNewDocumentName(m_StrTrayFolder),
+                             QStringLiteral(".tif")),
+        TeNewMetadata::CopyOfSource, i_StrSource, error);
+    if (created.isEmpty())
+        return Failed(error);
+    TTrayEditResult result;
+    result.NewDocuments.append(created);
+    RemoveMovedPages(source, moved, result);
+    return result;
+}
+
+TTrayEditResult TTrayDocumentEditor::MergeDocuments(const QStringList &i_Files)
+{
+    QStringList unique = i_Files;
+    unique.removeDuplicates();
+    if (unique.size() < 2 || unique.size() != i_Files.size())
+        return Failed(QStringLiteral("a merge needs at least two different documents"));
+    std::vector<TOpenDocument> docs(static_cast<size_t>(i_Files.size()));
+    QList<TPageSource> pages;
+    QString error;
+    for (qsizetype i = 0; i < i_Files.size(); ++i) {
+        TOpenDocument &doc = docs[static_cast<size_t>(i)];
+        if (!OpenDocument(i_Files[i], doc, error))
+            return Failed(error);
+        pages += PagesOf(doc, Range(0, doc.iPageCount));
+    }
+    m_iProgressDone = 0;
+    m_iProgressTotal = static_cast<int>(pages.size());
+    const QString created = CreateDocument(
+        pages,
+        FreeDocumentFilename(TTrayDocumentTransfer::GetNewDocumentName(m_StrTrayFolder),
+                             QStringLiteral(".tif")),
+        TeNewMetadata::Defaults, QString(), error);
+    if (created.isEmpty())
+        return Failed(error);
+    TTrayEditResult result;
+    result.NewDocuments.append(created);
+    for (auto doc = docs.rbegin(); doc != docs.rend(); ++doc) {
+        if (DeleteDocument(*doc, error))
+            result.DeletedDocuments.prepend(doc->StrFile);
+        else
+            result.StrError = error;
+    }
+    result.bOk = result.StrError.isEmpty();
+    return result;
+}
+
+TTrayEditResult TTrayDocumentEditor::SplitDocument(const QString &i_StrFile, int i_PagesPerDocument)
+{
+    TOpenDocument doc;
+    QString error;
+    if (!OpenDocument(i_StrFile, doc, error))
+        return Failed(error);
+    TTrayEditResult result;
+    if (i_PagesPerDocument < 1 || doc.iPageCount <= i_PagesPerDocument) {
+        result.bOk = true;
+        return result;
+    }
+    m_iProgressDone = 0;
+    m_iProgressTotal = doc.iPageCount;
+    const QString stem = QFileInfo(i_StrFile).completeBaseName();
+    int part = 0;
+    for (int first = 0; first < doc.iPageCount; first += i_PagesPerDocument) {
+        ++part;
+        const QString name = QStringLiteral("%1__%2").arg(stem).arg(part, 3, 10, QLatin1Char('0'));
+        const QString created = CreateDocument(
+            PagesOf(doc, Range(first, std::min(first + i_PagesPerDocument, doc.iPageCount))),
+            FreeDocumentFilename(name, QStringLiteral(".tif")), TeNewMetadata::CopyOfSource,
+            i_StrFile, error);
+        if (created.isEmpty()) {
+            QynTrace(QStringLiteral("!!! %1").arg(error));
+            result.StrError = error;
+            return result;
+        }
+        result.NewDocuments.append(created);
+    }
+    if (DeleteDocument(doc, error)) {
+        result.DeletedDocuments.append(i_StrFile);
+        result.bOk = true;
+    } else {
+        result.StrError = error;
+    }
+    return result;
+}
