@@ -116,6 +116,41 @@ QList<int> TTrayDocumentEditor::MoveOrder(int i_PageCount, int i_From, int i_To)
     return order;
 }
 
+bool TTrayDocumentEditor::CanDropOn(int i_iSourceDocument, int i_iSourcePageCount,
+                                    int i_iDraggedPage, const TDropTarget &i_Target)
+{
+    if (i_Target.iDocument < 0)
+        return i_iSourcePageCount > 1;
+    if (!i_Target.bEditable)
+        return false;
+    if (i_Target.iDocument != i_iSourceDocument)
+        return true;
+    return i_Target.iPage >= 0 && i_Target.iPage != i_iDraggedPage;
+}
+
+TTrayDocumentEditor::TDropPlan TTrayDocumentEditor::PlanDrop(int i_iSourceDocument,
+                                                             int i_iSourcePageCount,
+                                                             const QList<int> &i_Selected,
+                                                             const TDropTarget &i_Target)
+{
+    TDropPlan plan;
+    if (NormalizedPages(i_Selected, i_iSourcePageCount).isEmpty())
+        return plan;
+    if (i_Target.iDocument < 0) {
+        plan.eAction = TeDropAction::MoveToNewDocument;
+    } else if (!i_Target.bEditable) {
+        // Refused while dragging; a drop that gets here anyway does nothing.
+    } else if (i_Target.iDocument != i_iSourceDocument) {
+        plan.eAction = TeDropAction::MoveToDocument;
+        plan.iAfterPage = i_Target.iPage;
+    } else if (i_Target.iPage >= 0) {
+        plan.NewOrder = DropOrder(i_iSourcePageCount, i_Selected, i_Target.iPage);
+        if (!plan.NewOrder.isEmpty())
+            plan.eAction = TeDropAction::Reorder;
+    }
+    return plan;
+}
+
 // ---- Building blocks ------------------------------------------------------------------------
 
 bool TTrayDocumentEditor::OpenDocument(const QString &i_StrFile, TOpenDocument &o_Doc,

@@ -68,6 +68,37 @@ public:
     // New page order after moving page i_From to index i_To (one place earlier or later).
     static QList<int> MoveOrder(int i_PageCount, int i_From, int i_To);
 
+    // Where pages dragged in the tree land: a document (its row among the documents), one of
+    // its pages, or nothing (below the last node).
+    struct TDropTarget
+    {
+        int iDocument = -1;    // -1: no node
+        int iPage = -1;        // -1: the document node itself
+        bool bEditable = true; // a ".tif" rendering that is not read-only
+    };
+    enum class TeDropAction
+    {
+        None,
+        Reorder,           // NewOrder inside the source document
+        MoveToDocument,    // into document iDocument, after its page iAfterPage (-1: at the end)
+        MoveToNewDocument, // into a new document
+    };
+    struct TDropPlan
+    {
+        TeDropAction eAction = TeDropAction::None;
+        QList<int> NewOrder;
+        int iAfterPage = -1;
+    };
+    // True when the dragged page i_iDraggedPage of document i_iSourceDocument (of
+    // i_iSourcePageCount pages) may be dropped on i_Target: below the last node when its
+    // document has more than one page; on a node that is neither that page nor its own document
+    // node and whose document is editable.
+    static bool CanDropOn(int i_iSourceDocument, int i_iSourcePageCount, int i_iDraggedPage,
+                          const TDropTarget &i_Target);
+    // What dropping the pages i_Selected of document i_iSourceDocument does.
+    static TDropPlan PlanDrop(int i_iSourceDocument, int i_iSourcePageCount,
+                              const QList<int> &i_Selected, const TDropTarget &i_Target);
+
     // Rewrites i_StrFile with its pages in i_NewOrder (a permutation of its pages).
     TTrayEditResult ReorderPages(const QString &i_StrFile, const QList<int> &i_NewOrder);
     // Moves the pages i_Pages of i_StrSource (in page order) into i_StrTarget right after its

@@ -266,6 +266,40 @@ TEST(TrayDocumentPageOrder, DropAndMoveOrders)
     EXPECT_EQ(TTrayDocumentEditor::MoveOrder(3, 2, 3), QList<int>{});
 }
 
+TEST(TrayDocumentPageOrder, DropRulesAndPlans)
+{
+    using TTarget = TTrayDocumentEditor::TDropTarget;
+    using TAction = TTrayDocumentEditor::TeDropAction;
+    // Page 1 of document 0 (3 pages) dragged, pages 1 and 2 selected.
+    const struct
+    {
+        TTarget target;
+        bool accepted;
+        TAction action;
+        int afterPage;
+        QList<int> order;
+    } cases[] = {
+        {{-1, -1, true}, true, TAction::MoveToNewDocument, -1, {}}, // below the last node
+        {{0, -1, true}, false, TAction::None, -1, {}},              // its own document node
+        {{0, 1, true}, false, TAction::None, -1, {}},               // the dragged page
+        {{0, 2, true}, true, TAction::None, -1, {}},                // another selected page
+        {{0, 0, true}, true, TAction::Reorder, -1, {1, 2, 0}},      // its document, upwards
+        {{2, -1, true}, true, TAction::MoveToDocument, -1, {}},     // another document node
+        {{2, 0, true}, true, TAction::MoveToDocument, 0, {}},       // a page of another one
+        {{2, 0, false}, false, TAction::None, -1, {}},              // read-only or not TIFF
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TTrayDocumentEditor::CanDropOn(0, 3, 1, c.target), c.accepted)
+            << c.target.iDocument << "/" << c.target.iPage;
+        const auto plan = TTrayDocumentEditor::PlanDrop(0, 3, {1, 2}, c.target);
+        EXPECT_EQ(plan.eAction, c.action) << c.target.iDocument << "/" << c.target.iPage;
+        EXPECT_EQ(plan.iAfterPage, c.afterPage);
+        EXPECT_EQ(plan.NewOrder, c.order);
+    }
+    // A single page is never dragged below the last node: it would only rename its document.
+    EXPECT_FALSE(TTrayDocumentEditor::CanDropOn(0, 1, 0, TTarget{}));
+}
+
 TEST_F(TrayDocumentEditorTest, ReorderRewritesRenderingAndReferencesTogether)
 {
     const QString doc = MakeDocument("Facture.tif", {10, 11, 12});
