@@ -1,5 +1,6 @@
 #include "app/acquire/TrayDocumentTransfer.h"
 
+#include "app/acquire/NewDocumentName.h"
 #include "app/importsend/FreeFileName.h"
 #include "app/importsend/RoadFormat.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -106,17 +107,7 @@ QString TTrayDocumentTransfer::RefusalMessage(const QStringList &i_Refused)
 
 QString TTrayDocumentTransfer::GetNewDocumentName(const QString &i_StrFolder)
 {
-    const QString document = qynTr("Document");
-    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(document) +
-                                     QStringLiteral(" ([0-9]{4}[0-9]*)."));
-    qint64 highest = 0;
-    const QStringList names = QDir(i_StrFolder).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (match.hasMatch())
-            highest = std::max(highest, match.captured(1).left(9).toLongLong());
-    }
-    return QStringLiteral("%1 %2").arg(document).arg(highest + 1, 4, 10, QLatin1Char('0'));
+    return TNewDocumentName::GetNewDocumentName(i_StrFolder);
 }
 
 bool TTrayDocumentTransfer::WriteStoredPages(const QList<TStoredPage> &i_Pages,

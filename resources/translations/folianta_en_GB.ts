@@ -1153,11 +1153,19 @@
     </message>
     <message id="Une erreur est survenue durant l'enregistrement de %s.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while saving %s.</translation>
     </message>
     <message id="Ce nom de document est déjà utilisé.">
         <source></source>
         <translation>This document name is already used.</translation>
+    </message>
+    <message id="La palette de couleurs est imprévue (%d).">
+        <source></source>
+        <translation>Unexpected colour palette (%d).</translation>
+    </message>
+    <message id="Les pages déjà numérisées ont été enregistrées (%d).">
+        <source></source>
+        <translation>The pages already scanned were saved (%d).</translation>
     </message>
 </context>
 </TS>

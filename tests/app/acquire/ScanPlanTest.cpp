@@ -1,0 +1,113 @@
+// What the scan commands ask of the scanner and the session, and the brightness and contrast
+// track bars.
+
+#include "app/acquire/ScanPlan.h"
+#include "scanning/HALIOParamsVals.h"
+
+#include <gtest/gtest.h>
+
+// Catches duplex sides not counted in the split, the flatbed split or blank-checked, and a
+// count of pages asked of the feeder.
+TEST(ScanPlanTest, ScanAllFollowsTheSourceAndThePagesPerDocument)
+{
+    struct Case
+    {
+        TeEmplacementDoc source;
+        int pagesPerDocument;
+        bool duplex;
+        TModeDigitalisation mode;
+        int wanted;
+        bool blankRule;
+    };
+    using M = TModeDigitalisation;
+    const Case cases[] = {
+        {Chargeur, 1, true, M::mdMultiDocuments, 2, true},
+        {Chargeur, 2, false, M::mdMultiDocuments, 2, true},
+        {Chargeur, 0, true, M::mdMonoDocument, 0, true},
+        {Automatique, 3, true, M::mdMultiDocuments, 6, true},
+        {Plateau, 3, true, M::mdMonoDocument, 1, false},
+    };
+    const THALIOParamsVals preset(true);
+    for (const Case &c : cases) {
+        TSConfigNumerisation config;
+        config.eEmplacementDocument = c.source;
+        config.iNbPageDoc = c.pagesPerDocument;
+        config.bRectoVerso = c.duplex;
+        config.fParamBlanc_Prct = 98.5;
+        const TScanPlan plan = TScanPlanner::ScanAll(config, preset);
+        EXPECT_EQ(c.mode, plan.Settings.Mode) << c.source << c.pagesPerDocument;
+        EXPECT_EQ(c.wanted, plan.Settings.iPagesPerDocument) << c.source << c.pagesPerDocument;
+        EXPECT_EQ(c.blankRule, plan.Settings.bBlankRule) << c.source;
+        EXPECT_EQ(0, plan.iPages);
+        EXPECT_EQ(c.duplex, plan.bDuplex);
+        EXPECT_DOUBLE_EQ(98.5, plan.Settings.Blank.fParamBlanc_Prct);
+        EXPECT_EQ(imaging::TiffCompression::G4, plan.Settings.PageParams.compression);
+        EXPECT_EQ(1, plan.Settings.PageParams.bitsPerSample);
+    }
+}
+
+// Catches one side asked for a recto-verso page, and a replacement scanning both sides.
+TEST(ScanPlanTest, AddAndReplaceAskForTheirPages)
+{
+    const THALIOParamsVals preset(true);
+    const TSConfigNumerisation config;
+    struct Case
+    {
+        TScanPlan plan;
+        int images;
+        bool duplex;
+    };
+    const Case cases[] = {
+        {TScanPlanner::AddPages(config, preset, false, false), 1, false},
+        {TScanPlanner::AddPages(config, preset, false, true), 2, true},
+        {TScanPlanner::AddPages(config, preset, true, false), 0, false},
+        {TScanPlanner::AddPages(config, preset, true, true), 0, true},
+        {TScanPlanner::ReplacePage(config, preset), 1, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TModeDigitalisation::mdMonoDocument, c.plan.Settings.Mode);
+        EXPECT_EQ(c.images, c.plan.iPages);
+        EXPECT_EQ(c.duplex, c.plan.bDuplex);
+    }
+}
+
+// Catches a bar shown for an empty range or a zero step, and bounds not scaled by 100.
+TEST(ScanPlanTest, TrackBarsFollowTheScannerRange)
+{
+    struct Case
+    {
+        std::optional<scanner::Range> range;
+        bool visible;
+        int min, max, tick;
+    };
+    const Case cases[] = {
+        {std::nullopt, false, 0, 0, 0},
+        {scanner::Range{0, 0, 1}, false, 0, 0, 0},
+        {scanner::Range{1, -1, 1}, false, 0, 0, 0},
+        {scanner::Range{-1, 1, 0}, false, 0, 0, 0},
+        {scanner::Range{-1, 1, 0.1}, true, -100, 100, 10},
+        {scanner::Range{-100, 100, 1}, true, -10000, 10000, 100},
+        {scanner::Range{-0.555, 0.555, 0.011}, true, -55, 55, 1},
+    };
+    for (const Case &c : cases) {
+        const TScanTrackBar bar = TScanPlanner::TrackBar(c.range);
+        EXPECT_EQ(c.visible, bar.bVisible);
+        EXPECT_EQ(c.min, bar.iMin);
+        EXPECT_EQ(c.max, bar.iMax);
+        EXPECT_EQ(c.tick, bar.iTick);
+        const std::optional<double> value = TScanPlanner::TrackBarValue(bar, 250);
+        EXPECT_EQ(c.visible, value.has_value());
+        if (value) {
+            EXPECT_DOUBLE_EQ(2.5, *value);
+        }
+    }
+}
+
+// Catches a scan written into the trash.
+TEST(ScanPlanTest, TheTrashScansIntoTheUnfiledTray)
+{
+    EXPECT_EQ(QStringLiteral("Documents à classer"), TScanPlanner::ScanTrayFolderName("Trash"));
+    for (const QString &tray :
+         {QStringLiteral("Documents à classer"), QStringLiteral("31"), QStringLiteral("GED")})
+        EXPECT_EQ(tray, TScanPlanner::ScanTrayFolderName(tray));
+}
