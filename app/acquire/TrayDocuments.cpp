@@ -156,6 +156,29 @@ void TTrayDocuments::SetPageCount(int i_Index, int i_iPages)
     emit PagesChanged(i_Index);
 }
 
+void TTrayDocuments::Refresh(int i_Index)
+{
+    if (i_Index < 0 || i_Index >= Count() || !m_Docs[i_Index].Row)
+        return;
+    const QString file = FileName(i_Index);
+    TrayDocument &doc = m_Docs[i_Index];
+    doc.PageCount = PageCountOf(file, doc.Row);
+    doc.bReadOnly = ReadOnlyOf(file);
+    if (i_Index == m_iCurrent) {
+        // The pages and references held for the old files must never be written over the new
+        // ones: they are dropped, not committed.
+        IDocumentRefPtr ref;
+        if (const IDSMPtr &repository = m_Session.Repository())
+            ref = repository->LoadDocumentRef(file, doc.PageCount);
+        m_Pages.Bind(file, doc.PageCount, std::move(ref));
+        const bool ged = m_Status.FIsGedDoc;
+        m_Status = {};
+        m_Status.FIsGedDoc = ged;
+    }
+    emit PagesChanged(i_Index);
+    emit ThumbnailStale(i_Index);
+}
+
 void TTrayDocuments::SetCurrent(int i_Index)
 {
     if (i_Index == m_iCurrent)

@@ -75,6 +75,12 @@ public:
     // forgotten first, without saving.
     void Remove(int i_Index);
     void SetPageCount(int i_Index, int i_iPages);
+    // The files of a document were changed by another flow after CommitCurrent (pages removed
+    // or rendered again, references or read-only state written): its page count and read-only
+    // state are read again and, for the open document, its pages and references are bound
+    // anew to the files as they now are, without writing anything. PagesChanged and
+    // ThumbnailStale follow.
+    void Refresh(int i_Index);
 
     // The open document.
     int Current() const { return m_iCurrent; }
