@@ -53,7 +53,7 @@ protected:
         c.bGedTray = true;
         c.GedCaption = "Qynbox";
         EXPECT_TRUE(m_Session.Open(c));
-        m_Importer.SetCurrentDSM(m_Session.Repository());
+        m_Importer.SetRepository([this] { return m_Session.Repository(); });
 
         TTransferServices s;
         s.SelectedDocuments = [this] { return m_SelectedDocs; };
@@ -103,7 +103,7 @@ protected:
     TSupportedFileTables m_Tables;
     TCompanySession m_Session;
     TTrayDocuments m_Docs;
-    TRecordingRoadUI m_UI;
+    TRecordingImportSendUI m_UI;
     TQynRecordingNotifier m_Notices;
     std::shared_ptr<TQynRecordingDialog> m_Dialog = std::make_shared<TQynRecordingDialog>();
     TQynDialogScope m_DialogScope{m_Dialog};
