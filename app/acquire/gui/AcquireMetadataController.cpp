@@ -301,6 +301,13 @@ void TAcquireMetadataController::RenameRefused(int i_Index, const QString &)
 
 // ---- Visibility -------------------------------------------------------------------------------
 
+void TAcquireMetadataController::UpdatePanelVisibility(bool i_bGedTray, bool i_bNodeSelected,
+                                                       bool i_bMulti)
+{
+    SetGEDPanelVisible(i_bGedTray && i_bNodeSelected, i_bMulti);
+    SetClassicPanelVisible(!i_bGedTray && i_bNodeSelected, i_bMulti);
+}
+
 void TAcquireMetadataController::SetGEDPanelVisible(bool i_bVisible, bool i_bMulti)
 {
     m_bMulti = i_bMulti;

@@ -61,6 +61,9 @@ public:
     // The visibility given to a document without metadata file (the mail is not kept).
     void SetDefaultValues(const QString &i_StrUserMail, TGEDMetadata::TeDocumentAccess i_Access);
 
+    // After a selection change: the document-management panel in its tray, the comment panel
+    // in the others, each only with a selected node; i_bMulti for several documents.
+    void UpdatePanelVisibility(bool i_bGedTray, bool i_bNodeSelected, bool i_bMulti);
     void SetGEDPanelVisible(bool i_bVisible, bool i_bMulti);
     void SetClassicPanelVisible(bool i_bVisible, bool i_bMulti);
     bool IsMulti() const { return m_bMulti; }

@@ -269,6 +269,34 @@ TEST_F(MetadataPanelTest, ChooserFiltersAndValidatesByKind)
     EXPECT_EQ(m_Panel->Choice(), nullptr);
 }
 
+// Which panel shows for the tray and the selection; the multi form hides the name and shows
+// "Appliquer".
+TEST_F(MetadataPanelTest, PanelFollowsTrayAndSelection)
+{
+    const struct
+    {
+        bool ged, selected, multi;
+        bool gedShown, classicShown, nameShown, applyShown;
+    } cases[] = {
+        {true, true, false, true, false, true, false},
+        {true, true, true, true, false, false, true},
+        {true, false, false, false, false, true, false},
+        {false, true, false, false, true, true, false},
+        {false, false, false, false, false, true, false},
+    };
+    for (const auto &c : cases) {
+        m_Panel->UpdatePanelVisibility(c.ged, c.selected, c.multi);
+        EXPECT_EQ(m_Ui.PanMetadataGED->isVisible(), c.gedShown) << c.ged << c.selected << c.multi;
+        EXPECT_EQ(m_Ui.PanMetadataClassic->isVisible(), c.classicShown);
+        EXPECT_EQ(RowShown(m_Ui.tbGED_FileName), c.nameShown);
+        EXPECT_EQ(RowShown(m_Ui.btGEDApplyToMetadatas), c.applyShown);
+    }
+    m_Panel->UpdatePanelVisibility(true, true, false);
+    m_Panel->ShowGEDChooser(true);
+    m_Panel->UpdatePanelVisibility(false, true, false);
+    EXPECT_FALSE(m_Panel->IsChooserVisible()) << "hiding the panel closes its chooser";
+}
+
 // A Client sees folders only, no note and no "Visible par".
 TEST_F(MetadataPanelTest, ClientProfileHidesTheNoteAndVisibility)
 {
