@@ -5,13 +5,13 @@
 #include "platform/imaging/PdfInspector.h"
 #include "platform/imaging/TiffReader.h"
 #include "platform/imaging/TiffWriter.h"
+#include "scanning/PdfRasterRuns.h"
 #include "scanning/QynGS.h"
 #include "scanning/QynVoodooXConverterMessage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <climits>
@@ -80,69 +80,93 @@ bool appendPages(const QString &i_RasterFile, int i_Expected, const JobSettings 
     return true;
 }
 
-// Appends the pages of one Ghostscript page file (the file is removed once read).
-bool appendPageFile(const QString &i_PageFile, const JobSettings &i_Job,
-                    imaging::TiffWriter &io_Writer)
+// The pages of one part in a TIFF file of their own: each row is thresholded as it arrives
+// (monochrome jobs), each page encoded as soon as it is complete.
+class TiffPartSink : public TRasterPageSink
 {
-    const bool appended = appendPages(i_PageFile, 1, i_Job, io_Writer);
-    QFile::remove(i_PageFile);
-    return appended;
-}
-
-// The pages i_First to i_Last in one Ghostscript run; i_Progress(total, page) before each page.
-bool rasterInOneRun(const QString &i_SourceFilename, const QString &i_Folder, int i_First,
-                    int i_Last, const JobSettings &i_Job, imaging::TiffWriter &io_Writer,
-                    const std::function<void(int, int)> &i_Progress,
-                    const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
-                    const TFuncAppClosing &i_FuncAppClosing)
-{
-    // One page file per page: a page is thresholded and encoded as soon as Ghostscript starts
-    // the next one ("Page n" lines), so both work at once; the lines also give the progress.
-    QTemporaryDir pages(QDir(i_Folder).filePath(QStringLiteral(".raster-XXXXXX")));
-    if (!pages.isValid()) {
-        QynTrace(
-            QStringLiteral("No temporary folder in %1: %2").arg(i_Folder, pages.errorString()));
-        return false;
-    }
-    const int total = i_Last - i_First + 1;
-    static const QRegularExpression pageLine(QStringLiteral("^Page (\\d+)"));
-    int reported = 0;
-    int appended = 0;
-    bool waitForEnd = false; // a page file not readable yet is read after the run
-    auto onLine = [&](const QByteArray &i_Line) {
-        const auto match = pageLine.match(QString::fromLatin1(i_Line));
-        const int started = match.hasMatch() ? match.captured(1).toInt() - i_First + 1 : 0;
-        while (reported < started && reported < total) {
-            ++reported;
-            i_Progress(total, reported);
-        }
-        while (!waitForEnd && appended < std::min(started - 1, total)) {
-            const QString file = TQynGS::PageFilename(pages.path(), appended + 1);
-            if (!appendPages(file, 1, i_Job, io_Writer)) {
-                waitForEnd = true;
-                break;
-            }
-            QFile::remove(file);
-            ++appended;
-        }
-    };
-    QStringList parameters = TQynGS::RasterParameters(i_Job.resolution);
-    parameters << QStringLiteral("-dFirstPage=%1").arg(i_First)
-               << QStringLiteral("-dLastPage=%1").arg(i_Last);
-    if (!TQynGS::ConvertToPageFiles(i_SourceFilename, pages.path(), parameters,
-                                    i_FuncProcessMessage, i_FuncAppClosing, 5, onLine) ||
-        (i_FuncAppClosing && i_FuncAppClosing())) {
-        return false;
-    }
-    if (io_Writer.pageCount() != appended ||
-        QFileInfo::exists(TQynGS::PageFilename(pages.path(), total + 1))) {
-        QynTrace(
-            QStringLiteral("Ghostscript gave other pages than %1 to %2").arg(i_First).arg(i_Last));
-        return false;
-    }
-    for (int k = appended + 1; k <= total; ++k) {
-        if (!appendPageFile(TQynGS::PageFilename(pages.path(), k), i_Job, io_Writer)) {
+public:
+    TiffPartSink(const QString &i_Path, const JobSettings &i_Job)
+        : m_Writer(i_Path)
+        , m_Job(i_Job)
+        , m_Level(std::clamp(i_Job.threshold, 0, 255))
+    {}
+    bool open() { return m_Writer.open(&m_Error); }
+    bool BeginPage(int, int i_Width, int i_Height) override
+    {
+        m_Page = QImage(i_Width, i_Height,
+                        m_Job.monochrome ? QImage::Format_Mono : QImage::Format_Grayscale8);
+        if (m_Page.isNull()) {
             return false;
+        }
+        if (m_Job.monochrome) {
+            m_Page.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+            m_Page.fill(0);
+        }
+        return true;
+    }
+    void Row(int i_Y, const unsigned char *i_Grey) override
+    {
+        if (m_Job.monochrome) {
+            imaging::thresholdRow(i_Grey, m_Page.width(), m_Level, m_Page.scanLine(i_Y));
+        } else {
+            std::copy_n(i_Grey, m_Page.width(), m_Page.scanLine(i_Y));
+        }
+    }
+    bool EndPage() override { return m_Writer.addPage(m_Page, pageParams(m_Job), &m_Error); }
+    bool Finish() override { return m_Writer.commit(&m_Error); }
+    const QString &error() const { return m_Error; }
+
+private:
+    imaging::TiffWriter m_Writer;
+    JobSettings m_Job;
+    int m_Level;
+    QImage m_Page;
+    QString m_Error;
+};
+
+// Pages i_First to i_Last over several Ghostscript processes (i_Processes, 0 for as many as
+// suit the document and the machine), gathered in order into io_Writer.
+bool rasterInParts(const QString &i_SourceFilename, const QString &i_Folder, int i_First,
+                   int i_Last, int i_Processes, const JobSettings &i_Job,
+                   imaging::TiffWriter &io_Writer,
+                   const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
+                   const TFuncAppClosing &i_FuncAppClosing)
+{
+    QTemporaryDir work(QDir(i_Folder).filePath(QStringLiteral(".raster-XXXXXX")));
+    if (!work.isValid()) {
+        QynTrace(QStringLiteral("No temporary folder in %1: %2").arg(i_Folder, work.errorString()));
+        return false;
+    }
+    QList<int> pages;
+    for (int n = i_First; n <= i_Last; ++n) {
+        pages.append(n);
+    }
+    const QList<QList<int>> parts = TPdfRasterRuns::Split(
+        pages, TPdfRasterRuns::ProcessCount(static_cast<int>(pages.size()), i_Processes));
+    QStringList partFiles;
+    for (int k = 0; k < parts.size(); ++k) {
+        partFiles << work.filePath(QStringLiteral("part-%1.tif").arg(k));
+    }
+    auto makeSink = [&](int i_Part) -> std::unique_ptr<TRasterPageSink> {
+        auto sink = std::make_unique<TiffPartSink>(partFiles[i_Part], i_Job);
+        if (!sink->open()) {
+            QynTrace(sink->error());
+            return nullptr;
+        }
+        return sink;
+    };
+    if (!TPdfRasterRuns::Run(i_SourceFilename, parts, i_Job.resolution, makeSink,
+                             i_FuncProcessMessage, i_FuncAppClosing)) {
+        return false;
+    }
+    // The parts' pages, copied as encoded, in page order.
+    QString error;
+    for (int k = 0; k < parts.size(); ++k) {
+        for (int i = 0; i < parts[k].size(); ++i) {
+            if (!io_Writer.addRawPage(partFiles[k], i, &error)) {
+                QynTrace(error);
+                return false;
+            }
         }
     }
     return true;
@@ -192,13 +216,9 @@ int TQynVoodooPdfToTifConverter::DoJob(const QString &i_SourceFilename,
             return 0;
         }
 
-        if (countKnown && FRasterInOneRun && last > first) {
-            auto progress = [this](int i_Total, int i_Page) {
-                const TQynVoodooXConverterMessage message(i_Total, i_Page, QString());
-                ProcessMessage(&message);
-            };
-            if (!rasterInOneRun(i_SourceFilename, folder, first, last, job, writer, progress,
-                                FFuncProcessMessage, FFuncAppClosing) ||
+        if (countKnown && FRasterInOneRun) {
+            if (!rasterInParts(i_SourceFilename, folder, first, last, FProcessCount, job, writer,
+                               FFuncProcessMessage, FFuncAppClosing) ||
                 IsAppClosing()) {
                 return 0;
             }

@@ -2,9 +2,11 @@
 
 // PDF to multi-page TIFF: Ghostscript rasterises the pages in 8-bit grey fitted to A4 at the
 // target resolution; each page is then kept grey (LZW) or turned into black and white (G4) at
-// the threshold. Every page goes through one Ghostscript run when the whole document is asked
-// for (its page messages drive the progress), one run per page otherwise; the destination is
-// written once, atomically, at the end of a successful job.
+// the threshold. With a known page count the pages are shared out among several Ghostscript
+// processes (see TPdfRasterRuns: as many as suit the page count and the cores), each streaming
+// its pages to a thread that thresholds and encodes them while Ghostscript renders; otherwise
+// one run per page until a page does not come. The destination is written once, atomically, at
+// the end of a successful job, with the pages in order.
 
 #include "scanning/QynVoodooXConverter.h"
 
@@ -16,9 +18,12 @@ public:
     int DoJob(const QString &i_SourceFilename, const QString &i_DestinationFilename,
               int i_PageIndex, int i_Resolution_dpi, bool i_Monochrome, int i_BWThreshold) override;
 
-    // One Ghostscript run for a range of pages (the default) or one run per page.
+    // Ghostscript runs for a range of pages (the default) or one run per page.
     void SetRasterInOneRun(bool i_b) { FRasterInOneRun = i_b; }
+    // The number of Ghostscript processes that share the pages; 0 (the default) chooses.
+    void SetProcessCount(int i_Count) { FProcessCount = i_Count; }
 
 private:
     bool FRasterInOneRun = true;
+    int FProcessCount = 0;
 };

@@ -2,43 +2,60 @@
 
 #include "foundation/QynFileTracer.h"
 #include "platform/imaging/ImageOps.h"
-#include "platform/imaging/TiffReader.h"
-#include "scanning/QynGS.h"
-#include "scanning/QynVoodooXConverterMessage.h"
+#include "scanning/PdfRasterRuns.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace {
 
-// Reads one page file of the run, then hands it to every request of that page.
-bool deliver(const QString &i_PageFile, const std::vector<int> &i_Requests,
-             const QList<TPdfPageRequest> &i_Pages, int i_Threshold,
-             const TThresholdedPdfPages::TFuncPage &i_OnPage)
+// Keeps the grey page of one part, then queues it, turned and thresholded, once per request.
+class ThresholdSink : public TRasterPageSink
 {
-    QString error;
-    auto reader = imaging::TiffReader::open(i_PageFile, &error);
-    imaging::TiffPage page;
-    const bool read = reader && reader->pageCount() == 1 && reader->readPage(0, page, &error);
-    reader.reset();
-    QFile::remove(i_PageFile);
-    if (!read) {
-        QynTrace(QStringLiteral("Rendered page unreadable: %1 %2").arg(i_PageFile, error));
-        return false;
+public:
+    using TQueue = std::vector<std::pair<int, QImage>>;
+    ThresholdSink(const std::map<int, std::vector<int>> &i_RequestsOfPage,
+                  const QList<TPdfPageRequest> &i_Pages, int i_Threshold, std::mutex &io_Lock,
+                  TQueue &io_Ready)
+        : m_RequestsOfPage(i_RequestsOfPage)
+        , m_Pages(i_Pages)
+        , m_Threshold(i_Threshold)
+        , m_Lock(io_Lock)
+        , m_Ready(io_Ready)
+    {}
+    bool BeginPage(int i_PageNumber, int i_Width, int i_Height) override
+    {
+        m_PageIndex = i_PageNumber - 1;
+        m_Page = QImage(i_Width, i_Height, QImage::Format_Grayscale8);
+        return !m_Page.isNull() && m_RequestsOfPage.count(m_PageIndex) > 0;
     }
-    for (const int request : i_Requests) {
-        const QImage turned = imaging::rotate(page.image, i_Pages[request].Rotation_deg);
-        if (i_OnPage) {
-            i_OnPage(request, imaging::threshold(turned, i_Threshold));
+    void Row(int i_Y, const unsigned char *i_Grey) override
+    {
+        std::copy_n(i_Grey, m_Page.width(), m_Page.scanLine(i_Y));
+    }
+    bool EndPage() override
+    {
+        for (const int request : m_RequestsOfPage.at(m_PageIndex)) {
+            QImage page = imaging::threshold(imaging::rotate(m_Page, m_Pages[request].Rotation_deg),
+                                             m_Threshold);
+            const std::lock_guard<std::mutex> lock(m_Lock);
+            m_Ready.emplace_back(request, std::move(page));
         }
+        return true;
     }
-    return true;
-}
+    bool Finish() override { return true; }
+
+private:
+    const std::map<int, std::vector<int>> &m_RequestsOfPage;
+    const QList<TPdfPageRequest> &m_Pages;
+    int m_Threshold;
+    std::mutex &m_Lock;
+    TQueue &m_Ready;
+    int m_PageIndex = -1;
+    QImage m_Page;
+};
 
 } // namespace
 
@@ -46,9 +63,10 @@ bool TThresholdedPdfPages::Render(const QString &i_PdfFilename,
                                   const QList<TPdfPageRequest> &i_Pages, int i_Threshold,
                                   const TFuncPage &i_OnPage,
                                   const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
-                                  const TFuncAppClosing &i_FuncAppClosing, int i_Resolution_dpi)
+                                  const TFuncAppClosing &i_FuncAppClosing, int i_Resolution_dpi,
+                                  int i_Processes)
 {
-    // Ghostscript renders a page list in ascending order, each page once.
+    // Ghostscript renders each page once, in ascending order.
     std::map<int, std::vector<int>> requestsOfPage;
     for (int i = 0; i < i_Pages.size(); ++i) {
         if (i_Pages[i].PageIndex < 0) {
@@ -62,52 +80,36 @@ bool TThresholdedPdfPages::Render(const QString &i_PdfFilename,
     if (!QFileInfo(i_PdfFilename).isFile()) {
         return false;
     }
-    QTemporaryDir work(
-        QFileInfo(i_PdfFilename).absoluteDir().filePath(QStringLiteral(".threshold-XXXXXX")));
-    if (!work.isValid()) {
-        QynTrace(QStringLiteral("No temporary folder beside %1").arg(i_PdfFilename));
-        return false;
+    QList<int> pages;
+    for (const auto &entry : requestsOfPage) {
+        pages.append(entry.first + 1);
     }
-    std::vector<const std::vector<int> *> order;
-    QStringList list;
-    for (const auto &[page, requests] : requestsOfPage) {
-        order.push_back(&requests);
-        list << QString::number(page + 1);
-    }
-    const int total = static_cast<int>(order.size());
+    const QList<QList<int>> parts = TPdfRasterRuns::Split(
+        pages, TPdfRasterRuns::ProcessCount(static_cast<int>(pages.size()), i_Processes));
 
-    // "Page n" starts page n: the page before it is complete on the disk.
-    static const QRegularExpression pageLine(QStringLiteral("^Page \\d+"));
-    int started = 0;
-    int delivered = 0;
-    bool failed = false;
-    auto deliverUpTo = [&](int i_Count) {
-        while (!failed && delivered < i_Count) {
-            failed =
-                !deliver(TQynGS::PageFilename(work.path(), delivered + 1),
-                         *order[static_cast<size_t>(delivered)], i_Pages, i_Threshold, i_OnPage);
-            ++delivered;
+    // The pages come on the parts' threads; they are handed over on this one.
+    std::mutex lock;
+    ThresholdSink::TQueue ready;
+    int handed = 0;
+    const auto handOver = [&] {
+        ThresholdSink::TQueue batch;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            batch.swap(ready);
+        }
+        for (auto &[request, page] : batch) {
+            ++handed;
+            if (i_OnPage) {
+                i_OnPage(request, page);
+            }
         }
     };
-    auto onLine = [&](const QByteArray &i_Line) {
-        if (!pageLine.match(QString::fromLatin1(i_Line)).hasMatch() || started >= total) {
-            return;
-        }
-        ++started;
-        const TQynVoodooXConverterMessage message(total, started, QString());
-        if (i_FuncProcessMessage) {
-            i_FuncProcessMessage(&message);
-        }
-        deliverUpTo(started - 1);
-    };
-    QStringList parameters = TQynGS::RasterParameters(i_Resolution_dpi);
-    parameters << QStringLiteral("-sPageList=") + list.join(QLatin1Char(','));
-    const bool ran = TQynGS::ConvertToPageFiles(i_PdfFilename, work.path(), parameters,
-                                                i_FuncProcessMessage, i_FuncAppClosing, 5, onLine);
-    if (!ran || failed || (i_FuncAppClosing && i_FuncAppClosing())) {
-        return false;
-    }
-    // A page list beyond the document leaves page files out: delivering them fails.
-    deliverUpTo(total);
-    return !failed && delivered == total;
+    const bool rendered = TPdfRasterRuns::Run(
+        i_PdfFilename, parts, i_Resolution_dpi,
+        [&](int) {
+            return std::make_unique<ThresholdSink>(requestsOfPage, i_Pages, i_Threshold, lock,
+                                                   ready);
+        },
+        i_FuncProcessMessage, i_FuncAppClosing, handOver);
+    return rendered && handed == i_Pages.size();
 }

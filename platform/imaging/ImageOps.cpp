@@ -40,27 +40,33 @@ QImage threshold(const QImage &i_Image, int i_Threshold)
     mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     mono.setDotsPerMeterX(i_Image.dotsPerMeterX());
     mono.setDotsPerMeterY(i_Image.dotsPerMeterY());
-    const int width = grey.width();
-    const int fullBytes = width / 8;
     for (int y = 0; y < grey.height(); ++y) {
-        const uchar *in = grey.constScanLine(y);
         uchar *out = mono.scanLine(y);
         std::fill(out, out + mono.bytesPerLine(), 0);
-        // Eight pixels per output byte, without branches: long pages go through here.
-        for (int b = 0; b < fullBytes; ++b) {
-            const uchar *p = in + 8 * b;
-            out[b] = static_cast<uchar>(((p[0] >= level) << 7) | ((p[1] >= level) << 6) |
-                                        ((p[2] >= level) << 5) | ((p[3] >= level) << 4) |
-                                        ((p[4] >= level) << 3) | ((p[5] >= level) << 2) |
-                                        ((p[6] >= level) << 1) | (p[7] >= level));
-        }
-        for (int x = fullBytes * 8; x < width; ++x) {
-            if (in[x] >= level) {
-                out[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
-            }
-        }
+        thresholdRow(grey.constScanLine(y), grey.width(), level, out);
     }
     return mono;
+}
+
+void thresholdRow(const uchar *i_Grey, int i_Width, int i_Level, uchar *o_Mono)
+{
+    const int fullBytes = i_Width / 8;
+    // Eight pixels per output byte, without branches: long pages go through here.
+    for (int b = 0; b < fullBytes; ++b) {
+        const uchar *p = i_Grey + 8 * b;
+        o_Mono[b] = static_cast<uchar>(((p[0] >= i_Level) << 7) | ((p[1] >= i_Level) << 6) |
+                                       ((p[2] >= i_Level) << 5) | ((p[3] >= i_Level) << 4) |
+                                       ((p[4] >= i_Level) << 3) | ((p[5] >= i_Level) << 2) |
+                                       ((p[6] >= i_Level) << 1) | (p[7] >= i_Level));
+    }
+    if (fullBytes * 8 < i_Width) {
+        o_Mono[fullBytes] = 0;
+    }
+    for (int x = fullBytes * 8; x < i_Width; ++x) {
+        if (i_Grey[x] >= i_Level) {
+            o_Mono[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+        }
+    }
 }
 
 QImage rotate(const QImage &i_Image, int i_Angle_deg)

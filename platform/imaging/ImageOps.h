@@ -17,6 +17,11 @@ QImage toGrey(const QImage &i_Image);
 // image unchanged; values outside 0..255 are clamped.
 QImage threshold(const QImage &i_Image, int i_Threshold);
 
+// One row of that threshold: i_Width grey levels into i_Width bits (most significant bit first,
+// 1 white), every byte of o_Mono written. threshold() is made of it, so that a page thresholded
+// row by row as it arrives is the very page thresholded whole.
+void thresholdRow(const uchar *i_Grey, int i_Width, int i_Level, uchar *o_Mono);
+
 // Rotation by a multiple of 90 degrees is exact; other angles are interpolated on a white
 // background. Positive angles turn counter-clockwise.
 QImage rotate(const QImage &i_Image, int i_Angle_deg);

@@ -17,19 +17,6 @@
 
 namespace {
 
-struct Progress
-{
-    QList<QPair<int, int>> pages; // (current, total)
-    TFuncParameterizedProcessMessage callback()
-    {
-        return [this](const TQynProcessMessage *i_Message) {
-            if (auto *m = dynamic_cast<const TQynVoodooXConverterMessage *>(i_Message)) {
-                pages.append({m->CurrentPage(), m->TotalPage()});
-            }
-        };
-    }
-};
-
 QList<imaging::TiffPage> readAll(const QString &i_Path)
 {
     QList<imaging::TiffPage> pages;
@@ -75,7 +62,7 @@ TEST_F(Converters, PdfEveryPageToG4)
 {
     QList<QList<imaging::TiffPage>> results;
     for (bool oneRun : {true, false}) {
-        Progress progress;
+        scanningtest::ConverterProgress progress;
         TQynVoodooPdfToTifConverter converter(progress.callback(), {});
         converter.SetRasterInOneRun(oneRun);
         const QString out = m_Dir.filePath(QStringLiteral("out.tif"));
@@ -188,7 +175,7 @@ TEST_F(Converters, PdfWithoutPageCountKeepsReadablePages)
                "72 600 moveto (One) show showpage\n72 600 moveto (Two) show showpage\n"
                "72 600 moveto (Three) show showpage\n");
     file.close();
-    Progress progress;
+    scanningtest::ConverterProgress progress;
     TQynVoodooPdfToTifConverter converter(progress.callback(), {});
     const QString tif = m_Dir.filePath(QStringLiteral("t.tif"));
     EXPECT_EQ(converter.DoJob(source, tif, -1, 50, true, 170), 3);
@@ -211,7 +198,7 @@ TEST(TifToTif, ResamplesToTheTargetResolution)
         {scanningtest::makePage(1654, 2339, 200, QImage::Format_Grayscale8),
          scanningtest::makePage(1654, 2339, 200, QImage::Format_Grayscale8)},
         params, nullptr));
-    Progress progress;
+    scanningtest::ConverterProgress progress;
     TQynVoodooTifToTifConverter converter(progress.callback(), {});
     const QString out = dir.filePath(QStringLiteral("out.tif"));
     ASSERT_EQ(converter.DoJob(source, out, -1, -1, true, 170), 2);
@@ -240,7 +227,7 @@ TEST(TifToTif, SinglePageAndErrors)
          scanningtest::makePage(300, 400, 300, QImage::Format_RGB888)},
         params, nullptr));
     QStringList errors;
-    Progress progress;
+    scanningtest::ConverterProgress progress;
     TQynVoodooTifToTifConverter converter(progress.callback(), {});
     converter.SetErrorHandler([&errors](const QString &i_Text) {
         errors.append(i_Text);

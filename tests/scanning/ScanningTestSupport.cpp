@@ -1,5 +1,7 @@
 #include "ScanningTestSupport.h"
 
+#include "scanning/QynVoodooXConverterMessage.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -61,6 +63,15 @@ QImage makePage(int i_Width, int i_Height, int i_Dpi, QImage::Format i_Format)
     out.setDotsPerMeterX(dpm);
     out.setDotsPerMeterY(dpm);
     return out;
+}
+
+TFuncParameterizedProcessMessage ConverterProgress::callback()
+{
+    return [this](const TQynProcessMessage *i_Message) {
+        if (auto *m = dynamic_cast<const TQynVoodooXConverterMessage *>(i_Message)) {
+            pages.append({m->CurrentPage(), m->TotalPage()});
+        }
+    };
 }
 
 QString fakeGs()

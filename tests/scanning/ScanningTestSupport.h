@@ -3,8 +3,11 @@
 // Fixtures made at test time: PDFs written by the real Ghostscript, TIFFs written by libtiff,
 // qpdf runs for attachments and object streams.
 
+#include "foundation/QynCallbacks.h"
+
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -19,6 +22,13 @@ bool makePdf(const QString &i_Path, int i_Pages);
 
 // A page image with black text-like bars on white, of the given size and resolution.
 QImage makePage(int i_Width, int i_Height, int i_Dpi, QImage::Format i_Format);
+
+// Records the converters' page messages as (current page, total).
+struct ConverterProgress
+{
+    QList<QPair<int, int>> pages;
+    TFuncParameterizedProcessMessage callback();
+};
 
 // The fake Ghostscript script of the test folder.
 QString fakeGs();

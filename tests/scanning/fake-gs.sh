@@ -7,6 +7,7 @@
 out=""
 for arg in "$@"; do
     case "$arg" in
+        -sOutputFile=-) out=/dev/stdout ;;
         -sOutputFile=*) out="${arg#-sOutputFile=}" ;;
     esac
     if [ -n "$FAKE_GS_LOG" ]; then printf '%s\n' "$arg" >> "$FAKE_GS_LOG"; fi

@@ -1,0 +1,344 @@
+#include "scanning/PdfRasterRuns.h"
+
+#include "foundation/QynFileTracer.h"
+#include "scanning/QynGS.h"
+#include "scanning/QynVoodooXConverterMessage.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Reads binary PGM pages (Ghostscript's pgmraw device) from a running process's output.
+class PgmReader
+{
+public:
+    PgmReader(QProcess &io_Process, const std::atomic<bool> &i_Stop)
+        : m_Process(io_Process)
+        , m_Stop(i_Stop)
+    {}
+
+    // The header of the next page; false at the end of the output, when stopped or on a
+    // header that is not an 8-bit binary PGM one.
+    bool header(int &o_Width, int &o_Height)
+    {
+        char p = 0;
+        char five = 0;
+        int maxValue = 0;
+        if (!byte(p) || !byte(five) || p != 'P' || five != '5' || !number(o_Width) ||
+            !number(o_Height) || !number(maxValue) || maxValue != 255 || o_Width <= 0 ||
+            o_Height <= 0) {
+            return false;
+        }
+        return true; // number() took the single blank that ends the header
+    }
+
+    bool read(unsigned char *o_Data, qint64 i_Size)
+    {
+        qint64 done = 0;
+        while (done < i_Size) {
+            if (!waitForData()) {
+                return false;
+            }
+            const qint64 got =
+                m_Process.read(reinterpret_cast<char *>(o_Data) + done, i_Size - done);
+            if (got < 0) {
+                return false;
+            }
+            done += got;
+        }
+        return true;
+    }
+
+    // Nothing more comes: the process ended and its output is consumed.
+    bool atEnd() { return !waitForData() && !m_Stop; }
+
+private:
+    bool waitForData()
+    {
+        while (m_Process.bytesAvailable() == 0) {
+            if (m_Stop) {
+                return false;
+            }
+            if (m_Process.state() == QProcess::NotRunning) {
+                return m_Process.bytesAvailable() > 0;
+            }
+            m_Process.waitForReadyRead(50);
+        }
+        return true;
+    }
+
+    bool byte(char &o_Byte) { return waitForData() && m_Process.getChar(&o_Byte); }
+
+    // A decimal number after blanks and comments, and the one blank character after it.
+    bool number(int &o_Value)
+    {
+        char c = 0;
+        do {
+            if (!byte(c)) {
+                return false;
+            }
+            if (c == '#') {
+                while (c != '\n') {
+                    if (!byte(c)) {
+                        return false;
+                    }
+                }
+            }
+        } while (std::isspace(static_cast<unsigned char>(c)));
+        o_Value = 0;
+        int digits = 0;
+        while (c >= '0' && c <= '9') {
+            if (++digits > 9) {
+                return false;
+            }
+            o_Value = o_Value * 10 + (c - '0');
+            if (!byte(c)) {
+                return false;
+            }
+        }
+        return digits > 0 && std::isspace(static_cast<unsigned char>(c));
+    }
+
+    QProcess &m_Process;
+    const std::atomic<bool> &m_Stop;
+};
+
+struct PartRun
+{
+    QList<int> pages;
+    QStringList arguments;
+    std::unique_ptr<TRasterPageSink> sink;
+    std::atomic<int> pagesDone{0};
+    std::atomic<bool> finished{false};
+    bool ok = false; // written by the worker before finished
+    QString error;
+};
+
+void stopProcess(QProcess &io_Process)
+{
+    if (io_Process.state() == QProcess::NotRunning) {
+        return;
+    }
+    io_Process.terminate();
+    if (!io_Process.waitForFinished(2000)) {
+        io_Process.kill();
+        io_Process.waitForFinished(5000);
+    }
+}
+
+QString outputTail(QProcess &io_Process)
+{
+    return QString::fromLocal8Bit(io_Process.readAllStandardError().right(1024)).trimmed();
+}
+
+// The worker of one part: one Ghostscript process, its pages to the sink as they come.
+void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &i_Stop)
+{
+    QProcess process;
+    process.setProgram(i_Gs);
+    process.setArguments(io_Part.arguments);
+    process.setWorkingDirectory(QFileInfo(i_Gs).absolutePath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    const auto fail = [&](const QString &i_Error) {
+        stopProcess(process);
+        io_Part.error = i_Error;
+    };
+    if (!process.waitForStarted()) {
+        io_Part.error = QStringLiteral("cannot start %1: %2").arg(i_Gs, process.errorString());
+    } else {
+        PgmReader reader(process, i_Stop);
+        std::vector<unsigned char> row;
+        bool pagesOk = true;
+        for (const int page : std::as_const(io_Part.pages)) {
+            int width = 0;
+            int height = 0;
+            if (!reader.header(width, height) || !io_Part.sink->BeginPage(page, width, height)) {
+                pagesOk = false;
+                fail(QStringLiteral("page %1 did not come: %2").arg(page).arg(outputTail(process)));
+                break;
+            }
+            row.resize(static_cast<size_t>(width));
+            for (int y = 0; y < height && pagesOk; ++y) {
+                pagesOk = reader.read(row.data(), width);
+                if (pagesOk) {
+                    io_Part.sink->Row(y, row.data());
+                }
+            }
+            if (!pagesOk || !io_Part.sink->EndPage()) {
+                pagesOk = false;
+                fail(QStringLiteral("page %1 incomplete: %2").arg(page).arg(outputTail(process)));
+                break;
+            }
+            ++io_Part.pagesDone;
+        }
+        if (pagesOk) {
+            if (!reader.atEnd()) {
+                fail(i_Stop ? QStringLiteral("stopped")
+                            : QStringLiteral("more pages than asked for"));
+            } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+                io_Part.error =
+                    QStringLiteral("Ghostscript ended with code %1: %2")
+                        .arg(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1)
+                        .arg(outputTail(process));
+            } else if (!io_Part.sink->Finish()) {
+                io_Part.error = QStringLiteral("the pages could not be kept");
+            } else {
+                io_Part.ok = true;
+            }
+        }
+    }
+    stopProcess(process); // reaped here in every case
+    io_Part.finished = true;
+}
+
+QStringList partArguments(const QString &i_PdfFilename, const QList<int> &i_Pages,
+                          int i_Resolution_dpi)
+{
+    QStringList arguments = TQynGS::RasterParameters(i_Resolution_dpi);
+    // Raw grey pages on the standard output; Ghostscript's own messages go to its errors.
+    arguments.replaceInStrings(QStringLiteral("-sDEVICE=tiffgray"),
+                               QStringLiteral("-sDEVICE=pgmraw"));
+    arguments.prepend(QStringLiteral("-dSAFER"));
+    arguments << QStringLiteral("-q") << QStringLiteral("-sstdout=%stderr");
+    const bool consecutive = i_Pages.last() - i_Pages.first() + 1 == i_Pages.size();
+    if (consecutive) {
+        arguments << QStringLiteral("-dFirstPage=%1").arg(i_Pages.first())
+                  << QStringLiteral("-dLastPage=%1").arg(i_Pages.last());
+    } else {
+        QStringList list;
+        for (const int page : i_Pages) {
+            list << QString::number(page);
+        }
+        arguments << QStringLiteral("-sPageList=") + list.join(QLatin1Char(','));
+    }
+    arguments << QStringLiteral("-sOutputFile=-") << QFileInfo(i_PdfFilename).absoluteFilePath();
+    return arguments;
+}
+
+} // namespace
+
+int TPdfRasterRuns::ProcessCount(int i_Pages, int i_Wanted)
+{
+    if (i_Pages <= 1) {
+        return 1;
+    }
+    if (i_Wanted > 0) {
+        return std::min(i_Wanted, i_Pages);
+    }
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, kMaxProcesses);
+    return std::clamp(i_Pages / kPagesPerProcess, 1, cores);
+}
+
+QList<QList<int>> TPdfRasterRuns::Split(const QList<int> &i_Pages, int i_Parts)
+{
+    const qsizetype count = i_Pages.size();
+    const qsizetype parts = std::clamp<qsizetype>(i_Parts, 1, std::max<qsizetype>(count, 1));
+    QList<QList<int>> shares;
+    for (qsizetype k = 0; k < parts; ++k) {
+        const qsizetype from = k * count / parts;
+        const qsizetype to = (k + 1) * count / parts;
+        if (to > from) {
+            shares.append(i_Pages.mid(from, to - from));
+        }
+    }
+    return shares;
+}
+
+bool TPdfRasterRuns::Run(const QString &i_PdfFilename, const QList<QList<int>> &i_Parts,
+                         int i_Resolution_dpi, const TFuncMakeSink &i_MakeSink,
+                         const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
+                         const TFuncAppClosing &i_FuncAppClosing,
+                         const std::function<void()> &i_OnTick)
+{
+    const QString gs = TQynGS::GetGSFilename();
+    if (gs.isEmpty() || !QFileInfo(i_PdfFilename).isFile() || i_Parts.isEmpty()) {
+        return false;
+    }
+    std::vector<std::unique_ptr<PartRun>> parts;
+    int total = 0;
+    for (int k = 0; k < i_Parts.size(); ++k) {
+        auto part = std::make_unique<PartRun>();
+        part->pages = i_Parts[k];
+        part->sink = i_MakeSink(k);
+        if (part->pages.isEmpty() || !part->sink) {
+            return false;
+        }
+        part->arguments = partArguments(i_PdfFilename, part->pages, i_Resolution_dpi);
+        total += static_cast<int>(part->pages.size());
+        parts.push_back(std::move(part));
+    }
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    workers.reserve(parts.size());
+    for (auto &part : parts) {
+        workers.emplace_back(renderPart, gs, std::ref(*part), std::cref(stop));
+    }
+    int reported = 0;
+    bool cancelled = false;
+    for (;;) {
+        int done = 0;
+        bool allFinished = true;
+        bool anyFailed = false;
+        for (const auto &part : parts) {
+            done += part->pagesDone;
+            const bool finished = part->finished;
+            allFinished = allFinished && finished;
+            anyFailed = anyFailed || (finished && !part->ok);
+        }
+        // "Page n" goes out when page n is under way: all before it are done.
+        while (reported < std::min(total, done + 1)) {
+            const TQynVoodooXConverterMessage message(total, ++reported, QString());
+            if (i_FuncProcessMessage) {
+                i_FuncProcessMessage(&message);
+            }
+        }
+        if (i_FuncProcessMessage) {
+            i_FuncProcessMessage(nullptr);
+        }
+        if (i_OnTick) {
+            i_OnTick();
+        }
+        if (allFinished) {
+            break;
+        }
+        if (!stop && i_FuncAppClosing && i_FuncAppClosing()) {
+            cancelled = true;
+            stop = true;
+        }
+        if (anyFailed) {
+            stop = true; // one part failing fails them all: no use rendering the rest
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (std::thread &worker : workers) {
+        worker.join();
+    }
+    if (i_OnTick) {
+        i_OnTick();
+    }
+    bool ok = !cancelled;
+    for (const auto &part : parts) {
+        if (!part->ok && !part->error.isEmpty() && !cancelled) {
+            QynTrace(QStringLiteral("Rendering pages %1 to %2 of %3: %4")
+                         .arg(part->pages.first())
+                         .arg(part->pages.last())
+                         .arg(i_PdfFilename, part->error));
+        }
+        ok = ok && part->ok;
+    }
+    if (cancelled) {
+        QynTrace(QStringLiteral("Rendering of %1 given up: the application is closing")
+                     .arg(i_PdfFilename));
+    }
+    return ok;
+}

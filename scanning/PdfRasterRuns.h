@@ -1,0 +1,62 @@
+#pragma once
+
+// Renders pages of one PDF in 8-bit grey (fitted to A4, as the import does) with several
+// Ghostscript processes at once, each given its own share of the pages, so that a long document
+// uses every core. Each process streams its pages through a pipe (no page files) to a worker
+// thread of its own, which hands every row to the part's sink as it arrives: thresholding and
+// encoding go on while Ghostscript renders, and no part holds more than the page it is on.
+//
+// The calling thread waits: it reports progress (a TQynVoodooXConverterMessage before each page,
+// pages counted over all parts), pumps the progress callback with nullptr meanwhile and watches
+// the cancellation test. Cancelling, or any part failing, ends every process, reaps it and
+// fails the whole run.
+
+#include "foundation/QynCallbacks.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// Receives the pages of one part, on that part's worker thread, in the part's page order.
+class TRasterPageSink
+{
+public:
+    virtual ~TRasterPageSink() = default;
+    // Page i_PageNumber (counted from 1) of i_Width x i_Height pixels starts; false fails the run.
+    virtual bool BeginPage(int i_PageNumber, int i_Width, int i_Height) = 0;
+    // Row i_Y of the current page: i_Width grey levels, 0 black to 255 white.
+    virtual void Row(int i_Y, const unsigned char *i_Grey) = 0;
+    // The current page is complete; false fails the run.
+    virtual bool EndPage() = 0;
+    // Every page of the part came and Ghostscript ended well; false fails the run.
+    virtual bool Finish() = 0;
+};
+
+class TPdfRasterRuns
+{
+public:
+    using TFuncMakeSink = std::function<std::unique_ptr<TRasterPageSink>(int i_Part)>;
+
+    // Pages below which one process is best: each start costs about as much as 10 pages.
+    static constexpr int kPagesPerProcess = 10;
+    static constexpr int kMaxProcesses = 8;
+
+    // How many processes for i_Pages pages: the cores available (at most kMaxProcesses), no
+    // more than one per kPagesPerProcess pages, at least 1. i_Wanted > 0 asks for that many
+    // (no more than the pages).
+    static int ProcessCount(int i_Pages, int i_Wanted = 0);
+    // i_Pages (ascending page numbers) cut into i_Parts shares of consecutive entries whose
+    // sizes differ by one at most.
+    static QList<QList<int>> Split(const QList<int> &i_Pages, int i_Parts);
+
+    // Renders every share of i_Parts with its own Ghostscript process and sink (i_MakeSink is
+    // called on the calling thread, once per part, before any process starts). i_OnTick runs on
+    // the calling thread between waits. True only when every process exited with 0 after giving
+    // exactly its pages and every sink accepted them.
+    static bool Run(const QString &i_PdfFilename, const QList<QList<int>> &i_Parts,
+                    int i_Resolution_dpi, const TFuncMakeSink &i_MakeSink,
+                    const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
+                    const TFuncAppClosing &i_FuncAppClosing,
+                    const std::function<void()> &i_OnTick = {});
+};
