@@ -244,7 +244,7 @@ TEST_F(PdfRasterRuns, AFailingPartFailsTheWhole)
         TQynVoodooPdfToTifConverter converter({}, {});
         converter.SetProcessCount(3);
         EXPECT_EQ(converter.DoJob(pdf, out, -1, 100, true, 170), 0) << failure.toStdString();
-        EXPECT_EQ(Runs(), 3);
+        EXPECT_GE(Runs(), 1); // the others may be ended before their script got going
         EXPECT_EQ(childProcesses(), 0);
         EXPECT_EQ(QFileInfo(out).size(), 7);
         EXPECT_EQ(Files().size(), 4) << Files().join(QLatin1Char(' ')).toStdString();
