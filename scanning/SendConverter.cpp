@@ -19,6 +19,7 @@
 #include <QUuid>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -45,10 +46,25 @@ QByteArray jpegBytes(const QImage &i_Image, int i_Quality)
     return writer.write(i_Image) ? bytes : QByteArray();
 }
 
+// The compressed data of page i_Index as stored in the TIFF, read when the PDF is written.
+imaging::PdfImageWriter::TStreamData storedData(std::shared_ptr<imaging::TiffReader> i_Reader,
+                                                int i_Index, bool i_G4)
+{
+    return [reader = std::move(i_Reader), i_Index, i_G4](QByteArray &o_Data, QString *o_Error) {
+        imaging::TiffPage page;
+        if (!reader->readPage(i_Index, page, o_Error, true, false)) {
+            return false;
+        }
+        o_Data = i_G4 ? page.g4Data : page.jpegData;
+        return !o_Data.isEmpty();
+    };
+}
+
 // One TIFF page into the PDF, by what the page is and what the preset wants. Compressed data
-// kept from the TIFF is copied; i_Page.image is null then (see WriteImagePdf).
-void addPage(imaging::PdfImageWriter &io_Pdf, const imaging::TiffPage &i_Page,
-             const THALIOParamsVals *i_Preset)
+// kept from the TIFF is copied from the file when the PDF is written; i_Page.image is null then
+// (see WriteImagePdf).
+void addPage(imaging::PdfImageWriter &io_Pdf, const imaging::TiffPage &i_Page, int i_Index,
+             const std::shared_ptr<imaging::TiffReader> &i_Reader, const THALIOParamsVals *i_Preset)
 {
     const imaging::TiffPageInfo &info = i_Page.info;
     // Each page is sized from its own resolution (a page without one counts as 300 dpi).
@@ -57,13 +73,13 @@ void addPage(imaging::PdfImageWriter &io_Pdf, const imaging::TiffPage &i_Page,
     int widthPt = 0;
     TQynPDFPaperSizeHelper::Adapt(dpi, info.height, info.width, heightPt, widthPt);
     if (!i_Page.g4Data.isEmpty()) {
-        io_Pdf.addG4Page(i_Page.g4Data, info.width, info.height, i_Page.g4BlackIs1, widthPt,
-                         heightPt);
+        io_Pdf.addG4Page(storedData(i_Reader, i_Index, true), info.width, info.height,
+                         i_Page.g4BlackIs1, widthPt, heightPt);
         return;
     }
-    if (!i_Page.jpegData.isEmpty()) {
-        io_Pdf.addJpegPage(i_Page.jpegData, info.width, info.height, info.samplesPerPixel == 1,
-                           widthPt, heightPt, i_Page.jpegIsRgb);
+    if (!i_Page.jpegData.isEmpty() && i_Page.image.isNull()) {
+        io_Pdf.addJpegPage(storedData(i_Reader, i_Index, false), info.width, info.height,
+                           info.samplesPerPixel == 1, widthPt, heightPt, i_Page.jpegIsRgb);
         return;
     }
     const QImage &image = i_Page.image;
@@ -167,10 +183,12 @@ TFuncConvert TSendConverter::ColorHandler()
 bool TSendConverter::WriteImagePdf(const QString &i_Source, const QString &i_PdfFilename,
                                    const THALIOParamsVals *i_Preset, QString *o_Error)
 {
-    auto reader = imaging::TiffReader::open(i_Source, o_Error);
+    std::shared_ptr<imaging::TiffReader> reader = imaging::TiffReader::open(i_Source, o_Error);
     if (!reader) {
         return false;
     }
+    // Only one page at a time is in memory: kept pages are read again from the TIFF when the
+    // PDF is written, the others wait in the writer's spool file.
     imaging::PdfImageWriter pdf;
     for (int i = 0; i < reader->pageCount(); ++i) {
         // G4 pages are always copied; JPEG pages only under a colour preset (the black-and-white
@@ -184,7 +202,7 @@ bool TSendConverter::WriteImagePdf(const QString &i_Source, const QString &i_Pdf
             !reader->readPage(i, page, o_Error, false, true)) {
             return false;
         }
-        addPage(pdf, page, i_Preset);
+        addPage(pdf, page, i, reader, i_Preset);
     }
     return pdf.write(i_PdfFilename, o_Error);
 }

@@ -1,11 +1,15 @@
 #include "platform/imaging/PdfImageWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <exception>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <stdexcept>
 #include <string>
 
 namespace imaging {
@@ -42,21 +46,89 @@ QByteArray packRows(const QImage &i_Image, int i_BytesPerRow)
     return out;
 }
 
+// Hands a page's data to qpdf when it writes the stream.
+class PageData : public QPDFObjectHandle::StreamDataProvider
+{
+public:
+    explicit PageData(PdfImageWriter::TStreamData i_Data)
+        : m_Data(std::move(i_Data))
+    {}
+    void provideStreamData(QPDFObjGen const &, Pipeline *io_Pipeline) override
+    {
+        QByteArray data;
+        QString error;
+        if (!m_Data(data, &error)) {
+            throw std::runtime_error(error.isEmpty() ? std::string("page data unavailable")
+                                                     : error.toStdString());
+        }
+        io_Pipeline->write(reinterpret_cast<const unsigned char *>(data.constData()),
+                           static_cast<size_t>(data.size()));
+        io_Pipeline->finish();
+    }
+
+private:
+    PdfImageWriter::TStreamData m_Data;
+};
+
 } // namespace
+
+PdfImageWriter::PdfImageWriter() = default;
+PdfImageWriter::~PdfImageWriter() = default;
+
+PdfImageWriter::TStreamData PdfImageWriter::spool(const QByteArray &i_Data)
+{
+    if (!m_Spool) {
+        m_Spool = std::make_shared<QTemporaryFile>(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("pdf-pages-XXXXXX")));
+        if (!m_Spool->open()) {
+            m_SpoolError = m_Spool->errorString();
+        }
+    }
+    const qint64 offset = m_Spool->size();
+    if (m_SpoolError.isEmpty() &&
+        (!m_Spool->seek(offset) || m_Spool->write(i_Data) != i_Data.size())) {
+        m_SpoolError = m_Spool->errorString();
+    }
+    return [spool = m_Spool, offset, size = i_Data.size()](QByteArray &o_Data, QString *o_Error) {
+        if (!spool->seek(offset)) {
+            if (o_Error) {
+                *o_Error = spool->errorString();
+            }
+            return false;
+        }
+        o_Data = spool->read(size);
+        if (o_Data.size() != size && o_Error) {
+            *o_Error = QStringLiteral("spooled page data cut short");
+        }
+        return o_Data.size() == size;
+    };
+}
+
+void PdfImageWriter::addG4Page(TStreamData i_G4Data, int i_Width, int i_Height, bool i_BlackIs1,
+                               double i_WidthPt, double i_HeightPt)
+{
+    m_Pages.append({Kind::G4, std::move(i_G4Data), i_Width, i_Height, 1, false, i_BlackIs1,
+                    i_WidthPt, i_HeightPt});
+}
 
 void PdfImageWriter::addG4Page(const QByteArray &i_G4Data, int i_Width, int i_Height,
                                bool i_BlackIs1, double i_WidthPt, double i_HeightPt)
 {
-    m_Pages.append(
-        {Kind::G4, i_G4Data, i_Width, i_Height, 1, false, i_BlackIs1, i_WidthPt, i_HeightPt});
+    addG4Page(spool(i_G4Data), i_Width, i_Height, i_BlackIs1, i_WidthPt, i_HeightPt);
+}
+
+void PdfImageWriter::addJpegPage(TStreamData i_JpegData, int i_Width, int i_Height, bool i_Grey,
+                                 double i_WidthPt, double i_HeightPt, bool i_RgbSamples)
+{
+    m_Pages.append({Kind::Jpeg, std::move(i_JpegData), i_Width, i_Height, 8, !i_Grey,
+                    i_RgbSamples && !i_Grey, i_WidthPt, i_HeightPt});
 }
 
 void PdfImageWriter::addJpegPage(const QByteArray &i_JpegData, int i_Width, int i_Height,
                                  bool i_Grey, double i_WidthPt, double i_HeightPt,
                                  bool i_RgbSamples)
 {
-    m_Pages.append({Kind::Jpeg, i_JpegData, i_Width, i_Height, 8, !i_Grey, i_RgbSamples && !i_Grey,
-                    i_WidthPt, i_HeightPt});
+    addJpegPage(spool(i_JpegData), i_Width, i_Height, i_Grey, i_WidthPt, i_HeightPt, i_RgbSamples);
 }
 
 void PdfImageWriter::addImagePage(const QImage &i_Image, double i_WidthPt, double i_HeightPt)
@@ -73,18 +145,24 @@ void PdfImageWriter::addImagePage(const QImage &i_Image, double i_WidthPt, doubl
             mono.invertPixels();
         }
         page.bitsPerComponent = 1;
-        page.data = packRows(mono, (page.width + 7) / 8);
+        page.data = spool(packRows(mono, (page.width + 7) / 8));
     } else if (i_Image.isGrayscale()) {
-        page.data = packRows(i_Image.convertToFormat(QImage::Format_Grayscale8), page.width);
+        page.data = spool(packRows(i_Image.convertToFormat(QImage::Format_Grayscale8), page.width));
     } else {
         page.rgb = true;
-        page.data = packRows(i_Image.convertToFormat(QImage::Format_RGB888), page.width * 3);
+        page.data = spool(packRows(i_Image.convertToFormat(QImage::Format_RGB888), page.width * 3));
     }
     m_Pages.append(page);
 }
 
 bool PdfImageWriter::write(const QString &i_Path, QString *o_Error) const
 {
+    if (!ok()) {
+        if (o_Error) {
+            *o_Error = QStringLiteral("page data could not be kept: %1").arg(m_SpoolError);
+        }
+        return false;
+    }
     try {
         QPDF pdf;
         pdf.emptyPDF();
@@ -92,7 +170,7 @@ bool PdfImageWriter::write(const QString &i_Path, QString *o_Error) const
         for (const Page &page : m_Pages) {
             QPDFObjectHandle image = makeImage(pdf, page.width, page.height, page.bitsPerComponent,
                                                page.rgb ? "/DeviceRGB" : "/DeviceGray");
-            const std::string data(page.data.constData(), static_cast<size_t>(page.data.size()));
+            const auto data = std::make_shared<PageData>(page.data);
             if (page.kind == Kind::G4) {
                 QPDFObjectHandle parms = QPDFObjectHandle::newDictionary();
                 parms.replaceKey("/K", QPDFObjectHandle::newInteger(-1));

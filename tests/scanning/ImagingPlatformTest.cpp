@@ -363,6 +363,62 @@ TEST(PdfImageWriterTest, G4PagesArePassedThroughAndRenderRight)
     EXPECT_NEAR(scanningtest::darkRatio(rendered), scanningtest::darkRatio(bw), 0.02);
 }
 
+// Page data given by producers is asked for only while the file is written, goes in as it is,
+// and a producer that fails fails the write without leaving a file.
+TEST(PdfImageWriterTest, ProducersAreReadWhenWriting)
+{
+    QTemporaryDir dir;
+    const QString tif = dir.filePath(QStringLiteral("bw.tif"));
+    const QImage bw = threshold(makePage(400, 600, 100, QImage::Format_Grayscale8), 128);
+    ASSERT_TRUE(
+        TiffWriter::writeAll(tif, {bw, bw}, params(TiffCompression::G4, 1, 1, 100), nullptr));
+    TiffPage page;
+    ASSERT_TRUE(TiffReader::open(tif, nullptr)->readPage(0, page, nullptr, true));
+    int calls = 0;
+    bool fail = false;
+    const PdfImageWriter::TStreamData produce = [&](QByteArray &o_Data, QString *o_Error) {
+        ++calls;
+        if (fail) {
+            *o_Error = QStringLiteral("source gone");
+            return false;
+        }
+        o_Data = page.g4Data;
+        return true;
+    };
+    PdfImageWriter pdf;
+    pdf.addG4Page(produce, 400, 600, page.g4BlackIs1, 288, 432);
+    pdf.addImagePage(bw, 288, 432); // spooled until the write
+    pdf.addG4Page(produce, 400, 600, page.g4BlackIs1, 288, 432);
+    EXPECT_EQ(calls, 0);
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    QString error;
+    ASSERT_TRUE(pdf.write(out, &error)) << error.toStdString();
+    EXPECT_GE(calls, 2);
+    EXPECT_EQ(PdfInspector::pageCount(out), 3);
+    const auto images = scanningtest::pageImages(out);
+    ASSERT_EQ(images.size(), 3);
+    EXPECT_EQ(images[0].filter, QStringLiteral("/CCITTFaxDecode"));
+    EXPECT_EQ(images[1].bitsPerComponent, 1);
+    EXPECT_EQ(images[2].filter, QStringLiteral("/CCITTFaxDecode"));
+    const QString png = dir.filePath(QStringLiteral("page%d.png"));
+    ASSERT_EQ(scanningtest::run(QStringLiteral("gs"),
+                                {QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                                 QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                                 QStringLiteral("-sDEVICE=pnggray"), QStringLiteral("-r100"),
+                                 QStringLiteral("-sOutputFile=") + png, out}),
+              0);
+    for (int n = 1; n <= 3; ++n) {
+        const QImage rendered(dir.filePath(QStringLiteral("page%1.png").arg(n)));
+        EXPECT_EQ(threshold(rendered, 128), bw) << n;
+    }
+
+    fail = true;
+    const QString failed = dir.filePath(QStringLiteral("failed.pdf"));
+    EXPECT_FALSE(pdf.write(failed, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("source gone"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(failed));
+}
+
 TEST(PdfInspectorTest, BrokenFilesGiveFailureValues)
 {
     QTemporaryDir dir;
