@@ -1167,5 +1167,89 @@
         <source></source>
         <translation>The pages already scanned were saved (%d).</translation>
     </message>
+    <message id="Page %d">
+        <source></source>
+        <translation>Page %d</translation>
+    </message>
+    <message id="Une erreur est survenue durant le chargement de la page %d de %s.">
+        <source></source>
+        <translation>An error occurred while loading page %d of %s.</translation>
+    </message>
+    <message id="Une erreur est survenue durant le chargement de %s.">
+        <source></source>
+        <translation>An error occurred while loading %s.</translation>
+    </message>
+    <message id="%s est invalide ou n'existe pas.">
+        <source></source>
+        <translation>%s is invalid or does not exist.</translation>
+    </message>
+    <message id="Rotation de document">
+        <source></source>
+        <translation>Document rotation</translation>
+    </message>
+    <message id="La rotation n'est pas permise lorsque plusieurs documents sont sélectionnés.">
+        <source></source>
+        <translation>Rotation is not allowed when several documents are selected.</translation>
+    </message>
+    <message id="La sélection n'est pas prise en charge.">
+        <source></source>
+        <translation>The selection is not supported.</translation>
+    </message>
+    <message id="Remplacer la page">
+        <source></source>
+        <translation>Replace the page</translation>
+    </message>
+    <message id="Ajouter une page">
+        <source></source>
+        <translation>Add one page</translation>
+    </message>
+    <message id="Ajouter une page recto verso">
+        <source></source>
+        <translation>Add one double-sided page</translation>
+    </message>
+    <message id="Ajouter toutes les pages">
+        <source></source>
+        <translation>Add all pages</translation>
+    </message>
+    <message id="Ajouter toutes les pages recto verso">
+        <source></source>
+        <translation>Add all pages double-sided</translation>
+    </message>
+    <message id="Déplacer à la position d'avant">
+        <source></source>
+        <translation>Move to the previous position</translation>
+    </message>
+    <message id="Déplacer à la position d'après">
+        <source></source>
+        <translation>Move to the next position</translation>
+    </message>
+    <message id="Déplacer vers un nouveau document">
+        <source></source>
+        <translation>Move to a new document</translation>
+    </message>
+    <message id="Fusionner les documents sélectionnés">
+        <source></source>
+        <translation>Merge the selected documents</translation>
+    </message>
+    <message id="Découper le document">
+        <source></source>
+        <translation>Split the document</translation>
+    </message>
+    <message id="1 page par document">
+        <source></source>
+        <translation>1 page per document</translation>
+    </message>
+    <message id="2 pages par document">
+        <source></source>
+        <translation>2 pages per document</translation>
+    </message>
+    <message id="3 pages par document">
+        <source></source>
+        <translation>3 pages per document</translation>
+    </message>
+    <message id="4 pages par document">
+        <source></source>
+        <translation>4 pages per document</translation>
+    </message>
 </context>
 </TS>

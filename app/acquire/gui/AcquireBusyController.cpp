@@ -1,11 +1,12 @@
 #include "app/acquire/gui/AcquireBusyController.h"
 
-#include "app/acquire/gui/AcquireDocumentController.h"
-#include "app/acquire/gui/F_Acquire.h"
+#include "app/acquire/gui/AcquireState.h"
+#include "app/acquire/gui/AcquireUi.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynCyProgressionPanel.h"
+#include "foundation/gui/QynImageView.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -37,9 +38,9 @@ void TAcquireBusyController::ClosePanel(TQynCyProgressionPanel *i_Panel)
 void TAcquireBusyController::cyProgPanXOpen()
 {
     ++m_iOpenPanels;
-    if (QWidget *focus = QApplication::focusWidget(); focus && m_Frm.isAncestorOf(focus))
+    if (QWidget *focus = QApplication::focusWidget(); focus && m_Window.isAncestorOf(focus))
         FMemoActiveControl = focus;
-    m_Frm.Ui().PanAll->setEnabled(false);
+    m_PanAll->setEnabled(false);
 }
 
 void TAcquireBusyController::cyProgPanXClose()
@@ -48,7 +49,7 @@ void TAcquireBusyController::cyProgPanXClose()
         --m_iOpenPanels;
     if (m_iOpenPanels > 0)
         return; // another panel still holds the window
-    m_Frm.Ui().PanAll->setEnabled(true);
+    m_PanAll->setEnabled(true);
     if (FMemoActiveControl && FMemoActiveControl->isVisible() && FMemoActiveControl->isEnabled())
         FMemoActiveControl->setFocus();
     else if (FMemoActiveControl)
@@ -58,7 +59,8 @@ void TAcquireBusyController::cyProgPanXClose()
 
 void TAcquireBusyController::SetViewsLocked(bool i_bLocked)
 {
-    TAcquireUi &ui = m_Frm.Ui();
+    const TDocumentAreaUi &ui = m_Documents;
+    m_bViewsLocked = i_bLocked;
     QTreeWidget *tree = ui.TreeViewDocs;
     tree->setProperty("Tag", i_bLocked ? 1 : 0);
     tree->blockSignals(i_bLocked);
@@ -71,15 +73,15 @@ void TAcquireBusyController::SetViewsLocked(bool i_bLocked)
         cyProgPanXOpen();
     } else {
         cyProgPanXClose();
-        m_Frm.update();
+        m_Window.update();
     }
 }
 
 void TAcquireBusyController::ShowProcessingPanel(bool i_bVisible, const QString &i_Caption)
 {
-    if (m_Frm.State().m_bEnvoiEnCours)
+    if (m_Send.m_bEnvoiEnCours)
         return;
-    TQynCyProgressionPanel *panel = m_Frm.Ui().cyProgPanTraitement;
+    TQynCyProgressionPanel *panel = m_Progress.cyProgPanTraitement;
     // The hourglass is pushed once per opening of the panel and popped once per closing, so
     // a repeated call neither leaves it on nor takes away a caller's own hourglass.
     if (i_bVisible) {

@@ -4,35 +4,47 @@
 // gives the focus back when it closes; locked views stop the tree's events and the views'
 // painting during a long change; the processing panel shows a caption with the hourglass.
 
+#include "app/acquire/gui/AcquireServices.h"
+
 #include <QPointer>
 #include <QString>
 
 class QWidget;
-class TFrmAcquire;
-class TQynCyProgressionPanel;
+struct TDocumentAreaUi;
+struct TProgressUi;
+struct TAcquireSendState;
 
-class TAcquireBusyController
+class TAcquireBusyController : public IAcquireBusy
 {
 public:
-    explicit TAcquireBusyController(TFrmAcquire &i_Frm)
-        : m_Frm(i_Frm)
+    // i_Window: the window whose focus is kept; i_PanAll: what a panel disables.
+    TAcquireBusyController(QWidget &i_Window, QWidget *i_PanAll, const TProgressUi &i_Progress,
+                           const TDocumentAreaUi &i_Documents, const TAcquireSendState &i_Send)
+        : m_Window(i_Window)
+        , m_PanAll(i_PanAll)
+        , m_Progress(i_Progress)
+        , m_Documents(i_Documents)
+        , m_Send(i_Send)
     {}
 
-    // Opens or closes one of the three progress panels (centred over the window).
-    void OpenPanel(TQynCyProgressionPanel *i_Panel);
-    void ClosePanel(TQynCyProgressionPanel *i_Panel);
+    void OpenPanel(TQynCyProgressionPanel *i_Panel) override;
+    void ClosePanel(TQynCyProgressionPanel *i_Panel) override;
     // The open and close handlers shared by the three panels.
     void cyProgPanXOpen();
     void cyProgPanXClose();
-
-    void SetViewsLocked(bool i_bLocked);
+    void SetViewsLocked(bool i_bLocked) override;
+    bool AreViewsLocked() const override { return m_bViewsLocked; }
     // Does nothing while a send runs (the send shows its own panel).
-    void ShowProcessingPanel(bool i_bVisible, const QString &i_Caption = QString());
-
-    bool IsBusy() const { return m_iOpenPanels > 0; }
+    void ShowProcessingPanel(bool i_bVisible, const QString &i_Caption = QString()) override;
+    bool IsBusy() const override { return m_iOpenPanels > 0; }
 
 private:
-    TFrmAcquire &m_Frm;
+    QWidget &m_Window;
+    QWidget *m_PanAll;
+    const TProgressUi &m_Progress;
+    const TDocumentAreaUi &m_Documents;
+    const TAcquireSendState &m_Send;
     QPointer<QWidget> FMemoActiveControl;
     int m_iOpenPanels = 0;
+    bool m_bViewsLocked = false;
 };

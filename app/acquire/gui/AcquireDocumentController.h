@@ -1,44 +1,109 @@
 #pragma once
 
-// The document side of the main window: the tree of the current tray's documents, the tray,
-// document and page views, the current document and its saving. The frame and the trays call
-// the operations below; the display modes are in place, the tree's filling, the thumbnails and
-// the saving of documents come with the document flows.
+// The document side of the main window over the model: the tree of the current tray's
+// documents and their pages, the tray, document and page views, the display modes, the
+// selection rules that drive the context menu and the view buttons, the tree keys, and the
+// rotation of pages and documents. It draws TTrayDocuments and TPageImages and sends the
+// user's acts to them; every way out of the open document goes through the model's commit.
 
+#include "app/acquire/MainWindowTypes.h"
+#include "app/acquire/TreeSelectionRules.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QListWidget;
+class QListWidgetItem;
 class QTreeWidgetItem;
 class QWidget;
-class TFrmAcquire;
+class IAcquireBusy;
+class TQynNotifier;
+class TThumbSizeManager;
+class TTreeCommands;
+struct TAcquireModel;
+struct TAcquireViewState;
+struct TDocumentAreaUi;
+struct TMetadataUi;
+struct TSupportedFileHandlers;
 
-class TAcquireDocumentController
+class TAcquireDocumentController : public QObject
 {
+    Q_OBJECT
 public:
-    explicit TAcquireDocumentController(TFrmAcquire &i_Frm)
-        : m_Frm(i_Frm)
-    {}
+    TAcquireDocumentController(TDocumentAreaUi &i_Ui, TMetadataUi &i_Meta, TAcquireModel &i_Model,
+                               TTreeCommands &i_Commands, IAcquireBusy &i_Busy,
+                               TAcquireViewState &io_View, TThumbSizeManager &i_TrayThumbs,
+                               TThumbSizeManager &i_DocThumbs, TQynNotifier *i_Notifier,
+                               QObject *i_Parent = nullptr);
+    ~TAcquireDocumentController() override;
 
-    // Writes what changed in the current document (content, metadata).
-    void SaveCurrentDocument();
-    void ClearTreeSelection(bool i_bKeepPrimary);
+    // The view handlers of the file-type rows (thumbnail, document, page).
+    void AddViewHandlers(TSupportedFileHandlers &io_Handlers);
+
     // Display modes of the view area.
     void ShowTrayMode();
     void ShowDocumentMode();
     void ShowPageMode();
     void ShowFileTypeMode();
-    // Fills the tree with the current tray's documents.
-    void ShowTrayDocuments();
-    void LoadTrayThumbnails();
-    // Enter, Space, minus and plus on the tree and the thumbnail views.
+
+    // The selection handler of the tree (also after the flows' operations).
+    void TreeViewDocsChange(QTreeWidgetItem *i_Node);
+    // Clears the tree's selection (keeping the primary node when asked) and leaves the open
+    // document (committed first).
+    void ClearTreeSelection(bool i_bKeepPrimary);
+    // Esc: back to the tray's overview.
+    void LeaveSelection();
+
+    QList<SelectedNode> Selection() const;
+    TeSelectionKind GetSelectionKind() const;
+    bool IsSelectionHomogeneous() const;
+    bool CanEditSelection(TeSelectionKind i_eKind) const;
+    void UpdateTreeMenu();
+    void UpdateImageProcessingButton();
+    void DisableTreeMenu();
+
+    // Enter, Space, minus and plus on the tree and the thumbnail views (Qt key codes).
     void HandleTreeKey(QWidget *i_Sender, int i_Key);
     void ExpandAllDocuments(bool i_bExpand, bool i_bSelect);
     void SelectAllDocuments();
-    void DeleteSelectedPages();
-    void DeleteSelectedDocuments();
-    void MyDeleteNode(QTreeWidgetItem *i_zeNode);
+    // 90: a quarter turn left, 270: right.
+    void RotateSelection(int i_Angle_deg);
     // Applies the zoom track bar to the visible thumbnail view.
     void TrackBarTailleMiniatureChange();
 
-private:
-    void SetViewVisible(QWidget *i_Visible);
+    // The Windows key code the tree rules are written for, from a Qt key.
+    static int TreeKeyCode(int i_QtKey);
 
-    TFrmAcquire &m_Frm;
+private:
+    void Rebuild();
+    QTreeWidgetItem *AddDocumentNode(int i_Index);
+    void SetPageNodes(QTreeWidgetItem *i_Doc, int i_iPages);
+    void AddTrayThumbnail(int i_Index);
+    void OnImageReady(const QString &i_Path, int i_Page);
+    void RequestVisibleDocumentThumbnails();
+    void SetDocumentThumbnail(int i_Page);
+    void OnDocumentRemoved(int i_Index);
+    void OnPagesChanged(int i_Index);
+    bool LoadCurrentDocument(int i_Index);
+    void ShowDocument(int i_Index);
+    void ShowPage(int i_Page);
+    void SetViewVisible(QWidget *i_Visible);
+    void UpdateHelpText();
+    void SyncTreeWithView(QListWidget *i_View);
+    void SelectViewFromTree(QListWidget *i_View);
+    bool IsReadOnlyDocument(int i_Index) const;
+    int DocumentOf(const QTreeWidgetItem *i_Node) const;
+
+    TDocumentAreaUi &m_Ui;
+    TMetadataUi &m_Meta;
+    TAcquireModel &m_Model;
+    TTreeCommands &m_Commands;
+    IAcquireBusy &m_Busy;
+    TAcquireViewState &m_View;
+    TThumbSizeManager &m_TrayThumbs;
+    TThumbSizeManager &m_DocThumbs;
+    TQynNotifier *m_Notifier;
+    bool m_bMenuDisabled = false;
+    bool m_bSyncing = false;
 };

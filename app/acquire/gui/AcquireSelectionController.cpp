@@ -1,11 +1,12 @@
 #include "app/acquire/gui/AcquireSelectionController.h"
 
-#include "app/acquire/CompanyFolderLayout.h"
-#include "app/acquire/TraySet.h"
-#include "app/acquire/gui/AcquireBusyController.h"
-#include "app/acquire/gui/AcquireDocumentController.h"
-#include "app/acquire/gui/AcquireTrayController.h"
-#include "app/acquire/gui/F_Acquire.h"
+#include "app/acquire/AcquireModel.h"
+#include "app/acquire/MainWindowServer.h"
+#include "app/acquire/SelectionRowText.h"
+#include "app/acquire/TrayTexts.h"
+#include "app/acquire/gui/AcquireServices.h"
+#include "app/acquire/gui/AcquireState.h"
+#include "app/acquire/gui/AcquireUi.h"
 #include "app/acquire/gui/SelectionFilterModel.h"
 #include "app/acquire/gui/SelectionRowDelegate.h"
 #include "app/shell/DataModuleS.h"
@@ -21,8 +22,7 @@
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/SkinFactory.h"
 #include "workspace/GED_Data.h"
-#include "workspace/Trash.h"
-#include "workspace/WorkspaceManager.h"
+#include "workspace/User.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,83 +54,91 @@ QString ValueOf(TDMSTable *i_Table, const QString &i_Id, const char *i_Field)
 
 } // namespace
 
-TAcquireSelectionController::TAcquireSelectionController(TFrmAcquire &i_Frm)
-    : m_Frm(i_Frm)
+TAcquireSelectionController::TAcquireSelectionController(
+    TTopBarUi &i_Top, TSelectionPopupUi &i_Popup, TMetadataUi &i_Meta, TAcquireModel &i_Model,
+    TAcquireSelectionState &io_Selection, const TAcquireAccountState &i_Account,
+    const TAcquireScanState &i_Scan, TSelectionServices i_Services)
+    : m_Top(i_Top)
+    , m_Popup(i_Popup)
+    , m_Meta(i_Meta)
+    , m_Model(i_Model)
+    , m_Sel(io_Selection)
+    , m_Account(i_Account)
+    , m_Scan(i_Scan)
+    , m_Services(std::move(i_Services))
+    , m_PanAll(m_Services.PanAll)
 {
-    TAcquireUi &ui = m_Frm.Ui();
     TimSaisie.setInterval(TypingDelay::kTick_ms);
     connect(&TimSaisie, &QTimer::timeout, this, &TAcquireSelectionController::TimSaisieTimer);
 
     m_CdsFiltreCabinets = new SelectionFilterModel(this);
     m_CdsFiltreSocietes = new SelectionFilterModel(this);
-    if (TDMS *dms = m_Frm.Dms()) {
+    if (TDMS *dms = m_Services.Dms) {
         m_CdsFiltreCabinets->setSourceModel(dms->dsCabinets);
         m_CdsFiltreCabinets->SetNameColumn(dms->CdsCabinets->FieldIndex(QStringLiteral("NOM")));
         m_CdsFiltreSocietes->setSourceModel(dms->dsSocietes);
         m_CdsFiltreSocietes->SetNameColumn(dms->CdsSocietes->FieldIndex(QStringLiteral("NOM")));
     }
     m_Delegate = new SelectionRowDelegate(-1, this);
-    ui.DBGridFiltreItem->setItemDelegate(m_Delegate);
+    m_Popup.DBGridFiltreItem->setItemDelegate(m_Delegate);
 
-    connect(ui.BtSelectCabinet, &QAbstractButton::clicked, this,
+    connect(m_Top.BtSelectCabinet, &QAbstractButton::clicked, this,
             &TAcquireSelectionController::BtSelectCabinetClick);
-    connect(ui.BtSelectDossier, &QAbstractButton::clicked, this,
+    connect(m_Top.BtSelectDossier, &QAbstractButton::clicked, this,
             &TAcquireSelectionController::DBLookupSocietesDropDown);
     // The choosers do not take the focus, so that a click on them toggles the popup.
-    ui.BtSelectCabinet->setFocusPolicy(Qt::NoFocus);
-    ui.BtSelectDossier->setFocusPolicy(Qt::NoFocus);
-    connect(ui.DBGridFiltreItem, &QAbstractItemView::clicked, this,
+    m_Top.BtSelectCabinet->setFocusPolicy(Qt::NoFocus);
+    m_Top.BtSelectDossier->setFocusPolicy(Qt::NoFocus);
+    connect(m_Popup.DBGridFiltreItem, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &) { DBGridFiltreItemCellClick(); });
-    connect(ui.EFiltre, &QLineEdit::textEdited, this, [this] {
+    connect(m_Popup.EFiltre, &QLineEdit::textEdited, this, [this] {
         m_bSearchEditedByUser = true;
         EFiltreKeyPress();
     });
-    connect(ui.DBGridFiltreItem->verticalScrollBar(), &QScrollBar::valueChanged, this,
+    connect(m_Popup.DBGridFiltreItem->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TAcquireSelectionController::OnScrollBar, Qt::QueuedConnection);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         // The popup hides when the focus leaves it.
-        QWidget *popup = m_Frm.Ui().PanSelectItem;
+        QWidget *popup = m_Popup.PanSelectItem;
         if (popup->isVisible() && now && now != popup && !popup->isAncestorOf(now) &&
-            now->window() == &m_Frm)
+            now->window() == m_Services.Window)
             HideSelectionPopup();
     });
-    ui.cyRTResizerPanSelectItem->installEventFilter(this);
-    ui.DBGridFiltreItem->installEventFilter(this);
+    m_Popup.cyRTResizerPanSelectItem->installEventFilter(this);
+    m_Popup.DBGridFiltreItem->installEventFilter(this);
 }
 
 TAcquireSelectionController::~TAcquireSelectionController() = default;
 
 bool TAcquireSelectionController::IsPopupVisible() const
 {
-    return m_Frm.Ui().PanSelectItem->isVisible();
+    return m_Popup.PanSelectItem->isVisible();
 }
 
 void TAcquireSelectionController::StartFirmChoice()
 {
-    TAcquireUi &ui = m_Frm.Ui();
-    TDMS *dms = m_Frm.Dms();
+    TDMS *dms = m_Services.Dms;
     if (!dms)
         return;
     if (dms->CdsCabinets->RecordCount() == 1) {
-        const TUserInfo &user = m_Frm.ConnectedUser();
-        ui.BtConnectedUser->SetCaption(user.ToString(), user.GetHint());
-        ui.BtConnectedUser->show();
-        ui.BtSelectCabinet->hide();
-        m_Frm.State().m_StrLookupCabKey = dms->CdsCabinets->Value(0, QStringLiteral("ID"));
+        const TUserInfo &user = m_Account.FConnectedUser;
+        m_Top.BtConnectedUser->SetCaption(user.ToString(), user.GetHint());
+        m_Top.BtConnectedUser->show();
+        m_Top.BtSelectCabinet->hide();
+        m_Sel.m_StrLookupCabKey = dms->CdsCabinets->Value(0, QStringLiteral("ID"));
         DBLookupCabClick();
         if (dms->CdsSocietes->RecordCount() != 1)
             DBLookupSocietesDropDown();
     } else {
-        ui.BtConnectedUser->hide();
-        ui.BtSelectCabinet->show();
+        m_Top.BtConnectedUser->hide();
+        m_Top.BtSelectCabinet->show();
         BtSelectCabinetClick();
     }
 }
 
 void TAcquireSelectionController::BindGrid(TeTypeItem i_eKind)
 {
-    TAcquireUi &ui = m_Frm.Ui();
-    TDMS *dms = m_Frm.Dms();
+    TDMS *dms = m_Services.Dms;
     if (!dms)
         return;
     const bool companies = i_eKind == TeTypeItem::Societe;
@@ -138,18 +146,18 @@ void TAcquireSelectionController::BindGrid(TeTypeItem i_eKind)
     SelectionFilterModel *model = companies ? m_CdsFiltreSocietes : m_CdsFiltreCabinets;
     if (companies)
         m_CdsFiltreCabinets->SetNameSearch(QString());
-    ui.DBGridFiltreItem->setModel(model);
+    m_Popup.DBGridFiltreItem->setModel(model);
     // A new model brings a new selection model: hook its row changes once.
     disconnect(m_AfterScrollConnection);
     m_AfterScrollConnection =
-        connect(ui.DBGridFiltreItem->selectionModel(), &QItemSelectionModel::currentRowChanged,
+        connect(m_Popup.DBGridFiltreItem->selectionModel(), &QItemSelectionModel::currentRowChanged,
                 this, &TAcquireSelectionController::CdsFiltreSocietesAfterScroll,
                 // Queued: the next page changes the list, which the view may not see while
                 // it is still moving its current row.
                 Qt::QueuedConnection);
     const int nameColumn = table->FieldIndex(QStringLiteral("NOM"));
     for (int c = 0; c < table->columnCount(); ++c)
-        ui.DBGridFiltreItem->setColumnHidden(c, c != nameColumn);
+        m_Popup.DBGridFiltreItem->setColumnHidden(c, c != nameColumn);
     m_Delegate->SetSubCaptionColumn(companies ? table->FieldIndex(QStringLiteral("FILENUMBER"))
                                               : -1);
     if (const TFrmSkin *skin = QynActiveSkin())
@@ -158,45 +166,43 @@ void TAcquireSelectionController::BindGrid(TeTypeItem i_eKind)
 
 void TAcquireSelectionController::ShowSelectionPopup(TeTypeItem i_eKind, bool i_bResizable)
 {
-    TAcquireUi &ui = m_Frm.Ui();
-    TAcquireState &state = m_Frm.State();
-    QWidget *popup = ui.PanSelectItem;
-    if (i_eKind == state.m_eTypeItemHaveToSelect) {
+    QWidget *popup = m_Popup.PanSelectItem;
+    if (i_eKind == m_Sel.m_eTypeItemHaveToSelect) {
         popup->setVisible(!popup->isVisible());
     } else {
-        ui.EFiltre->clear();
+        m_Popup.EFiltre->clear();
         m_bSearchEditedByUser = false;
         popup->resize(popup->minimumSize().expandedTo(QSize(340, 450)));
-        const int rowHeight = 2 * QFontMetrics(ui.btOnlineHelp->font()).height();
-        ui.DBGridFiltreItem->verticalHeader()->setDefaultSectionSize(qMax(30, rowHeight));
+        const int rowHeight = 2 * QFontMetrics(m_Top.btOnlineHelp->font()).height();
+        m_Popup.DBGridFiltreItem->verticalHeader()->setDefaultSectionSize(qMax(30, rowHeight));
         BindGrid(i_eKind);
-        QWidget *host = ui.PanAll;
+        QWidget *host = m_PanAll;
         if (i_eKind == TeTypeItem::Societe) {
             const QPoint p =
-                ui.BtSelectDossier->mapTo(host, QPoint(0, ui.BtSelectDossier->height()));
+                m_Top.BtSelectDossier->mapTo(host, QPoint(0, m_Top.BtSelectDossier->height()));
             popup->move(p);
         } else {
-            const QPoint p = ui.BtSelectCabinet->mapTo(
-                host, QPoint(ui.BtSelectCabinet->width(), ui.BtSelectCabinet->height()));
+            const QPoint p = m_Top.BtSelectCabinet->mapTo(
+                host, QPoint(m_Top.BtSelectCabinet->width(), m_Top.BtSelectCabinet->height()));
             popup->move(qMax(0, p.x() - popup->width()), p.y());
         }
         m_bResizable = i_bResizable;
-        ui.cyRTResizerPanSelectItem->setVisible(i_bResizable);
-        m_Frm.PanSelectItemSizeConstraints() = TQynSizeConstraints(
-            340, 450, host->width() - popup->x() - 50, host->height() - popup->y() - 50);
+        m_Popup.cyRTResizerPanSelectItem->setVisible(i_bResizable);
+        *m_Services.PopupLimits = TQynSizeConstraints(340, 450, host->width() - popup->x() - 50,
+                                                      host->height() - popup->y() - 50);
         popup->show();
         popup->raise();
-        state.m_eTypeItemHaveToSelect = i_eKind;
+        m_Sel.m_eTypeItemHaveToSelect = i_eKind;
     }
     if (popup->isVisible()) {
         popup->raise();
-        ui.EFiltre->setFocus();
+        m_Popup.EFiltre->setFocus();
     }
 }
 
 void TAcquireSelectionController::HideSelectionPopup()
 {
-    m_Frm.Ui().PanSelectItem->hide();
+    m_Popup.PanSelectItem->hide();
 }
 
 void TAcquireSelectionController::BtSelectCabinetClick()
@@ -223,7 +229,7 @@ void TAcquireSelectionController::StartTypingDelay()
 
 void TAcquireSelectionController::TimSaisieTimer()
 {
-    m_Frm.Ui().TVSelectArboGED->setProperty("Tag", 0);
+    m_Meta.TVSelectArboGED->setProperty("Tag", 0);
     if (!TickTypingDelay())
         return;
     TimSaisie.stop();
@@ -237,29 +243,29 @@ void TAcquireSelectionController::EFiltreChange()
     if (!m_bSearchEditedByUser)
         return;
     m_bSearchEditedByUser = false;
-    TAcquireUi &ui = m_Frm.Ui();
-    const QString search = ui.EFiltre->text();
-    if (m_Frm.State().m_eTypeItemHaveToSelect == TeTypeItem::Cabinet) {
+    const QString search = m_Popup.EFiltre->text();
+    if (m_Sel.m_eTypeItemHaveToSelect == TeTypeItem::Cabinet) {
         m_CdsFiltreCabinets->SetNameSearch(search);
-    } else if (TDMS *dms = m_Frm.Dms()) {
+    } else if (TDMS *dms = m_Services.Dms) {
         m_Pager.Restart();
         dms->CdsSocietes->Recreate();
         LoadCompaniesPage(search);
-        ui.DBGridFiltreItem->scrollToTop();
+        m_Popup.DBGridFiltreItem->scrollToTop();
         if (RowCount() > 0)
-            ui.DBGridFiltreItem->setCurrentIndex(ui.DBGridFiltreItem->model()->index(0, 1));
+            m_Popup.DBGridFiltreItem->setCurrentIndex(
+                m_Popup.DBGridFiltreItem->model()->index(0, 1));
     }
-    ui.DBGridFiltreItem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_Popup.DBGridFiltreItem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 bool TAcquireSelectionController::IsCompanyLoadCancelled() const
 {
-    return m_Frm.IsAppClosing() || m_TypingDelay.Pending();
+    return m_Services.IsAppClosing() || m_TypingDelay.Pending();
 }
 
 QString TAcquireSelectionController::RestErrorText() const
 {
-    IMainWindowServer *server = m_Frm.Server();
+    IMainWindowServer *server = m_Services.Server;
     if (!server)
         return {};
     QString text = server->LastRESTErrorStr();
@@ -271,14 +277,14 @@ QString TAcquireSelectionController::RestErrorText() const
 
 void TAcquireSelectionController::LoadCompaniesPage(const QString &i_StrSearch)
 {
-    IMainWindowServer *server = m_Frm.Server();
+    IMainWindowServer *server = m_Services.Server;
     if (!server)
         return;
     TBusyCursor busy;
     std::vector<TCompany> companies;
     const bool ok = server->GetCompaniesPage(
-        m_Frm.State().m_StrIdCabinetEnCours, i_StrSearch, companies, m_Pager.NextRequest(),
-        [this](const TQynProcessMessage *) { m_Frm.ProcessMessages(); },
+        m_Sel.m_StrIdCabinetEnCours, i_StrSearch, companies, m_Pager.NextRequest(),
+        [this](const TQynProcessMessage *) { m_Services.ProcessMessages(); },
         [this] { return IsCompanyLoadCancelled(); }, [](const QString &) { return 3; });
     if (ok)
         AppendCompanies(companies);
@@ -288,7 +294,7 @@ void TAcquireSelectionController::LoadCompaniesPage(const QString &i_StrSearch)
 
 void TAcquireSelectionController::AppendCompanies(const std::vector<TCompany> &i_Companies)
 {
-    TDMS *dms = m_Frm.Dms();
+    TDMS *dms = m_Services.Dms;
     if (i_Companies.empty() || !dms)
         return;
     for (const TCompany &c : i_Companies) {
@@ -296,7 +302,8 @@ void TAcquireSelectionController::AppendCompanies(const std::vector<TCompany> &i
         if (!m_Pager.TakeIfNew(c.Id()))
             continue;
         dms->AppendSociete(c.Id(), c.Name(), c.FileNumber(),
-                           m_Frm.SetToRTFText(c.Name(), c.FileNumber()));
+                           SelectionRowText::CompanyRow(m_Top.BtSelectDossier->font().family(),
+                                                        c.Name(), c.FileNumber()));
     }
     RebindCompanyFilter();
 }
@@ -310,14 +317,13 @@ void TAcquireSelectionController::RebindCompanyFilter()
 
 QString TAcquireSelectionController::CurrentRowId() const
 {
-    const QTableView *grid = m_Frm.Ui().DBGridFiltreItem;
+    const QTableView *grid = m_Popup.DBGridFiltreItem;
     const QModelIndex current = grid->currentIndex();
     if (!current.isValid() || !grid->model())
         return {};
-    TDMS *dms = m_Frm.Dms();
-    TDMSTable *table = m_Frm.State().m_eTypeItemHaveToSelect == TeTypeItem::Societe
-                           ? dms->CdsSocietes
-                           : dms->CdsCabinets;
+    TDMS *dms = m_Services.Dms;
+    TDMSTable *table =
+        m_Sel.m_eTypeItemHaveToSelect == TeTypeItem::Societe ? dms->CdsSocietes : dms->CdsCabinets;
     return grid->model()
         ->index(current.row(), table->FieldIndex(QStringLiteral("ID")))
         .data()
@@ -326,20 +332,19 @@ QString TAcquireSelectionController::CurrentRowId() const
 
 int TAcquireSelectionController::RowCount() const
 {
-    const QAbstractItemModel *model = m_Frm.Ui().DBGridFiltreItem->model();
+    const QAbstractItemModel *model = m_Popup.DBGridFiltreItem->model();
     return model ? model->rowCount() : 0;
 }
 
 bool TAcquireSelectionController::SelectRowById(const QString &i_StrId)
 {
-    QTableView *grid = m_Frm.Ui().DBGridFiltreItem;
+    QTableView *grid = m_Popup.DBGridFiltreItem;
     QAbstractItemModel *model = grid->model();
-    TDMS *dms = m_Frm.Dms();
+    TDMS *dms = m_Services.Dms;
     if (!model || !dms)
         return false;
-    TDMSTable *table = m_Frm.State().m_eTypeItemHaveToSelect == TeTypeItem::Societe
-                           ? dms->CdsSocietes
-                           : dms->CdsCabinets;
+    TDMSTable *table =
+        m_Sel.m_eTypeItemHaveToSelect == TeTypeItem::Societe ? dms->CdsSocietes : dms->CdsCabinets;
     const int idColumn = table->FieldIndex(QStringLiteral("ID"));
     const int nameColumn = table->FieldIndex(QStringLiteral("NOM"));
     for (int r = 0; r < model->rowCount(); ++r) {
@@ -354,14 +359,14 @@ bool TAcquireSelectionController::SelectRowById(const QString &i_StrId)
 
 void TAcquireSelectionController::CdsFiltreSocietesAfterScroll()
 {
-    if (m_bInAfterScroll || m_Frm.State().m_eTypeItemHaveToSelect != TeTypeItem::Societe)
+    if (m_bInAfterScroll || m_Sel.m_eTypeItemHaveToSelect != TeTypeItem::Societe)
         return;
-    const QModelIndex current = m_Frm.Ui().DBGridFiltreItem->currentIndex();
+    const QModelIndex current = m_Popup.DBGridFiltreItem->currentIndex();
     if (!m_Pager.ShouldLoadNextPage(current.row(), RowCount()))
         return;
     m_bInAfterScroll = true;
     const QString id = CurrentRowId();
-    LoadCompaniesPage(m_Frm.Ui().EFiltre->text());
+    LoadCompaniesPage(m_Popup.EFiltre->text());
     SelectRowById(id);
     m_bInAfterScroll = false;
 }
@@ -369,13 +374,13 @@ void TAcquireSelectionController::CdsFiltreSocietesAfterScroll()
 void TAcquireSelectionController::OnScrollBar(int i_iValue)
 {
     // Scrolling the list to its end fetches the next page, like moving onto its last row.
-    QScrollBar *bar = m_Frm.Ui().DBGridFiltreItem->verticalScrollBar();
+    QScrollBar *bar = m_Popup.DBGridFiltreItem->verticalScrollBar();
     if (m_bInAfterScroll || i_iValue < bar->maximum() || bar->maximum() == 0 ||
-        m_Frm.State().m_eTypeItemHaveToSelect != TeTypeItem::Societe || !m_Pager.HasNextPage())
+        m_Sel.m_eTypeItemHaveToSelect != TeTypeItem::Societe || !m_Pager.HasNextPage())
         return;
     m_bInAfterScroll = true;
     const QString id = CurrentRowId();
-    LoadCompaniesPage(m_Frm.Ui().EFiltre->text());
+    LoadCompaniesPage(m_Popup.EFiltre->text());
     if (!id.isEmpty())
         SelectRowById(id);
     m_bInAfterScroll = false;
@@ -383,18 +388,17 @@ void TAcquireSelectionController::OnScrollBar(int i_iValue)
 
 void TAcquireSelectionController::DBGridFiltreItemCellClick()
 {
-    TAcquireState &state = m_Frm.State();
     if (RowCount() == 0)
         return;
     const QString id = CurrentRowId();
     if (id.isEmpty())
         return;
-    if (state.m_eTypeItemHaveToSelect == TeTypeItem::Societe) {
-        state.m_StrLookupSocieteKey = id;
+    if (m_Sel.m_eTypeItemHaveToSelect == TeTypeItem::Societe) {
+        m_Sel.m_StrLookupSocieteKey = id;
         DBLookupSocietesClick();
         HideSelectionPopup();
-    } else if (state.m_eTypeItemHaveToSelect == TeTypeItem::Cabinet) {
-        state.m_StrLookupCabKey = id;
+    } else if (m_Sel.m_eTypeItemHaveToSelect == TeTypeItem::Cabinet) {
+        m_Sel.m_StrLookupCabKey = id;
         DBLookupCabClick();
         DBLookupSocietesDropDown();
     }
@@ -402,51 +406,48 @@ void TAcquireSelectionController::DBGridFiltreItemCellClick()
 
 void TAcquireSelectionController::DBLookupCabClick()
 {
-    TAcquireUi &ui = m_Frm.Ui();
-    TAcquireState &state = m_Frm.State();
-    IMainWindowServer *server = m_Frm.Server();
-    TDMS *dms = m_Frm.Dms();
+    IMainWindowServer *server = m_Services.Server;
+    TDMS *dms = m_Services.Dms;
     if (!server || !dms)
         return;
     TBusyCursor busy;
     try {
-        if (state.m_SStatusDocSelected.IsModified())
-            m_Frm.Documents().SaveCurrentDocument();
-        m_Frm.SetCanScan(false);
-        m_Frm.SetCanSend(false);
-        state.m_StrLookupSocieteKey.clear();
+        m_Model.Documents.CommitCurrent();
+        m_Services.Areas->SetCanScan(false);
+        m_Services.Areas->SetCanSend(false);
+        m_Sel.m_StrLookupSocieteKey.clear();
 
-        const QString firmId = state.m_StrLookupCabKey;
+        const QString firmId = m_Sel.m_StrLookupCabKey;
         if (!firmId.isEmpty() && firmId != server->CurrentFirmId()) {
-            if (!server->SwitchAccountingFirm(firmId) && m_Frm.UINotifier())
-                m_Frm.UINotifier()->Error(qynTr("Erreur"), server->GetRestErrorDetail());
+            if (!server->SwitchAccountingFirm(firmId) && m_Services.Notifier)
+                m_Services.Notifier->Error(qynTr("Erreur"), server->GetRestErrorDetail());
         }
-        state.m_StrIdCabinetEnCours = server->CurrentFirmId();
+        m_Sel.m_StrIdCabinetEnCours = server->CurrentFirmId();
         const QString firmName = ValueOf(dms->CdsCabinets, firmId, "NOM");
         if (!firmName.isEmpty())
-            ui.BtSelectCabinet->SetCaption(firmName, qynTr("Sélection du cabinet"));
-        ui.BtSelectDossier->SetCaption(qynTr("Choisir un dossier"));
+            m_Top.BtSelectCabinet->SetCaption(firmName, qynTr("Sélection du cabinet"));
+        m_Top.BtSelectDossier->SetCaption(qynTr("Choisir un dossier"));
 
         dms->CdsSocietes->Recreate();
         m_CdsFiltreSocietes->SetNameSearch(QString());
         m_Pager.Restart();
-        if (!state.m_StrIdCabinetEnCours.isEmpty()) {
-            m_Frm.Busy().ShowProcessingPanel(true, qynTr("Chargement des dossiers..."));
+        if (!m_Sel.m_StrIdCabinetEnCours.isEmpty()) {
+            m_Services.Busy->ShowProcessingPanel(true, qynTr("Chargement des dossiers..."));
             std::vector<TCompany> companies;
             const bool ok = server->GetCompaniesPage(
-                state.m_StrIdCabinetEnCours, QString(), companies, m_Pager.NextRequest(),
-                [this](const TQynProcessMessage *) { m_Frm.ProcessMessages(); },
+                m_Sel.m_StrIdCabinetEnCours, QString(), companies, m_Pager.NextRequest(),
+                [this](const TQynProcessMessage *) { m_Services.ProcessMessages(); },
                 [this] { return IsCompanyLoadCancelled(); }, [](const QString &) { return 3; });
-            m_Frm.Busy().ShowProcessingPanel(false);
+            m_Services.Busy->ShowProcessingPanel(false);
             if (ok) {
                 AppendCompanies(companies);
             } else {
                 TqynDialog::Error(RestErrorText());
             }
         }
-        ui.DBGridFiltreItem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_Popup.DBGridFiltreItem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         if (dms->CdsSocietes->RecordCount() == 1) {
-            state.m_StrLookupSocieteKey = dms->CdsSocietes->Value(0, QStringLiteral("ID"));
+            m_Sel.m_StrLookupSocieteKey = dms->CdsSocietes->Value(0, QStringLiteral("ID"));
             DBLookupSocietesClick();
         }
     } catch (const std::exception &e) {
@@ -458,7 +459,7 @@ void TAcquireSelectionController::DBLookupSocietesClick()
 {
     TBusyCursor busy;
     try {
-        ChooseCompany(m_Frm.State().m_StrLookupSocieteKey);
+        ChooseCompany(m_Sel.m_StrLookupSocieteKey);
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
     }
@@ -466,130 +467,82 @@ void TAcquireSelectionController::DBLookupSocietesClick()
 
 bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
 {
-    TAcquireUi &ui = m_Frm.Ui();
-    TAcquireState &state = m_Frm.State();
-    TDMS *dms = m_Frm.Dms();
-    TAcquireTrayController &trays = m_Frm.Trays();
-
-    if (state.m_SStatusDocSelected.IsModified())
-        m_Frm.Documents().SaveCurrentDocument();
-    state.m_CurrentDocRef.reset();
-    if (state.m_CurrentDSM)
-        state.m_CurrentDSM->Save();
-    trays.ClearTrays();
-
+    TDMS *dms = m_Services.Dms;
+    m_Model.Documents.CommitCurrent();
     if (i_StrCompanyId.isEmpty() || !dms) {
+        m_Model.Session.Close();
         TqynDialog::Warning(qynTr("Veuillez sélectionner la société."));
         return false;
     }
-    const QString name = ValueOf(dms->CdsSocietes, i_StrCompanyId, "NOM");
-    const QString fileNumber = ValueOf(dms->CdsSocietes, i_StrCompanyId, "FILENUMBER");
-    // Server ids become folder names: a company whose ids are no decimal ids is refused.
-    const auto folders =
-        CompanyFolderLayout::For(m_Frm.WorkingDir(), state.m_StrIdCabinetEnCours, i_StrCompanyId);
-    if (!folders) {
-        QynTrace(QStringLiteral("company refused, invalid id: firm '%1', company '%2'")
-                     .arg(state.m_StrIdCabinetEnCours, i_StrCompanyId));
+    CompanyChoice choice;
+    choice.WorkingDir = m_Services.WorkingDir;
+    choice.FirmId = m_Sel.m_StrIdCabinetEnCours;
+    choice.CompanyId = i_StrCompanyId;
+    choice.CompanyName = ValueOf(dms->CdsSocietes, i_StrCompanyId, "NOM");
+    choice.FileNumber = ValueOf(dms->CdsSocietes, i_StrCompanyId, "FILENUMBER");
+    choice.bGedTray = Globals::IsGEDEnabled() && m_Account.m_HasAccessGED;
+    choice.GedCaption = m_Services.GedCaption;
+    LoadJournals(choice);
+    if (!m_Model.Session.Open(choice)) {
         TqynDialog::Error(qynTr("Le dossier \"%s\" ne peut pas être ouvert : son identifiant "
                                 "n'est pas valide.")
-                              .replace(QStringLiteral("%s"), name));
+                              .replace(QStringLiteral("%s"), choice.CompanyName));
         // The previous company's trays are gone: the window goes back to "no company chosen"
         // rather than scanning or sending with no current tray.
-        m_Frm.SetCanScan(false);
-        m_Frm.SetCanSend(false);
-        ui.BtSelectDossier->SetCaption(qynTr("Choisir un dossier"));
+        m_Services.Areas->SetCanScan(false);
+        m_Services.Areas->SetCanSend(false);
+        m_Top.BtSelectDossier->SetCaption(qynTr("Choisir un dossier"));
         return false;
     }
-
-    ui.BtSelectDossier->SetCaption(
-        name, name + u'\n' + qynTr(" [%s]").replace(QStringLiteral("%s"), fileNumber));
-    state.m_CompanyDataW = std::make_unique<TCompanyDataWrapper>(i_StrCompanyId, name, fileNumber);
-    state.m_StrCompanyName = name;
-    state.m_StrCompanyFileNumber = fileNumber;
-    state.m_StrRepertoireSociete = folders->Documents;
-    state.m_StrRepertoireArchivage = folders->Archive;
-    state.m_StrRepertoireTemp = folders->Temp;
-    if (!CompanyFolderLayout::Create(*folders))
-        QynTrace(QStringLiteral("company folders could not all be created under %1")
-                     .arg(m_Frm.WorkingDir()));
-    trays.CreateUnclassifiedTray();
-
-    LoadJournalsAndTrays(i_StrCompanyId);
-
-    m_Frm.SetCanScan(state.m_bScannerFound);
-    m_Frm.SetCanSend(true);
-
-    if (Globals::IsGEDEnabled() && state.m_HasAccessGED) {
-        LoadGED(i_StrCompanyId);
-        ui.PanBanGED->show();
-        trays.SetupGEDTrayButton();
-        QDir().mkpath(trays.GetGEDTrayFolder());
-        trays.CountTrayFiles(ui.BtBanGED);
-    } else {
-        ui.PanBanGED->hide();
-    }
-
-    // The new company's trash is registered before it is counted, so that the count lands on
-    // this company's trash and not on the previous one.
-    const QString trashFolder =
-        CompanyFolderLayout::TrayFolder(folders->Documents, CompanyFolderLayout::kTrashFolder);
-    m_Frm.WorkspaceManager().AddAWorspace(folders->Temp, trashFolder, state.m_CurrentDSM,
-                                          state.m_pCurrentTrash);
-    trays.SetupTrashButton();
-    trays.CountTrayFiles(ui.BtTrash);
-
-    ui.BtBanATraiter->click();
-    return true;
-}
-
-void TAcquireSelectionController::LoadJournalsAndTrays(const QString &i_StrCompanyId)
-{
-    TAcquireState &state = m_Frm.State();
-    IMainWindowServer *server = m_Frm.Server();
-    TDMS *dms = m_Frm.Dms();
+    m_Top.BtSelectDossier->SetCaption(
+        choice.CompanyName, choice.CompanyName + u'\n' +
+                                qynTr(" [%s]").replace(QStringLiteral("%s"), choice.FileNumber));
     dms->CdsJournaux->Recreate();
-    QList<TrayJournal> journals;
-    if (!server || !server->GetJournals(i_StrCompanyId, journals)) {
-        if (server && server->LastResponseCode() != 400 && m_Frm.UINotifier())
-            m_Frm.UINotifier()->Warning(state.m_StrCompanyName, RestErrorText());
-        return;
-    }
-    const TraySetPlan plan = TraySet::Build(journals, false, QString());
-    for (const TrayJournal &j : plan.AcceptedJournals) {
-        state.m_CompanyDataW->BookList().Add(j.Id, j.Name, j.Type);
+    for (const TrayJournal &j : m_Model.Session.AcceptedJournals())
         dms->AppendJournal(j.Id, j.Name, j.Type);
-    }
-    for (const TrayJournal &j : plan.SkippedJournals) {
-        QynTrace(QStringLiteral("journal skipped, invalid id '%1'").arg(j.Id));
-        if (m_Frm.UINotifier())
-            m_Frm.UINotifier()->Warning(
-                state.m_StrCompanyName,
+    for (const TrayJournal &j : m_Model.Session.SkippedJournals()) {
+        if (m_Services.Notifier)
+            m_Services.Notifier->Warning(
+                choice.CompanyName,
                 qynTr("Le journal \"%s\" est ignoré : son identifiant n'est pas valide.")
                     .replace(QStringLiteral("%s"), j.Name));
     }
-    m_Frm.Trays().CreateJournalTrays(plan.Trays);
+    m_Services.Areas->SetCanScan(m_Scan.m_bScannerFound);
+    m_Services.Areas->SetCanSend(true);
+    if (choice.bGedTray)
+        LoadGED(i_StrCompanyId);
+    m_Model.Session.SetCurrentTray(m_Model.Session.IndexOf(TrayKind::Unclassified));
+    return true;
+}
+
+void TAcquireSelectionController::LoadJournals(CompanyChoice &io_Choice)
+{
+    IMainWindowServer *server = m_Services.Server;
+    if (!server || !server->GetJournals(io_Choice.CompanyId, io_Choice.Journals)) {
+        io_Choice.Journals.clear();
+        if (server && server->LastResponseCode() != 400 && m_Services.Notifier)
+            m_Services.Notifier->Warning(io_Choice.CompanyName, RestErrorText());
+    }
 }
 
 void TAcquireSelectionController::LoadGED(const QString &i_StrCompanyId)
 {
-    TAcquireState &state = m_Frm.State();
-    IMainWindowServer *server = m_Frm.Server();
-    if (!server)
+    IMainWindowServer *server = m_Services.Server;
+    if (!server || !m_Services.GEDTypes || !m_Services.GEDFolders)
         return;
     // A failure leaves the lists empty, without a message.
-    m_Frm.GEDDocTypeList().Clear();
-    server->GetGEDTypeList(i_StrCompanyId, m_Frm.GEDDocTypeList());
-    m_Frm.GEDFolderList().Clear();
-    server->GetGEDFolderList(state.m_StrIdCabinetEnCours, state.m_StrCompanyFileNumber,
-                             m_Frm.GEDFolderList());
+    m_Services.GEDTypes->Clear();
+    server->GetGEDTypeList(i_StrCompanyId, *m_Services.GEDTypes);
+    m_Services.GEDFolders->Clear();
+    server->GetGEDFolderList(m_Sel.m_StrIdCabinetEnCours, m_Model.Session.FileNumber(),
+                             *m_Services.GEDFolders);
     emit GEDListsLoaded();
 }
 
 bool TAcquireSelectionController::eventFilter(QObject *i_Watched, QEvent *i_Event)
 {
-    TAcquireUi &ui = m_Frm.Ui();
-    if (i_Watched == ui.cyRTResizerPanSelectItem && m_bResizable) {
-        auto *popup = ui.PanSelectItem;
+    if (i_Watched == m_Popup.cyRTResizerPanSelectItem && m_bResizable) {
+        auto *popup = m_Popup.PanSelectItem;
         if (i_Event->type() == QEvent::MouseButtonPress) {
             m_bResizing = true;
             m_ResizeStart = static_cast<QMouseEvent *>(i_Event)->globalPosition().toPoint();
@@ -599,7 +552,7 @@ bool TAcquireSelectionController::eventFilter(QObject *i_Watched, QEvent *i_Even
         if (i_Event->type() == QEvent::MouseMove && m_bResizing) {
             const QPoint d =
                 static_cast<QMouseEvent *>(i_Event)->globalPosition().toPoint() - m_ResizeStart;
-            const TQynSizeConstraints &limits = m_Frm.PanSelectItemSizeConstraints();
+            const TQynSizeConstraints &limits = *m_Services.PopupLimits;
             popup->resize(limits.Check_Width(m_ResizeStartSize.width() + d.x()),
                           limits.Check_Height(m_ResizeStartSize.height() + d.y()));
             return true;

@@ -2,8 +2,8 @@
 
 // The firm and company choice of the main window: the drop-down popup with its search box
 // and list (firms filtered locally by name, companies searched on the server and paged in by
-// 100), the firm switch on the server when needed, and the company choice, which builds the
-// company's folders, journals and trays, repository and trash.
+// 100), the firm switch on the server when needed, and the company choice, which reads the
+// company's journals and opens it in the company session (folders, trays, repository, trash).
 
 #include "app/acquire/CompanyPager.h"
 #include "app/acquire/MainWindowTypes.h"
@@ -14,10 +14,46 @@
 #include <QSize>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 class QModelIndex;
-class TFrmAcquire;
+class QWidget;
+class IAcquireAreas;
+class IAcquireBusy;
+class IMainWindowServer;
+class TDMS;
+class TGEDDocTypeList;
+class TGEDFolderList;
+class TQynNotifier;
+class TQynSizeConstraints;
+struct CompanyChoice;
+struct TAcquireModel;
+struct TAcquireAccountState;
+struct TAcquireScanState;
+struct TAcquireSelectionState;
+struct TMetadataUi;
+struct TSelectionPopupUi;
+struct TTopBarUi;
+
+// What the choice uses besides the model and its regions.
+struct TSelectionServices
+{
+    IMainWindowServer *Server = nullptr;
+    TDMS *Dms = nullptr;
+    TQynNotifier *Notifier = nullptr;
+    IAcquireBusy *Busy = nullptr;
+    IAcquireAreas *Areas = nullptr;
+    QWidget *Window = nullptr; // the popup hides when the focus leaves it inside this window
+    QWidget *PanAll = nullptr; // the popup's host
+    QString WorkingDir;
+    QString GedCaption;
+    TGEDDocTypeList *GEDTypes = nullptr;
+    TGEDFolderList *GEDFolders = nullptr;
+    TQynSizeConstraints *PopupLimits = nullptr;
+    std::function<void()> ProcessMessages;
+    std::function<bool()> IsAppClosing;
+};
 class TCompany;
 class SelectionFilterModel;
 class SelectionRowDelegate;
@@ -26,7 +62,10 @@ class TAcquireSelectionController : public QObject
 {
     Q_OBJECT
 public:
-    explicit TAcquireSelectionController(TFrmAcquire &i_Frm);
+    TAcquireSelectionController(TTopBarUi &i_Top, TSelectionPopupUi &i_Popup, TMetadataUi &i_Meta,
+                                TAcquireModel &i_Model, TAcquireSelectionState &io_Selection,
+                                const TAcquireAccountState &i_Account,
+                                const TAcquireScanState &i_Scan, TSelectionServices i_Services);
     ~TAcquireSelectionController() override;
 
     // The start after login: one firm is chosen at once, several open the firm chooser.
@@ -75,13 +114,21 @@ protected:
 private:
     void BindGrid(TeTypeItem i_eKind);
     bool ChooseCompany(const QString &i_StrCompanyId);
-    void LoadJournalsAndTrays(const QString &i_StrCompanyId);
+    void LoadJournals(CompanyChoice &io_Choice);
     void LoadGED(const QString &i_StrCompanyId);
     bool IsCompanyLoadCancelled() const;
     QString RestErrorText() const;
     void OnScrollBar(int i_iValue);
 
-    TFrmAcquire &m_Frm;
+    TTopBarUi &m_Top;
+    TSelectionPopupUi &m_Popup;
+    TMetadataUi &m_Meta;
+    TAcquireModel &m_Model;
+    TAcquireSelectionState &m_Sel;
+    const TAcquireAccountState &m_Account;
+    const TAcquireScanState &m_Scan;
+    TSelectionServices m_Services;
+    QWidget *m_PanAll = nullptr;
     CompanyPager m_Pager;
     TypingDelay m_TypingDelay;
     QTimer TimSaisie;

@@ -6,6 +6,7 @@
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynCyProgressionPanel.h"
 #include "foundation/gui/QynImage.h"
+#include "foundation/gui/QynImageView.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -196,22 +197,47 @@ void TAcquireUi::Build(QWidget *i_Window)
     TreeViewDocs->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeViewDocs->setMinimumWidth(150);
     PpmTreeView = Named(new QMenu(TreeViewDocs), "PpmTreeView");
-    MISupprimerPage = PpmTreeView->addAction(qynTr("Supprimer les pages sélectionnées"));
-    MISupprimerPage->setToolTip(qynTr("CTRL + Suppr"));
-    MISupprimerDocument = PpmTreeView->addAction(qynTr("Supprimer les documents sélectionnés"));
-    MISupprimerDocument->setToolTip(qynTr("CTRL + MAJ + Suppr"));
+    const auto item = [this](const char *i_Name, const QString &i_Text,
+                             const QString &i_Hint = QString()) {
+        QAction *a = PpmTreeView->addAction(i_Text);
+        a->setObjectName(QString::fromLatin1(i_Name));
+        a->setToolTip(i_Hint);
+        return a;
+    };
+    MISupprimerPage =
+        item("MISupprimerPage", qynTr("Supprimer les pages sélectionnées"), qynTr("CTRL + Suppr"));
+    MISupprimerDocument = item("MISupprimerDocument", qynTr("Supprimer les documents sélectionnés"),
+                               qynTr("CTRL + MAJ + Suppr"));
+    MIRemplacerPage = item("MIRemplacerPage", qynTr("Remplacer la page"));
     PpmTreeView->addSeparator();
-    MIDocs_Maximize = PpmTreeView->addAction(qynTr("Déplier tous les documents"));
-    MIDocs_Maximize->setToolTip(qynTr("CTRL + Flèche droite"));
-    MIDocs_Minimize = PpmTreeView->addAction(qynTr("Plier tous les documents"));
-    MIDocs_Minimize->setToolTip(qynTr("CTRL + Flèche gauche"));
-    ActionSelectAllDocs = PpmTreeView->addAction(qynTr("Selectionner tous les documents"));
-    ActionSelectAllDocs->setToolTip(qynTr("CTRL + A"));
-    MISupprimerPage->setObjectName("MISupprimerPage");
-    MISupprimerDocument->setObjectName("MISupprimerDocument");
-    MIDocs_Maximize->setObjectName("MIDocs_Maximize");
-    MIDocs_Minimize->setObjectName("MIDocs_Minimize");
-    ActionSelectAllDocs->setObjectName("ActionSelectAllDocs");
+    MIAjouter1Page = item("MIAjouter1Page", qynTr("Ajouter une page"));
+    MIAjouter1PageRectoVerso =
+        item("MIAjouter1PageRectoVerso", qynTr("Ajouter une page recto verso"));
+    MIAjouterPlusieursPages = item("MIAjouterPlusieursPages", qynTr("Ajouter toutes les pages"));
+    MIAjouterPlusieursPagesRectoVerso =
+        item("MIAjouterPlusieursPagesRectoVerso", qynTr("Ajouter toutes les pages recto verso"));
+    PpmTreeView->addSeparator();
+    MIDeplacerAvant = item("MIDeplacerAvant", qynTr("Déplacer à la position d'avant"));
+    MIDeplacerApres = item("MIDeplacerApres", qynTr("Déplacer à la position d'après"));
+    MIDeplacerVersNouveauDoc =
+        item("MIDeplacerVersNouveauDoc", qynTr("Déplacer vers un nouveau document"));
+    PMIDocFusion = item("PMIDocFusion", qynTr("Fusionner les documents sélectionnés"));
+    PMISplitDoc = Named(PpmTreeView->addMenu(qynTr("Découper le document")), "PMISplitDoc");
+    PMISplitDoc->menuAction()->setObjectName(QStringLiteral("PMISplitDocAction"));
+    const QString splitTexts[4] = {qynTr("1 page par document"), qynTr("2 pages par document"),
+                                   qynTr("3 pages par document"), qynTr("4 pages par document")};
+    for (int i = 0; i < 4; ++i) {
+        PMIDocSplit[i] = PMISplitDoc->addAction(splitTexts[i]);
+        PMIDocSplit[i]->setObjectName(QStringLiteral("PMIDocSplit_0%1").arg(i + 1));
+        PMIDocSplit[i]->setData(i + 1);
+    }
+    PpmTreeView->addSeparator();
+    MIDocs_Maximize =
+        item("MIDocs_Maximize", qynTr("Déplier tous les documents"), qynTr("CTRL + Flèche droite"));
+    MIDocs_Minimize =
+        item("MIDocs_Minimize", qynTr("Plier tous les documents"), qynTr("CTRL + Flèche gauche"));
+    ActionSelectAllDocs =
+        item("ActionSelectAllDocs", qynTr("Selectionner tous les documents"), qynTr("CTRL + A"));
     // Until a document is shown, no tree command applies.
     for (QAction *a : PpmTreeView->actions())
         a->setVisible(false);
@@ -232,8 +258,7 @@ void TAcquireUi::Build(QWidget *i_Window)
     ImageEnMViewClasseur = ThumbnailView(PanImage, "ImageEnMViewClasseur");
     ImageEnMViewDoc_Temp = ThumbnailView(PanImage, "ImageEnMViewDoc_Temp");
     ImageEnMViewDoc_Temp->hide();
-    ImageEnViewPage = Named(new QScrollArea(PanImage), "ImageEnViewPage");
-    ImageEnViewPage->setAlignment(Qt::AlignCenter);
+    ImageEnViewPage = Named(new TQynImageView(PanImage), "ImageEnViewPage");
     PanFileExtension = Panel(PanImage, "PanFileExtension");
     ImgFileExtension = Named(new TQynImage(PanFileExtension), "ImgFileExtension");
     (new QVBoxLayout(PanFileExtension))->addWidget(ImgFileExtension, 0, Qt::AlignCenter);
@@ -434,4 +459,46 @@ void TAcquireUi::Build(QWidget *i_Window)
         p->hide();
 
     zeTrayIcon = Named(new QSystemTrayIcon(i_Window), "zeTrayIcon");
+}
+
+QAction *TDocumentAreaUi::MenuAction(TreeMenuItem i_eItem) const
+{
+    switch (i_eItem) {
+    case TreeMenuItem::ExpandAll:
+        return MIDocs_Maximize;
+    case TreeMenuItem::CollapseAll:
+        return MIDocs_Minimize;
+    case TreeMenuItem::SelectAll:
+        return ActionSelectAllDocs;
+    case TreeMenuItem::MergeDocuments:
+        return PMIDocFusion;
+    case TreeMenuItem::MovePageBefore:
+        return MIDeplacerAvant;
+    case TreeMenuItem::MovePageAfter:
+        return MIDeplacerApres;
+    case TreeMenuItem::MoveToNewDocument:
+        return MIDeplacerVersNouveauDoc;
+    case TreeMenuItem::SplitDocument:
+        return PMISplitDoc ? PMISplitDoc->menuAction() : nullptr;
+    case TreeMenuItem::AddOnePage:
+        return MIAjouter1Page;
+    case TreeMenuItem::AddOnePageDuplex:
+        return MIAjouter1PageRectoVerso;
+    case TreeMenuItem::AddAllPages:
+        return MIAjouterPlusieursPages;
+    case TreeMenuItem::AddAllPagesDuplex:
+        return MIAjouterPlusieursPagesRectoVerso;
+    case TreeMenuItem::DeletePages:
+        return MISupprimerPage;
+    case TreeMenuItem::ReplacePage:
+        return MIRemplacerPage;
+    case TreeMenuItem::DeleteDocuments:
+        return MISupprimerDocument;
+    case TreeMenuItem::Rotate:
+    case TreeMenuItem::Unlock:
+    case TreeMenuItem::AdjustContrast:
+    case TreeMenuItem::Count:
+        break;
+    }
+    return nullptr;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
-// The main window's controls, laid out once, named as the window's flows know them. The
-// regions: the top bar (logo, company and firm choosers, scan and send commands, brightness
-// and contrast, help, user), the tray column, the document tree, the view area with its bottom
-// bar, the metadata panels with the type-or-folder chooser, the selection popup and the
-// progress panels. Later flows fill these controls; none of them re-lays the window.
+// The main window's controls, laid out once, named as the window's flows know them, in one
+// struct per region: the top bar (logo, company and firm choosers, scan and send commands,
+// brightness and contrast, help, user), the tray column, the document area (tree with its
+// context menu, the views and their bottom bar), the metadata panels with the type-or-folder
+// chooser, the selection popup and the progress panels. Each controller is given the regions
+// it works on, not the whole window. Later flows fill these controls; none re-lays the window.
+
+#include "app/acquire/TreeSelectionRules.h"
 
 #include <QPointer>
 
@@ -31,15 +34,10 @@ class TQynCyFlatButton;
 class TQynCyFlatGriddedButton;
 class TQynCyProgressionPanel;
 class TQynImage;
+class TQynImageView;
 
-struct TAcquireUi
+struct TTopBarUi
 {
-    // Builds every control under i_Host (the window's central area).
-    void Build(QWidget *i_Window);
-
-    TQynCyPanel *PanAll = nullptr;
-
-    // Top bar.
     TQynCyPanel *PanTop = nullptr;
     TQynCyPanel *PanLogo = nullptr;
     TQynImage *ImgLogo = nullptr;
@@ -55,12 +53,10 @@ struct TAcquireUi
     TQynCyFlatButton *btOnlineHelp = nullptr;
     TQynCyFlatButton *BtConnectedUser = nullptr;
     TQynCyFlatButton *BtSelectCabinet = nullptr;
+};
 
-    // Client area.
-    TQynCyPanel *PanClient = nullptr;
-    QSplitter *SplitBtBannettes = nullptr;
-
-    // Tray column.
+struct TTrayColumnUi
+{
     TQynCyPanel *PanJournaux = nullptr;
     TQynCyPanel *PanBanATraiter = nullptr;
     TQynCyFlatGriddedButton *BtBanATraiter = nullptr;
@@ -68,8 +64,12 @@ struct TAcquireUi
     QWidget *ScBClasseursContent = nullptr;
     TQynCyPanel *PanBanGED = nullptr;
     TQynCyFlatGriddedButton *BtBanGED = nullptr;
+    TQynCyFlatGriddedButton *BtTrash = nullptr;
+};
 
-    // Document tree and its context menu.
+// The document tree with its context menu, the view area and its bottom bar.
+struct TDocumentAreaUi
+{
     QTreeWidget *TreeViewDocs = nullptr;
     QMenu *PpmTreeView = nullptr;
     QAction *MISupprimerPage = nullptr;
@@ -77,12 +77,24 @@ struct TAcquireUi
     QAction *MIDocs_Minimize = nullptr;
     QAction *MIDocs_Maximize = nullptr;
     QAction *ActionSelectAllDocs = nullptr;
+    QAction *PMIDocFusion = nullptr;
+    QAction *MIDeplacerAvant = nullptr;
+    QAction *MIDeplacerApres = nullptr;
+    QAction *MIDeplacerVersNouveauDoc = nullptr;
+    QMenu *PMISplitDoc = nullptr;
+    QAction *PMIDocSplit[4] = {}; // 1 to 4 pages per document
+    QAction *MIAjouter1Page = nullptr;
+    QAction *MIAjouter1PageRectoVerso = nullptr;
+    QAction *MIAjouterPlusieursPages = nullptr;
+    QAction *MIAjouterPlusieursPagesRectoVerso = nullptr;
+    QAction *MIRemplacerPage = nullptr;
+    // The menu action of an item; nullptr for the two buttons (Rotate, Unlock).
+    QAction *MenuAction(TreeMenuItem i_eItem) const;
 
-    // View area.
     TQynCyPanel *PanView = nullptr;
     TQynCyPanel *PanImage = nullptr;
     QListWidget *ImageEnMViewDoc = nullptr;
-    QScrollArea *ImageEnViewPage = nullptr;
+    TQynImageView *ImageEnViewPage = nullptr;
     QListWidget *ImageEnMViewClasseur = nullptr;
     QListWidget *ImageEnMViewDoc_Temp = nullptr;
     TQynCyPanel *PanFileExtension = nullptr;
@@ -100,9 +112,11 @@ struct TAcquireUi
     TQynCyFlatButton *BtImageProcessing = nullptr;
     QLabel *LblZoom = nullptr;
     QSlider *TrackBarTailleMiniature = nullptr;
-    TQynCyFlatGriddedButton *BtTrash = nullptr;
+};
 
-    // Metadata panels.
+// The metadata panels and the type-or-folder chooser.
+struct TMetadataUi
+{
     TQynCyPanel *PanMetadataClassic = nullptr;
     QPlainTextEdit *mmClassic_Comment = nullptr;
     TQynCyPanel *PanMetadataGED = nullptr;
@@ -127,17 +141,36 @@ struct TAcquireUi
     QTreeView *TVSelectArboGED = nullptr;
     TQynCyFlatButton *BtValiderPanSelectArboDoc = nullptr;
     TQynCyFlatButton *BtFermerPanSelectArboDoc = nullptr;
+};
 
-    // Selection popup (firms or companies).
+// The popup listing firms or companies.
+struct TSelectionPopupUi
+{
     TQynCyPanel *PanSelectItem = nullptr;
     QLineEdit *EFiltre = nullptr;
     QTableView *DBGridFiltreItem = nullptr;
     TQynCyPanel *cyRTResizerPanSelectItem = nullptr;
+};
 
-    // Progress panels.
+struct TProgressUi
+{
     TQynCyProgressionPanel *cyProgPanEnvoi = nullptr;
     TQynCyProgressionPanel *cyProgPanDragNDrop = nullptr;
     TQynCyProgressionPanel *cyProgPanTraitement = nullptr;
+};
 
+struct TAcquireUi : TTopBarUi,
+                    TTrayColumnUi,
+                    TDocumentAreaUi,
+                    TMetadataUi,
+                    TSelectionPopupUi,
+                    TProgressUi
+{
+    // Builds every control under i_Window (the window's central area).
+    void Build(QWidget *i_Window);
+
+    TQynCyPanel *PanAll = nullptr;
+    TQynCyPanel *PanClient = nullptr;
+    QSplitter *SplitBtBannettes = nullptr;
     QSystemTrayIcon *zeTrayIcon = nullptr;
 };

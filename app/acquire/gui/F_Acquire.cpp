@@ -1,16 +1,20 @@
 #include "app/acquire/gui/F_Acquire.h"
+#include "foundation/gui/QynImageView.h"
 
+#include "app/acquire/AcquireModel.h"
 #include "app/acquire/ArchiveCutOff.h"
 #include "app/acquire/GEDChooserTrees.h"
 #include "app/acquire/MainWindowKeyRouter.h"
 #include "app/acquire/MainWindowWheelRouter.h"
 #include "app/acquire/SelectionRowText.h"
 #include "app/acquire/ThumbSizeManager.h"
+#include "app/acquire/TrayTexts.h"
 #include "app/acquire/gui/AcquireBusyController.h"
 #include "app/acquire/gui/AcquireDocumentController.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
+#include "app/acquire/gui/TreeCommands.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "app/shell/DataModuleS.h"
 #include "foundation/Globals.h"
@@ -30,6 +34,7 @@
 #include "foundation/qynApplication.h"
 #include "foundation/qynFile.h"
 #include "scanning/ConfigNumerisation.h"
+#include "scanning/HALIOParamsVals.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/GEDMetadataMulti.h"
 #include "workspace/GED_Data.h"
@@ -78,74 +83,89 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
 
     FThumbSizeMgr_Classeur = std::make_unique<TThumbSizeManager>(61, 244, 488);
     FThumbSizeMgr_Document = std::make_unique<TThumbSizeManager>(61, 244, 976);
-    m_SupportedFiles = std::make_unique<TSupportedFileTables>(nullptr);
-    // The handlers (import, views, saving) come with the document flows; the extensions are
-    // what the trays need to count their documents.
-    m_SupportedFiles->RegisterSupportedFiles(TSupportedFileHandlers{});
+    m_Model = std::make_unique<TAcquireModel>();
+    m_TreeCommands = std::make_unique<TTreeCommands>();
+    m_oNotifier = std::make_unique<TQynTrayNotifier>(m_Ui.zeTrayIcon, true, this);
+    m_oGEDDocTypeList = std::make_unique<TGEDDocTypeList>();
+    m_oGEDFolderList = std::make_unique<TGEDFolderList>();
+    FPanSelectItemSizeConstraints = std::make_unique<TQynSizeConstraints>(
+        340, 450, width() - m_Ui.PanSelectItem->x(), height() - m_Ui.PanSelectItem->y());
 
-    m_Busy = std::make_unique<TAcquireBusyController>(*this);
-    m_Trays = std::make_unique<TAcquireTrayController>(*this);
-    m_Documents = std::make_unique<TAcquireDocumentController>(*this);
-    m_Selection = std::make_unique<TAcquireSelectionController>(*this);
+    // The controllers, each with the model, its regions and the services it uses. Each adds
+    // its own file-type handlers; the tables are built once they all exist.
+    m_Busy = std::make_unique<TAcquireBusyController>(*this, m_Ui.PanAll, m_Ui, m_Ui, m_State.Send);
+    m_Trays = std::make_unique<TAcquireTrayController>(m_Ui, m_Model->Session, *m_Busy);
+    m_Documents = std::make_unique<TAcquireDocumentController>(
+        m_Ui, m_Ui, *m_Model, *m_TreeCommands, *m_Busy, m_State.View, *FThumbSizeMgr_Classeur,
+        *FThumbSizeMgr_Document, UINotifier());
+    m_Model->Documents.AddSaveHandlers(m_Model->Tables.Handlers());
+    TSelectionServices selection;
+    selection.Server = m_Services.Server.get();
+    selection.Dms = m_Dms;
+    selection.Notifier = UINotifier();
+    selection.Busy = m_Busy.get();
+    selection.Areas = this;
+    selection.Window = this;
+    selection.PanAll = m_Ui.PanAll;
+    selection.WorkingDir = WorkingDir();
+    selection.GedCaption = m_Ui.BtBanGED->text();
+    selection.GEDTypes = m_oGEDDocTypeList.get();
+    selection.GEDFolders = m_oGEDFolderList.get();
+    selection.PopupLimits = FPanSelectItemSizeConstraints.get();
+    selection.ProcessMessages = [this] { ProcessMessages(); };
+    selection.IsAppClosing = [this] { return IsAppClosing(); };
+    m_Selection = std::make_unique<TAcquireSelectionController>(m_Ui, m_Ui, m_Ui, *m_Model,
+                                                                m_State.Selection, m_State.Account,
+                                                                m_State.Scan, std::move(selection));
+    m_Model->Tables.Build();
+    // The page parameters of edited pages: the trays' scan preset (black and white).
+    m_Model->Documents.SetPageParams(THALIOParamsVals(true).ToTiffParams());
 
     ApplySkin();
 
     setWindowTitle(TqynApplication::GetName() + qynTr(" version ") + Globals::GetAppVersion());
-    m_State.m_SStatusDocSelected.ClearContentAndMetadata();
     SetCanScan(false);
     SetCanSend(false);
     SetCanClick(true);
-    m_Ui.ImageEnMViewDoc->show();
-    m_Documents->TrackBarTailleMiniatureChange();
-    m_Ui.ImageEnMViewDoc->hide();
 
-    m_oGEDDocTypeList = std::make_unique<TGEDDocTypeList>();
-    m_oGEDFolderList = std::make_unique<TGEDFolderList>();
     const QDateTime now = QDateTime::currentDateTime();
     m_GEDTrees = std::make_unique<TGEDChooserTrees>();
     TMetadataPanelServices panelServices;
     panelServices.IsClientProfile = [this] {
-        return m_State.FConnectedUser.eProfileType() == TeProfileType::Client;
+        return m_State.Account.FConnectedUser.eProfileType() == TeProfileType::Client;
     };
-    panelServices.BoxName = [this] { return m_Trays->GetGEDBoxName(); };
+    panelServices.BoxName = [] { return TrayTexts::GedBoxName(Globals::GetEditionIndex()); };
     panelServices.Notifier = [this] { return UINotifier(); };
+    panelServices.SelectedDocumentFiles = [this] {
+        QStringList files;
+        for (const SelectedNode &n : m_TreeCommands->Selection()) {
+            if (!n.IsPage())
+                files.append(m_Model->Documents.FileName(n.Document));
+        }
+        return files;
+    };
     m_Metadata = std::make_unique<TAcquireMetadataController>(
         m_Ui, *m_GEDTrees, *m_oGEDDocTypeList, *m_oGEDFolderList, std::move(panelServices), now);
+    m_Metadata->BindDocuments(m_Model->Documents);
     connect(m_Selection.get(), &TAcquireSelectionController::GEDListsLoaded, m_Metadata.get(),
             &TAcquireMetadataController::CompanyListsLoaded);
-
-    m_oNotifier = std::make_unique<TQynTrayNotifier>(m_Ui.zeTrayIcon, true, this);
-    m_WorkspaceManager = std::make_unique<TWorkspaceManager>();
-    FPanSelectItemSizeConstraints = std::make_unique<TQynSizeConstraints>(
-        340, 450, width() - m_Ui.PanSelectItem->x(), height() - m_Ui.PanSelectItem->y());
 
     m_KeepAlive = std::make_unique<KeepAlivePing>(
         [this] {
             if (Server())
                 Server()->Ping();
         },
-        [this] { return m_State.m_bEnvoiEnCours; }, this);
+        [this] { return m_State.Send.m_bEnvoiEnCours; }, this);
 
     // Frame handlers.
     connect(m_Ui.btOnlineHelp, &QAbstractButton::clicked, this, &TFrmAcquire::btOnlineHelpClick);
     connect(m_Ui.BtConfig, &QAbstractButton::clicked, this, &TFrmAcquire::SBConfigClick);
-    connect(m_Ui.TrackBarTailleMiniature, &QSlider::valueChanged, this,
-            [this] { m_Documents->TrackBarTailleMiniatureChange(); });
     for (QSlider *s : {m_Ui.TrackBBright, m_Ui.TrackBContrast, m_Ui.TrackBarTailleMiniature})
         s->setFocusPolicy(Qt::NoFocus); // arrow keys stay the window's
-    connect(m_Ui.TreeViewDocs, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        m_Ui.PpmTreeView->popup(m_Ui.TreeViewDocs->viewport()->mapToGlobal(p));
-    });
-    connect(m_Ui.MIDocs_Minimize, &QAction::triggered, this,
-            [this] { m_Documents->ExpandAllDocuments(false, false); });
-    connect(m_Ui.MIDocs_Maximize, &QAction::triggered, this,
-            [this] { m_Documents->ExpandAllDocuments(true, false); });
-    connect(m_Ui.ActionSelectAllDocs, &QAction::triggered, this,
-            [this] { m_Documents->SelectAllDocuments(); });
-    connect(m_Ui.MISupprimerPage, &QAction::triggered, this,
-            [this] { m_Documents->DeleteSelectedPages(); });
-    connect(m_Ui.MISupprimerDocument, &QAction::triggered, this,
-            [this] { m_Documents->DeleteSelectedDocuments(); });
+    connect(m_Trays.get(), &TAcquireTrayController::TrayClicked, this,
+            [this] { m_Selection->HideSelectionPopup(); });
+    connect(m_Trays.get(), &TAcquireTrayController::TrayReselected, this,
+            [this] { m_Documents->LeaveSelection(); });
     qApp->installEventFilter(this); // key preview and wheel routing for the whole window
 
     // Archive pruning: starts now, in the background; the destructor waits for it.
@@ -162,20 +182,18 @@ TFrmAcquire::~TFrmAcquire()
         m_KeepAlive->Stop();
     try {
         // Every way out keeps the current document's changes.
-        if (m_State.m_SStatusDocSelected.IsModified())
-            m_Documents->SaveCurrentDocument();
-        m_State.m_CurrentDocRef.reset();
+        m_Model->Documents.Forget();
         m_Selection.reset();
-        m_Trays->Bannettes().Clear();
-        m_State.m_pCurrentTrash = nullptr;
-        m_State.m_CurrentDSM.reset();
-        if (m_WorkspaceManager && !m_CloseGuard.TrashEmptyingAllowed()) {
+        m_Documents.reset();
+        m_Trays.reset();
+        m_Metadata.reset();
+        if (!m_CloseGuard.TrashEmptyingAllowed()) {
             // Not a confirmed close (the login window ended the program, or a restart): the
             // trashes stay for the next run; each repository still writes its index.
-            m_WorkspaceManager->ClearKeepingTrashes();
+            m_Model->Workspaces.ClearKeepingTrashes();
             QynTrace(QStringLiteral("trashes kept: the window closed without confirmation"));
         }
-        m_WorkspaceManager.reset(); // empties whatever trash is still listed
+        m_Model.reset(); // the workspace manager empties whatever trash is still listed
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("(silent)"), e);
     }
@@ -200,20 +218,19 @@ TQynNotifier *TFrmAcquire::UINotifier() const
     return m_oNotifier.get();
 }
 
-QString TFrmAcquire::SetToRTFText(const QString &i_Caption, const QString &i_SubCaption) const
-{
-    return SelectionRowText::CompanyRow(m_Ui.BtSelectDossier->font().family(), i_Caption,
-                                        i_SubCaption);
-}
-
 QString TFrmAcquire::SetToRTFText(const QString &i_caption) const
 {
     return SelectionRowText::FirmRow(m_Ui.BtSelectDossier->font().family(), i_caption);
 }
 
-void TFrmAcquire::MyDeleteNode(QTreeWidgetItem *i_zeNode)
+TWorkspaceManager &TFrmAcquire::WorkspaceManager()
 {
-    m_Documents->MyDeleteNode(i_zeNode);
+    return m_Model->Workspaces;
+}
+
+TSupportedFileTables &TFrmAcquire::SupportedFiles()
+{
+    return m_Model->Tables;
 }
 
 void TFrmAcquire::ApplySkin()
@@ -260,14 +277,14 @@ void TFrmAcquire::ApplySkin()
 
 void TFrmAcquire::SetCanScan(bool i_bValue)
 {
-    m_State.FCanScan = i_bValue;
+    m_State.Areas.FCanScan = i_bValue;
     m_Ui.PanAdjustScan->setVisible(i_bValue);
     m_Ui.BtNumeriser->setVisible(i_bValue);
 }
 
 void TFrmAcquire::SetCanSend(bool i_bValue)
 {
-    m_State.FCanSend = i_bValue;
+    m_State.Areas.FCanSend = i_bValue;
     m_Ui.PanClient->setVisible(i_bValue);
     m_Ui.BtEnvoyer->setVisible(i_bValue);
     m_Ui.PanView->setVisible(i_bValue);
@@ -275,7 +292,7 @@ void TFrmAcquire::SetCanSend(bool i_bValue)
 
 void TFrmAcquire::SetCanClick(bool i_bValue)
 {
-    m_State.FCanClick = i_bValue;
+    m_State.Areas.FCanClick = i_bValue;
     m_Ui.PanImage->setEnabled(i_bValue);
     m_Ui.PanJournaux->setEnabled(i_bValue);
     m_Ui.TreeViewDocs->setEnabled(i_bValue);
@@ -307,13 +324,13 @@ void TFrmAcquire::FormShow()
 {
     IMainWindowServer *server = Server();
     m_Ui.btOnlineHelp->setVisible(server && !server->OnlineHelp().isEmpty());
-    m_State.m_bScannerFound = m_Services.SetUpScanner ? m_Services.SetUpScanner() : false;
+    m_State.Scan.m_bScannerFound = m_Services.SetUpScanner ? m_Services.SetUpScanner() : false;
     if (Globals::IsGEDEnabled() && server) {
         bool access = false;
         if (server->GetUserAccessModule(access)) {
-            m_State.m_HasAccessGED = access;
+            m_State.Account.m_HasAccessGED = access;
         } else {
-            m_State.m_HasAccessGED = false;
+            m_State.Account.m_HasAccessGED = false;
             UINotifier()->Warning(qynTr("Accessibilité GED"),
                                   qynTr("L'application n'a pas pu déterminer votre accès GED."));
         }
@@ -339,7 +356,7 @@ void TFrmAcquire::TimerREST_ActionSTimer()
 
 bool TFrmAcquire::FormCloseQuery()
 {
-    return m_CloseGuard.CanClose(!m_WorkspaceManager->TrashList().IsEmpty(), [] {
+    return m_CloseGuard.CanClose(!m_Model->Workspaces.TrashList().IsEmpty(), [] {
         return TqynDialog::Question(qynTr("Souhaitez-vous vraiment vider la corbeille ?") + u'\n' +
                                         qynTr("Les éléments seront supprimés définitivement."),
                                     qynTr("Fermeture de l'application"),
@@ -365,8 +382,7 @@ void TFrmAcquire::FormClose()
 {
     m_bClosing = true;
     m_KeepAlive->Stop();
-    if (m_State.m_SStatusDocSelected.IsModified())
-        m_Documents->SaveCurrentDocument();
+    m_Model->Documents.CommitCurrent();
     setAcceptDrops(false);
     QCoreApplication::quit();
 }
@@ -381,11 +397,10 @@ void TFrmAcquire::btOnlineHelpClick()
 
 void TFrmAcquire::SBConfigClick()
 {
-    if (m_State.m_SStatusDocSelected.IsModified())
-        m_Documents->SaveCurrentDocument();
+    m_Model->Documents.CommitCurrent();
     if (m_Services.ShowScanConfiguration && m_Services.ShowScanConfiguration(this) == 1 &&
         m_Services.SetUpScanner)
-        m_State.m_bScannerFound = m_Services.SetUpScanner();
+        m_State.Scan.m_bScannerFound = m_Services.SetUpScanner();
 }
 
 void TFrmAcquire::PositionOverlays()
@@ -473,22 +488,18 @@ bool TFrmAcquire::FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWid
     f.collapseVisible = m_Ui.MIDocs_Minimize->isVisible();
     f.expandVisible = m_Ui.MIDocs_Maximize->isVisible();
     f.selectAllVisible = m_Ui.ActionSelectAllDocs->isVisible();
-    f.trayIsCurrent = m_State.m_BtClasseurActuel != nullptr;
+    f.trayIsCurrent = m_Model->Session.Current() != nullptr;
     const MainKeyDownRoute route = MainWindowKeyRouter::RouteKeyDown(f);
 
     switch (route.command) {
     case MainKeyCommand::LeaveTreeSelection:
-        m_Documents->ClearTreeSelection(false);
-        m_Ui.PanMetadataGED->hide();
-        m_Documents->ShowTrayMode();
-        if (m_Ui.TreeViewDocs->topLevelItemCount() > 0)
-            m_Ui.TreeViewDocs->scrollToTop();
+        m_Documents->LeaveSelection();
         break;
     case MainKeyCommand::DeleteSelectedPages:
-        m_Documents->DeleteSelectedPages();
+        m_TreeCommands->Run(TreeMenuItem::DeletePages);
         break;
     case MainKeyCommand::DeleteSelectedDocs:
-        m_Documents->DeleteSelectedDocuments();
+        m_TreeCommands->Run(TreeMenuItem::DeleteDocuments);
         break;
     case MainKeyCommand::CollapseAllDocuments:
         m_Documents->ExpandAllDocuments(false, false);
@@ -501,14 +512,13 @@ bool TFrmAcquire::FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWid
         break;
     case MainKeyCommand::ExploreArchiveFolder: {
         const QString folder =
-            m_State.m_StrRepertoireArchivage + u'/' + m_State.m_BtClasseurActuel->DataString;
+            m_Model->Session.Folders().Archive + u'/' + m_Model->Session.Current()->FolderName;
         if (QDir(folder).exists())
             QynHMI::ExploreFolder(folder);
         break;
     }
     case MainKeyCommand::ExploreTrayFolder:
-        QynHMI::ExploreFolder(m_State.m_StrRepertoireSociete + u'/' +
-                              m_State.m_BtClasseurActuel->DataString);
+        QynHMI::ExploreFolder(m_Model->Session.CurrentFolder());
         break;
     case MainKeyCommand::None:
         break;

@@ -1,19 +1,24 @@
 #pragma once
 
 // The working window of the program: created hidden at start-up, shown by the login window
-// once the user is logged in, closed to end the program. This unit is the window's frame:
-// creation, showing, closing and destruction, keyboard and mouse-wheel routing, the hourly
-// keep-alive ping, the area switches, the help and configuration buttons. The flows live in
-// one controller per concern over the shared state (TAcquireState):
+// once the user is logged in, closed to end the program. This unit assembles the window: the
+// model (TAcquireModel: company session, tray documents, page images, file-type tables), one
+// controller per region, each given the model, its region and the services it uses, and the
+// frame's own duties (showing, closing and destruction, keyboard and mouse-wheel routing, the
+// hourly keep-alive ping, the area switches, the help and configuration buttons):
 //   AcquireBusyController      progress panels, locked views, processing panel
-//   AcquireTrayController      the tray buttons, counters and help texts
+//   AcquireTrayController      the tray column
 //   AcquireSelectionController firm and company choice with its popup
-//   AcquireDocumentController  the document tree, views and current document
+//   AcquireDocumentController  the document tree, the views, rotation
 //   AcquireMetadataController  the metadata panels and the type-or-folder chooser
+// A flow adds its own controller here and registers its file-type handlers (on the model's
+// tables) and its context-menu items (on TTreeCommands) in its constructor; the tables are
+// built once every controller exists.
 
 #include "app/acquire/CloseGuard.h"
 #include "app/acquire/KeepAlivePing.h"
 #include "app/acquire/MainWindowServer.h"
+#include "app/acquire/gui/AcquireServices.h"
 #include "app/acquire/gui/AcquireState.h"
 #include "app/acquire/gui/AcquireUi.h"
 
@@ -41,6 +46,8 @@ class TAcquireBusyController;
 class TAcquireTrayController;
 class TAcquireSelectionController;
 class TAcquireDocumentController;
+class TTreeCommands;
+struct TAcquireModel;
 
 // What the window borrows from the program: the REST clients (through an adapter), the data
 // module's tables, and the hooks of the scanner set-up and configuration window.
@@ -61,7 +68,7 @@ struct TAcquireServices
     TQynNotifier *Notifier = nullptr;
 };
 
-class TFrmAcquire : public QMainWindow
+class TFrmAcquire : public QMainWindow, public IAcquireAreas
 {
     Q_OBJECT
 public:
@@ -72,17 +79,15 @@ public:
     ~TFrmAcquire() override;
 
     // Public interface.
-    bool CanScan() const { return m_State.FCanScan; }
-    void SetCanScan(bool i_bValue);
-    bool CanSend() const { return m_State.FCanSend; }
-    void SetCanSend(bool i_bValue);
-    bool CanClick() const { return m_State.FCanClick; }
-    void SetCanClick(bool i_bValue);
-    TUserInfo &ConnectedUser() { return m_State.FConnectedUser; }
+    bool CanScan() const override { return m_State.Areas.FCanScan; }
+    void SetCanScan(bool i_bValue) override;
+    bool CanSend() const override { return m_State.Areas.FCanSend; }
+    void SetCanSend(bool i_bValue) override;
+    bool CanClick() const override { return m_State.Areas.FCanClick; }
+    void SetCanClick(bool i_bValue) override;
+    TUserInfo &ConnectedUser() { return m_State.Account.FConnectedUser; }
     TQynNotifier *UINotifier() const;
-    void MyDeleteNode(QTreeWidgetItem *i_zeNode);
-    // The rich texts of the selection rows (company with its file number; firm).
-    QString SetToRTFText(const QString &i_Caption, const QString &i_SubCaption) const;
+    // The rich text of a firm's selection row.
     QString SetToRTFText(const QString &i_caption) const;
 
     // Shared with the flows of the window.
@@ -90,8 +95,10 @@ public:
     TAcquireState &State() { return m_State; }
     IMainWindowServer *Server() const { return m_Services.Server.get(); }
     TDMS *Dms() const { return m_Dms; }
-    TWorkspaceManager &WorkspaceManager() { return *m_WorkspaceManager; }
-    TSupportedFileTables &SupportedFiles() { return *m_SupportedFiles; }
+    TAcquireModel &Model() { return *m_Model; }
+    TTreeCommands &TreeCommands() { return *m_TreeCommands; }
+    TWorkspaceManager &WorkspaceManager();
+    TSupportedFileTables &SupportedFiles();
     TThumbSizeManager &ThumbSizeMgrClasseur() { return *FThumbSizeMgr_Classeur; }
     TThumbSizeManager &ThumbSizeMgrDocument() { return *FThumbSizeMgr_Document; }
     TGEDDocTypeList &GEDDocTypeList() { return *m_oGEDDocTypeList; }
@@ -153,8 +160,8 @@ private:
     QPointer<QWidget> m_LastRoutedTarget;
 
     std::unique_ptr<TQynTrayNotifier> m_oNotifier;
-    std::unique_ptr<TWorkspaceManager> m_WorkspaceManager;
-    std::unique_ptr<TSupportedFileTables> m_SupportedFiles;
+    std::unique_ptr<TAcquireModel> m_Model;
+    std::unique_ptr<TTreeCommands> m_TreeCommands;
     std::unique_ptr<TThumbSizeManager> FThumbSizeMgr_Classeur;
     std::unique_ptr<TThumbSizeManager> FThumbSizeMgr_Document;
     std::unique_ptr<TGEDDocTypeList> m_oGEDDocTypeList;

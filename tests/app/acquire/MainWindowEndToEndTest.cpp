@@ -4,6 +4,7 @@
 
 #include "StandinServer.h"
 
+#include "app/acquire/AcquireModel.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
@@ -249,7 +250,7 @@ TEST_F(MainWindowEndToEnd, OneFirmOneCompany)
         EXPECT_TRUE(QFileInfo(d).isDir()) << d.toStdString();
     ASSERT_EQ(m_Frm->Trays().Bannettes().Count(), 2);
     EXPECT_EQ(m_Frm->Trays().Bannettes().Item(1)->Nom, QStringLiteral("Ventes clients"));
-    EXPECT_EQ(m_Frm->State().m_BtClasseurActuel, ui.BtBanATraiter);
+    EXPECT_EQ(m_Frm->Trays().ButtonOf(m_Frm->Model().Session.CurrentTray()), ui.BtBanATraiter);
     EXPECT_EQ(m_Restarts, 0);
 }
 
@@ -272,7 +273,7 @@ TEST_F(MainWindowEndToEnd, SeveralFirmsPagingSearchAndClose)
     ui.DBGridFiltreItem->setCurrentIndex(ui.DBGridFiltreItem->model()->index(0, 1));
     QTest::keyClick(ui.DBGridFiltreItem, Qt::Key_Return);
     EXPECT_EQ(RequestCount("PATCH", "switch_accounting_firm/22.json"), 1);
-    EXPECT_EQ(m_Frm->State().m_StrIdCabinetEnCours, QStringLiteral("22"));
+    EXPECT_EQ(m_Frm->State().Selection.m_StrIdCabinetEnCours, QStringLiteral("22"));
     ASSERT_TRUE(ui.PanSelectItem->isVisible());
     EXPECT_EQ(sel.RowCount(), 100);
 

@@ -1,17 +1,19 @@
 #include "FakeMainWindowServer.h"
 
+#include "app/acquire/AcquireModel.h"
 #include "app/acquire/CompanyFolderLayout.h"
-#include "app/shell/DataModuleS.h"
 #include "app/acquire/gui/AcquireBusyController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/F_Acquire.h"
+#include "app/shell/DataModuleS.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyFlatGriddedButton.h"
 #include "foundation/gui/QynCyPanel.h"
+#include "workspace/CompanyDataWrapper.h"
 #include "workspace/Trash.h"
 #include "workspace/WorkspaceManager.h"
 
@@ -124,11 +126,11 @@ TEST_F(MainWindowTest, SingleFirmSingleCompanyOpensAtOnce)
           docs + "/Documents à classer", docs + "/7", docs + "/8", docs + "/Trash"})
         EXPECT_TRUE(QFileInfo(d).isDir()) << d.toStdString();
     EXPECT_EQ(frm.Trays().Bannettes().Count(), 2);
-    EXPECT_EQ(frm.State().m_BtClasseurActuel, ui.BtBanATraiter);
+    EXPECT_EQ(frm.Trays().ButtonOf(frm.Model().Session.CurrentTray()), ui.BtBanATraiter);
     EXPECT_TRUE(ui.BtBanATraiter->Down());
     EXPECT_FALSE(ui.PanBanGED->isVisibleTo(ui.PanJournaux)); // no document-management access
     EXPECT_EQ(m_Dms->CdsJournaux->RecordCount(), 2);
-    EXPECT_EQ(frm.State().m_CompanyDataW->BookList().Count(), 2);
+    EXPECT_EQ(frm.Model().Session.CompanyData()->BookList().Count(), 2);
 }
 
 // With document-management access the column gets the document-management tray, between the
@@ -142,7 +144,7 @@ TEST_F(MainWindowTest, DocumentManagementTrayWithAccess)
     Touch(Documents("11", "11001") + "/GED/Notes.xyz");
     TFrmAcquire &frm = Open();
     TAcquireUi &ui = frm.Ui();
-    EXPECT_TRUE(frm.State().m_HasAccessGED);
+    EXPECT_TRUE(frm.State().Account.m_HasAccessGED);
     EXPECT_TRUE(ui.PanBanGED->isVisibleTo(ui.PanJournaux));
     EXPECT_TRUE(QFileInfo(Documents("11", "11001") + "/GED").isDir());
     EXPECT_EQ(ui.BtBanGED->DataString, QStringLiteral("GED"));
@@ -166,7 +168,7 @@ TEST_F(MainWindowTest, SeveralFirmsSwitchPageAndSearch)
 
     EXPECT_TRUE(ui.BtSelectCabinet->isVisible());
     ASSERT_TRUE(ui.PanSelectItem->isVisible());
-    EXPECT_EQ(frm.State().m_eTypeItemHaveToSelect, TeTypeItem::Cabinet);
+    EXPECT_EQ(frm.State().Selection.m_eTypeItemHaveToSelect, TeTypeItem::Cabinet);
     EXPECT_EQ(sel.RowCount(), 2);
 
     // The firm search is local, on the name.
@@ -176,8 +178,8 @@ TEST_F(MainWindowTest, SeveralFirmsSwitchPageAndSearch)
     sel.DBGridFiltreItemCellClick();
 
     EXPECT_EQ(m_Server->Switches, QStringList{"12"});
-    EXPECT_EQ(frm.State().m_StrIdCabinetEnCours, QStringLiteral("12"));
-    EXPECT_EQ(frm.State().m_eTypeItemHaveToSelect, TeTypeItem::Societe);
+    EXPECT_EQ(frm.State().Selection.m_StrIdCabinetEnCours, QStringLiteral("12"));
+    EXPECT_EQ(frm.State().Selection.m_eTypeItemHaveToSelect, TeTypeItem::Societe);
     EXPECT_TRUE(ui.PanSelectItem->isVisible());
     EXPECT_EQ(sel.RowCount(), 100);
 
@@ -267,14 +269,14 @@ TEST_F(MainWindowTest, CountersAndTrashOfEachCompany)
     EXPECT_EQ(journal->Counter(), 2);
     EXPECT_EQ(journal->SubCaption(), QStringLiteral("2 documents"));
     EXPECT_EQ(frm.Ui().BtTrash->Counter(), 1);
-    TTrash *trashA = frm.State().m_pCurrentTrash;
+    TTrash *trashA = frm.Model().Session.Trash();
     ASSERT_NE(trashA, nullptr);
     EXPECT_EQ(trashA->FileCount(), 1);
 
     sel.DBLookupSocietesDropDown();
     ASSERT_TRUE(sel.SelectRowById("11002"));
     sel.DBGridFiltreItemCellClick();
-    EXPECT_NE(frm.State().m_pCurrentTrash, trashA);
+    EXPECT_NE(frm.Model().Session.Trash(), trashA);
     EXPECT_EQ(frm.Ui().BtTrash->Counter(), 0);
     EXPECT_EQ(trashA->FileCount(), 1);
     EXPECT_FALSE(frm.WorkspaceManager().TrashList().IsEmpty());

@@ -1,0 +1,28 @@
+#pragma once
+
+// The main window's model in one place: the company session with its trays, the documents of
+// the current tray, the page images and the file-type tables, over the workspace manager that
+// pairs each company's repository with its trash. No widget here: the window's controllers
+// are given this model and draw it; the flows change it through its operations.
+//
+// Destruction order is member order reversed: images, documents, session, tables, workspaces.
+// The window commits the current document (Documents.Forget()) before it lets the model go.
+
+#include "app/acquire/CompanySession.h"
+#include "app/acquire/PageImages.h"
+#include "app/acquire/TrayDocuments.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "workspace/WorkspaceManager.h"
+
+struct TAcquireModel
+{
+    explicit TAcquireModel(const IFileTypePictureSource *i_Pictures = nullptr)
+        : Tables(i_Pictures)
+    {}
+
+    TWorkspaceManager Workspaces;
+    TSupportedFileTables Tables;
+    TCompanySession Session{Workspaces, Tables};
+    TTrayDocuments Documents{Session};
+    TPageImages Images;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+// The commands of the document tree's context menu (and of the two buttons the same rules
+// drive), shared by the window's controllers without them knowing each other: a flow
+// registers the handler of the items it implements; an item without handler stays hidden.
+// The document controller publishes the tree's selection here, so that the flows read it
+// without reaching into the tree.
+//
+// What callers may rely on:
+// - Register() binds an item once (a second call replaces the handler); Run() does nothing
+//   for an item without handler; the menu's actions call Run().
+// - Selection() lists the selected nodes, the primary (current) node first, then the others in
+//   tree order; SelectionChanged follows every change the user makes (programmatic changes
+//   made by the document controller emit it once at their end).
+
+#include "app/acquire/TreeSelectionRules.h"
+
+#include <QList>
+#include <QObject>
+#include <array>
+#include <functional>
+
+class TTreeCommands : public QObject
+{
+    Q_OBJECT
+public:
+    using THandler = std::function<void()>;
+    explicit TTreeCommands(QObject *i_Parent = nullptr)
+        : QObject(i_Parent)
+    {}
+
+    void Register(TreeMenuItem i_eItem, THandler i_Handler)
+    {
+        m_Handlers[static_cast<size_t>(i_eItem)] = std::move(i_Handler);
+        emit HandlersChanged();
+    }
+    bool Has(TreeMenuItem i_eItem) const
+    {
+        return static_cast<bool>(m_Handlers[static_cast<size_t>(i_eItem)]);
+    }
+    void Run(TreeMenuItem i_eItem) const
+    {
+        if (const THandler &h = m_Handlers[static_cast<size_t>(i_eItem)])
+            h();
+    }
+
+    // Filled by the document controller.
+    void SetSelectionSource(std::function<QList<SelectedNode>()> i_Source)
+    {
+        m_Selection = std::move(i_Source);
+    }
+    QList<SelectedNode> Selection() const
+    {
+        return m_Selection ? m_Selection() : QList<SelectedNode>();
+    }
+    void NotifySelectionChanged() { emit SelectionChanged(); }
+
+signals:
+    void SelectionChanged();
+    void HandlersChanged();
+
+private:
+    std::array<THandler, static_cast<size_t>(TreeMenuItem::Count)> m_Handlers;
+    std::function<QList<SelectedNode>()> m_Selection;
+};
