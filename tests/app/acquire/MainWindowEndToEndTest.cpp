@@ -5,10 +5,13 @@
 #include "StandinServer.h"
 
 #include "app/acquire/AcquireModel.h"
+#include "app/acquire/ThumbSizeManager.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/F_Acquire.h"
+#include "app/importsend/FileImporter.h"
+#include "app/importsend/SupportedFileTables.h"
 #include "app/shell/DataModuleS.h"
 #include "app/shell/LoginController.h"
 #include "app/shell/RestClientAdapters.h"
@@ -18,8 +21,12 @@
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyFlatGriddedButton.h"
 #include "foundation/gui/QynCyPanel.h"
+#include "foundation/gui/QynImageView.h"
+#include "platform/imaging/TiffReader.h"
+#include "platform/imaging/TiffWriter.h"
 #include "server/EnvironmentManager.h"
 #include "server/f_REST.h"
+#include "workspace/DocumentSourceManager.h"
 #include "workspace/WorkspaceManager.h"
 
 #include <QCloseEvent>
@@ -29,11 +36,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -339,6 +348,124 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
     EXPECT_EQ(ui.PanGED_Type->Caption(), QStringLiteral(" Factures"));
     EXPECT_EQ(ui.PanGED_Type->toolTip(), QStringLiteral("Factures"));
     EXPECT_EQ(RequestCount("GET", "/types.json"), 1) << "filtering asks nothing of the server";
+}
+
+// A journal tray seeded through the import core: its document and pages in the tree with
+// thumbnails, page 2 in the page view turned left, Esc and a tray switch write it: page 2 of
+// the rendering is turned, its reference says 90, the others are the bytes they were, and
+// every source's reference count equals a recount of the .docref files.
+TEST_F(MainWindowEndToEnd, TrayDocumentPageRotatedAndWrittenOnLeaving)
+{
+    LogInAndShow("solo@example.test");
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString docs = Documents("21", "2101");
+
+    // Three portrait pages, imported into the "Achats" tray as a user's drop would be.
+    const QString source = m_Dir.path() + "/Facture.tif";
+    {
+        QList<QImage> pages;
+        for (int i = 0; i < 3; ++i) {
+            QImage page(200 + 10 * i, 300, QImage::Format_Mono);
+            page.fill(1);
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 40; ++x)
+                    page.setPixel(x, y, 0);
+            page.setDotsPerMeterX(3937);
+            page.setDotsPerMeterY(3937);
+            pages.append(page);
+        }
+        imaging::TiffPageParams g4;
+        g4.compression = imaging::TiffCompression::G4;
+        g4.bitsPerSample = 1;
+        g4.dpi = 100;
+        QString error;
+        ASSERT_TRUE(imaging::TiffWriter::writeAll(source, pages, g4, &error));
+    }
+    TFileImporter importer(nullptr, &m_Notices);
+    importer.SetRepository([&model] { return model.Session.Repository(); });
+    TSupportedFileTables tables;
+    importer.AddImportHandlers(tables.Handlers());
+    tables.Build();
+    const TImportResult imported =
+        importer.ImportDroppedFiles({source}, docs + "/31", tables.Classic(), false);
+    ASSERT_EQ(imported.Imported.size(), 1);
+    const QString file = docs + "/31/Facture.tif";
+    ASSERT_EQ(imported.Imported[0].StrTrayFile, file);
+    model.Session.Recount();
+
+    // The tray: one document with its three pages and a thumbnail.
+    TQynCyFlatGriddedButton *achats = m_Frm->Trays().Bannettes().Item(0)->Bouton;
+    EXPECT_EQ(achats->Counter(), 1);
+    QTest::mouseClick(achats, Qt::LeftButton);
+    QTreeWidget *tree = ui.TreeViewDocs;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *node = tree->topLevelItem(0);
+    EXPECT_EQ(node->text(0), "Facture");
+    ASSERT_EQ(node->childCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(node->child(i)->text(0), QStringLiteral("Page %1").arg(i + 1));
+    EXPECT_TRUE(ui.ImageEnMViewClasseur->isVisible());
+    ASSERT_EQ(ui.ImageEnMViewClasseur->count(), 1);
+    const QSize trayBox(m_Frm->ThumbSizeMgrClasseur().MaxWidth(),
+                        m_Frm->ThumbSizeMgrClasseur().MaxHeight());
+    QTRY_VERIFY_WITH_TIMEOUT(!model.Images.CachedThumbnail(file, 0, trayBox).isNull(), 10000);
+
+    // Page 2 in the page view, turned left with the button.
+    tree->setFocus();
+    const QRect page2 = tree->visualItemRect(node->child(1));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, page2.center());
+    ASSERT_EQ(model.Documents.Current(), 0);
+    EXPECT_TRUE(ui.ImageEnViewPage->isVisible());
+    const QSize before = ui.ImageEnViewPage->Image().size(); // as the import rendered it
+    EXPECT_GT(before.height(), before.width());
+    ASSERT_TRUE(ui.BtRotationGauche->isVisible());
+    QTest::mouseClick(ui.BtRotationGauche, Qt::LeftButton);
+    EXPECT_EQ(ui.ImageEnViewPage->Image().size(), before.transposed());
+    EXPECT_TRUE(model.Documents.Status().bContentModified);
+
+    // Esc leaves the document; the switch to another tray follows.
+    const auto stored = [&file](int i_Page) {
+        QString error;
+        auto reader = imaging::TiffReader::open(file, &error);
+        imaging::TiffPage page;
+        return reader && reader->readPage(i_Page, page, &error, true, false) ? page.g4Data
+                                                                             : QByteArray();
+    };
+    const QByteArray page1 = stored(0);
+    const QByteArray page3 = stored(2);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_EQ(model.Documents.Current(), -1);
+    EXPECT_TRUE(ui.ImageEnMViewClasseur->isVisible());
+    QTest::mouseClick(ui.BtBanATraiter, Qt::LeftButton);
+    EXPECT_EQ(m_Frm->Trays().ButtonOf(model.Session.CurrentTray()), ui.BtBanATraiter);
+
+    QString error;
+    auto reader = imaging::TiffReader::open(file, &error);
+    ASSERT_TRUE(reader) << error.toStdString();
+    ASSERT_EQ(reader->pageCount(), 3);
+    imaging::TiffPage turned;
+    ASSERT_TRUE(reader->readPage(1, turned, &error));
+    EXPECT_EQ(turned.image.size(), before.transposed());
+    // The top-left mark now bottom-left.
+    EXPECT_EQ(qGray(turned.image.pixel(5, turned.image.height() - 5)), 0);
+    EXPECT_GT(qGray(turned.image.pixel(turned.image.width() - 5, 5)), 128);
+    EXPECT_EQ(stored(0), page1);
+    EXPECT_EQ(stored(2), page3);
+    const IDocumentRefPtr ref = model.Session.Repository()->LoadDocumentRef(file, 0);
+    ASSERT_EQ(ref->GetPageCount(), 3);
+    EXPECT_EQ(ref->GetPageRefList().MyGetItem(1)->GetRotation_deg(), 90);
+    EXPECT_EQ(ref->GetPageRefList().MyGetItem(0)->GetRotation_deg(), 0);
+
+    ASSERT_TRUE(model.Session.Repository()->Save());
+    const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(docs);
+    const auto reloaded = TDocumentSourceManager::Load(m_Dir.path() + "/Temp/21/2101", false, docs);
+    ASSERT_TRUE(reloaded);
+    ASSERT_FALSE(reloaded->Dictionary().empty());
+    for (const auto &[guid, src] : reloaded->Dictionary())
+        EXPECT_EQ(src->GetRefCount(), recount.value(guid)) << guid.toStdString();
+    EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
 }
 
 } // namespace
