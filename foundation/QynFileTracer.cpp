@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QFile>
+
 #include <QMutexLocker>
+#include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <fcntl.h>
@@ -89,9 +91,10 @@ void TQynFileTracer::Add(const QString &i_Message, bool i_ShowCaller, std::sourc
     const QString line =
         TQynSecretFilter::Mask(QStringLiteral("%1 : %2%3").arg(stamp, i_Message, suffix));
     QMutexLocker lock(&FMutex);
-    // Created readable by its owner only: traces may describe the user's documents.
+    // Created readable by its owner only: traces may describe the user's documents. A symbolic
+    // link in its place is not followed (it could point the lines at another file).
     const int fd = ::open(QFile::encodeName(FFilename).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return;         // a lost line never disturbs the caller
     ::fchmod(fd, 0600); // also a file left by someone else with wider rights
@@ -114,7 +117,11 @@ void TQynFileTracer::Add(const QString &i_prefix, const std::exception &i_Exc,
 void TQynFileTracer::Cleanup()
 {
     QMutexLocker lock(&FMutex);
-    QFile::remove(FFilename);
+    const QByteArray current = QFile::encodeName(FFilename);
+    const QByteArray previous = QFile::encodeName(FFilename + QStringLiteral(".1"));
+    // rename() replaces the older copy in one step; a link in the trace's place moves as is.
+    if (::rename(current.constData(), previous.constData()) != 0)
+        QFile::remove(FFilename);
 }
 
 QString TQynFileTracer::CallerName(const std::source_location &i_Loc)

@@ -25,7 +25,9 @@ public:
     // "prefix EXC (ExceptionClass): what (caller: Class::Method())".
     void Add(const QString &i_prefix, const std::exception &i_Exc,
              std::source_location i_Loc = std::source_location::current());
-    // Deletes the trace file, whether or not tracing is enabled; failures are ignored.
+    // Starts afresh, whether or not tracing is enabled: the previous run's file becomes the
+    // file name followed by ".1" (replacing an older one), so that the reason of a restart
+    // survives the new run. Failures are ignored.
     void Cleanup();
 
     // "Class::Method" from a compiler function signature; empty when there is none.

@@ -309,6 +309,5 @@ bool TQynIniFile::SaveLines(const QStringList &i_Lines, bool i_bBom)
     QByteArray bytes = i_bBom ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
     for (const QString &line : i_Lines)
         bytes += line.toUtf8() + "\r\n";
-    return TqynFile::WriteFileAtomic(FPath, bytes,
-                                     FPermissions.value_or(QFileDevice::Permissions()));
+    return TqynFile::WriteFileAtomic(FPath, bytes, FPermissions);
 }

@@ -43,7 +43,8 @@ public:
 
     // Writes what the object holds (changes are already on disk; kept for callers that flush).
     bool UpdateFile();
-    // Permissions given to the file at every write (e.g. owner-only for files with secrets).
+    // Permissions given to the file at every write; owner read and write by default, since the
+    // program's settings name the user's firms, companies and login.
     void SetPermissions(QFileDevice::Permissions i_Permissions) { FPermissions = i_Permissions; }
     // Whether the last write reached the disk.
     bool LastWriteOk() const { return FLastWriteOk; }
@@ -54,6 +55,6 @@ private:
     std::optional<QString> Lookup(const QString &i_Section, const QString &i_Key) const;
 
     QString FPath;
-    std::optional<QFileDevice::Permissions> FPermissions;
+    QFileDevice::Permissions FPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     bool FLastWriteOk = true;
 };

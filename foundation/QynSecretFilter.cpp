@@ -19,6 +19,16 @@ QStringList &Secrets()
     return secrets;
 }
 
+// The handler in place before the filter; written once, on the UI thread at start.
+QtMessageHandler gPreviousHandler = nullptr;
+
+void MaskingMessageHandler(QtMsgType i_eType, const QMessageLogContext &i_Context,
+                           const QString &i_StrMessage)
+{
+    if (gPreviousHandler)
+        gPreviousHandler(i_eType, i_Context, TQynSecretFilter::Mask(i_StrMessage));
+}
+
 // Values that are secrets whatever they hold: the token of an Authorization header, the values
 // of token/password parameters (query strings, form fields, "key=value" texts) and of JSON
 // pairs named so. Group 1 keeps what precedes the value, group 2 is the value.
@@ -82,4 +92,11 @@ QString TQynSecretFilter::Mask(const QString &i_Text)
     }
     masked += QStringView(result).mid(last);
     return masked;
+}
+
+void TQynSecretFilter::InstallQtMessageFilter()
+{
+    const QtMessageHandler previous = qInstallMessageHandler(MaskingMessageHandler);
+    if (previous != MaskingMessageHandler)
+        gPreviousHandler = previous;
 }

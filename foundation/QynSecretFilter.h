@@ -17,5 +17,10 @@ public:
     // "token=xxx" and "password=xxx" (any letter case) replaced by "***".
     static QString Mask(const QString &i_Text);
 
+    // Routes Qt's own messages (warnings on standard error, such as an address that could not
+    // be opened) through Mask before the handler that was in place, for the rest of the
+    // process. Installing twice keeps one filter.
+    static void InstallQtMessageFilter();
+
     static inline const QString Placeholder = QStringLiteral("***");
 };

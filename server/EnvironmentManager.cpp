@@ -17,6 +17,12 @@ bool TEnvironmentManager::LoadFromFile(const QString &i_Filename)
         return false;
     if (!EnvironmentSerializer::ReadEnvironment(FEnvironment, &*json, "env"))
         return false;
+    // A relative certificate file lies next to env.rest (the program folder), wherever the
+    // program was started from.
+    const QString caFile = FEnvironment.CAFile();
+    if (!caFile.isEmpty() && QDir::isRelativePath(caFile))
+        FEnvironment.SetCAFile(
+            QDir::cleanPath(QFileInfo(i_Filename).absoluteDir().absoluteFilePath(caFile)));
     BuildURLs();
     return true;
 }

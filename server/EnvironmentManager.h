@@ -10,7 +10,8 @@ class TEnvironmentManager
 {
 public:
     // False for an empty name, a missing or malformed file, or no "env" object; the endpoint
-    // sets then keep their previous contents.
+    // sets then keep their previous contents. A relative "ca_file" is made absolute against
+    // the file's own folder.
     bool LoadFromFile(const QString &i_Filename);
     bool SaveToFile(const QString &i_Filename) const;
 

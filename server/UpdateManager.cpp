@@ -109,6 +109,12 @@ TSManifest TUpdateManager::ParseManifest(const QByteArray &i_Text)
 bool TUpdateManager::ReadManifest()
 {
     m_SManifest_Server.Init();
+    const QString scheme = QUrl(m_StrURLExeInfo).scheme().toLower();
+    if (scheme != "https" && !(m_bPlainHttpAllowed && scheme == "http")) {
+        QynTrace(QStringLiteral("Update manifest address refused (https only): %1")
+                     .arg(m_StrURLExeInfo));
+        return false;
+    }
     // A manifest is a few lines: a larger answer is cut off and refused.
     if (!My_DownloadFile(m_StrURLExeInfo, m_StrFileNameUpdateInfo, {}, {}, MaxManifestBytes)) {
         QynTrace(QStringLiteral("Impossible de se connecter au serveur."), true);
@@ -140,14 +146,15 @@ bool TUpdateManager::CheckForUdpate()
     }
 }
 
-// The installer comes over https; plain http only when the manifest address itself was
-// configured so (a local test platform).
+// The installer comes over https; plain http only when allowed and the manifest address itself
+// was configured so (a local test platform).
 bool TUpdateManager::IsAllowedInstallerUrl(const QString &i_Url) const
 {
     const QString scheme = QUrl(i_Url).scheme().toLower();
     if (scheme == "https")
         return true;
-    return scheme == "http" && QUrl(m_StrURLExeInfo).scheme().toLower() == "http";
+    return m_bPlainHttpAllowed && scheme == "http" &&
+           QUrl(m_StrURLExeInfo).scheme().toLower() == "http";
 }
 
 bool TUpdateManager::My_DownloadFile(const QString &i_SrcUrl, const QString &i_DestFile,

@@ -87,6 +87,10 @@ public:
     QString InstallerFile() const { return m_StrFileNameUpdateExe; }
     QString ManifestFile() const { return m_StrFileNameUpdateInfo; }
     void SetExtraCAFile(const QString &i_File) { m_StrExtraCAFile = i_File; }
+    // Manifest and installer come over https only: over plain http anyone on the path could
+    // supply the installer and its digest. Tests against a local platform without TLS allow
+    // plain http explicitly (both addresses must then be http).
+    void SetPlainHttpAllowed(bool i_bAllowed) { m_bPlainHttpAllowed = i_bAllowed; }
     // The program's version (default: the build's); tests set their own.
     void SetProgramVersion(const QString &i_Version) { m_StrProgramVersion = i_Version; }
 
@@ -123,4 +127,5 @@ private:
     QString m_StrURLExeInfo;
     QString m_StrExtraCAFile;
     QString m_StrProgramVersion;
+    bool m_bPlainHttpAllowed = false;
 };

@@ -1,5 +1,6 @@
 #include "server/f_REST.h"
 
+#include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynJSON.h"
 #include "foundation/QynSecretFilter.h"
@@ -29,9 +30,9 @@ namespace {
 const QByteArray kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 const QByteArray kAcceptAll = "*/*";
 const QByteArray kAcceptPing = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+// Every request, the ping included, may wait this long for the server's next byte: a ping
+// answered late must not abort a send. The transfer callbacks keep the window alive meanwhile.
 constexpr int kReadTimeout_ms = 600000;
-// The ping has a time limit of its own, so a silent server cannot freeze the window.
-constexpr int kPingTimeout_ms = 30000;
 constexpr int kConnectTimeout_ms = 30000;
 constexpr qint64 kMaxDocumentSize = 90000000;
 constexpr int kMaxCommentLength = 255;
@@ -75,11 +76,6 @@ QString LeftCharacters(const QString &i_Text, int i_Count)
 QString gRestartProgram;
 QStringList gRestartArguments;
 bool gRestartArmed = false;
-
-void StartProgramAgain()
-{
-    QProcess::startDetached(gRestartProgram, gRestartArguments);
-}
 
 } // namespace
 
@@ -137,14 +133,23 @@ void TFrmREST::DefaultRestart()
     if (!app)
         return;
     if (!gRestartArmed) {
-        // The new instance starts once this one has shut down cleanly.
+        // The new instance starts once this one has shut down (StartAgainIfRequested).
         gRestartArmed = true;
         gRestartProgram = QCoreApplication::applicationFilePath();
         gRestartArguments = QCoreApplication::arguments().mid(1);
-        qAddPostRoutine(StartProgramAgain);
+        TqynDialog::Warning(qynTr("La connexion avec le serveur a été perdue.") +
+                            QLatin1Char('\n') + qynTr("L'application va redémarrer."));
     }
     QMetaObject::invokeMethod(
         app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+bool TFrmREST::StartAgainIfRequested()
+{
+    if (!gRestartArmed)
+        return false;
+    gRestartArmed = false;
+    return QProcess::startDetached(gRestartProgram, gRestartArguments);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,14 +160,11 @@ THttpRequest TFrmREST::PrepareConnection(TeClient i_Client, const QString &i_Url
     THttpRequest r;
     r.Url = i_Url;
     r.FollowRedirects = true;
+    // A request that starts over TLS never goes on over plain http, not even by a redirect.
+    r.HttpsOnly = i_Url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
     r.ExtraCAFile = m_StrExtraCAFile;
     r.ConnectTimeout_ms = kConnectTimeout_ms;
-    if (i_Client == TeClient::Ping) {
-        r.TotalTimeout_ms = kPingTimeout_ms;
-        r.ReadTimeout_ms = kPingTimeout_ms;
-    } else {
-        r.ReadTimeout_ms = kReadTimeout_ms;
-    }
+    r.ReadTimeout_ms = kReadTimeout_ms;
     r.Headers.append({"Accept", i_Client == TeClient::Ping ? kAcceptPing : kAcceptAll});
     r.Headers.append({"User-Agent", kUserAgent});
     if (m_oConfigProxy && m_oConfigProxy->Enabled() && m_oConfigProxy->IsDefined()) {
@@ -892,7 +894,12 @@ bool TFrmREST::REST_Logout()
     if (m_oConfigURL.StrLogout.isEmpty())
         return true;
     ResetLastError();
-    const TWrapResult r = WrapMethod_Get(TeClient::Main, m_oConfigURL.StrLogout);
+    THttpRequest request = PrepareConnection(TeClient::Main, m_oConfigURL.StrLogout);
+    request.Method = "GET";
+    // The logout is the last request of a closing program: the closing check would cancel it
+    // and leave the token valid on the server, so it runs with its time-outs only.
+    request.Progress = nullptr;
+    const TWrapResult r = WrapMethod(request);
     Store(r);
     if (r.Raised) {
         SetRestError(QString(), &r, &r.Body);

@@ -83,8 +83,12 @@ public:
     // What a failed connection check does; by default DefaultRestart.
     void SetRestartHook(TFuncRestart i_Restart) { m_Restart = std::move(i_Restart); }
     const TFuncRestart &RestartHook() const { return m_Restart; }
-    // Quits the application and, once it has shut down, starts the program again.
+    // Tells the user that the connection was lost and the program restarts, then quits the
+    // application; the program's entry point calls StartAgainIfRequested once the application
+    // (and with it the web engine and its helper processes) has shut down.
     static void DefaultRestart();
+    // Starts the program again when DefaultRestart asked for it; whether it was started.
+    static bool StartAgainIfRequested();
 
     // --- reads ---
     bool REST_GetUserInfo(TUserInfo &oUserInfo);
@@ -169,7 +173,13 @@ private:
     THttpRequest PrepareConnection(TeClient i_Client, const QString &i_Url) const;
     TWrapResult WrapMethod(THttpRequest &io_Request);
     TWrapResult WrapMethod_Get(TeClient i_Client, const QString &i_Url);
-    TWrapResult WrapMethod_Post(THttpRequest &io_Request) { return WrapMethod(io_Request); }
+    // A POST follows no redirect: a 307 or 308 would send the body (a document, a summary) on
+    // to whatever address the answer names.
+    TWrapResult WrapMethod_Post(THttpRequest &io_Request)
+    {
+        io_Request.FollowRedirects = false;
+        return WrapMethod(io_Request);
+    }
     TWrapResult WrapMethod_Patch(const QString &i_Url);
     void Store(const TWrapResult &i_Result) { m_LastResponseCode = i_Result.Status; }
     // GET on the main client, status stored; a refused status or a failed transfer is

@@ -10,6 +10,27 @@
 namespace {
 const QString kParamsSection = QStringLiteral("PARAMS");
 const QString kLoginKey = QStringLiteral("LOGIN");
+
+// Scheme, host, port and path of two addresses are the same; query and fragment do not count.
+// A missing port is the scheme's own and an empty path is "/".
+bool SameAddress(const QUrl &i_Page, const QUrl &i_Configured)
+{
+    if (!i_Page.isValid() || !i_Configured.isValid() || i_Configured.host().isEmpty())
+        return false;
+    const QString scheme = i_Page.scheme().toLower();
+    if (scheme != i_Configured.scheme().toLower())
+        return false;
+    const int iDefaultPort = scheme == QLatin1String("https")  ? 443
+                             : scheme == QLatin1String("http") ? 80
+                                                               : -1;
+    auto path = [](const QUrl &i_Url) {
+        const QString p = i_Url.path(QUrl::FullyEncoded);
+        return p.isEmpty() ? QStringLiteral("/") : p;
+    };
+    return i_Page.host().compare(i_Configured.host(), Qt::CaseInsensitive) == 0 &&
+           i_Page.port(iDefaultPort) == i_Configured.port(iDefaultPort) &&
+           path(i_Page) == path(i_Configured);
+}
 } // namespace
 
 bool TLoginController::Configure(const QString &i_InitialPage, const QString &i_SuccessPage,
@@ -19,8 +40,11 @@ bool TLoginController::Configure(const QString &i_InitialPage, const QString &i_
     FSuccessPage = i_SuccessPage;
     FTokenRoot = i_TokenRoot;
     m_StrConfigurationError.clear();
+    // A success address without scheme and host could never be matched exactly.
+    const QUrl success(FSuccessPage);
     if (FInitialPage.trimmed().isEmpty() || FSuccessPage.trimmed().isEmpty() ||
-        FTokenRoot.trimmed().isEmpty()) {
+        FTokenRoot.trimmed().isEmpty() || !success.isValid() || success.scheme().isEmpty() ||
+        success.host().isEmpty()) {
         m_StrConfigurationError = qynTr("Impossible de charger les paramètres de configuration.");
         QynTrace(QStringLiteral("Login configuration incomplete: initial page '%1', success "
                                 "page '%2', token root %3")
@@ -32,19 +56,21 @@ bool TLoginController::Configure(const QString &i_InitialPage, const QString &i_
 
 bool TLoginController::IsInitialPage(const QUrl &i_Url) const
 {
-    return !FInitialPage.isEmpty() && i_Url.toString().contains(FInitialPage);
+    return !FInitialPage.isEmpty() && SameAddress(i_Url, QUrl(FInitialPage));
 }
 
 bool TLoginController::IsSuccessPage(const QUrl &i_Url) const
 {
-    return IsConfigured() && i_Url.toString().contains(FSuccessPage);
+    return IsConfigured() && SameAddress(i_Url, QUrl(FSuccessPage));
 }
 
 bool TLoginController::CaptureToken(const QUrl &i_CurrentUrl)
 {
     if (!IsSuccessPage(i_CurrentUrl))
         return false;
-    const std::optional<TLoginCookie> token = m_Cookies.FindToken(i_CurrentUrl, FTokenRoot);
+    // The cookie is looked up for the configured address, not the page's: only a cookie set by
+    // the success page's own host may carry the token.
+    const std::optional<TLoginCookie> token = m_Cookies.FindToken(QUrl(FSuccessPage), FTokenRoot);
     if (!token || token->Value.isEmpty())
         return false;
     FTokenKey = token->Name;

@@ -85,7 +85,8 @@ class TLoginController
 {
 public:
     // Stores the three addresses; false, with ConfigurationError() set, when the success page
-    // or the token root is empty: such a configuration would take any cookie of any page.
+    // or the token root is empty (such a configuration would take any cookie of any page) or
+    // the success page is no absolute address (it could never be matched).
     bool Configure(const QString &i_InitialPage, const QString &i_SuccessPage,
                    const QString &i_TokenRoot);
     QString ConfigurationError() const { return m_StrConfigurationError; }
@@ -95,14 +96,16 @@ public:
     QString SuccessPage() const { return FSuccessPage; }
     QString TokenRoot() const { return FTokenRoot; }
 
-    // The login page (its address contains the initial page) and the success page (its
-    // address contains the success address).
+    // The login page and the success page: scheme, host, port and path equal the configured
+    // address (query and fragment ignored). A link or redirect that merely quotes the address
+    // is neither.
     bool IsInitialPage(const QUrl &i_Url) const;
     bool IsSuccessPage(const QUrl &i_Url) const;
 
     TTokenCookieStore &Cookies() { return m_Cookies; }
 
-    // On the success page, the token cookie of that page when one has arrived with a value;
+    // On the success page, the token cookie of the success page's own host (not of a parent
+    // domain) when one has arrived with a value;
     // it is also kept in TokenKey()/TokenValue(). Nothing on any other page.
     bool CaptureToken(const QUrl &i_CurrentUrl);
     QString TokenKey() const { return FTokenKey; }

@@ -6,6 +6,7 @@
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/QynSecretFilter.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynLog.h"
 #include "scanning/ConfigNumerisation.h"
@@ -15,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 TPathManager *gPathManager = nullptr;
@@ -47,6 +49,8 @@ void TShellGlobals::Initialize(const TShellStartupInputs &i_Inputs)
     if (m_bInitialized)
         return;
     m_bInitialized = true;
+    // Qt's own warnings go to standard error; some quote addresses that carry the token.
+    TQynSecretFilter::InstallQtMessageFilter();
 
     // Until the program block names the application, its title is the executable's name:
     // the working folder and the edition follow it.
@@ -61,7 +65,11 @@ void TShellGlobals::Initialize(const TShellStartupInputs &i_Inputs)
     gWorkingDir = ShellStartup::WorkingFolder(i_Inputs.AppDataBase, gPathManager->WorkingDir(),
                                               earlyTitle, &m_bWorkingDirRefused);
     // No trace exists yet: the program block writes a refusal into it once it is created.
+    // The folder holds the user's accounting documents: the owner's only, also when an earlier
+    // run created it with wider rights.
     QDir().mkpath(gWorkingDir);
+    QFile::setPermissions(gWorkingDir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     Step(QStringLiteral("+gWorkingDir"));
 
     m_EnvironmentManager = std::make_unique<TEnvironmentManager>();

@@ -71,8 +71,13 @@ std::optional<TLoginCookie> TTokenCookieStore::FindToken(const QUrl &i_PageUrl,
 {
     if (i_StrTokenRoot.isEmpty())
         return std::nullopt;
+    const QString host = i_PageUrl.host().toLower();
     for (const TLoginCookie &cookie : m_Cookies) {
-        if (!cookie.Name.contains(i_StrTokenRoot, Qt::CaseSensitive) ||
+        // Of the page's own host: a parent-domain cookie may have been set by a sibling host.
+        QString domain = cookie.Domain.toLower();
+        if (domain.startsWith(QLatin1Char('.')))
+            domain = domain.mid(1);
+        if (!cookie.Name.contains(i_StrTokenRoot, Qt::CaseSensitive) || domain != host ||
             !BelongsTo(cookie, i_PageUrl))
             continue;
         TLoginCookie token = cookie;

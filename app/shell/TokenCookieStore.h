@@ -5,9 +5,10 @@
 //
 // Cookies arrive one by one and again for every response that sets them, so they are keyed by
 // name, domain and path: a repeated cookie replaces its earlier value in place, keeping its
-// first arrival rank. The token is the first cookie, in arrival order, that the success page's
-// address would be sent (its host, path and scheme match) and whose name contains the token
-// root (case-sensitive). Cookies set for other hosts never qualify.
+// first arrival rank. The token is the first cookie, in arrival order, set for the success
+// page's own host (host-only or ".host", not a parent domain), that its address would be sent
+// (path and scheme match) and whose name contains the token root (case-sensitive). Cookies set
+// for other hosts never qualify.
 
 #include <QList>
 #include <QString>

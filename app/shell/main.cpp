@@ -4,17 +4,22 @@
 // the shell's global section (paths, working folder, environment, scan settings, language,
 // scanner engine, proxy settings); the browser emulation set-up of the login module; the
 // program block (title, trace, event log, skin, windows) and its message loop. Shut-down runs
-// in reverse: the windows, then the global objects, the trace last of all.
+// in reverse: the windows, then the global objects, the trace last of all. A run that lost its
+// connection starts the program again once all of that, the application object included, is
+// gone.
 
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/WebBrowserCompatibility.h"
 #include "app/shell/gui/ProgramBlock.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/gui/QynGuiServices.h"
+#include "server/f_REST.h"
 
 #include <QApplication>
 
-int main(int argc, char *argv[])
+namespace {
+
+int RunProgram(int argc, char *argv[])
 {
     // Qt WebEngine shares its OpenGL contexts with the widgets: set before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -37,5 +42,16 @@ int main(int argc, char *argv[])
     QynTrace(QStringLiteral("End of the run"));
     gFileTracer = nullptr;
     tracer.reset();
+    return iExitCode;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int iExitCode = RunProgram(argc, argv);
+    // After the application object, so that the web engine of this run has shut down and
+    // left no helper process to the new one.
+    TFrmREST::StartAgainIfRequested();
     return iExitCode;
 }

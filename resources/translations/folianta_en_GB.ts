@@ -1251,5 +1251,9 @@
         <source></source>
         <translation>4 pages per document</translation>
     </message>
+    <message id="L'application va redémarrer.">
+        <source></source>
+        <translation>The application will restart.</translation>
+    </message>
 </context>
 </TS>

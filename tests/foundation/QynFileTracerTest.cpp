@@ -44,17 +44,22 @@ struct TSampleCaller
 
 } // namespace
 
-// A disabled tracer must never create the file, and Cleanup removes a previous run's file.
-TEST_F(TracerTest, DisabledWritesNothingAndCleanupDeletesOldFile)
+// A disabled tracer must never create the file, and Cleanup keeps the previous run's file as
+// "<name>.1" (the reason of a restart survives the new run), replacing an older copy.
+TEST_F(TracerTest, DisabledWritesNothingAndCleanupKeepsThePreviousRun)
 {
-    {
+    for (const QByteArray &run : {QByteArray("older run\r\n"), QByteArray("previous run\r\n")}) {
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("previous run\r\n");
+        old.write(run);
+        old.close();
+        TQynFileTracer(path).Cleanup();
     }
+    EXPECT_EQ(ReadAll(path + ".1"), QByteArray("previous run\r\n"));
     TQynFileTracer tracer(path);
     tracer.Cleanup();
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(ReadAll(path + ".1"), QByteArray("previous run\r\n"));
     for (int i = 0; i < 3; ++i)
         tracer.Add(QStringLiteral("line"));
     EXPECT_FALSE(QFile::exists(path));
@@ -136,6 +141,24 @@ TEST_F(TracerTest, UnwritablePathIsIgnored)
     tracer.SetEnabled(true);
     tracer.Add(QStringLiteral("lost"));
     EXPECT_FALSE(QFile::exists(tracer.Filename()));
+}
+
+// A symbolic link in the trace's place is not followed: the file it points at stays untouched.
+TEST_F(TracerTest, SymbolicLinkIsNotFollowed)
+{
+    const QString target = dir.filePath(QStringLiteral("other.txt"));
+    {
+        QFile other(target);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("someone's file\n");
+    }
+    const int mode = FileMode(target);
+    ASSERT_TRUE(QFile::link(target, path));
+    TQynFileTracer tracer(path);
+    tracer.SetEnabled(true);
+    tracer.Add(QStringLiteral("line"));
+    EXPECT_EQ(ReadAll(target), QByteArray("someone's file\n"));
+    EXPECT_EQ(FileMode(target), mode);
 }
 
 // Registered secrets and token values never reach the file.

@@ -159,10 +159,16 @@ TEST_F(IniTest, PermissionsAndFailures)
     ini.WriteString("PROXY", "Password", "enciphered");
     EXPECT_EQ(FileMode(path), 0600);
     EXPECT_TRUE(ini.UpdateFile());
-    // Another object without permissions of its own keeps the file's.
+    // Another object keeps the file owner-only.
     TQynIniFile other(path);
     other.WriteString("PROXY", "Server", "proxy.local");
     EXPECT_EQ(FileMode(path), 0600);
+
+    // Settings files are the owner's only, also without permissions asked for.
+    const QString settings = dir.filePath(QStringLiteral("proxy.cfg"));
+    TQynIniFile plain(settings);
+    plain.WriteString("PARAMS", "LOGIN", "anne@example.test");
+    EXPECT_EQ(FileMode(settings), 0600);
 
     TQynIniFile missing(dir.filePath(QStringLiteral("no/dir/x.cfg")));
     EXPECT_EQ(missing.ReadString("A", "b", "d"), QStringLiteral("d"));

@@ -3,6 +3,7 @@
 #include "server/EnvironmentManager.h"
 #include "foundation/QynJSON.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -111,6 +112,19 @@ TEST(EnvironmentManager, RefusesBadFilesAndKeepsPreviousSets)
         EXPECT_FALSE(m.LoadFromFile(Write(dir, bad))) << bad.constData();
         EXPECT_EQ(m.URLScan().StrPing, "https://auth.test/api/v1/users/ping.json");
     }
+}
+
+// A relative certificate file is the one next to env.rest, not one of the current folder.
+TEST(EnvironmentManager, RelativeCaFileLiesNextToTheEnvironmentFile)
+{
+    QTemporaryDir dir;
+    TEnvironmentManager m;
+    ASSERT_TRUE(m.LoadFromFile(Write(dir, R"({"env":{"ca_file":"certs/../ca.pem"}})")));
+    EXPECT_EQ(m.Current().CAFile(), QDir(dir.path()).filePath("ca.pem"));
+    ASSERT_TRUE(m.LoadFromFile(Write(dir, R"({"env":{"ca_file":"/etc/x/ca.pem"}})")));
+    EXPECT_EQ(m.Current().CAFile(), "/etc/x/ca.pem");
+    ASSERT_TRUE(m.LoadFromFile(Write(dir, R"({"env":{"context":3}})")));
+    EXPECT_EQ(m.Current().CAFile(), "");
 }
 
 // Catches "special_login" written, a wrong member order or a lost value on a round trip.

@@ -1,6 +1,7 @@
 // The REST client against the stand-in platform on 127.0.0.1: request lines, headers, fields,
 // paging, status mappings and error details.
 
+#include "RawHttpServer.h"
 #include "StandinServer.h"
 #include "server/EnvironmentManager.h"
 #include "server/RestMessages.h"
@@ -580,12 +581,25 @@ TEST_F(RestClientTest, LogoutAndOnlineHelp)
     EXPECT_FALSE(m_Client->REST_Ping()); // the token is gone
 }
 
-// Catches the destructor forgetting the logout of a known user.
+// Catches the destructor forgetting the logout of a known user, and a logout cancelled by the
+// program's own closing check (the token would stay valid on the server).
 TEST_F(RestClientTest, DestructionLogsOut)
 {
     ASSERT_TRUE(LoginUser());
     m_Client.reset();
     EXPECT_EQ(m_Server->Requests().back().Path, "/api/v1/users/logout");
+
+    m_Client = MakeClient(m_Env.URLScan());
+    const std::string token = m_Server->IssueToken(kAnne);
+    m_Client->SetToken(m_Server->TokenCookieName().c_str(), QString::fromStdString(token));
+    ASSERT_TRUE(LoginUser());
+    m_Client->SetTransferCallbacks({}, [] { return true; }); // the program is closing
+    m_Client.reset();
+    EXPECT_EQ(m_Server->Requests().back().Path, "/api/v1/users/logout");
+    EXPECT_EQ(m_Server->Requests().back().Status, 200);
+    auto probe = MakeClient(m_Env.URLScan());
+    probe->SetToken(m_Server->TokenCookieName().c_str(), QString::fromStdString(token));
+    EXPECT_FALSE(probe->REST_Ping()) << "the token is still valid after the logout";
 }
 
 // Catches TLS accepted without the CA, and refused with it.
@@ -598,6 +612,33 @@ TEST_F(RestClientTest, HttpsNeedsTheConfiguredAuthority)
     EXPECT_EQ(m_Client->GetLastResponseCode(), -1);
     EXPECT_EQ(m_Client->LastRESTErrorStr, "Erreur lors de l'envoi de ping.");
     EXPECT_FALSE(m_Client->GetRestErrorDetail().isEmpty());
+}
+
+// Catches an upload's body sent on to the address of a 307, and a call led from https to plain
+// http by a redirect; a redirect within https is still followed.
+TEST_F(RestClientTest, RedirectsStayOnHttpsAndUploadsFollowNone)
+{
+    TRawHttpServer elsewhere;
+    elsewhere.SetReply("HTTP/1.1 201 Created\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_TRUE(elsewhere.Start());
+    const std::string away = elsewhere.BaseUrl().toStdString();
+
+    ASSERT_TRUE(LoginUser());
+    m_Server->AddFault(
+        {"POST", "/api/v5/documents", TFaultKind::Redirect, 307, 0, 1, away + "/api/v5/documents"});
+    EXPECT_FALSE(m_Client->REST_SendImage("11", "501", "ACH", "A", WriteDoc("a.pdf"), nullptr,
+                                          nullptr, false));
+    EXPECT_EQ(m_Client->GetLastResponseCode(), 307);
+
+    Start({}, true);
+    m_Server->AddFault(
+        {"GET", "/api/v1/users/ping.json", TFaultKind::Redirect, 302, 0, 1, away + "/ping"});
+    EXPECT_FALSE(m_Client->REST_Ping());
+    EXPECT_TRUE(elsewhere.Requests().isEmpty());
+
+    m_Server->AddFault({"GET", "/api/v1/users/ping.json", TFaultKind::Redirect, 302, 0, 1,
+                        m_Server->BaseUrl() + "/api/v1/users/ping.json"});
+    EXPECT_TRUE(m_Client->REST_Ping());
 }
 
 // Catches a ping that can hang the window on a silent server, and keep-alive not pumped.

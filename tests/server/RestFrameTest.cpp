@@ -2,6 +2,7 @@
 // limits, proxy, headers) where a real server cannot show it quickly.
 
 #include "server/f_REST.h"
+#include "workspace/User.h"
 
 #include <gtest/gtest.h>
 
@@ -49,21 +50,28 @@ struct TFixture
 
 } // namespace
 
-// Catches a ping without time limit (a silent server would freeze the window) and main
-// requests cut short.
-TEST(RestFrame, PingHasATimeLimitOtherRequestsTheLongReadTimeout)
+// Catches a ping cut short (a ping answered in 35 s before a send aborted the whole send) and
+// main requests cut short: every request may wait the long read time-out, only connecting has
+// a limit of its own.
+TEST(RestFrame, PingAndOtherRequestsWaitTheLongReadTimeout)
 {
     TFixture f;
     f.client.REST_Ping();
-    ASSERT_EQ(f.transport->Requests.size(), 1u);
+    TUserInfo user;
+    f.client.REST_GetUserInfo(user);
+    ASSERT_EQ(f.transport->Requests.size(), 2u);
+    for (const THttpRequest &r : f.transport->Requests) {
+        EXPECT_EQ(r.ReadTimeout_ms, 600000) << r.Url.toStdString();
+        EXPECT_EQ(r.TotalTimeout_ms, 0) << r.Url.toStdString();
+        EXPECT_GT(r.ConnectTimeout_ms, 0);
+        EXPECT_LE(r.ConnectTimeout_ms, 60000);
+    }
     const THttpRequest &ping = f.transport->Requests[0];
-    EXPECT_GT(ping.TotalTimeout_ms, 0);
-    EXPECT_LE(ping.TotalTimeout_ms, 60000);
     EXPECT_FALSE(ping.Proxy.Use);
     EXPECT_TRUE(HeaderOf(ping, "Authorization").isEmpty());
     f.client.SetToken("k", "tok");
     f.client.REST_Logout(); // no logout endpoint: no request
-    EXPECT_EQ(f.transport->Requests.size(), 1u);
+    EXPECT_EQ(f.transport->Requests.size(), 2u);
 }
 
 // Catches the proxy used while disabled or without server, or the user dropped for an empty

@@ -156,8 +156,10 @@ TEST_F(UpdateManagerTest, CancelStopsTheDownload)
     EXPECT_FALSE(QFile::exists(m->InstallerFile()));
 }
 
-// Catches an installer fetched over plain http while the manifest came over https.
-TEST(UpdateManagerPolicy, RefusesPlainHttpInstallerFromHttpsManifest)
+// Catches a manifest or an installer fetched over plain http (anyone on the path could supply
+// both the installer and its digest) unless a test allows it, and an installer over plain http
+// while the manifest came over https.
+TEST(UpdateManagerPolicy, RefusesPlainHttpUnlessAllowed)
 {
     QTemporaryDir dir;
     standin::TStandinOptions o;
@@ -165,9 +167,23 @@ TEST(UpdateManagerPolicy, RefusesPlainHttpInstallerFromHttpsManifest)
     o.UpdateVersion = "5.0.0";
     standin::TStandinServer plain(o);
     ASSERT_TRUE(plain.Start());
-    // A manifest over plain http (configured so) may name a plain http installer.
-    TUpdateManager m(dir.filePath("Update"),
-                     QString::fromStdString(plain.BaseUrl()) + "/update/update.ini");
+    const QString plainManifest = QString::fromStdString(plain.BaseUrl()) + "/update/update.ini";
+    TUpdateManager refused(dir.filePath("Update"), plainManifest);
+    refused.SetProgramVersion("1.0.0");
+    refused.PrepareFolder();
+    EXPECT_FALSE(refused.CheckForUdpate());
+    EXPECT_TRUE(plain.Requests().empty()) << "the manifest was asked for over plain http";
+    TSManifest named;
+    named.Init("5.0.0", QString::fromStdString(plain.InstallerMD5()),
+               QString::fromStdString(plain.BaseUrl()) + "/update/setup.exe");
+    refused.SetServerManifest(named);
+    EXPECT_EQ(refused.DownloadSetup({}, {}), TUpdateManager::TeDownloadResult::Failed);
+    EXPECT_TRUE(plain.Requests().empty()) << "the installer was fetched over plain http";
+
+    // Allowed (a local test platform): a manifest over plain http may name a plain http
+    // installer.
+    TUpdateManager m(dir.filePath("Update"), plainManifest);
+    m.SetPlainHttpAllowed(true);
     m.SetProgramVersion("1.0.0");
     m.PrepareFolder();
     ASSERT_TRUE(m.CheckForUdpate());
@@ -180,6 +196,7 @@ TEST(UpdateManagerPolicy, RefusesPlainHttpInstallerFromHttpsManifest)
     TUpdateManager secure(dir.filePath("Update2"),
                           QString::fromStdString(tls.BaseUrl()) + "/update/update.ini");
     secure.SetExtraCAFile(QString::fromStdString(tls.CAFile()));
+    secure.SetPlainHttpAllowed(true);
     secure.SetProgramVersion("1.0.0");
     secure.PrepareFolder();
     ASSERT_TRUE(secure.CheckForUdpate());

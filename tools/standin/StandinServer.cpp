@@ -392,6 +392,11 @@ void TStandinServer::TImpl::Handle(const httplib::Request &i_Req, httplib::Respo
             o_Res.set_content(R"({"items": [ {"id": 1, "corporate_name": )", "application/json");
             Record(i_Req, body, 200);
             return;
+        case TFaultKind::Redirect:
+            o_Res.status = fault.Status;
+            o_Res.set_header("Location", fault.Body);
+            Record(i_Req, body, fault.Status);
+            return;
         case TFaultKind::Status:
             o_Res.status = fault.Status;
             if (fault.Body.empty())
@@ -468,6 +473,17 @@ bool TStandinServer::TImpl::Control(const httplib::Request &i_Req, const std::st
         Log.clear();
         UploadLog.clear();
         o_Res.status = 204;
+        return true;
+    }
+    if (p == "/__standin/lure" && i_Req.method == "GET") {
+        // Stands for a page of another site reached by a link or a redirect: it sets a cookie
+        // named after the token root with the value given in "token".
+        o_Res.set_header("Set-Cookie", Opt.TokenRoot +
+                                           "_session=" + i_Req.get_param_value("token") +
+                                           "; Path=/; HttpOnly; SameSite=Lax");
+        o_Res.status = 200;
+        o_Res.set_content(Page("Ailleurs", "<p id=\"lure\">Une autre page.</p>"),
+                          "text/html; charset=utf-8");
         return true;
     }
     if (p == "/__standin/token" && i_Req.method == "POST") {
@@ -1141,12 +1157,15 @@ bool FaultFromJson(const nlohmann::json &i_Json, TFault &o_Fault)
         f.Kind = TFaultKind::Delay;
     else if (kind == "status")
         f.Kind = TFaultKind::Status;
+    else if (kind == "redirect")
+        f.Kind = TFaultKind::Redirect;
     else
         return false;
     f.Status = i_Json.value("status", 500);
     f.DelayMs = i_Json.value("delay_ms", 0);
     f.Times = i_Json.value("times", -1);
-    f.Body = i_Json.value("body", "");
+    f.Body =
+        f.Kind == TFaultKind::Redirect ? i_Json.value("location", "") : i_Json.value("body", "");
     o_Fault = f;
     return true;
 }

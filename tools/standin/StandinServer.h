@@ -70,7 +70,8 @@ enum class TFaultKind
     Status,    // answer Status with Body (default body: a JSON error object)
     Malformed, // answer 200 with a body that is not valid JSON
     Close,     // read the request, then close the connection before any status line
-    Delay      // wait DelayMs, then answer normally
+    Delay,     // wait DelayMs, then answer normally
+    Redirect   // answer Status (a 3xx) with the address in Body as its Location
 };
 
 struct TFault

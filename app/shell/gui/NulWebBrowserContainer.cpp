@@ -1,7 +1,7 @@
 #include "app/shell/gui/NulWebBrowserContainer.h"
 
-#include <QSslConfiguration>
-#include <QSslError>
+#include "server/PrivateCaTrust.h"
+
 #include <QWebEngineCertificateError>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -32,17 +32,13 @@ void TNulWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const 
 bool TNulWebPage::IsChainTrusted(const QList<QSslCertificate> &i_Chain, const QString &i_StrHost,
                                  const QList<QSslCertificate> &i_ExtraCa)
 {
-    if (i_Chain.isEmpty() || i_ExtraCa.isEmpty() || i_StrHost.isEmpty())
-        return false;
-    // QSslCertificate::verify checks against the default configuration's authorities: add the
-    // extra ones for the duration of the check only.
-    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration withExtra = saved;
-    withExtra.addCaCertificates(i_ExtraCa);
-    QSslConfiguration::setDefaultConfiguration(withExtra);
-    const QList<QSslError> errors = QSslCertificate::verify(i_Chain, i_StrHost);
-    QSslConfiguration::setDefaultConfiguration(saved);
-    return errors.isEmpty();
+    auto der = [](const QList<QSslCertificate> &i_Certificates) {
+        QList<QByteArray> out;
+        for (const QSslCertificate &c : i_Certificates)
+            out << c.toDer();
+        return out;
+    };
+    return PrivateCaTrust::IsChainTrusted(der(i_Chain), i_StrHost, der(i_ExtraCa));
 }
 
 void TNulWebPage::OnCertificateError(const QWebEngineCertificateError &i_Error)

@@ -4,9 +4,9 @@
 // gives the view a page of its own kind on the caller's profile. That page opens no new
 // windows (links and scripts that ask for one get nothing), keeps its scripts' errors and
 // console output to itself, shows the browser's own context menu and leaves every address and
-// key as the browser handles them. Pages for hosts whose certificate is signed by an extra
-// trusted authority (a private CA of the platform) are accepted only when the chain verifies
-// against it for that host.
+// key as the browser handles them. A certificate the browser refuses is accepted only when its
+// chain ends at one of the extra authorities (the platform's private CA) and is valid for the
+// host; the system's store never overrides a refusal.
 //
 // The container must be destroyed before the profile: it deletes its page.
 
@@ -25,10 +25,10 @@ class TNulWebPage : public QWebEnginePage
 public:
     TNulWebPage(QWebEngineProfile *i_Profile, QObject *i_Parent);
 
-    // Extra certificate authorities trusted for this page's sites, besides the system's.
+    // The platform's private authorities, the only ones that may override a refusal.
     void SetExtraCaCertificates(const QList<QSslCertificate> &i_Certificates);
 
-    // Whether a chain is valid for a host against the system's and the extra authorities.
+    // Whether a chain is valid for a host and ends at one of the extra authorities.
     static bool IsChainTrusted(const QList<QSslCertificate> &i_Chain, const QString &i_StrHost,
                                const QList<QSslCertificate> &i_ExtraCa);
 

@@ -150,11 +150,16 @@ TEST(LoginCookies, TokenChoice)
          "TOKEN",
          "Y_TOKEN",
          "good"},
-        {"domain cookie of the parent domain",
-         {Cookie("TOKEN", "d", ".test")},
+        {"domain cookie of the host itself",
+         {Cookie("TOKEN", "d", ".auth.test")},
          "TOKEN",
          "TOKEN",
          "d"},
+        {"parent-domain cookie (a sibling host may set it) does not qualify",
+         {Cookie("TOKEN", "d", ".test")},
+         "TOKEN",
+         "",
+         ""},
         {"host-only cookie of a sub-host does not match",
          {Cookie("TOKEN", "s", "sub.auth.test")},
          "TOKEN",
@@ -212,7 +217,8 @@ TEST(LoginCookies, RepeatedCookieReplacesInPlaceAndSecureNeedsHttps)
     EXPECT_TRUE(secure.FindToken(QUrl("https://auth.test/"), "TOKEN").has_value());
 }
 
-// An empty success address or token root would accept any cookie of any page.
+// An empty or relative success address, or an empty token root, would accept any cookie of
+// any page.
 TEST(LoginCookies, ConfigurationAndSuccessPage)
 {
     TLoginController login;
@@ -222,8 +228,9 @@ TEST(LoginCookies, ConfigurationAndSuccessPage)
     EXPECT_FALSE(login.Configure("https://a/login", "https://a/ok", ""));
     login.Cookies().Add(Cookie("X", "v", "a"));
     EXPECT_FALSE(login.CaptureToken(QUrl("https://a/ok")));
+    EXPECT_FALSE(login.Configure("https://a/login", "/ok", "TOK"));
 
-    ASSERT_TRUE(login.Configure("https://a/login", "/ok", "TOK"));
+    ASSERT_TRUE(login.Configure("https://a/login", "https://a/ok", "TOK"));
     EXPECT_TRUE(login.IsSuccessPage(QUrl("https://a/ok?next=1")));
     EXPECT_FALSE(login.IsSuccessPage(QUrl("https://a/login")));
     // On another page, a token cookie is not taken.
@@ -235,6 +242,47 @@ TEST(LoginCookies, ConfigurationAndSuccessPage)
     login.Cookies().Add(Cookie("TOK", "v2", "a"));
     EXPECT_TRUE(login.CaptureToken(QUrl("https://a/ok")));
     EXPECT_EQ(login.TokenValue(), "v2");
+}
+
+// Only the configured address itself is the success or the login page: a page elsewhere that
+// quotes it (a link or redirect target) is neither.
+TEST(LoginCookies, PagesMatchSchemeHostPortAndPathExactly)
+{
+    TLoginController login;
+    ASSERT_TRUE(login.Configure("https://auth.test", "https://auth.test/login/success", "TOK"));
+    const struct
+    {
+        const char *url;
+        bool success;
+    } successCases[] = {
+        {"https://auth.test/login/success", true},
+        {"https://AUTH.test:443/login/success?ticket=1#top", true},
+        {"https://elsewhere.test/x?next=https://auth.test/login/success", false},
+        {"https://auth.test/x?next=https://auth.test/login/success", false},
+        {"https://auth.test.elsewhere.test/login/success", false},
+        {"http://auth.test/login/success", false},
+        {"https://auth.test:8443/login/success", false},
+        {"https://auth.test/login/success/more", false},
+        {"https://auth.test/login/succes", false},
+    };
+    for (const auto &c : successCases)
+        EXPECT_EQ(login.IsSuccessPage(QUrl(QString::fromUtf8(c.url))), c.success) << c.url;
+
+    EXPECT_TRUE(login.IsInitialPage(QUrl("https://auth.test/")));
+    EXPECT_TRUE(login.IsInitialPage(QUrl("https://auth.test/?lang=fr")));
+    EXPECT_FALSE(login.IsInitialPage(QUrl("https://elsewhere.test/?u=https://auth.test")));
+    EXPECT_FALSE(login.IsInitialPage(QUrl("https://auth.test/other")));
+
+    // A lure page elsewhere, reached with the success address in its query, sets a cookie
+    // named after the token root: neither the page nor its cookie gives a token.
+    login.Cookies().Add(Cookie("TOK_session", "other-account", "elsewhere.test"));
+    EXPECT_FALSE(
+        login.CaptureToken(QUrl("https://elsewhere.test/x?next=https://auth.test/login/success")));
+    // Nor does that cookie count once the real success page is reached.
+    EXPECT_FALSE(login.CaptureToken(QUrl("https://auth.test/login/success")));
+    login.Cookies().Add(Cookie("TOK_session", "mine", "auth.test"));
+    ASSERT_TRUE(login.CaptureToken(QUrl("https://auth.test/login/success?ticket=2")));
+    EXPECT_EQ(login.TokenValue(), "mine");
 }
 
 TEST_F(LoginFlow, SuccessGivesTokenSavesLoginAndFillsOwnFirm)

@@ -472,6 +472,35 @@ TEST_F(LoginEndToEnd, LoginShowsTheMainWindow)
         "document.getElementById('_username').value==='anne.durand@example.test'"));
 }
 
+// A page of another host, reached with the success address in its query, that sets a cookie
+// named after the token root (here another account's valid token) does not log the user in:
+// the program stays on the login page and the real login then goes to the user's own account.
+TEST_F(LoginEndToEnd, TokenCookieOfAnotherHostIsNotTaken)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const QString otherToken = m_Standin.IssueToken("paul.martin@example.test");
+    ASSERT_FALSE(otherToken.isEmpty());
+    const QString success = m_Standin.BaseUrl() + "/login/success";
+    QString lure = m_Standin.BaseUrl();
+    lure.replace("127.0.0.1", "localhost");
+    lure += "/__standin/lure?token=" + otherToken + "&next=" + success;
+
+    TDevToolsPage page;
+    ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+    ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('_username')"));
+    page.Evaluate(QStringLiteral("location.href=%1;true").arg(Js(lure)));
+    ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('lure')"))
+        << "the other host's page did not load";
+    // Back to the login page, as a user would, and log in to the own account.
+    page.Evaluate(QStringLiteral("location.href=%1;true").arg(Js(m_Standin.BaseUrl() + "/")));
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+
+    const QString config = m_DataFolder + "/folianta/config.cfg";
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(config).contains("LOGIN="); }));
+    EXPECT_TRUE(ReadText(config).contains("LOGIN=anne.durand@example.test"));
+    EXPECT_FALSE(ReadText(config).contains("paul.martin"));
+}
+
 TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -493,4 +522,6 @@ TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
     EXPECT_EQ(ReadText(m_Dir.filePath("opened.txt")).trimmed(), m_Standin.BaseUrl());
     EXPECT_TRUE(SawAuthorizedRequest("/api/me.json"));
     EXPECT_FALSE(SawAuthorizedRequest("/api/v1/accounting_firms.json"));
+    // The ending program logged out: the token does not stay valid on the server.
+    EXPECT_TRUE(SawAuthorizedRequest("/api/v1/users/logout"));
 }

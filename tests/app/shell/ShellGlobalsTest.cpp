@@ -20,7 +20,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
+
+int FileMode(const QString &i_Path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(i_Path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
 
 void WriteFile(const QString &i_Path, const QByteArray &i_Bytes)
 {
@@ -78,9 +86,10 @@ TEST_F(ShellGlobalsRun, OrderAndMissingEnvironment)
     EXPECT_TRUE(gEnvironmentManager->URLScan().StrPing.isEmpty());
     EXPECT_TRUE(gEnvironmentManager->URLGED().StrSendDocument.isEmpty());
 
-    // Working folder from the executable's name, created.
+    // Working folder from the executable's name, created for its owner only.
     EXPECT_EQ(gWorkingDir, m_Dir.filePath("data/Folianta"));
     EXPECT_TRUE(QFileInfo(gWorkingDir).isDir());
+    EXPECT_EQ(FileMode(gWorkingDir), 0700);
     ASSERT_NE(gScanEngine, nullptr);
     EXPECT_EQ(gScanEngine->GetModeScanner(), TeMode_TWAIN);
     ASSERT_NE(gConfigProxy, nullptr);
@@ -110,13 +119,32 @@ TEST_F(ShellGlobalsRun, EnvironmentPathAndProxyMigration)
     EXPECT_TRUE(m_Globals.EnvironmentLoaded());
     EXPECT_EQ(gEnvironmentManager->URLScan().StrInitialLoginPage, "https://auth.test");
     EXPECT_EQ(gEnvironmentManager->URLScan().StrTokenRoot, "TOK");
-    // Both levels created below the data folder.
+    // Both levels created below the data folder; the working folder, made by an earlier run
+    // with wider rights, is the owner's only now.
     EXPECT_EQ(gWorkingDir, m_Dir.filePath("data/Outer/Inner"));
     EXPECT_TRUE(QFileInfo(gWorkingDir).isDir());
+    EXPECT_EQ(FileMode(gWorkingDir), 0700);
     // The proxy section moved from config.cfg to proxy.cfg.
     EXPECT_TRUE(gConfigProxy->Enabled());
     EXPECT_EQ(gConfigProxy->Server(), "proxy.test");
     EXPECT_TRUE(QFileInfo::exists(Globals::GetProxyConfigFilename()));
+}
+
+// Qt's own warnings (printed on standard error) never show a token: with no browser to open
+// the help address, Qt quotes it whole.
+QStringList gQtMessages;
+TEST_F(ShellGlobalsRun, QtMessagesAreMaskedLikeTraceLines)
+{
+    gQtMessages.clear();
+    const QtMessageHandler saved =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &i_Text) {
+            gQtMessages << i_Text;
+        });
+    m_Globals.Initialize(m_Inputs);
+    qWarning("Unable to open https://help.test/?token=sEcReT-42 in a browser");
+    qInstallMessageHandler(saved);
+    ASSERT_EQ(gQtMessages.size(), 1);
+    EXPECT_EQ(gQtMessages.first(), "Unable to open https://help.test/?token=*** in a browser");
 }
 
 // A WorkingDir that leaves the data folder is refused; the default is used.

@@ -72,6 +72,7 @@ struct UpdateFixture : testing::Test
         auto manager = std::make_unique<TUpdateManager>(dir.path() + "/",
                                                         "http://127.0.0.1/update.ini", transport);
         manager->SetProgramVersion("1.0.0");
+        manager->SetPlainHttpAllowed(true);
         auto window = std::make_unique<TFrmUpdate>(nullptr, std::move(manager));
         window->SetUINotifier(&notices);
         return window;
