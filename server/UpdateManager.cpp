@@ -3,8 +3,6 @@
 #include "foundation/Globals.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
-#include "foundation/UnitFX.h"
-#include "foundation/qynApplication.h"
 #include "foundation/qynFile.h"
 #include "platform/http/CurlHttpTransport.h"
 
@@ -67,8 +65,9 @@ TUpdateManager::TUpdateManager(const QString &i_StrUpdateDir, const QString &i_S
 
 QString TUpdateManager::DefaultUpdateDir()
 {
-    return UnitFX::GetSpecialFolderPath(UnitFX::CSIDL_LOCAL_APPDATA) + '/' +
-           TqynApplication::GetName() + "/Update/";
+    // Inside the program's one working folder (whose name follows path.cfg and the
+    // executable), not in a second folder named after the application title.
+    return gWorkingDir + "/Update/";
 }
 
 bool TUpdateManager::PrepareFolder()

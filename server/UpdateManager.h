@@ -68,7 +68,7 @@ public:
     TUpdateManager(const QString &i_StrUpdateDir, const QString &i_StrManifestUrl,
                    std::shared_ptr<IHttpTransport> i_Transport = {});
 
-    // "<local application data>/<application title>/Update/".
+    // "<working folder>/Update/".
     static QString DefaultUpdateDir();
 
     // Deletes update.exe and update.ini when the folder exists, creates it otherwise.

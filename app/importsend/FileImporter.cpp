@@ -71,7 +71,8 @@ QString TFileImporter::RenderIntoTray(const QString &i_StrSource,
     if (!work.isValid())
         return {};
     const QString stem = QFileInfo(i_StrSource).completeBaseName();
-    const QString rendering = work.filePath(stem + QStringLiteral(".tif"));
+    // A short name inside the private folder: the converters' own temporary names add to it.
+    const QString rendering = work.filePath(QStringLiteral("rendering.tif"));
     const int pages = i_Convert(rendering);
     if (pages <= 0 || !QFileInfo(rendering).isFile())
         return {};

@@ -35,8 +35,17 @@ public:
 
     // "14h05min09s"
     static QString TimePrefix(const QDateTime &i_dt);
+    // The longest archive file name, in UTF-8 bytes: its metadata name adds ".mdt" and a name
+    // taken twice in one second adds up to "(999)", and every one must fit in the 255 bytes
+    // of a file name.
+    static constexpr int MaxArchiveNameBytes = 255 - 4 - 5;
+    // i_StrName cut so that its UTF-8 form takes at most i_iMaxBytes: the extension (from the
+    // last dot) is kept and whole characters are taken off the end of the stem. A name that
+    // fits is returned as it is.
+    static QString FitName(const QString &i_StrName, int i_iMaxBytes);
     // The wanted archive path of a tray file; i_StrExtension (".pdf") replaces the tray file's
-    // extension when not empty.
+    // extension when not empty. The name is shortened to MaxArchiveNameBytes, so that every
+    // name that fits in a tray fits in the archive.
     QString WantedPath(const QString &i_StrTrayFile, const QString &i_StrExtension) const;
     // Metadata file of an archive path, as TMyMetadata::SaveAs names it.
     QString MetadataShortName(const QString &i_StrArchivePath) const;

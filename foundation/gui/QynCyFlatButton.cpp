@@ -151,7 +151,7 @@ QFont TQynCyFlatButton::CaptionFont() const
         return f;
     const int glyphWidth = m_Glyph.isNull() ? 0 : m_Glyph.width();
     const int available = width() - m_iSpacing - glyphWidth;
-    const QString caption = QString(text()).remove(QLatin1Char('&'));
+    const QString caption = text();
     while (QFontMetrics(f).horizontalAdvance(caption) > available &&
            FontSize(f) > MinAdjustedFontSize)
         f = ShrinkByOne(f);
@@ -173,7 +173,9 @@ QSize TQynCyFlatButton::GlyphDrawSize() const
 
 int TQynCyFlatButton::TextFlags() const
 {
-    int flags = Qt::TextShowMnemonic | Qt::AlignCenter;
+    // Captions show server texts (firm and company names): an "&" is a character, not a
+    // mnemonic marker.
+    int flags = Qt::AlignCenter;
     if (m_bWordWrap)
         flags |= Qt::TextWordWrap;
     return flags;
@@ -309,7 +311,7 @@ QSize TQynCyFlatButton::sizeHint() const
 {
     const QFontMetrics fm(font());
     const QSize glyph = GlyphDrawSize();
-    const QSize textSize = text().isEmpty() ? QSize() : fm.size(Qt::TextShowMnemonic, text());
+    const QSize textSize = text().isEmpty() ? QSize() : fm.size(0, text());
     const bool horizontal = m_Layout == TeGlyphLayout::Left || m_Layout == TeGlyphLayout::Right;
     const int gap = (!glyph.isEmpty() && !textSize.isEmpty()) ? m_iSpacing : 0;
     QSize content = horizontal ? QSize(glyph.width() + gap + textSize.width(),

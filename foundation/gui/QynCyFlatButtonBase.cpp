@@ -1,5 +1,7 @@
 #include "foundation/gui/QynCyFlatButtonBase.h"
 
+#include <QKeySequence>
+
 #include <cmath>
 
 TQynCyFlatButtonBase::TQynCyFlatButtonBase(QWidget *i_Parent)
@@ -15,6 +17,8 @@ TQynCyFlatButtonBase::TQynCyFlatButtonBase(QWidget *i_Parent)
 void TQynCyFlatButtonBase::SetCaption(const QString &i_StrCaption, const QString &i_StrHint)
 {
     setText(i_StrCaption);
+    // setText makes "&x" a keyboard shortcut; captions are shown as they are, "&" included.
+    setShortcut(QKeySequence());
     setToolTip(i_StrHint.isEmpty() ? i_StrCaption : i_StrHint);
 }
 

@@ -17,7 +17,8 @@ public:
 
     QVariant Data; // free for the owner
 
-    // Caption and hint (the caption when the hint is empty).
+    // Caption and hint (the caption when the hint is empty). The caption is shown as it is: an
+    // "&" (in a firm's name) is no mnemonic and makes no shortcut.
     void SetCaption(const QString &i_StrCaption, const QString &i_StrHint = QString());
 
     bool Flat() const { return m_bFlat; }

@@ -211,9 +211,10 @@ TiffWriter::~TiffWriter()
 bool TiffWriter::open(QString *o_Error)
 {
     const QFileInfo target(m_Destination);
+    // Short and random, not derived from the destination: a destination name that fits in
+    // its folder must not fail for a longer temporary name.
     m_TempPath = target.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.part")
-            .arg(target.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        QStringLiteral(".tiff-%1.part").arg(QUuid::createUuid().toString(QUuid::Id128)));
     m_Session = TiffSession::open(m_TempPath, "w", o_Error);
     if (!m_Session) {
         QFile::remove(m_TempPath);

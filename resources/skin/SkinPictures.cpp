@@ -461,6 +461,11 @@ void DrawAll()
     Save("skin/trash-empty.png", 24, 24, x2,
          [](QPainter &p, QRectF r) { Bin(p, r, White, false); });
     Save("skin/trash-full.png", 24, 24, x2, [](QPainter &p, QRectF r) { Bin(p, r, White, true); });
+    // The selected trash button is filled white: its bin is drawn dark.
+    Save("skin/trash-empty-selected.png", 24, 24, x2,
+         [](QPainter &p, QRectF r) { Bin(p, r, Dark, false); });
+    Save("skin/trash-full-selected.png", 24, 24, x2,
+         [](QPainter &p, QRectF r) { Bin(p, r, Dark, true); });
 
     // Other pictures of the skin.
     Save("skin/help-picture.png", 32, 32, x2, [](QPainter &p, QRectF r) {

@@ -2,6 +2,7 @@
 
 #include "server/UpdateManager.h"
 #include "StandinServer.h"
+#include "foundation/Globals.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,17 @@ TEST(UpdateManifest, FirstNameWinsCaseIgnoredNothingTrimmed)
 
     // A manifest saved with a byte-order mark still names its first line.
     EXPECT_EQ(TUpdateManager::ParseManifest("\xEF\xBB\xBFVERSION=2.0.0\r\n").StrVersion, "2.0.0");
+}
+
+// Catches updates kept in a second folder beside the working folder (named after the title
+// rather than the working folder's own name).
+TEST(UpdateFolder, IsInsideTheWorkingFolder)
+{
+    QTemporaryDir dir;
+    const QString saved = gWorkingDir;
+    gWorkingDir = dir.filePath("folianta");
+    EXPECT_EQ(TUpdateManager::DefaultUpdateDir(), dir.filePath("folianta/Update/"));
+    gWorkingDir = saved;
 }
 
 class UpdateManagerTest : public ::testing::Test

@@ -110,6 +110,22 @@ TEST_F(FileImporterTest, TiffAndPdfBecomeRenderingsWithReferences)
     EXPECT_EQ(m_UI.BusyDepth, 0);
 }
 
+// A PDF or TIFF whose tray name fits is imported, however long its name: the temporary names
+// on the way are short, not the document's name with more added.
+TEST_F(FileImporterTest, LongNamesThatFitInTheTrayAreImported)
+{
+    const QString stem = "Relevé " + QString(222, QChar('x')); // 230 bytes in UTF-8
+    ASSERT_EQ(stem.toUtf8().size(), 230);
+    WritePdf(Dropped(stem + ".pdf"), 2);
+    WriteTiff(Dropped(stem + "2.tif"), 1);
+    const TImportResult result = Drop({stem + ".pdf", stem + "2.tif"}, "ACH", false);
+    ASSERT_EQ(result.Imported.size(), 2);
+    EXPECT_EQ(result.Imported[0].StrTrayFile, m_Company.Tray("ACH") + "/" + stem + ".tif");
+    EXPECT_EQ(TiffPageCount(result.Imported[0].StrTrayFile), 2);
+    EXPECT_EQ(TiffPageCount(result.Imported[1].StrTrayFile), 1);
+    EXPECT_TRUE(m_Dialog->Requests().isEmpty());
+}
+
 // PDF/A, signed and Factur-X PDFs are read-only documents; their tray file is still a
 // black-and-white rendering. A plain attachment of another name does not count.
 TEST_F(FileImporterTest, PdfAOrSignedOrFacturXIsReadOnly)
@@ -227,9 +243,9 @@ TEST_F(FileImporterTest, LongPathsDropRefusalsAndTheCurrentRepository)
     TRoadCompany other;
     IDSMPtr current = m_Company.DSM();
     m_Importer.SetRepository([&current] { return current; });
-    TImportResult result = m_Importer.ImportDroppedFiles(
-        {longPdf}, m_Company.Tray("ACH"), m_Tables.OfTray(false), false, {},
-        {"Factures 2024", "Devis.pdf"});
+    TImportResult result =
+        m_Importer.ImportDroppedFiles({longPdf}, m_Company.Tray("ACH"), m_Tables.OfTray(false),
+                                      false, {}, {"Factures 2024", "Devis.pdf"});
     ASSERT_EQ(result.Imported.size(), 1);
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 1);
     EXPECT_EQ(result.Refused, QStringList({"Factures 2024", "Devis.pdf"}));
@@ -239,8 +255,8 @@ TEST_F(FileImporterTest, LongPathsDropRefusalsAndTheCurrentRepository)
                       "Factures 2024, Devis.pdf."));
 
     current = other.DSM();
-    result = m_Importer.ImportDroppedFiles({longPdf}, other.Tray("ACH"), m_Tables.OfTray(false),
-                                           false);
+    result =
+        m_Importer.ImportDroppedFiles({longPdf}, other.Tray("ACH"), m_Tables.OfTray(false), false);
     ASSERT_EQ(result.Imported.size(), 1);
     EXPECT_EQ(other.DSM()->GetFileCount(), 1);
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 1);

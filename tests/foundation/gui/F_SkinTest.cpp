@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -119,6 +120,36 @@ TEST(F_SkinTest, TrayButtonsTakeTheirTemplates)
     EXPECT_TRUE(container.Bevels()[0].DrawBottom);
     EXPECT_FALSE(container.Bevels()[0].DrawTop);
     EXPECT_EQ(container.Bevels()[0].ShadowColor, skin.GetBookContainerBorderColor());
+}
+
+// The selected trash button is filled with its selection colour (white): its bin must still
+// show, with or without the pointer over it, empty or not.
+TEST(F_SkinTest, SelectedTrashShowsItsBin)
+{
+    TFrmSkin skin;
+    TQynCyPanel container;
+    auto *trash = new TQynCyFlatGriddedButton(&container);
+    trash->setFixedSize(56, 46);
+    trash->SetShowSubCaption(false);
+    trash->SetGroupIndex(1);
+    for (const int count : {0, 3}) {
+        trash->SetCounter(count);
+        skin.AssignBtTrash(trash);
+        trash->SetDown(true);
+        for (const bool hovered : {false, true}) {
+            if (hovered) {
+                QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+                QCoreApplication::sendEvent(trash, &enter);
+            }
+            const QImage image = trash->grab().toImage();
+            const QColor background = image.pixelColor(image.width() / 2, 3);
+            int differing = 0;
+            for (int y = 4; y < image.height() - 4; ++y)
+                for (int x = 4; x < image.width() - 4; ++x)
+                    differing += image.pixelColor(x, y) != background;
+            EXPECT_GT(differing, 20) << "count " << count << (hovered ? ", hovered" : "");
+        }
+    }
 }
 
 TEST(F_SkinTest, TrayButtonOutsideAPanelIsTracedAndIgnored)

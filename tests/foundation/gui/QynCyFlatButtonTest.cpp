@@ -129,3 +129,21 @@ TEST(QynCyFlatButtonTest, DisabledGlyphModes)
     button.SetDisabledGlyphMode(TeDisabledGlyphMode::dgDoNotDraw);
     EXPECT_EQ(countColor(Qt::red), 0);
 }
+
+// Firm and company names come from the server: "Cabinet Bêta & Associés" showed as
+// "Cabinet Bêta _Associés" and made Alt+A a shortcut. The "&" is a character of the caption.
+TEST(QynCyFlatButtonTest, AmpersandInCaptionIsShownAndMakesNoShortcut)
+{
+    QFont font("DejaVu Sans");
+    font.setPixelSize(14);
+    TQynCyFlatButton with, without;
+    for (TQynCyFlatButton *b : {&with, &without})
+        b->setFont(font);
+    with.SetCaption("Cabinet Bêta &Associés");
+    without.SetCaption("Cabinet Bêta Associés");
+    EXPECT_EQ(with.text(), "Cabinet Bêta &Associés");
+    EXPECT_TRUE(with.shortcut().isEmpty());
+    EXPECT_EQ(with.toolTip(), "Cabinet Bêta &Associés");
+    // The "&" takes room like any character.
+    EXPECT_GT(with.sizeHint().width(), without.sizeHint().width());
+}

@@ -1,0 +1,94 @@
+// Archive names of sent documents: every name that fits in a tray fits in the archive, with its
+// time prefix, its extension and its metadata file.
+
+#include "app/importsend/SendArchive.h"
+#include "workspace/AccountingDoc_Data.h"
+#include "workspace/GED_Data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+int Utf8Size(const QString &i_Str)
+{
+    return static_cast<int>(i_Str.toUtf8().size());
+}
+
+} // namespace
+
+// Catches a name cut inside a UTF-8 character or a surrogate pair, a lost extension, or a
+// name that fits and is changed anyway.
+TEST(SendArchiveNames, FitNameCutsWholeCharactersAndKeepsTheExtension)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84"); // 4 bytes, two UTF-16 units
+    const struct
+    {
+        QString name;
+        int max;
+        QString expected;
+    } cases[] = {
+        {"Facture.pdf", 20, "Facture.pdf"},
+        {"Facture.pdf", 11, "Facture.pdf"},
+        {"Facture.pdf", 10, "Factur.pdf"},
+        {QString::fromUtf8("Relevé.tif"), 10, QString::fromUtf8("Relev.tif")}, // é is 2 bytes
+        {QString::fromUtf8("Relevé.tif"), 11, QString::fromUtf8("Relevé.tif")},
+        {"ab" + emoji + ".pdf", 9, "ab.pdf"},
+        {"ab" + emoji + ".pdf", 10, "ab" + emoji + ".pdf"},
+        {"no-extension-here", 8, "no-exten"},
+        {"x.averyveryverylongextension", 10, "x.averyver"},
+    };
+    for (const auto &c : cases) {
+        const QString fitted = TSendArchive::FitName(c.name, c.max);
+        EXPECT_EQ(fitted, c.expected) << c.name.toStdString() << " in " << c.max;
+        EXPECT_LE(Utf8Size(fitted), c.max);
+        EXPECT_FALSE(fitted.toUtf8().contains("\xEF\xBF\xBD")) << "a character was cut";
+    }
+}
+
+// A document whose tray name takes 240 to 255 bytes was sent but never archived (and so went
+// out again at each send); now it is archived under a shortened name, metadata included, for
+// both kinds of metadata name and twice in the same second.
+TEST(SendArchiveNames, LongTrayNamesAreArchived)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime sent(QDate(2026, 3, 14), QTime(9, 26, 53));
+    for (const auto kind : {TSendArchive::TeMetadataName::WithoutExtension,
+                            TSendArchive::TeMetadataName::WithExtension}) {
+        for (const int length : {240, 251}) {
+            const QString trayFolder = dir.filePath(QStringLiteral("tray%1").arg(length));
+            ASSERT_TRUE(QDir().mkpath(trayFolder));
+            // Two-byte characters, so that a cut between bytes would show.
+            const QString stem = QString(length / 2 - 2, QChar(u'é'));
+            const QString trayFile = trayFolder + "/" + stem + ".pdf";
+            ASSERT_LE(Utf8Size(QFileInfo(trayFile).fileName()), 255);
+            QFile f(trayFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << length;
+            f.write("%PDF-1.4 long");
+            f.close();
+
+            TSendArchive archive(
+                dir.filePath("Archivage"),
+                kind == TSendArchive::TeMetadataName::WithExtension ? "GED" : "ACH", sent, kind);
+            for (int copy = 0; copy < 2; ++copy) {
+                std::unique_ptr<TMyMetadata> metadata;
+                if (kind == TSendArchive::TeMetadataName::WithExtension)
+                    metadata = std::make_unique<TGEDMetadata>();
+                else
+                    metadata = std::make_unique<TAccountingDocMetadata>();
+                metadata->Load(trayFile, true);
+                const QString archived = archive.Archive(trayFile, trayFile, {}, *metadata);
+                ASSERT_FALSE(archived.isEmpty()) << length << " copy " << copy;
+                const QString name = QFileInfo(archived).fileName();
+                EXPECT_TRUE(name.startsWith("09h26min53s_")) << name.toStdString();
+                EXPECT_TRUE(name.endsWith(".pdf")) << name.toStdString();
+                EXPECT_LE(Utf8Size(name), 255);
+                EXPECT_TRUE(QFileInfo::exists(archive.MetadataPath(archived)));
+            }
+        }
+    }
+}
