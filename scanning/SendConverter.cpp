@@ -250,7 +250,8 @@ bool TSendConverter::MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFi
         return false;
     }
     // The two small PostScript files of this conversion, in a folder only this user can read.
-    QTemporaryDir work;
+    // Named so that a later run can recognise and remove it after a crash.
+    QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("folianta-gs-XXXXXX")));
     if (!work.isValid()) {
         QynTrace(QStringLiteral("PDF/A: no temporary folder: %1").arg(work.errorString()));
         return false;

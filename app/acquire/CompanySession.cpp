@@ -1,5 +1,7 @@
 #include "app/acquire/CompanySession.h"
 
+#include "app/acquire/RunLeftovers.h"
+
 #include "app/acquire/TrayFileCounter.h"
 #include "app/importsend/SendContext.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -59,6 +61,7 @@ bool TCompanySession::Open(const CompanyChoice &i_Choice)
     if (!CompanyFolderLayout::Create(m_Folders))
         QynTrace(QStringLiteral("company folders could not all be created under %1")
                      .arg(i_Choice.WorkingDir));
+    RunLeftovers::CleanCompany(m_Folders, RunLeftovers::RunStart());
     m_CompanyData = std::make_unique<TCompanyDataWrapper>(i_Choice.CompanyId, i_Choice.CompanyName,
                                                           i_Choice.FileNumber);
     m_Plan = TraySet::Build(i_Choice.Journals, i_Choice.bGedTray, i_Choice.GedCaption);

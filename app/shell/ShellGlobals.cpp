@@ -1,5 +1,6 @@
 #include "app/shell/ShellGlobals.h"
 
+#include "app/acquire/RunLeftovers.h"
 #include "app/shell/Customization.h"
 #include "app/shell/PathManager.h"
 #include "app/shell/ShellStartup.h"
@@ -70,6 +71,8 @@ void TShellGlobals::Initialize(const TShellStartupInputs &i_Inputs)
     QDir().mkpath(gWorkingDir);
     QFile::setPermissions(gWorkingDir,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // What runs that ended abruptly left (partial renderings, conversion folders).
+    RunLeftovers::CleanAtStart(gWorkingDir, QDir::tempPath(), RunLeftovers::RunStart());
     Step(QStringLiteral("+gWorkingDir"));
 
     m_EnvironmentManager = std::make_unique<TEnvironmentManager>();

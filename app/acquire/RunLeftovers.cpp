@@ -1,0 +1,95 @@
+#include "app/acquire/RunLeftovers.h"
+
+#include "foundation/QynFileTracer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+const QDateTime gRunStart = QDateTime::currentDateTimeUtc();
+
+const QStringList kCompanyPatterns = {
+    QStringLiteral(".send-*"),     QStringLiteral(".import-*"),    QStringLiteral(".edit-*"),
+    QStringLiteral(".raster-*"),   QStringLiteral(".threshold-*"), QStringLiteral(".tiff-*.part"),
+    QStringLiteral(".archiving-*")};
+const QStringList kSystemTempPatterns = {QStringLiteral("folianta-gs-*"),
+                                         QStringLiteral("pdf-pages-*")};
+
+// Removes the entries of one folder that match, are the user's own and were last changed
+// before the run started. Links are removed as links, never followed.
+int CleanFolder(const QString &i_StrFolder, const QStringList &i_Patterns,
+                const QDateTime &i_dtRunStart)
+{
+    int removed = 0;
+    const QFileInfoList entries =
+        QDir(i_StrFolder)
+            .entryInfoList(i_Patterns,
+                           QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.lastModified().toUTC() >= i_dtRunStart || entry.ownerId() != ::getuid())
+            continue;
+        const bool bOk = entry.isDir() && !entry.isSymLink()
+                             ? QDir(entry.filePath()).removeRecursively()
+                             : QFile::remove(entry.filePath());
+        if (bOk)
+            ++removed;
+        else
+            QynTrace(QStringLiteral("Leftover not removed: %1").arg(entry.filePath()));
+    }
+    return removed;
+}
+
+QStringList SubFolders(const QString &i_StrFolder)
+{
+    QStringList out;
+    for (const QFileInfo &f :
+         QDir(i_StrFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        out << f.filePath();
+    return out;
+}
+
+} // namespace
+
+QDateTime RunLeftovers::RunStart()
+{
+    return gRunStart;
+}
+
+int RunLeftovers::CleanCompany(const CompanyFolders &i_Folders, const QDateTime &i_dtRunStart)
+{
+    int removed = CleanFolder(i_Folders.Temp, kCompanyPatterns, i_dtRunStart);
+    for (const QString &tray : SubFolders(i_Folders.Documents))
+        removed += CleanFolder(tray, kCompanyPatterns, i_dtRunStart);
+    // Archivage/<firm>/<company>/<journal>/<day>
+    for (const QString &journal : SubFolders(i_Folders.Archive))
+        for (const QString &day : SubFolders(journal))
+            removed += CleanFolder(day, kCompanyPatterns, i_dtRunStart);
+    if (removed > 0)
+        QynTrace(QStringLiteral("%1 leftover(s) of an earlier run removed for %2")
+                     .arg(removed)
+                     .arg(i_Folders.Documents));
+    return removed;
+}
+
+int RunLeftovers::CleanAtStart(const QString &i_StrWorkingDir, const QString &i_StrSystemTemp,
+                               const QDateTime &i_dtRunStart)
+{
+    int removed = i_StrSystemTemp.isEmpty()
+                      ? 0
+                      : CleanFolder(i_StrSystemTemp, kSystemTempPatterns, i_dtRunStart);
+    if (i_StrWorkingDir.isEmpty())
+        return removed;
+    for (const QString &firm : SubFolders(i_StrWorkingDir + QStringLiteral("/Documents"))) {
+        for (const QString &company : SubFolders(firm)) {
+            const QString firmId = QFileInfo(firm).fileName();
+            const QString companyId = QFileInfo(company).fileName();
+            if (const auto folders = CompanyFolderLayout::For(i_StrWorkingDir, firmId, companyId))
+                removed += CleanCompany(*folders, i_dtRunStart);
+        }
+    }
+    return removed;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// What runs that ended abruptly (a crash, a kill) leave behind, and its removal. Private work
+// folders and partial files are named by their writers with a fixed prefix:
+//   Temp/<firm>/<company>/.send-*            conversions for sending
+//   <tray>/.import-*, .edit-*, .raster-*,     import renderings, document edits, rasterising
+//   <tray>/.threshold-*, .tiff-*.part         threshold previews, TIFF files being written
+//   Archivage/.../.archiving-*               archive copies being made
+//   <system temporary folder>/folianta-gs-*, pdf-pages-*   Ghostscript and PDF page work
+// Only entries last changed before this run started are removed: a running conversion of this
+// run is never touched.
+
+#include "app/acquire/CompanyFolderLayout.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace RunLeftovers {
+
+// When this run started (taken once, when the program is loaded).
+QDateTime RunStart();
+
+// Removes the leftovers of a company's folders (its Temp folder, each tray folder and the
+// archive's day folders); the number of entries removed.
+int CleanCompany(const CompanyFolders &i_Folders, const QDateTime &i_dtRunStart);
+
+// Every company of the working folder (Documents/<firm>/<company> and the matching Temp and
+// Archivage folders) and the system temporary folder; the number of entries removed.
+int CleanAtStart(const QString &i_StrWorkingDir, const QString &i_StrSystemTemp,
+                 const QDateTime &i_dtRunStart);
+
+} // namespace RunLeftovers

@@ -1,0 +1,86 @@
+// Leftovers of runs that ended abruptly (private work folders, partial files) are removed when
+// a company is opened and at start; a conversion of this run and the user's documents stay.
+
+#include "app/acquire/RunLeftovers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A file or folder, dated an hour before now (a previous run) or now (this run).
+void Make(const QString &i_Path, bool i_bFolder, bool i_bOld)
+{
+    if (i_bFolder) {
+        ASSERT_TRUE(QDir().mkpath(i_Path + "/inner"));
+        QFile f(i_Path + "/inner/partial.tif");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("partial");
+    } else {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(i_Path).path()));
+        QFile f(i_Path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("data");
+    }
+    if (i_bOld) {
+        const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(i_Path).constData(), old, 0), 0);
+    }
+}
+
+} // namespace
+
+TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString work = dir.filePath("work");
+    const auto folders = CompanyFolderLayout::For(work, "21", "2101");
+    ASSERT_TRUE(folders.has_value());
+    ASSERT_TRUE(CompanyFolderLayout::Create(*folders));
+    const QString tray = folders->Documents + "/31";
+    const QString day = folders->Archive + "/31/2026-03-14";
+    const QString systemTemp = dir.filePath("tmp");
+
+    const struct
+    {
+        QString path;
+        bool folder;
+        bool old;
+        bool removed;
+    } entries[] = {
+        {folders->Temp + "/.send-a1B2c3", true, true, true},
+        {tray + "/.import-Zz9yX8", true, true, true},
+        {tray + "/.edit-Qq1Ww2", true, true, true},
+        {tray + "/.tiff-0123456789abcdef0123456789abcdef.part", false, true, true},
+        {day + "/.archiving-5f1c", false, true, true},
+        {systemTemp + "/folianta-gs-AbCdEf", true, true, true},
+        {systemTemp + "/pdf-pages-AbCdEf", true, true, true},
+        // A conversion of this run, and what is not a leftover.
+        {folders->Temp + "/.send-running", true, false, false},
+        {tray + "/.import-running", true, false, false},
+        {tray + "/Facture.tif", false, true, false},
+        {tray + "/.docref-like-but-not-ours", false, true, false},
+        {folders->Temp + "/0123-source.pdf", false, true, false},
+        {systemTemp + "/other-program-XXXX", true, true, false},
+    };
+    for (const auto &e : entries)
+        ASSERT_NO_FATAL_FAILURE(Make(e.path, e.folder, e.old));
+
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
+    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 7);
+    for (const auto &e : entries)
+        EXPECT_EQ(QFileInfo::exists(e.path), !e.removed) << e.path.toStdString();
+
+    // Opening the company later removes what a run that ended since then left.
+    Make(tray + "/.raster-Old123", true, true);
+    EXPECT_EQ(RunLeftovers::CleanCompany(*folders, start), 1);
+    EXPECT_FALSE(QFileInfo::exists(tray + "/.raster-Old123"));
+    EXPECT_TRUE(QFileInfo::exists(tray + "/.import-running/inner/partial.tif"));
+}
