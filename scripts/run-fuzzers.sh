@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang 16 (ASan and UBSan on) into build-fuzz/ and runs
+# each for the given number of seconds (default 60), seeded from fuzz/seeds/ and from files
+# the tools make (a G4 TIFF, a colour TIFF, a PDF). Findings are written as crash-* files in
+# build-fuzz/findings/<target>/; the script exits non-zero when one is found.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+scripts/install-deps.sh
+for p in clang-16 libclang-rt-16-dev; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+        { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$p"; }
+done
+BUILD_DIR=${BUILD_DIR:-build-fuzz}
+targets=(fuzz_json fuzz_workspace_files fuzz_settings fuzz_server_replies fuzz_images)
+CC=clang-16 CXX=clang++-16 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFOLIANTA_FUZZ=ON >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${targets[@]}"
+
+# Image seeds: made here rather than kept as binaries in the tree (first byte 0: TIFF, 1: PDF).
+images="$BUILD_DIR/generated-seeds/images"
+mkdir -p "$images"
+tmp=$(mktemp -d)
+convert -size 64x48 xc:white -fill black -draw 'rectangle 8,8 40,30' -monochrome \
+    -compress Group4 "$tmp/g4.tif"
+convert -size 32x24 gradient:red-blue -compress JPEG "$tmp/jpeg.tif"
+gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -sOutputFile="$tmp/a.pdf" \
+    -c "newpath 10 10 moveto 50 50 lineto stroke showpage"
+for f in g4.tif jpeg.tif; do { printf '\x00'; cat "$tmp/$f"; } > "$images/$f"; done
+{ printf '\x01'; cat "$tmp/a.pdf"; } > "$images/a.pdf"
+rm -rf "$tmp"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export QT_QPA_PLATFORM=offscreen
+status=0
+for t in "${targets[@]}"; do
+    name=${t#fuzz_}
+    corpus="$BUILD_DIR/corpus/$name"
+    findings="$BUILD_DIR/findings/$name"
+    mkdir -p "$corpus" "$findings"
+    seeds=(fuzz/seeds/$name)
+    [ -d "$BUILD_DIR/generated-seeds/$name" ] && seeds+=("$BUILD_DIR/generated-seeds/$name")
+    echo "== $t for ${seconds}s"
+    "$BUILD_DIR/bin/$t" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -rss_limit_mb=4096 \
+        -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1 2>&1 | tail -n 12 ||
+        status=1
+done
+exit $status
