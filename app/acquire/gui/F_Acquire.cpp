@@ -13,6 +13,7 @@
 #include "app/acquire/gui/AcquireDocumentController.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
+#include "app/acquire/gui/AcquireTransferController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/TreeCommands.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -149,6 +150,7 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     m_Metadata->BindDocuments(m_Model->Documents);
     connect(m_Selection.get(), &TAcquireSelectionController::GEDListsLoaded, m_Metadata.get(),
             &TAcquireMetadataController::CompanyListsLoaded);
+    CreateTransferController();
 
     m_KeepAlive = std::make_unique<KeepAlivePing>(
         [this] {
@@ -610,4 +612,71 @@ void TFrmAcquire::ScrollOrFocusControl(QWidget *i_Control, int i_Amount)
         return;
     }
     i_Control->setFocus();
+}
+
+void TFrmAcquire::CreateTransferController()
+{
+    TTransferServices transfer;
+    transfer.SelectedDocuments = [this] {
+        QList<int> documents;
+        for (const SelectedNode &n : m_TreeCommands->Selection())
+            if (!n.IsPage())
+                documents.append(n.Document);
+        return documents;
+    };
+    transfer.SelectedPages = [this] {
+        QList<int> pages;
+        for (const SelectedNode &n : m_TreeCommands->Selection())
+            if (n.IsPage() && n.Document == m_Model->Documents.Current())
+                pages.append(n.Page);
+        std::sort(pages.begin(), pages.end());
+        return pages;
+    };
+    transfer.ThresholdPage = [this] {
+        for (const SelectedNode &n : m_TreeCommands->Selection())
+            if (n.IsPage())
+                return n.Page;
+        return 0;
+    };
+    transfer.WholeDocumentShown = [this] {
+        return TreeSelectionRules::KindOf(m_TreeCommands->Selection()) ==
+               TeSelectionKind::skOneDocument;
+    };
+    transfer.SetBusy = [this](bool i_bBusy, const QString &i_StrCaption) {
+        m_Busy->SetViewsLocked(i_bBusy);
+        m_Busy->ShowProcessingPanel(i_bBusy, i_StrCaption);
+    };
+    transfer.SetBusyCaption = [this](const QString &i_StrCaption) {
+        m_Busy->ShowProcessingPanel(true, i_StrCaption);
+    };
+    transfer.ProcessMessages = [this] { ProcessMessages(); };
+    transfer.IsAppClosing = [this] { return IsAppClosing(); };
+    transfer.UserMail = [this] { return ConnectedUser().Mail(); };
+    transfer.GEDAccess = [this] {
+        return ConnectedUser().eProfileType() != TeProfileType::Cabinet
+                   ? TGEDMetadata::eAccess_Visible
+                   : TGEDMetadata::eAccess_NotVisible;
+    };
+    transfer.Notifier = UINotifier();
+    transfer.DialogOwner = this;
+    transfer.DialogArea = m_Ui.PanAll;
+    transfer.Tree = m_Ui.TreeViewDocs;
+    m_Transfer = std::make_unique<TAcquireTransferController>(m_Model->Session, m_Model->Documents,
+                                                              m_Model->Tables, std::move(transfer));
+    TAcquireTransferController *t = m_Transfer.get();
+    m_TreeCommands->Register(TreeMenuItem::DeletePages, [t] { t->MISupprimerPageClick(); });
+    m_TreeCommands->Register(TreeMenuItem::DeleteDocuments, [t] { t->MISupprimerDocumentClick(); });
+    m_TreeCommands->Register(TreeMenuItem::AdjustContrast, [t] { t->BtImageProcessingClick(); });
+    m_TreeCommands->Register(TreeMenuItem::Unlock, [t] { t->btUnlockDocumentClick(); });
+    // The tray buttons are made anew with each company (after the tray column's own handler).
+    connect(&m_Model->Session, &TCompanySession::Reset, this, [this] {
+        if (!m_Transfer || !m_Trays)
+            return;
+        std::vector<QWidget *> buttons;
+        for (TQynCyFlatGriddedButton *b : m_Trays->AllTrayButtons())
+            buttons.push_back(b);
+        m_Transfer->WatchTrayButtons(buttons, [this](const QWidget *i_Button) {
+            return m_Trays->TrayOf(qobject_cast<const TQynCyFlatGriddedButton *>(i_Button));
+        });
+    });
 }

@@ -40,6 +40,7 @@ class TGEDFolderList;
 class TGEDMetadata;
 class TGEDChooserTrees;
 class TAcquireMetadataController;
+class TAcquireTransferController;
 class TAccountingDocMetadata;
 class TQynSizeConstraints;
 class TAcquireBusyController;
@@ -113,6 +114,7 @@ public:
     TAcquireSelectionController &Selection() { return *m_Selection; }
     TAcquireDocumentController &Documents() { return *m_Documents; }
     TAcquireMetadataController &Metadata() { return *m_Metadata; }
+    TAcquireTransferController &Transfer() { return *m_Transfer; }
 
     // Whether the application is closing (long loops stop then).
     bool IsAppClosing() const;
@@ -138,6 +140,8 @@ protected:
 
 private:
     void ApplySkin();
+    // Deleting, moving to another tray, the threshold and unlocking.
+    void CreateTransferController();
     void FormShow();
     void FormClose();
     bool FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWidget *i_Focus);
@@ -175,6 +179,7 @@ private:
     std::unique_ptr<TAcquireDocumentController> m_Documents;
     std::unique_ptr<TAcquireSelectionController> m_Selection;
     std::unique_ptr<TAcquireMetadataController> m_Metadata;
+    std::unique_ptr<TAcquireTransferController> m_Transfer;
 
     // Freed last by the destructor, which waits for the pruning thread.
     std::unique_ptr<TThreadedArchiveSanitizer> FThreadedArchiveSanitizer;
