@@ -1,0 +1,310 @@
+// The editing commands over the main window's model on temporary folders: a real company
+// session and tray documents, real renderings and repository, a recording host in place of the
+// window. After each command the model lists what the folder holds and the reference counts
+// equal a recount of every .docref.
+
+#include "app/acquire/TrayEditCommands.h"
+
+#include "app/acquire/CompanySession.h"
+#include "app/acquire/TrayDocuments.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynNotifier.h"
+#include "platform/imaging/TiffReader.h"
+#include "platform/imaging/TiffWriter.h"
+#include "workspace/DocumentRefSerializer.h"
+#include "workspace/DocumentSourceManager.h"
+#include "workspace/WorkspaceManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString &i_Str, std::ostream *o_Stream)
+{
+    *o_Stream << '"' << i_Str.toStdString() << '"';
+}
+
+namespace {
+
+class TRecordingEditHost : public ITrayEditHost
+{
+public:
+    QList<int> SelectedDocuments() const override { return Documents; }
+    QList<int> SelectedPages() const override { return Pages; }
+    void Select(int i_iDocument, int i_iPage) override { Selected.append({i_iDocument, i_iPage}); }
+    void BeginBusy() override { ++Busy; }
+    void Progress(int i_iDone, int) override { LastProgress = i_iDone; }
+    void EndBusy() override { --Busy; }
+    TQynNotifier *Notifier() override { return &Notices; }
+
+    QList<int> Documents;
+    QList<int> Pages;
+    QList<std::pair<int, int>> Selected;
+    int Busy = 0;
+    int LastProgress = 0;
+    TQynRecordingNotifier Notices;
+};
+
+class TrayEditCommandsTest : public ::testing::Test
+{
+protected:
+    TrayEditCommandsTest()
+    {
+        m_Documents.AddSaveHandlers(m_Tables.Handlers());
+        m_Tables.Handlers().ViewPage = [](const QString &, int) {};
+        m_Tables.Build();
+        QDir().mkpath(Tray());
+    }
+
+    ~TrayEditCommandsTest() override
+    {
+        EXPECT_EQ(m_Host.Busy, 0);
+        ExpectCountsMatchRecount();
+    }
+
+    QString Documents() const { return m_Dir.path() + "/Documents/12/345"; }
+    QString Tray() const { return Documents() + "/7"; }
+    QString File(const QString &i_StrName) const { return Tray() + "/" + i_StrName; }
+
+    // A rendering whose page k has width i_Widths[k], its pages referring to an imported
+    // source. Call before Open().
+    void MakeDocument(const QString &i_StrName, const QList<int> &i_Widths)
+    {
+        QList<QImage> pages;
+        for (const int width : i_Widths) {
+            QImage page(width, 12, QImage::Format_Mono);
+            page.fill(1);
+            pages.append(page);
+        }
+        imaging::TiffPageParams g4;
+        g4.compression = imaging::TiffCompression::G4;
+        g4.bitsPerSample = 1;
+        QString error;
+        ASSERT_TRUE(imaging::TiffWriter::writeAll(File(i_StrName), pages, g4, &error));
+        m_Sources.append(m_Dir.path() + "/" + i_StrName + ".pdf");
+        QFile source(m_Sources.last());
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write("%PDF-1.4");
+    }
+
+    void Open()
+    {
+        CompanyChoice c;
+        c.WorkingDir = m_Dir.path();
+        c.FirmId = "12";
+        c.CompanyId = "345";
+        c.Journals = {{"7", "Achats", "ACH"}};
+        ASSERT_TRUE(m_Session.Open(c));
+        // Each document's pages refer to its own imported source.
+        for (const QString &source : m_Sources) {
+            const QString name = QFileInfo(source).completeBaseName();
+            const int pages = imaging::TiffReader::open(File(name), nullptr)->pageCount();
+            ASSERT_TRUE(m_Session.Repository()->AddAFile(source, pages, 170, File(name)));
+        }
+        m_Session.SetCurrentTray(m_Session.IndexOfFolder("7"));
+    }
+
+    QStringList Names() const
+    {
+        QStringList names;
+        for (int i = 0; i < m_Documents.Count(); ++i)
+            names << m_Documents.At(i).Name;
+        return names;
+    }
+
+    static QList<int> Widths(const QString &i_StrFile)
+    {
+        QList<int> widths;
+        const auto reader = imaging::TiffReader::open(i_StrFile, nullptr);
+        for (int i = 0; reader && i < reader->pageCount(); ++i) {
+            imaging::TiffPage page;
+            reader->readPage(i, page, nullptr);
+            widths.append(page.info.width);
+        }
+        return widths;
+    }
+
+    int Count() const { return m_Session.Trays()[m_Session.CurrentTray()].Count; }
+
+    void ExpectCountsMatchRecount() const
+    {
+        const auto *dsm =
+            dynamic_cast<const TDocumentSourceManager *>(m_Session.Repository().get());
+        if (!dsm)
+            return;
+        const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(Documents());
+        for (const auto &[guid, source] : dsm->Dictionary())
+            EXPECT_EQ(source->GetRefCount(), recount.value(guid)) << guid.toStdString();
+        for (auto it = recount.cbegin(); it != recount.cend(); ++it)
+            EXPECT_EQ(dsm->Dictionary().count(it.key()), 1u);
+    }
+
+    QTemporaryDir m_Dir;
+    std::shared_ptr<TQynRecordingDialog> m_Dialog = std::make_shared<TQynRecordingDialog>();
+    TQynDialogScope m_DialogScope{m_Dialog};
+    TWorkspaceManager m_Workspaces;
+    TSupportedFileTables m_Tables;
+    TCompanySession m_Session{m_Workspaces, m_Tables};
+    TTrayDocuments m_Documents{m_Session};
+    TRecordingEditHost m_Host;
+    TTrayEditCommands m_Commands{m_Session, m_Documents, m_Host};
+    QStringList m_Sources;
+};
+
+TEST(TrayEditItems, VisibleItemsFollowTheSelection)
+{
+    using TItems = TTrayEditCommands::TVisibleItems;
+    const struct
+    {
+        bool page;
+        int selected;
+        bool editable;
+        TItems expected;
+    } cases[] = {
+        {true, 1, true, {true, true, false, false}},
+        {true, 3, true, {false, true, false, false}},
+        {false, 1, true, {false, false, false, true}},
+        {false, 2, true, {false, false, true, false}},
+        {true, 1, false, {}},
+        {false, 2, false, {}},
+        {false, 0, true, {}},
+    };
+    for (const auto &c : cases) {
+        const TItems items = TTrayEditCommands::VisibleItems(c.page, c.selected, c.editable);
+        EXPECT_EQ(items.bEarlierLater, c.expected.bEarlierLater) << c.page << c.selected;
+        EXPECT_EQ(items.bToNewDocument, c.expected.bToNewDocument) << c.page << c.selected;
+        EXPECT_EQ(items.bMerge, c.expected.bMerge) << c.page << c.selected;
+        EXPECT_EQ(items.bSplit, c.expected.bSplit) << c.page << c.selected;
+    }
+}
+
+TEST_F(TrayEditCommandsTest, MergeCommitsTheOpenDocumentFirstAndKeepsTreeOrder)
+{
+    MakeDocument("A.tif", {10, 11, 12});
+    MakeDocument("B.tif", {20, 21});
+    MakeDocument("C.tif", {30});
+    Open();
+    ASSERT_EQ(Names(), (QStringList{"A", "B", "C"}));
+    // A pending turn of B's first page is written before the merge reads B.
+    ASSERT_TRUE(m_Documents.Open(1));
+    ASSERT_TRUE(m_Documents.RotatePages({0}, 90));
+
+    m_Host.Documents = {1, 0};
+    EXPECT_TRUE(m_Commands.MergeSelectedDocuments());
+    EXPECT_EQ(Names(), (QStringList{"C", "Document 0001"}));
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(m_Documents.Current(), -1);
+    EXPECT_EQ(Widths(File("Document 0001.tif")), (QList<int>{10, 11, 12, 12, 21}));
+    EXPECT_EQ(m_Documents.At(1).PageCount, 5);
+    EXPECT_EQ(m_Host.LastProgress, 5);
+    // The node after the selection.
+    EXPECT_EQ(m_Host.Selected.last(), std::make_pair(0, -1));
+    EXPECT_FALSE(QFileInfo::exists(File("A.tif")));
+    EXPECT_FALSE(QFileInfo::exists(File("B.docref")));
+}
+
+TEST_F(TrayEditCommandsTest, MergeOfOneDocumentWarnsAndAFailedMergeSaysSo)
+{
+    MakeDocument("A.tif", {10});
+    MakeDocument("B.tif", {20});
+    Open();
+    m_Host.Documents = {0};
+    EXPECT_TRUE(m_Commands.MergeSelectedDocuments());
+    ASSERT_EQ(m_Host.Notices.Notices().size(), 1);
+    EXPECT_EQ(m_Host.Notices.Notices()[0].Title, "La sélection est invalide");
+    EXPECT_EQ(m_Host.Notices.Notices()[0].Message, "Veuillez sélectionner au moins 2 documents.");
+
+    // B's rendering went missing behind the window's back: nothing is merged.
+    QFile::remove(File("B.tif"));
+    m_Host.Documents = {0, 1};
+    EXPECT_FALSE(m_Commands.MergeSelectedDocuments());
+    ASSERT_EQ(m_Dialog->Requests().size(), 1);
+    EXPECT_EQ(m_Dialog->Requests()[0].Message,
+              "Une erreur est survenue durant la fusion des documents.");
+    EXPECT_EQ(Names(), (QStringList{"A", "B"}));
+    EXPECT_TRUE(QFileInfo::exists(File("A.tif")));
+    // B is gone for good: its references with it.
+    m_Session.Repository()->DeleteDocumentRef(File("B.tif"));
+}
+
+TEST_F(TrayEditCommandsTest, SplitAppendsThePartsAndDropsTheDocument)
+{
+    MakeDocument("Facture.tif", {10, 11, 12, 13, 14});
+    MakeDocument("Z.tif", {90});
+    Open();
+    m_Host.Documents = {0};
+    EXPECT_EQ(m_Commands.SplitSelectedDocuments(2), 3);
+    EXPECT_EQ(Names(), (QStringList{"Z", "Facture__001", "Facture__002", "Facture__003"}));
+    EXPECT_EQ(Count(), 4);
+    EXPECT_EQ(m_Documents.At(3).PageCount, 1);
+    EXPECT_EQ(m_Host.Selected.last(), std::make_pair(0, -1));
+    m_Host.Documents = {0};
+    EXPECT_EQ(m_Commands.SplitSelectedDocuments(1), 0); // one page: nothing
+    EXPECT_EQ(Count(), 4);
+}
+
+TEST_F(TrayEditCommandsTest, EarlierAndLaterReorderTheOpenDocumentAndKeepItOpen)
+{
+    MakeDocument("A.tif", {10, 11, 12});
+    Open();
+    ASSERT_TRUE(m_Documents.Open(0));
+    m_Host.Pages = {1};
+    m_Commands.MovePageLater();
+    EXPECT_EQ(Widths(File("A.tif")), (QList<int>{10, 12, 11}));
+    EXPECT_EQ(m_Documents.Current(), 0);
+    EXPECT_EQ(m_Host.Selected.last(), std::make_pair(0, 2));
+    m_Host.Pages = {2};
+    m_Commands.MovePageLater(); // the last page: nothing
+    m_Host.Pages = {0};
+    m_Commands.MovePageEarlier(); // the first page: nothing
+    EXPECT_EQ(Widths(File("A.tif")), (QList<int>{10, 12, 11}));
+    m_Host.Pages = {1};
+    m_Commands.MovePageEarlier();
+    EXPECT_EQ(Widths(File("A.tif")), (QList<int>{12, 10, 11}));
+    // The reopened document shows the new order.
+    EXPECT_EQ(m_Documents.Pages().Count(), 3);
+}
+
+TEST_F(TrayEditCommandsTest, DroppedPagesGoToTheTargetOrToANewDocument)
+{
+    MakeDocument("A.tif", {10, 11, 12});
+    MakeDocument("B.tif", {20, 21});
+    QFile(File("Notice.pdf")).open(QIODevice::WriteOnly);
+    Open();
+    ASSERT_EQ(Names(), (QStringList{"A", "B", "Notice"}));
+    ASSERT_TRUE(m_Documents.Open(0));
+    m_Host.Pages = {1};
+    // A PDF takes no pages; the dragged page itself and its own document node neither.
+    EXPECT_FALSE(m_Commands.CanDropOn(1, m_Commands.TargetOf(2, -1)));
+    EXPECT_FALSE(m_Commands.CanDropOn(1, m_Commands.TargetOf(0, 1)));
+    EXPECT_FALSE(m_Commands.CanDropOn(1, m_Commands.TargetOf(0, -1)));
+    EXPECT_TRUE(m_Commands.CanDropOn(1, m_Commands.TargetOf(1, 0)));
+    EXPECT_TRUE(m_Commands.CanDropOn(1, m_Commands.TargetOf(-1, -1)));
+
+    // Inside its document: page 2 dropped on page 1 lands before it.
+    m_Host.Pages = {2};
+    m_Commands.DropPages(m_Commands.TargetOf(0, 1));
+    EXPECT_EQ(Widths(File("A.tif")), (QList<int>{10, 12, 11}));
+
+    m_Host.Pages = {1};
+    m_Commands.DropPages(m_Commands.TargetOf(1, 0));
+    EXPECT_EQ(Widths(File("B.tif")), (QList<int>{20, 12, 21}));
+    EXPECT_EQ(Widths(File("A.tif")), (QList<int>{10, 11}));
+    EXPECT_EQ(m_Documents.At(1).PageCount, 3);
+    EXPECT_EQ(m_Host.Selected.last(), std::make_pair(1, 1));
+
+    // Below the last node: a new document with the pages, the emptied source gone.
+    ASSERT_TRUE(m_Documents.Open(0));
+    m_Host.Pages = {0, 1};
+    m_Commands.DropPages(m_Commands.TargetOf(-1, -1));
+    EXPECT_EQ(Names(), (QStringList{"B", "Notice", "Document 0001"}));
+    EXPECT_EQ(Widths(File("Document 0001.tif")), (QList<int>{10, 11}));
+    EXPECT_EQ(Count(), 3);
+    EXPECT_TRUE(m_Dialog->Requests().isEmpty());
+}
+
+} // namespace
