@@ -3,6 +3,7 @@
 // by the repository compared with a recount of every .docref.
 
 #include "app/acquire/TrayDocumentEditor.h"
+#include "PageWidthFixtures.h"
 #include "app/acquire/TrayDocumentTransfer.h"
 
 #include "platform/imaging/TiffReader.h"
@@ -25,6 +26,8 @@ inline void PrintTo(const QString &i_Str, std::ostream *o_Stream)
 {
     *o_Stream << '"' << i_Str.toStdString() << '"';
 }
+
+using PageWidthFixtures::Widths;
 
 namespace {
 
@@ -51,18 +54,7 @@ protected:
                          bool i_bSource = true, const QString &i_StrComment = QString())
     {
         const QString file = File(i_StrName);
-        QList<QImage> pages;
-        for (const int width : i_Widths) {
-            QImage page(width, 8, QImage::Format_Mono);
-            page.fill(1);
-            pages.append(page);
-        }
-        imaging::TiffPageParams params;
-        params.compression = imaging::TiffCompression::G4;
-        params.bitsPerSample = 1;
-        QString error;
-        EXPECT_TRUE(imaging::TiffWriter::writeAll(file, pages, params, &error))
-            << error.toStdString();
+        PageWidthFixtures::WritePages(file, i_Widths);
         if (i_bSource) {
             const QString source = m_Dir.filePath("drop/" + i_StrName + ".pdf");
             QDir().mkpath(QFileInfo(source).path());
@@ -77,23 +69,6 @@ protected:
         metadata.SetComment(i_StrComment.isEmpty() ? i_StrName : i_StrComment);
         EXPECT_TRUE(metadata.Save());
         return file;
-    }
-
-    static QList<int> Widths(const QString &i_StrFile)
-    {
-        QList<int> widths;
-        QString error;
-        const auto reader = imaging::TiffReader::open(i_StrFile, &error);
-        if (!reader) {
-            ADD_FAILURE() << error.toStdString();
-            return widths;
-        }
-        for (int i = 0; i < reader->pageCount(); ++i) {
-            imaging::TiffPage page;
-            EXPECT_TRUE(reader->readPage(i, page, &error)) << error.toStdString();
-            widths.append(page.info.width);
-        }
-        return widths;
     }
 
     // "<guid>:<index>" per page of the document's .docref ("-" for a page without source).

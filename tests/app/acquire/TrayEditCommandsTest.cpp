@@ -5,6 +5,8 @@
 
 #include "app/acquire/TrayEditCommands.h"
 
+#include "PageWidthFixtures.h"
+
 #include "app/acquire/CompanySession.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -27,6 +29,8 @@ inline void PrintTo(const QString &i_Str, std::ostream *o_Stream)
 {
     *o_Stream << '"' << i_Str.toStdString() << '"';
 }
+
+using PageWidthFixtures::Widths;
 
 namespace {
 
@@ -74,17 +78,7 @@ protected:
     // source. Call before Open().
     void MakeDocument(const QString &i_StrName, const QList<int> &i_Widths)
     {
-        QList<QImage> pages;
-        for (const int width : i_Widths) {
-            QImage page(width, 12, QImage::Format_Mono);
-            page.fill(1);
-            pages.append(page);
-        }
-        imaging::TiffPageParams g4;
-        g4.compression = imaging::TiffCompression::G4;
-        g4.bitsPerSample = 1;
-        QString error;
-        ASSERT_TRUE(imaging::TiffWriter::writeAll(File(i_StrName), pages, g4, &error));
+        PageWidthFixtures::WritePages(File(i_StrName), i_Widths);
         m_Sources.append(m_Dir.path() + "/" + i_StrName + ".pdf");
         QFile source(m_Sources.last());
         ASSERT_TRUE(source.open(QIODevice::WriteOnly));
@@ -114,18 +108,6 @@ protected:
         for (int i = 0; i < m_Documents.Count(); ++i)
             names << m_Documents.At(i).Name;
         return names;
-    }
-
-    static QList<int> Widths(const QString &i_StrFile)
-    {
-        QList<int> widths;
-        const auto reader = imaging::TiffReader::open(i_StrFile, nullptr);
-        for (int i = 0; reader && i < reader->pageCount(); ++i) {
-            imaging::TiffPage page;
-            reader->readPage(i, page, nullptr);
-            widths.append(page.info.width);
-        }
-        return widths;
     }
 
     int Count() const { return m_Session.Trays()[m_Session.CurrentTray()].Count; }
@@ -198,7 +180,8 @@ TEST_F(TrayEditCommandsTest, MergeCommitsTheOpenDocumentFirstAndKeepsTreeOrder)
     EXPECT_EQ(Names(), (QStringList{"C", "Document 0001"}));
     EXPECT_EQ(Count(), 2);
     EXPECT_EQ(m_Documents.Current(), -1);
-    EXPECT_EQ(Widths(File("Document 0001.tif")), (QList<int>{10, 11, 12, 12, 21}));
+    // B's first page turned: its width is the pages' height, 8.
+    EXPECT_EQ(Widths(File("Document 0001.tif")), (QList<int>{10, 11, 12, 8, 21}));
     EXPECT_EQ(m_Documents.At(1).PageCount, 5);
     EXPECT_EQ(m_Host.LastProgress, 5);
     // The node after the selection.
