@@ -1255,5 +1255,13 @@
         <source></source>
         <translation>The application will restart.</translation>
     </message>
+    <message id="Merci de vérifier qu'un scanner est correctement sélectionné et cliquez sur OK pour continuer.">
+        <source></source>
+        <translation>Please check that a scanner is properly selected and click OK to continue.</translation>
+    </message>
+    <message id="Numérisation en cours...">
+        <source></source>
+        <translation>Scanning...</translation>
+    </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include "app/acquire/gui/AcquireBusyController.h"
 #include "app/acquire/gui/AcquireDocumentController.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
+#include "app/acquire/gui/AcquireScanController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTransferController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
@@ -36,6 +37,7 @@
 #include "foundation/qynFile.h"
 #include "scanning/ConfigNumerisation.h"
 #include "scanning/HALIOParamsVals.h"
+#include "scanning/ScanEngine.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/GEDMetadataMulti.h"
 #include "workspace/GED_Data.h"
@@ -118,9 +120,28 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     m_Selection = std::make_unique<TAcquireSelectionController>(m_Ui, m_Ui, m_Ui, *m_Model,
                                                                 m_State.Selection, m_State.Account,
                                                                 m_State.Scan, std::move(selection));
+    TScanServices scan;
+    scan.Engine = m_Services.ScanEngine ? m_Services.ScanEngine : gScanEngine;
+    scan.Config = m_Services.ScanConfig;
+    scan.Busy = m_Busy.get();
+    scan.Areas = this;
+    scan.Notifier = UINotifier();
+    scan.Window = this;
+    scan.ShowScanConfiguration = m_Services.ShowScanConfiguration;
+    scan.AdjustRequest = m_Services.AdjustScanRequest;
+    scan.SelectScanner = m_Services.SetUpScanner;
+    scan.FillUserDefaults = [this](TScanTray &io_Tray) {
+        const TUserInfo &user = m_State.Account.FConnectedUser;
+        io_Tray.StrUserMail = user.Mail();
+        io_Tray.eGEDDefaultAccess = user.eProfileType() != TeProfileType::Cabinet
+                                        ? TGEDMetadata::eAccess_Visible
+                                        : TGEDMetadata::eAccess_NotVisible;
+    };
+    m_Scan = std::make_unique<TAcquireScanController>(m_Ui, m_Ui, m_Ui, *m_Model, *m_TreeCommands,
+                                                      m_State.Scan, std::move(scan));
     m_Model->Tables.Build();
     // The page parameters of edited pages: the trays' scan preset (black and white).
-    m_Model->Documents.SetPageParams(THALIOParamsVals(true).ToTiffParams());
+    m_Model->Documents.SetPageParams(m_Scan->GetScanPreset().ToTiffParams());
 
     ApplySkin();
 
@@ -280,6 +301,10 @@ void TFrmAcquire::ApplySkin()
 void TFrmAcquire::SetCanScan(bool i_bValue)
 {
     m_State.Areas.FCanScan = i_bValue;
+    if (m_Scan) {
+        m_Scan->ShowScanControls(i_bValue);
+        return;
+    }
     m_Ui.PanAdjustScan->setVisible(i_bValue);
     m_Ui.BtNumeriser->setVisible(i_bValue);
 }
@@ -326,7 +351,7 @@ void TFrmAcquire::FormShow()
 {
     IMainWindowServer *server = Server();
     m_Ui.btOnlineHelp->setVisible(server && !server->OnlineHelp().isEmpty());
-    m_State.Scan.m_bScannerFound = m_Services.SetUpScanner ? m_Services.SetUpScanner() : false;
+    m_Scan->SetupScanner();
     if (Globals::IsGEDEnabled() && server) {
         bool access = false;
         if (server->GetUserAccessModule(access)) {
@@ -400,9 +425,8 @@ void TFrmAcquire::btOnlineHelpClick()
 void TFrmAcquire::SBConfigClick()
 {
     m_Model->Documents.CommitCurrent();
-    if (m_Services.ShowScanConfiguration && m_Services.ShowScanConfiguration(this) == 1 &&
-        m_Services.SetUpScanner)
-        m_State.Scan.m_bScannerFound = m_Services.SetUpScanner();
+    if (m_Services.ShowScanConfiguration && m_Services.ShowScanConfiguration(this) == 1)
+        m_Scan->SetupScanner();
 }
 
 void TFrmAcquire::PositionOverlays()

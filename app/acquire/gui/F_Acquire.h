@@ -11,6 +11,7 @@
 //   AcquireSelectionController firm and company choice with its popup
 //   AcquireDocumentController  the document tree, the views, rotation
 //   AcquireMetadataController  the metadata panels and the type-or-folder chooser
+//   AcquireScanController      scanning into the trays, the scanner set-up
 // A flow adds its own controller here and registers its file-type handlers (on the model's
 // tables) and its context-menu items (on TTreeCommands) in its constructor; the tables are
 // built once every controller exists.
@@ -41,6 +42,12 @@ class TGEDMetadata;
 class TGEDChooserTrees;
 class TAcquireMetadataController;
 class TAcquireTransferController;
+class TAcquireScanController;
+class TScanEngine;
+struct TSConfigNumerisation;
+namespace scanner {
+struct ScanRequest;
+}
 class TAccountingDocMetadata;
 class TQynSizeConstraints;
 class TAcquireBusyController;
@@ -56,9 +63,15 @@ struct TAcquireServices
 {
     std::shared_ptr<IMainWindowServer> Server;
     TDMS *Dms = nullptr; // nullptr: the program's DMS
-    // The scanner set-up (run at show and after the configuration window); answers whether a
+    // Replaces the selection of the configured scanner (window pictures); answers whether a
     // scanner was found.
     std::function<bool()> SetUpScanner;
+    // The scanner engine; nullptr: gScanEngine (none outside the program).
+    TScanEngine *ScanEngine = nullptr;
+    // The scan settings; nullptr: gConfigNumerisation.
+    TSConfigNumerisation *ScanConfig = nullptr;
+    // Last changes to a scan request before it goes to the scanner (tests).
+    std::function<void(scanner::ScanRequest &)> AdjustScanRequest;
     // Shows the scan configuration window modally; answers its modal result (1 for OK).
     std::function<int(QWidget *)> ShowScanConfiguration;
     // The working folder; empty: gWorkingDir.
@@ -115,6 +128,7 @@ public:
     TAcquireDocumentController &Documents() { return *m_Documents; }
     TAcquireMetadataController &Metadata() { return *m_Metadata; }
     TAcquireTransferController &Transfer() { return *m_Transfer; }
+    TAcquireScanController &Scan() { return *m_Scan; }
 
     // Whether the application is closing (long loops stop then).
     bool IsAppClosing() const;
@@ -180,6 +194,7 @@ private:
     std::unique_ptr<TAcquireSelectionController> m_Selection;
     std::unique_ptr<TAcquireMetadataController> m_Metadata;
     std::unique_ptr<TAcquireTransferController> m_Transfer;
+    std::unique_ptr<TAcquireScanController> m_Scan;
 
     // Freed last by the destructor, which waits for the pruning thread.
     std::unique_ptr<TThreadedArchiveSanitizer> FThreadedArchiveSanitizer;

@@ -1,9 +1,9 @@
 #include "app/shell/gui/ProgramBlock.h"
 
+#include "app/acquire/gui/F_Acquire.h"
 #include "app/shell/DataModuleS.h"
 #include "app/shell/RestClientAdapters.h"
 #include "app/shell/ShellGlobals.h"
-#include "app/acquire/gui/F_Acquire.h"
 #include "app/shell/gui/F_LoginMFA.h"
 #include "app/shell/gui/F_PopupTrace.h"
 #include "app/shell/gui/F_SelectInTreeView.h"
@@ -197,10 +197,6 @@ void TProgramBlock::CreateMainWindow()
     services.Dms = m_Dms.get();
     services.ShowScanConfiguration = [this](QWidget *) {
         return m_Config ? m_Config->ShowModal() : 0;
-    };
-    services.SetUpScanner = []() {
-        return gScanEngine &&
-               gScanEngine->SetScannerSourceByName(gConfigNumerisation.StrScannerDefaut);
     };
     m_Acquire = std::make_unique<TFrmAcquire>(services);
     FrmAcquire = m_Acquire.get();

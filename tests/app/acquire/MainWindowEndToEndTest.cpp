@@ -7,9 +7,11 @@
 #include "app/acquire/AcquireModel.h"
 #include "app/acquire/ThumbSizeManager.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
+#include "app/acquire/gui/AcquireScanController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/F_Acquire.h"
+#include "app/acquire/gui/TreeCommands.h"
 #include "app/importsend/FileImporter.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "app/shell/DataModuleS.h"
@@ -21,9 +23,11 @@
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyFlatGriddedButton.h"
 #include "foundation/gui/QynCyPanel.h"
+#include "foundation/gui/QynImage.h"
 #include "foundation/gui/QynImageView.h"
 #include "platform/imaging/TiffReader.h"
 #include "platform/imaging/TiffWriter.h"
+#include "scanning/ScanEngine.h"
 #include "server/EnvironmentManager.h"
 #include "server/f_REST.h"
 #include "workspace/DocumentSourceManager.h"
@@ -38,6 +42,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -181,6 +186,21 @@ protected:
         s.WorkingDir = m_Dir.path();
         s.ArchiveDepth_days = 30;
         s.Notifier = &m_Notices;
+        // SANE's test device (SANE_CONFIG_DIR of this program): its feeder gives 10 pages.
+        m_ScanEngine = std::make_unique<TScanEngine>(TeMode_TWAIN);
+        m_ScanConfig.StrScannerDefaut = QStringLiteral("Noname frontend-tester (test:0)");
+        m_ScanConfig.eEmplacementDocument = Chargeur;
+        m_ScanConfig.iNbPageDoc = 2;
+        m_ScanConfig.bRectoVerso = false;
+        s.ScanEngine = m_ScanEngine.get();
+        s.ScanConfig = &m_ScanConfig;
+        s.AdjustScanRequest = [this](scanner::ScanRequest &io_Request) {
+            io_Request.dpi = 50; // small pages keep the test fast
+            io_Request.backendOptions.append({QStringLiteral("test-picture"), m_TestPicture});
+            if (!m_ReadReturn.isEmpty())
+                io_Request.backendOptions.append(
+                    {QStringLiteral("read-return-value"), m_ReadReturn});
+        };
         m_Frm = std::make_unique<TFrmAcquire>(s);
         FrmAcquire = m_Frm.get();
         m_Server->SetConnectedUser(&m_Frm->ConnectedUser());
@@ -238,6 +258,10 @@ protected:
     TQynRecordingNotifier m_Notices;
     std::shared_ptr<TQynRecordingDialog> m_Dialogs = std::make_shared<TQynRecordingDialog>();
     TQynDialogScope m_DialogScope{m_Dialogs};
+    std::unique_ptr<TScanEngine> m_ScanEngine;
+    TSConfigNumerisation m_ScanConfig;
+    QString m_TestPicture = QStringLiteral("Grid");
+    QString m_ReadReturn; // the test device's injected status, when set
     std::unique_ptr<TFrmAcquire> m_Frm;
     int m_Restarts = 0;
 };
@@ -466,6 +490,188 @@ TEST_F(MainWindowEndToEnd, TrayDocumentPageRotatedAndWrittenOnLeaving)
     for (const auto &[guid, src] : reloaded->Dictionary())
         EXPECT_EQ(src->GetRefCount(), recount.value(guid)) << guid.toStdString();
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
+}
+
+// Scanning: the pages of a tray's documents read back, each as its black pixel count.
+QList<qint64> PageInks(const QString &i_File)
+{
+    QList<imaging::TiffPage> pages;
+    QString error;
+    QList<qint64> inks;
+    if (!imaging::TiffReader::readAll(i_File, pages, &error))
+        return inks;
+    for (const imaging::TiffPage &page : pages) {
+        const QImage rgb = page.image.convertToFormat(QImage::Format_RGB32);
+        qint64 ink = 0;
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x)
+                ink += qGray(rgb.pixel(x, y)) < 128 ? 1 : 0;
+        inks << ink;
+    }
+    return inks;
+}
+
+QByteArray ReadAll(const QString &i_File)
+{
+    QFile file(i_File);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+QByteArray EmptyRefs(int i_Count)
+{
+    return "\xEF\xBB\xBF[" +
+           QList<QByteArray>(i_Count, R"({"guid":"","index":-1,"rotation":0,"threshold":-1})")
+               .join(',') +
+           "]";
+}
+
+// The feeder's 10 pages, 2 per document: five documents with their empty references and
+// metadata, counted on the tray; a solid white picture with blank pages skipped: no document.
+TEST_F(MainWindowEndToEnd, ScanSplitsTheFeederIntoDocuments)
+{
+    LogInAndShow("solo@example.test");
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    ASSERT_TRUE(ui.BtNumeriser->isVisible());
+    const QString tray = Documents("21", "2101") + "/Documents à classer";
+    const int unfiled = model.Session.IndexOf(TrayKind::Unclassified);
+    ASSERT_EQ(model.Session.CurrentTray(), unfiled);
+
+    QSignalSpy finished(&m_Frm->Scan(), &TAcquireScanController::ScanFinished);
+    QTest::mouseClick(ui.BtNumeriser, Qt::LeftButton);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+    const TScanOutcome &outcome = m_Frm->Scan().LastOutcome();
+    EXPECT_TRUE(outcome.IsSuccess()) << outcome.Message().toStdString();
+    EXPECT_EQ(outcome.iPagesReceived, 10);
+    QStringList expected;
+    for (int i = 1; i <= 5; ++i) {
+        const QString name = QStringLiteral("Document %1").arg(i, 4, 10, QLatin1Char('0'));
+        expected << name + ".tif";
+        EXPECT_EQ(PageInks(tray + "/" + name + ".tif").size(), 2) << name.toStdString();
+        EXPECT_EQ(ReadAll(tray + "/" + name + ".docref"), EmptyRefs(2)) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(tray + "/metadatas/" + name + ".tif.mdt"));
+    }
+    EXPECT_EQ(QDir(tray).entryList({"*.tif"}, QDir::Files, QDir::Name), expected);
+    EXPECT_EQ(model.Session.Trays()[unfiled].Count, 5);
+    EXPECT_EQ(model.Documents.Count(), 5);
+    EXPECT_TRUE(m_Dialogs->Requests().empty());
+    EXPECT_FALSE(m_Frm->Scan().IsAcquiring());
+    EXPECT_TRUE(ui.PanAll->isEnabled());
+
+    // Blank pages skipped: a white feeder gives nothing.
+    m_TestPicture = QStringLiteral("Solid white");
+    m_Frm->Scan().SBToutNumeriserClick();
+    EXPECT_EQ(m_Frm->Scan().LastOutcome().iPagesDropped, 10);
+    EXPECT_TRUE(m_Frm->Scan().LastOutcome().Documents.isEmpty());
+    EXPECT_EQ(QDir(tray).entryList({"*.tif"}, QDir::Files).size(), 5);
+    EXPECT_EQ(model.Session.Trays()[unfiled].Count, 5);
+}
+
+// A scan with the trash as the current tray lands in the unfiled tray.
+TEST_F(MainWindowEndToEnd, ScanOnTheTrashLandsInTheUnfiledTray)
+{
+    LogInAndShow("solo@example.test");
+    TAcquireModel &model = m_Frm->Model();
+    model.Session.SetCurrentTray(model.Session.IndexOf(TrayKind::Trash));
+    m_ScanConfig.iNbPageDoc = 0; // one document for the batch
+    m_Frm->Scan().SBToutNumeriserClick();
+    const QString docs = Documents("21", "2101");
+    EXPECT_EQ(PageInks(docs + "/Documents à classer/Document 0001.tif").size(), 10);
+    EXPECT_TRUE(QDir(docs + "/Trash").entryList({"*.tif"}, QDir::Files).isEmpty());
+    EXPECT_EQ(model.Session.CurrentTray(), model.Session.IndexOf(TrayKind::Unclassified));
+}
+
+// Adding a page puts it last; replacing a page puts the new one at its place; the references
+// follow, one per page.
+TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
+{
+    LogInAndShow("solo@example.test");
+    TAcquireModel &model = m_Frm->Model();
+    m_Frm->Scan().SBToutNumeriserClick();
+    const QString file = Documents("21", "2101") + "/Documents à classer/Document 0001.tif";
+    const QList<qint64> grid = PageInks(file);
+    ASSERT_EQ(grid.size(), 2);
+
+    // The open document gets one more page, of another picture.
+    ASSERT_TRUE(model.Documents.Open(model.Documents.IndexOfFile(file)));
+    m_TestPicture = QStringLiteral("Color pattern");
+    m_Frm->TreeCommands().Run(TreeMenuItem::AddOnePage);
+    const QList<qint64> added = PageInks(file);
+    ASSERT_EQ(added.size(), 3);
+    EXPECT_EQ(added.mid(0, 2), grid);
+    EXPECT_NE(added[2], grid[0]);
+    EXPECT_EQ(ReadAll(Documents("21", "2101") + "/Documents à classer/Document 0001.docref"),
+              EmptyRefs(3));
+    EXPECT_EQ(model.Documents.At(model.Documents.IndexOfFile(file)).PageCount, 3);
+
+    // The first page (a grid) replaced by the other picture: the new page takes its place.
+    QTreeWidget *tree = m_Frm->Ui().TreeViewDocs;
+    QTreeWidgetItem *doc = tree->topLevelItem(model.Documents.IndexOfFile(file));
+    ASSERT_TRUE(doc && doc->childCount() == 3);
+    tree->setCurrentItem(doc->child(0));
+    ASSERT_TRUE(model.Documents.Current() >= 0);
+    m_Frm->TreeCommands().Run(TreeMenuItem::ReplacePage);
+    const QList<qint64> replaced = PageInks(file);
+    ASSERT_EQ(replaced.size(), 3);
+    EXPECT_EQ(replaced[0], added[2]);
+    EXPECT_EQ(replaced[1], grid[1]);
+    EXPECT_EQ(replaced[2], added[2]);
+    EXPECT_EQ(ReadAll(Documents("21", "2101") + "/Documents à classer/Document 0001.docref"),
+              EmptyRefs(3));
+}
+
+// No scanner selected: the scan controls go and the click asks to check the scanner; a jammed
+// feeder is told in an error box and leaves no document.
+TEST_F(MainWindowEndToEnd, ScannerMissingOrJammed)
+{
+    LogInAndShow("solo@example.test");
+    TAcquireUi &ui = m_Frm->Ui();
+    const QString tray = Documents("21", "2101") + "/Documents à classer";
+    m_ScanConfig.StrScannerDefaut = QStringLiteral("Scanner absent");
+    EXPECT_FALSE(m_Frm->Scan().SetupScanner());
+    EXPECT_FALSE(ui.BtNumeriser->isVisible());
+    m_Frm->Scan().SBToutNumeriserClick();
+    ASSERT_EQ(m_Notices.Notices().size(), 1);
+    EXPECT_EQ(m_Notices.Notices()[0].Title, QStringLiteral("Avertissement"));
+    EXPECT_EQ(m_Notices.Notices()[0].Message,
+              QStringLiteral("Merci de vérifier qu'un scanner est correctement sélectionné et "
+                             "cliquez sur OK pour continuer."));
+
+    m_ScanConfig.StrScannerDefaut = QStringLiteral("Noname frontend-tester (test:0)");
+    ASSERT_TRUE(m_Frm->Scan().SetupScanner());
+    m_ReadReturn = QStringLiteral("SANE_STATUS_JAMMED");
+    m_Frm->Scan().SBToutNumeriserClick();
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
+              QStringLiteral("Le papier est coincé dans le scanner."));
+    EXPECT_TRUE(QDir(tray).entryList({"*.tif"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(ui.PanAll->isEnabled());
+}
+
+// The scan controls: the track bars follow the device's ranges (the test device has none), a
+// double click on an icon puts its bar back to 0, a press on the page view sets its fit.
+TEST_F(MainWindowEndToEnd, ScanControlsFollowTheDevice)
+{
+    LogInAndShow("solo@example.test");
+    TAcquireUi &ui = m_Frm->Ui();
+    EXPECT_TRUE(ui.BtNumeriser->isVisible());
+    EXPECT_EQ(ui.TrackBBright->isVisible(), m_Frm->Scan().BrightnessBar().bVisible);
+    EXPECT_EQ(ui.TrackBContrast->isVisible(), m_Frm->Scan().ContrastBar().bVisible);
+    EXPECT_EQ(ui.PanAdjustScan->isVisible(),
+              m_Frm->Scan().BrightnessBar().bVisible || m_Frm->Scan().ContrastBar().bVisible);
+    for (auto [slider, icon] :
+         {std::pair{ui.TrackBBright, static_cast<QWidget *>(ui.ImgLuminosite)},
+          std::pair{ui.TrackBContrast, static_cast<QWidget *>(ui.ImgContraste)}}) {
+        slider->setRange(-10, 10);
+        slider->setValue(7);
+        QTest::mouseDClick(icon, Qt::LeftButton);
+        EXPECT_EQ(slider->value(), 0);
+    }
+    m_Frm->Scan().SetPageViewFit(true);
+    EXPECT_FALSE(ui.ImageEnViewPage->AutoFit());
+    m_Frm->Scan().SetPageViewFit(false);
+    EXPECT_TRUE(ui.ImageEnViewPage->AutoFit());
+    EXPECT_DOUBLE_EQ(ui.ImageEnViewPage->Zoom(), 100.0);
 }
 
 } // namespace

@@ -1,0 +1,384 @@
+#include "app/acquire/gui/AcquireScanController.h"
+
+#include "app/acquire/AcquireModel.h"
+#include "app/acquire/gui/AcquireServices.h"
+#include "app/acquire/gui/AcquireState.h"
+#include "app/acquire/gui/AcquireUi.h"
+#include "app/acquire/gui/TreeCommands.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynNotifier.h"
+#include "foundation/QynTranslate.h"
+#include "foundation/gui/QynCyFlatButton.h"
+#include "foundation/gui/QynCyPanel.h"
+#include "foundation/gui/QynCyProgressionPanel.h"
+#include "foundation/gui/QynImage.h"
+#include "foundation/gui/QynImageView.h"
+#include "scanning/ConfigNumerisation.h"
+#include "scanning/ScanEngine.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSlider>
+#include <QTreeWidget>
+
+TAcquireScanController::TAcquireScanController(TTopBarUi &i_Top, TDocumentAreaUi &i_Documents,
+                                               const TProgressUi &i_Progress,
+                                               TAcquireModel &i_Model, TTreeCommands &i_Commands,
+                                               TAcquireScanState &io_State,
+                                               TScanServices i_Services, QObject *i_Parent)
+    : QObject(i_Parent)
+    , m_Top(i_Top)
+    , m_Documents(i_Documents)
+    , m_Progress(i_Progress)
+    , m_Model(i_Model)
+    , m_Commands(i_Commands)
+    , m_State(io_State)
+    , m_Services(std::move(i_Services))
+{
+    connect(m_Top.BtNumeriser, &QAbstractButton::clicked, this,
+            &TAcquireScanController::SBToutNumeriserClick);
+    m_Commands.Register(TreeMenuItem::AddOnePage, [this] { AddPages(false, false); });
+    m_Commands.Register(TreeMenuItem::AddOnePageDuplex, [this] { AddPages(false, true); });
+    m_Commands.Register(TreeMenuItem::AddAllPages, [this] { AddPages(true, false); });
+    m_Commands.Register(TreeMenuItem::AddAllPagesDuplex, [this] { AddPages(true, true); });
+    m_Commands.Register(TreeMenuItem::ReplacePage, [this] { MIRemplacerPageClick(); });
+    m_Top.ImgLuminosite->installEventFilter(this);
+    m_Top.ImgContraste->installEventFilter(this);
+    if (m_Documents.ImageEnViewPage) {
+        connect(m_Documents.ImageEnViewPage, &TQynImageView::MousePressed, this,
+                [this](Qt::MouseButton i_Button) { SetPageViewFit(i_Button == Qt::LeftButton); });
+    }
+    // The Cancel button of a running scan, on the processing panel.
+    if (m_Progress.cyProgPanTraitement) {
+        m_BtCancel = new QPushButton(qynTr("Annuler"), m_Progress.cyProgPanTraitement);
+        m_BtCancel->setObjectName(QStringLiteral("BtAnnulerNumerisation"));
+        m_BtCancel->hide();
+        connect(m_BtCancel, &QPushButton::clicked, this, [this] {
+            if (m_Services.Engine)
+                m_Services.Engine->CancelAcquisition();
+        });
+    }
+}
+
+TAcquireScanController::~TAcquireScanController() = default;
+
+TSConfigNumerisation &TAcquireScanController::Config() const
+{
+    return m_Services.Config ? *m_Services.Config : gConfigNumerisation;
+}
+
+const THALIOParamsVals &TAcquireScanController::GetScanPresetOfTray(int) const
+{
+    return m_oScanParam_BlackAndWhite;
+}
+
+bool TAcquireScanController::SetupScanner()
+{
+    TScanEngine *engine = m_Services.Engine;
+    const bool found = m_Services.SelectScanner
+                           ? m_Services.SelectScanner()
+                           : engine && engine->SetScannerSourceByName(Config().StrScannerDefaut);
+    m_State.m_bScannerFound = found;
+    if (!found) {
+        for (QWidget *w : std::initializer_list<QWidget *>{m_Top.BtNumeriser, m_Top.TrackBBright,
+                                                           m_Top.TrackBContrast,
+                                                           m_Top.ImgLuminosite, m_Top.ImgContraste})
+            w->hide();
+        return false;
+    }
+    QString error;
+    const std::optional<scanner::Capabilities> caps =
+        engine ? engine->GetCapabilities(&error) : std::nullopt;
+    if (!caps)
+        QynTrace(QStringLiteral("Scanner capabilities unavailable: %1").arg(error));
+    m_Brightness = TScanPlanner::TrackBar(caps ? caps->brightness : std::nullopt);
+    m_Contrast = TScanPlanner::TrackBar(caps ? caps->contrast : std::nullopt);
+    ApplyTrackBar(m_Brightness, m_Top.TrackBBright, m_Top.ImgLuminosite);
+    ApplyTrackBar(m_Contrast, m_Top.TrackBContrast, m_Top.ImgContraste);
+    ShowScanControls(m_Services.Areas && m_Services.Areas->CanScan());
+    m_State.ScannerChanged = true;
+    return true;
+}
+
+void TAcquireScanController::ShowScanControls(bool i_bCanScan)
+{
+    m_Top.BtNumeriser->setVisible(i_bCanScan && m_State.m_bScannerFound);
+    m_Top.PanAdjustScan->setVisible(i_bCanScan && m_State.m_bScannerFound &&
+                                    (m_Brightness.bVisible || m_Contrast.bVisible));
+}
+
+void TAcquireScanController::ApplyTrackBar(const TScanTrackBar &i_Bar, QWidget *i_Slider,
+                                           QWidget *i_Icon)
+{
+    auto *slider = static_cast<QSlider *>(i_Slider);
+    slider->setValue(0);
+    if (i_Bar.bVisible) {
+        slider->setRange(i_Bar.iMin, i_Bar.iMax);
+        slider->setTickInterval(i_Bar.iTick);
+        slider->setSingleStep(i_Bar.iTick);
+        slider->setValue(0);
+    }
+    slider->setVisible(i_Bar.bVisible);
+    i_Icon->setVisible(i_Bar.bVisible);
+}
+
+void TAcquireScanController::ImgLuminositeDblClick()
+{
+    m_Top.TrackBBright->setValue(0);
+}
+
+void TAcquireScanController::ImgContrasteDblClick()
+{
+    m_Top.TrackBContrast->setValue(0);
+}
+
+bool TAcquireScanController::eventFilter(QObject *i_Watched, QEvent *i_Event)
+{
+    if (i_Event->type() == QEvent::MouseButtonDblClick) {
+        if (i_Watched == m_Top.ImgLuminosite)
+            ImgLuminositeDblClick();
+        else if (i_Watched == m_Top.ImgContraste)
+            ImgContrasteDblClick();
+    }
+    return QObject::eventFilter(i_Watched, i_Event);
+}
+
+void TAcquireScanController::SetPageViewFit(bool i_bLeftButton)
+{
+    TQynImageView *view = m_Documents.ImageEnViewPage;
+    if (!view)
+        return;
+    view->setUpdatesEnabled(false);
+    if (i_bLeftButton) {
+        view->SetAutoFit(false);
+    } else {
+        view->SetZoom(100);
+        view->SetAutoFit(true);
+    }
+    view->setUpdatesEnabled(true);
+}
+
+bool TAcquireScanController::EnsureScanner()
+{
+    if (m_Services.Engine && m_Services.Engine->IsScanFound())
+        return true;
+    if (m_Services.Notifier)
+        m_Services.Notifier->Warning(qynTr("Avertissement"),
+                                     qynTr("Merci de vérifier qu'un scanner est correctement "
+                                           "sélectionné et cliquez sur OK pour continuer."));
+    if (!m_Services.ShowScanConfiguration ||
+        m_Services.ShowScanConfiguration(m_Services.Window) != 1)
+        return false;
+    return SetupScanner();
+}
+
+TScanTray TAcquireScanController::CurrentScanTray() const
+{
+    const TCompanySession &session = m_Model.Session;
+    TScanTray tray;
+    tray.Folder = session.CurrentFolder();
+    tray.bGEDTray = session.IsCurrentGed();
+    tray.DSM = session.Repository();
+    if (m_Services.FillUserDefaults)
+        m_Services.FillUserDefaults(tray);
+    return tray;
+}
+
+TScanOutcome TAcquireScanController::Acquire(const TScanPlan &i_Plan, TScanSession &io_Session)
+{
+    TScanEngine *engine = m_Services.Engine;
+    if (!engine)
+        return io_Session.Finish({scanner::ScanStatus::DeviceNotFound});
+    scanner::ScanRequest request =
+        engine->BuildRequest(Config(), GetScanPreset(), i_Plan.iPages, i_Plan.bDuplex);
+    request.brightness = TScanPlanner::TrackBarValue(m_Brightness, m_Top.TrackBBright->value());
+    request.contrast = TScanPlanner::TrackBarValue(m_Contrast, m_Top.TrackBContrast->value());
+    if (m_Services.AdjustRequest)
+        m_Services.AdjustRequest(request);
+    if (m_State.ScannerChanged) {
+        m_State.ScannerChanged = false;
+        engine->SetScannerSourceByName(Config().StrScannerDefaut);
+        request.device = engine->SelectedDevice();
+    }
+    if (engine->IsBusy()) {
+        TqynDialog::Warning(qynTr("Le scanner est occupé."));
+        return {scanner::ScanStatus::Busy};
+    }
+
+    m_State.m_eModeDigitalisationActuel = i_Plan.Settings.Mode;
+    m_State.m_iNbPagesVouluesParDocument = i_Plan.Settings.iPagesPerDocument;
+    m_State.m_bRectoVersoActuel = i_Plan.bDuplex;
+    m_State.m_iNbPagesNumeriseesDocumentActuel = 0;
+
+    // Busy until the acquisition ends: no tray clicks, drops or sends; Cancel offered.
+    m_bAcquiring = true;
+    m_Session = &io_Session;
+    const bool couldClick = m_Services.Areas && m_Services.Areas->CanClick();
+    if (m_Services.Areas)
+        m_Services.Areas->SetCanClick(false);
+    TQynCyProgressionPanel *panel = m_Progress.cyProgPanTraitement;
+    const QString caption = panel ? panel->Caption() : QString();
+    if (panel)
+        panel->SetCaption(qynTr("Numérisation en cours..."));
+    if (m_Services.Busy)
+        m_Services.Busy->OpenPanel(panel);
+    if (m_BtCancel) {
+        m_BtCancel->move(panel->width() - m_BtCancel->sizeHint().width() - 8,
+                         panel->height() - m_BtCancel->sizeHint().height() - 8);
+        m_BtCancel->show();
+        m_BtCancel->raise();
+    }
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restore = qScopeGuard([&] {
+        QApplication::restoreOverrideCursor();
+        if (m_BtCancel)
+            m_BtCancel->hide();
+        if (m_Services.Busy)
+            m_Services.Busy->ClosePanel(panel);
+        if (panel)
+            panel->SetCaption(caption);
+        if (m_Services.Areas)
+            m_Services.Areas->SetCanClick(couldClick);
+        m_Session = nullptr;
+        m_bAcquiring = false;
+    });
+
+    QEventLoop loop;
+    scanner::ScanResult result;
+    const QMetaObject::Connection pages = connect(
+        engine, &TScanEngine::PageAcquired, this, [this, &io_Session](const QImage &i_Page, int) {
+            io_Session.OnPage(i_Page);
+            m_State.m_iNbPagesNumeriseesDocumentActuel =
+                io_Session.PagesScannedForCurrentDocument();
+        });
+    const QMetaObject::Connection end =
+        connect(engine, &TScanEngine::AcquisitionFinished, this,
+                [&loop, &result](const scanner::ScanResult &i_Result) {
+                    result = i_Result;
+                    loop.quit();
+                });
+    if (engine->Acquire(request))
+        loop.exec();
+    else
+        result.status = scanner::ScanStatus::Failed;
+    disconnect(pages);
+    disconnect(end);
+    return io_Session.Finish(result);
+}
+
+void TAcquireScanController::SBToutNumeriserClick()
+{
+    const auto done = qScopeGuard([this] { emit ScanFinished(); });
+    TCompanySession &session = m_Model.Session;
+    TTrayDocuments &docs = m_Model.Documents;
+    if (m_bAcquiring || !session.IsOpen() || !session.Current())
+        return;
+    docs.CommitCurrent();
+    if (!EnsureScanner())
+        return;
+    // The open document is left; a scan aimed at the trash goes to the unfiled tray.
+    docs.Forget();
+    if (session.Current()->Kind == TrayKind::Trash)
+        session.SetCurrentTray(session.IndexOf(TrayKind::Unclassified));
+    m_iScanTray = session.CurrentTray();
+
+    const TScanPlan plan = TScanPlanner::ScanAll(Config(), GetScanPreset());
+    TScanSession scan(CurrentScanTray(), plan.Settings, this);
+    const TScanOutcome outcome = Acquire(plan, scan);
+    m_iScanTray = -1;
+    Report(outcome);
+    // The last new document opens, as the user would look at it next.
+    if (!outcome.Documents.isEmpty())
+        docs.Open(docs.IndexOfFile(outcome.Documents.last()));
+}
+
+void TAcquireScanController::AddPages(bool i_bAllPages, bool i_bDuplex)
+{
+    const auto done = qScopeGuard([this] { emit ScanFinished(); });
+    TTrayDocuments &docs = m_Model.Documents;
+    const int index = docs.Current();
+    if (m_bAcquiring || index < 0 || !docs.Pages().IsBound())
+        return;
+    // Unsaved edits are written first: the scan rewrites the document from its file.
+    if (!docs.CommitCurrent() || !EnsureScanner())
+        return;
+    const QString file = docs.FileName(index);
+    docs.Forget();
+    const TScanPlan plan =
+        TScanPlanner::AddPages(Config(), GetScanPreset(), i_bAllPages, i_bDuplex);
+    TScanSession scan(CurrentScanTray(), plan.Settings, this, TeScanPurpose::Append, file);
+    const TScanOutcome outcome = Acquire(plan, scan);
+    Report(outcome);
+    const int reopened = docs.IndexOfFile(file);
+    if (reopened < 0)
+        return;
+    if (!outcome.Documents.isEmpty())
+        docs.SetPageCount(reopened, docs.At(reopened).PageCount + outcome.iPagesKept);
+    docs.Open(reopened);
+}
+
+void TAcquireScanController::MIRemplacerPageClick()
+{
+    const auto done = qScopeGuard([this] { emit ScanFinished(); });
+    TTrayDocuments &docs = m_Model.Documents;
+    const int index = docs.Current();
+    const QList<SelectedNode> selection = m_Commands.Selection();
+    if (m_bAcquiring || index < 0 || selection.isEmpty() || !selection.first().IsPage() ||
+        selection.first().Document != index)
+        return;
+    const int page = selection.first().Page;
+    if (!docs.CommitCurrent() || !EnsureScanner())
+        return;
+    const QString file = docs.FileName(index);
+    docs.Forget();
+    const TScanPlan plan = TScanPlanner::ReplacePage(Config(), GetScanPreset());
+    TScanSession scan(CurrentScanTray(), plan.Settings, this, TeScanPurpose::Replace, file, page);
+    const TScanOutcome outcome = Acquire(plan, scan);
+    Report(outcome);
+    const int reopened = docs.IndexOfFile(file);
+    if (reopened < 0)
+        return;
+    if (!outcome.Documents.isEmpty()) {
+        emit docs.PagesChanged(reopened);
+        if (page == 0)
+            emit docs.ThumbnailStale(reopened);
+    }
+    docs.Open(reopened);
+}
+
+void TAcquireScanController::Report(const TScanOutcome &i_Outcome)
+{
+    m_LastOutcome = i_Outcome;
+    const QString message = i_Outcome.Message();
+    // A busy scanner was told already; a cancel the user asked for needs no box when nothing
+    // was lost.
+    if (message.isEmpty() || i_Outcome.Status == scanner::ScanStatus::Busy)
+        return;
+    if (i_Outcome.Status == scanner::ScanStatus::Cancelled)
+        TqynDialog::Warning(message);
+    else
+        TqynDialog::Error(message);
+}
+
+void TAcquireScanController::DocumentStarted(const QString &, const QImage &) {}
+
+void TAcquireScanController::PageAdded(const QString &, int, const QImage &) {}
+
+void TAcquireScanController::DocumentSaved(const QString &i_StrFile, bool i_bOk)
+{
+    // New documents join the tray as soon as they are on disk.
+    if (!i_bOk || m_iScanTray < 0 || m_Model.Documents.IndexOfFile(i_StrFile) >= 0)
+        return;
+    if (m_Model.Documents.AddFile(i_StrFile) >= 0)
+        m_Model.Session.AddToCount(m_iScanTray, 1);
+}
+
+void TAcquireScanController::ShowError(const QString &i_Text)
+{
+    TqynDialog::Error(i_Text);
+}

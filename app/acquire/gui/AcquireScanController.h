@@ -1,0 +1,126 @@
+#pragma once
+
+// Scanning into the trays of the main window: the "Scanner" button, the add-page and
+// replace-page items of the tree's menu, the scanner set-up with its brightness and contrast
+// track bars, and the page view's fit on a mouse press. Pages arrive from the scanner engine
+// one by one; a scan session (TScanSession) turns them into documents on disk, and this
+// controller tells the model (new documents, changed page counts, tray counters). While a scan
+// runs the window is busy (no tray clicks, drops or sends) and a Cancel button stops it; what
+// arrived before a cancel or a failure is kept and the user is told.
+
+#include "app/acquire/ScanPlan.h"
+#include "app/acquire/ScanSession.h"
+#include "scanning/HALIOParamsVals.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QWidget;
+class IAcquireAreas;
+class IAcquireBusy;
+class TQynNotifier;
+class TScanEngine;
+class TTreeCommands;
+struct TAcquireModel;
+struct TAcquireScanState;
+struct TDocumentAreaUi;
+struct TProgressUi;
+struct TSConfigNumerisation;
+struct TTopBarUi;
+
+struct TScanServices
+{
+    TScanEngine *Engine = nullptr;          // nullptr: no scanner at all
+    TSConfigNumerisation *Config = nullptr; // the program's scan settings
+    IAcquireBusy *Busy = nullptr;
+    IAcquireAreas *Areas = nullptr;
+    TQynNotifier *Notifier = nullptr;
+    QWidget *Window = nullptr;
+    // Shows the scan configuration window modally; answers its modal result (1 for OK).
+    std::function<int(QWidget *)> ShowScanConfiguration;
+    // Default values of new document-management metadata (the connected user).
+    std::function<void(TScanTray &)> FillUserDefaults;
+    // Replaces the engine's selection of the configured scanner (window pictures).
+    std::function<bool()> SelectScanner;
+    // Last changes to a request before it goes to the scanner (tests: a small resolution).
+    std::function<void(scanner::ScanRequest &)> AdjustRequest;
+};
+
+class TAcquireScanController : public QObject, private IScanSessionObserver
+{
+    Q_OBJECT
+public:
+    TAcquireScanController(TTopBarUi &i_Top, TDocumentAreaUi &i_Documents,
+                           const TProgressUi &i_Progress, TAcquireModel &i_Model,
+                           TTreeCommands &i_Commands, TAcquireScanState &io_State,
+                           TScanServices i_Services, QObject *i_Parent = nullptr);
+    ~TAcquireScanController() override;
+
+    // Selects the configured scanner and sets the scan controls; answers whether it was found.
+    bool SetupScanner();
+    // The scan controls when scanning is allowed (a company chosen) or not: the button with a
+    // scanner found, the brightness and contrast panel with a bar to show.
+    void ShowScanControls(bool i_bCanScan);
+    // "Scanner": scans every sheet into new documents of the current tray.
+    void SBToutNumeriserClick();
+    // "Ajouter une page" / "Ajouter toutes les pages", recto verso or not.
+    void AddPages(bool i_bAllPages, bool i_bDuplex);
+    // "Remplacer la page": the selected page of the open document.
+    void MIRemplacerPageClick();
+    // The page view's fit: off for the left button, on at 100 % for the others.
+    void SetPageViewFit(bool i_bLeftButton);
+    void ImgLuminositeDblClick();
+    void ImgContrasteDblClick();
+
+    // The black-and-white preset, for every tray.
+    const THALIOParamsVals &GetScanPreset() const { return m_oScanParam_BlackAndWhite; }
+    const THALIOParamsVals &GetScanPresetOfTray(int i_iTray) const;
+
+    bool IsAcquiring() const { return m_bAcquiring; }
+    const TScanOutcome &LastOutcome() const { return m_LastOutcome; }
+    const TScanTrackBar &BrightnessBar() const { return m_Brightness; }
+    const TScanTrackBar &ContrastBar() const { return m_Contrast; }
+
+signals:
+    // A scan command ended (also after a refusal before any page); for tests and the window.
+    void ScanFinished();
+
+protected:
+    bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
+
+private:
+    // IScanSessionObserver
+    void DocumentStarted(const QString &i_StrFile, const QImage &i_FirstPage) override;
+    void PageAdded(const QString &i_StrFile, int i_Index, const QImage &i_Page) override;
+    void DocumentSaved(const QString &i_StrFile, bool i_bOk) override;
+    void ShowError(const QString &i_Text) override;
+
+    TSConfigNumerisation &Config() const;
+    // Checks the scanner (offering the configuration window when none is found); false to
+    // stop the command.
+    bool EnsureScanner();
+    // Runs one acquisition into the session, busy with Cancel; the session's outcome.
+    TScanOutcome Acquire(const TScanPlan &i_Plan, TScanSession &io_Session);
+    void ApplyTrackBar(const TScanTrackBar &i_Bar, QWidget *i_Slider, QWidget *i_Icon);
+    TScanTray CurrentScanTray() const;
+    void Report(const TScanOutcome &i_Outcome);
+
+    TTopBarUi &m_Top;
+    TDocumentAreaUi &m_Documents;
+    const TProgressUi &m_Progress;
+    TAcquireModel &m_Model;
+    TTreeCommands &m_Commands;
+    TAcquireScanState &m_State;
+    TScanServices m_Services;
+    THALIOParamsVals m_oScanParam_BlackAndWhite{true};
+    TScanTrackBar m_Brightness;
+    TScanTrackBar m_Contrast;
+    QPointer<QPushButton> m_BtCancel;
+    TScanSession *m_Session = nullptr; // the running one
+    int m_iScanTray = -1;              // tray of the documents being scanned
+    bool m_bAcquiring = false;
+    TScanOutcome m_LastOutcome;
+};
