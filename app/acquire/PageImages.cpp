@@ -19,30 +19,45 @@ bool IsTiff(const QString &i_Path)
     return ext == QLatin1String("tif") || ext == QLatin1String("tiff");
 }
 
-// Averages i_Factor x i_Factor blocks of an 8-bit grey image: a cheap first reduction before
-// the smooth scaling of a page many times larger than its thumbnail.
-QImage BoxReduce(const QImage &i_Grey, int i_Factor)
+// Averages i_Factor x i_Factor blocks of an image into 8-bit grey: a cheap first reduction
+// before the smooth scaling of a page many times larger than its thumbnail. A 1-bit page is
+// read bit by bit, never widened to bytes first.
+QImage BoxReduce(const QImage &i_Image, int i_Factor)
 {
-    const int w = i_Grey.width() / i_Factor;
-    const int h = i_Grey.height() / i_Factor;
+    const int w = i_Image.width() / i_Factor;
+    const int h = i_Image.height() / i_Factor;
     QImage out(w, h, QImage::Format_Grayscale8);
     std::vector<int> sums(static_cast<size_t>(w));
+    std::vector<int> columnOf(static_cast<size_t>(w * i_Factor));
+    for (int x = 0; x < w * i_Factor; ++x)
+        columnOf[static_cast<size_t>(x)] = x / i_Factor;
     const int area = i_Factor * i_Factor;
+    const bool mono = i_Image.format() == QImage::Format_Mono;
+    int grey0 = 0;
+    int grey1 = 255;
+    if (mono && i_Image.colorCount() >= 2) {
+        grey0 = qGray(i_Image.color(0));
+        grey1 = qGray(i_Image.color(1));
+    }
     for (int y = 0; y < h; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
         for (int dy = 0; dy < i_Factor; ++dy) {
-            const uchar *in = i_Grey.constScanLine(y * i_Factor + dy);
-            for (int x = 0; x < w; ++x) {
-                const uchar *p = in + x * i_Factor;
-                int s = 0;
-                for (int dx = 0; dx < i_Factor; ++dx)
-                    s += p[dx];
-                sums[static_cast<size_t>(x)] += s;
+            const uchar *in = i_Image.constScanLine(y * i_Factor + dy);
+            if (mono) {
+                // Counts the set bits (colour 1) of each block.
+                for (int x = 0; x < w * i_Factor; ++x)
+                    sums[static_cast<size_t>(columnOf[static_cast<size_t>(x)])] +=
+                        (in[x >> 3] >> (7 - (x & 7))) & 1;
+            } else {
+                for (int x = 0; x < w * i_Factor; ++x)
+                    sums[static_cast<size_t>(columnOf[static_cast<size_t>(x)])] += in[x];
             }
         }
         uchar *o = out.scanLine(y);
-        for (int x = 0; x < w; ++x)
-            o[x] = static_cast<uchar>(sums[static_cast<size_t>(x)] / area);
+        for (int x = 0; x < w; ++x) {
+            const int s = sums[static_cast<size_t>(x)];
+            o[x] = static_cast<uchar>(mono ? (s * grey1 + (area - s) * grey0) / area : s / area);
+        }
     }
     return out;
 }
@@ -175,16 +190,17 @@ QImage TPageImages::MakeThumbnail(const QImage &i_Image, const QSize &i_Box)
 {
     if (i_Image.isNull() || i_Box.isEmpty())
         return {};
-    const bool grey = imaging::isMonochrome(i_Image) || i_Image.isGrayscale();
-    QImage work = grey ? i_Image.convertToFormat(QImage::Format_Grayscale8)
-                       : i_Image.convertToFormat(QImage::Format_RGB888);
+    const bool mono = i_Image.format() == QImage::Format_Mono;
+    const bool grey = mono || imaging::isMonochrome(i_Image) || i_Image.isGrayscale();
     const QSize target = i_Image.size().scaled(i_Box, Qt::KeepAspectRatio);
-    if (grey) {
-        const int factor =
-            qMin(work.width() / qMax(1, target.width()), work.height() / qMax(1, target.height())) /
-            2;
-        if (factor >= 2)
-            work = BoxReduce(work, factor);
+    const int factor = qMin(i_Image.width() / qMax(1, target.width()),
+                            i_Image.height() / qMax(1, target.height()));
+    QImage work;
+    if (grey && factor >= 2) {
+        work =
+            BoxReduce(mono ? i_Image : i_Image.convertToFormat(QImage::Format_Grayscale8), factor);
+    } else {
+        work = i_Image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     }
     QImage out = work.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return grey ? out.convertToFormat(QImage::Format_Grayscale8) : out;
