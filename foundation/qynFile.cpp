@@ -195,22 +195,39 @@ bool TqynFile::RemoveDirWithContent(const QString &i_StrDir)
     return QDir().rmdir(i_StrDir) && ok;
 }
 
+namespace {
+
+// RecurseDeleteDirectoryContent's walk; true when it deleted something below i_StrDir.
+bool PruneBelow(const QString &i_StrDir, const QDateTime &i_DtOlderThan, bool i_DeleteDirIfEmpty)
+{
+    bool deleted = false;
+    for (const QString &name : EntryNames(i_StrDir, QDir::AllEntries)) {
+        const QString path = i_StrDir + u'/' + name;
+        if (!IsSymLink(path) && QFileInfo(path).isDir()) {
+            const bool emptied = PruneBelow(path, i_DtOlderThan, i_DeleteDirIfEmpty);
+            // An empty folder goes when the pruning emptied it or it is older than the limit;
+            // a folder made meanwhile (a company opened while this runs) stays.
+            const auto made = OwnModificationTime(path);
+            if (i_DeleteDirIfEmpty && TqynFile::IsDirectoryEmpty(path) &&
+                (emptied || (made && *made < i_DtOlderThan)) && QDir().rmdir(path))
+                deleted = true;
+            deleted = deleted || emptied;
+            continue;
+        }
+        const auto modified = OwnModificationTime(path);
+        if (modified && *modified < i_DtOlderThan && QFile::remove(path))
+            deleted = true; // a failed deletion is tried again at the next pruning
+    }
+    return deleted;
+}
+
+} // namespace
+
 void TqynFile::RecurseDeleteDirectoryContent(const QString &i_StrDir,
                                              const QDateTime &i_DtOlderThan,
                                              bool i_DeleteDirIfEmpty)
 {
-    for (const QString &name : EntryNames(i_StrDir, QDir::AllEntries)) {
-        const QString path = i_StrDir + u'/' + name;
-        if (!IsSymLink(path) && QFileInfo(path).isDir()) {
-            RecurseDeleteDirectoryContent(path, i_DtOlderThan, i_DeleteDirIfEmpty);
-            if (i_DeleteDirIfEmpty && IsDirectoryEmpty(path))
-                QDir().rmdir(path);
-            continue;
-        }
-        const auto modified = OwnModificationTime(path);
-        if (modified && *modified < i_DtOlderThan)
-            QFile::remove(path); // a failed deletion is tried again at the next pruning
-    }
+    PruneBelow(i_StrDir, i_DtOlderThan, i_DeleteDirIfEmpty);
 }
 
 bool TqynFile::IsDirectoryEmpty(const QString &i_StrDir)

@@ -34,7 +34,8 @@ public:
     // Deletes the folder and everything below it; false when missing or a deletion failed.
     static bool RemoveDirWithContent(const QString &i_StrDir);
     // Deletes every file below the folder last modified before i_DtOlderThan; with
-    // i_DeleteDirIfEmpty also the sub-folders this leaves empty. The folder itself stays.
+    // i_DeleteDirIfEmpty also the sub-folders this leaves empty and empty ones last modified
+    // before the limit (one made meanwhile stays). The folder itself stays.
     static void RecurseDeleteDirectoryContent(const QString &i_StrDir,
                                               const QDateTime &i_DtOlderThan,
                                               bool i_DeleteDirIfEmpty);

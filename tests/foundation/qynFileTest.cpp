@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -126,15 +127,19 @@ TEST_F(FileTest, RecurseDeleteDirectoryContent)
     Touch(Path("arch/top-old.pdf"));
     Touch(Path("outside/target.pdf"));
     QDir().mkpath(Path("arch/empty"));
+    QDir().mkpath(Path("arch/made-meanwhile")); // e.g. a company opened during the pruning
     ASSERT_TRUE(QFile::link(Path("outside"), Path("arch/link-dir")));
     for (const char *f : {"arch/2026-01-01/old1.pdf", "arch/2026-01-01/old2.pdf",
                           "arch/2026-02-01/old.pdf", "arch/top-old.pdf", "outside/target.pdf"})
         SetModified(Path(QString::fromUtf8(f)), old);
     SetModified(Path("arch/2026-02-01/new.pdf"), recent);
+    const utimbuf oldTimes{old.toSecsSinceEpoch(), old.toSecsSinceEpoch()};
+    ASSERT_EQ(utime(QFile::encodeName(Path("arch/empty")).constData(), &oldTimes), 0);
 
     TqynFile::RecurseDeleteDirectoryContent(Path("arch"), limit, true);
     EXPECT_FALSE(QFileInfo::exists(Path("arch/2026-01-01")));
     EXPECT_FALSE(QFileInfo::exists(Path("arch/empty")));
+    EXPECT_TRUE(QFileInfo(Path("arch/made-meanwhile")).isDir());
     EXPECT_FALSE(QFileInfo::exists(Path("arch/2026-02-01/old.pdf")));
     EXPECT_TRUE(QFileInfo::exists(Path("arch/2026-02-01/new.pdf")));
     EXPECT_FALSE(QFileInfo::exists(Path("arch/top-old.pdf")));

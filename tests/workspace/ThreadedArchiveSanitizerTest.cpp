@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utime.h>
 
 using wstest::WriteBytes;
 
@@ -46,6 +47,19 @@ TEST(ThreadedArchiveSanitizer, PrunesOlderFilesAndEmptiedFolders)
     EXPECT_TRUE(QFileInfo::exists(archive + "/7/42/101/2026-01-02/11h00min00s_equal.pdf"));
     EXPECT_TRUE(QFileInfo::exists(archive + "/7/42/101/2026-01-02/11h00min00s_new.pdf"));
     EXPECT_FALSE(QFileInfo::exists(archive + "/top_old.pdf"));
+
+    // An empty folder made after the limit (a company opened while the pruning runs) stays;
+    // an empty one older than the limit goes.
+    QDir().mkpath(archive + "/8/51/fresh");
+    QDir().mkpath(archive + "/8/52/stale");
+    const utimbuf old{limit.addDays(-1).toSecsSinceEpoch(), limit.addDays(-1).toSecsSinceEpoch()};
+    ASSERT_EQ(utime(QFile::encodeName(archive + "/8/52/stale").constData(), &old), 0);
+    {
+        TThreadedArchiveSanitizer again(archive, limit);
+        again.WaitFor();
+    }
+    EXPECT_TRUE(QFileInfo(archive + "/8/51/fresh").isDir());
+    EXPECT_FALSE(QFileInfo::exists(archive + "/8/52/stale"));
 
     // Depth 0: everything written before the start goes, the root stays.
     TThreadedArchiveSanitizer all(
