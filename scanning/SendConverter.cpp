@@ -251,7 +251,11 @@ bool TSendConverter::MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFi
     }
     // The two small PostScript files of this conversion, in a folder only this user can read.
     // Named so that a later run can recognise and remove it after a crash.
-    QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("folianta-gs-XXXXXX")));
+    // The process id in the name keeps another run's start-up cleaning away from it.
+    QTemporaryDir work(
+        QDir(QDir::tempPath())
+            .filePath(
+                QStringLiteral("folianta-gs-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
     if (!work.isValid()) {
         QynTrace(QStringLiteral("PDF/A: no temporary folder: %1").arg(work.errorString()));
         return false;

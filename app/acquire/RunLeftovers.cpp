@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +22,20 @@ const QStringList kCompanyPatterns = {
 const QStringList kSystemTempPatterns = {QStringLiteral("folianta-gs-*"),
                                          QStringLiteral("pdf-pages-*")};
 
+// A work folder named "<prefix>-<pid>-<random>" belongs to a process still running (another
+// copy of the program, a test running beside another): never removed.
+bool IsOfLiveProcess(const QString &i_StrName)
+{
+    const QStringList parts = i_StrName.split(u'-');
+    for (const QString &part : parts) {
+        bool bNumber = false;
+        const qint64 pid = part.toLongLong(&bNumber);
+        if (bNumber && pid > 0 && pid <= std::numeric_limits<pid_t>::max())
+            return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    }
+    return false;
+}
+
 // Removes the entries of one folder that match, are the user's own and were last changed
 // before the run started. Links are removed as links, never followed.
 int CleanFolder(const QString &i_StrFolder, const QStringList &i_Patterns,
@@ -30,7 +47,8 @@ int CleanFolder(const QString &i_StrFolder, const QStringList &i_Patterns,
             .entryInfoList(i_Patterns,
                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
-        if (entry.lastModified().toUTC() >= i_dtRunStart || entry.ownerId() != ::getuid())
+        if (entry.lastModified().toUTC() >= i_dtRunStart || entry.ownerId() != ::getuid() ||
+            IsOfLiveProcess(entry.fileName()))
             continue;
         const bool bOk = entry.isDir() && !entry.isSymLink()
                              ? QDir(entry.filePath()).removeRecursively()

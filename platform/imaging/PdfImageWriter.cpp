@@ -1,5 +1,6 @@
 #include "platform/imaging/PdfImageWriter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -79,7 +80,9 @@ PdfImageWriter::TStreamData PdfImageWriter::spool(const QByteArray &i_Data)
 {
     if (!m_Spool) {
         m_Spool = std::make_shared<QTemporaryFile>(
-            QDir(QDir::tempPath()).filePath(QStringLiteral("pdf-pages-XXXXXX")));
+            QDir(QDir::tempPath())
+                .filePath(
+                    QStringLiteral("pdf-pages-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
         if (!m_Spool->open()) {
             m_SpoolError = m_Spool->errorString();
         }

@@ -3,6 +3,7 @@
 
 #include "app/acquire/RunLeftovers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +63,7 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
         {day + "/.archiving-5f1c", false, true, true},
         {systemTemp + "/folianta-gs-AbCdEf", true, true, true},
         {systemTemp + "/pdf-pages-AbCdEf", true, true, true},
+        {systemTemp + "/folianta-gs-2147483646-AbCdEf", true, true, true}, // its process gone
         // A conversion of this run, and what is not a leftover.
         {folders->Temp + "/.send-running", true, false, false},
         {tray + "/.import-running", true, false, false},
@@ -69,12 +71,19 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
         {tray + "/.docref-like-but-not-ours", false, true, false},
         {folders->Temp + "/0123-source.pdf", false, true, false},
         {systemTemp + "/other-program-XXXX", true, true, false},
+        // A process still running (another copy, a test beside this one) keeps its folders.
+        {systemTemp +
+             QStringLiteral("/folianta-gs-%1-AbCdEf").arg(QCoreApplication::applicationPid()),
+         true, true, false},
+        {systemTemp +
+             QStringLiteral("/pdf-pages-%1-AbCdEf").arg(QCoreApplication::applicationPid()),
+         true, true, false},
     };
     for (const auto &e : entries)
         ASSERT_NO_FATAL_FAILURE(Make(e.path, e.folder, e.old));
 
     const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
-    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 7);
+    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 8);
     for (const auto &e : entries)
         EXPECT_EQ(QFileInfo::exists(e.path), !e.removed) << e.path.toStdString();
 
