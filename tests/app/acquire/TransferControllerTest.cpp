@@ -4,6 +4,7 @@
 
 #include "../importsend/RoadTestSupport.h"
 
+#include "ThresholdWindowAnswer.h"
 #include "app/acquire/CompanySession.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/acquire/gui/AcquireTransferController.h"
@@ -173,16 +174,7 @@ TEST_F(TransferControllerTest, ThresholdWindowAndUnlock)
     m_iThresholdPage = 1;
     EXPECT_TRUE(m_Controller->IsImageProcessingAvailable());
     bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto *window = qobject_cast<TFImageProcessing *>(QApplication::activeModalWidget());
-        ASSERT_NE(window, nullptr);
-        shown = true;
-        window->TrackbBWThreshold()->setValue(255 - 200);
-        QTest::qWait(5);
-        window->TimScrollThresholdTimer();
-        EXPECT_EQ(window->CurrentThreshold(), 200);
-        window->BtOk()->click();
-    });
+    AnswerThresholdWindow(200, &shown);
     m_Controller->BtImageProcessingClick();
     EXPECT_TRUE(shown);
     const auto doc = TDocumentRef::Load(file, nullptr, false);
