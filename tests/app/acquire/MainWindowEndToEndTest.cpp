@@ -685,155 +685,156 @@ TEST_F(MainWindowEndToEnd, ScanControlsFollowTheDevice)
     m_Frm->Scan().SetPageViewFit(false);
     EXPECT_TRUE(ui.ImageEnViewPage->AutoFit());
     EXPECT_DOUBLE_EQ(ui.ImageEnViewPage->Zoom(), 100.0);
-    // Deleting, moving and re-thresholding in the window, as a user would: Del on a page of a
-    // journal tray document (a one-page document in the trash, the document rewritten), a
-    // read-only PDF/A dragged from the tree onto the document-management tray (default metadata,
-    // read-only kept), a .docx dragged onto a journal tray (refused with the exact balloon), a
-    // PDF-sourced page re-thresholded through the threshold window, and a PDF/A unlocked after the
-    // question; counts against a recount after each step.
-    TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
-    {
-        LogInAndShow("ged@example.test");
-        TAcquireUi &ui = m_Frm->Ui();
-        TAcquireModel &model = m_Frm->Model();
-        const QString docs = Documents("21", "2101");
-        const auto expectCounts = [&] {
-            ASSERT_TRUE(model.Session.Repository()->Save());
-            const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(docs);
-            const auto reloaded =
-                TDocumentSourceManager::Load(m_Dir.path() + "/Temp/21/2101", false, docs);
-            ASSERT_TRUE(reloaded);
-            for (const auto &[guid, src] : reloaded->Dictionary())
-                EXPECT_EQ(src->GetRefCount(), recount.value(guid)) << guid.toStdString();
-        };
+}
 
-        // A grey PDF of three pages, two PDF/A and a .docx, imported as drops would be.
-        const QString drop = m_Dir.path() + "/drop";
-        QDir().mkpath(drop);
-        ASSERT_EQ(
-            QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite",
-                                     "-sPAPERSIZE=a4", "-sOutputFile=" + drop + "/Releve.pdf", "-c",
-                                     "1 1 3 { pop 0.7 setgray 100 300 300 300 rectfill "
-                                     "0 setgray 100 100 100 100 rectfill showpage } for"}),
-            0);
-        RoadFixtures::WritePdf(drop + "/Signe.pdf", 1, {}, true);
-        RoadFixtures::WritePdf(drop + "/Original.pdf", 1, {}, true);
-        RoadFixtures::WriteBytes(drop + "/Contrat.docx", "docx");
-        TFileImporter importer(nullptr, &m_Notices);
-        importer.SetRepository([&model] { return model.Session.Repository(); });
-        TSupportedFileTables tables;
-        importer.AddImportHandlers(tables.Handlers());
-        tables.Build();
-        ASSERT_EQ(importer
-                      .ImportDroppedFiles(
-                          {drop + "/Releve.pdf", drop + "/Signe.pdf", drop + "/Original.pdf"},
-                          docs + "/31", tables.Classic(), false)
-                      .Imported.size(),
-                  3);
-        ASSERT_EQ(
-            importer.ImportDroppedFiles({drop + "/Contrat.docx"}, docs + "/GED", tables.GED(), true)
-                .Imported.size(),
-            1);
-        model.Session.Recount();
-        m_Notices.Clear();
+// Deleting, moving and re-thresholding in the window, as a user would: Del on a page of a
+// journal tray document (a one-page document in the trash, the document rewritten), a
+// read-only PDF/A dragged from the tree onto the document-management tray (default metadata,
+// read-only kept), a .docx dragged onto a journal tray (refused with the exact balloon), a
+// PDF-sourced page re-thresholded through the threshold window, and a PDF/A unlocked after the
+// question; counts against a recount after each step.
+TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
+{
+    LogInAndShow("ged@example.test");
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString docs = Documents("21", "2101");
+    const auto expectCounts = [&] {
+        ASSERT_TRUE(model.Session.Repository()->Save());
+        const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(docs);
+        const auto reloaded =
+            TDocumentSourceManager::Load(m_Dir.path() + "/Temp/21/2101", false, docs);
+        ASSERT_TRUE(reloaded);
+        for (const auto &[guid, src] : reloaded->Dictionary())
+            EXPECT_EQ(src->GetRefCount(), recount.value(guid)) << guid.toStdString();
+    };
 
-        TQynCyFlatGriddedButton *achats = m_Frm->Trays().Bannettes().Item(0)->Bouton;
-        QTest::mouseClick(achats, Qt::LeftButton);
-        QTreeWidget *tree = ui.TreeViewDocs;
-        const auto node = [tree](const QString &i_Name) -> QTreeWidgetItem * {
-            for (int i = 0; i < tree->topLevelItemCount(); ++i)
-                if (tree->topLevelItem(i)->text(0) == i_Name)
-                    return tree->topLevelItem(i);
-            return nullptr;
-        };
-        const auto click = [tree](QTreeWidgetItem *i_Item) {
-            tree->setFocus();
-            tree->scrollToItem(i_Item);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                              tree->visualItemRect(i_Item).center());
-        };
-        ASSERT_NE(node("Releve"), nullptr);
-        ASSERT_EQ(node("Releve")->childCount(), 3);
+    // A grey PDF of three pages, two PDF/A and a .docx, imported as drops would be.
+    const QString drop = m_Dir.path() + "/drop";
+    QDir().mkpath(drop);
+    ASSERT_EQ(
+        QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite",
+                                 "-sPAPERSIZE=a4", "-sOutputFile=" + drop + "/Releve.pdf", "-c",
+                                 "1 1 3 { pop 0.7 setgray 100 300 300 300 rectfill "
+                                 "0 setgray 100 100 100 100 rectfill showpage } for"}),
+        0);
+    RoadFixtures::WritePdf(drop + "/Signe.pdf", 1, {}, true);
+    RoadFixtures::WritePdf(drop + "/Original.pdf", 1, {}, true);
+    RoadFixtures::WriteBytes(drop + "/Contrat.docx", "docx");
+    TFileImporter importer(nullptr, &m_Notices);
+    importer.SetRepository([&model] { return model.Session.Repository(); });
+    TSupportedFileTables tables;
+    importer.AddImportHandlers(tables.Handlers());
+    tables.Build();
+    ASSERT_EQ(
+        importer
+            .ImportDroppedFiles({drop + "/Releve.pdf", drop + "/Signe.pdf", drop + "/Original.pdf"},
+                                docs + "/31", tables.Classic(), false)
+            .Imported.size(),
+        3);
+    ASSERT_EQ(
+        importer.ImportDroppedFiles({drop + "/Contrat.docx"}, docs + "/GED", tables.GED(), true)
+            .Imported.size(),
+        1);
+    model.Session.Recount();
+    m_Notices.Clear();
 
-        // Del on page 2 of Releve: into the trash as a one-page document.
-        const QString releve = docs + "/31/Releve.tif";
-        click(node("Releve")->child(1));
-        QTest::keyClick(tree, Qt::Key_Delete);
-        EXPECT_EQ(RoadFixtures::TiffPageCount(releve), 2);
-        EXPECT_EQ(RoadFixtures::TiffPageCount(docs + "/Trash/Document 0001.tif"), 1);
-        EXPECT_EQ(ui.BtTrash->Counter(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(node("Releve") ? node("Releve")->childCount() : -1, 2, 5000);
-        expectCounts();
+    TQynCyFlatGriddedButton *achats = m_Frm->Trays().Bannettes().Item(0)->Bouton;
+    QTest::mouseClick(achats, Qt::LeftButton);
+    QTreeWidget *tree = ui.TreeViewDocs;
+    const auto node = [tree](const QString &i_Name) -> QTreeWidgetItem * {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(0) == i_Name)
+                return tree->topLevelItem(i);
+        return nullptr;
+    };
+    const auto click = [tree](QTreeWidgetItem *i_Item) {
+        tree->setFocus();
+        tree->scrollToItem(i_Item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(i_Item).center());
+    };
+    ASSERT_NE(node("Releve"), nullptr);
+    ASSERT_EQ(node("Releve")->childCount(), 3);
 
-        // The read-only PDF/A dragged from the tree onto the document-management tray.
-        const auto dragOnto = [&](QWidget *i_Button) {
-            QTimer::singleShot(100, [&, i_Button] {
-                auto *mime = new QMimeData;
-                QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, mime, Qt::LeftButton, {});
-                QApplication::sendEvent(i_Button, &enter);
-                QDropEvent dropped(QPointF(5, 5), Qt::MoveAction, mime, Qt::LeftButton, {});
-                QApplication::sendEvent(i_Button, &dropped);
-                QDrag::cancel();
-                delete mime;
-            });
-            auto *drag = new QDrag(tree);
-            drag->setMimeData(new QMimeData);
-            drag->exec(Qt::MoveAction);
-        };
-        click(node("Signe"));
-        TQynCyFlatGriddedButton *ged = ui.BtBanGED;
-        dragOnto(ged);
-        const QString moved = docs + "/GED/Signe.tif";
-        ASSERT_TRUE(QFileInfo::exists(moved));
-        EXPECT_FALSE(QFileInfo::exists(docs + "/31/Signe.tif"));
-        EXPECT_EQ(node("Signe"), nullptr);
-        TGEDMetadata metadata;
-        ASSERT_TRUE(metadata.Load(moved, true));
-        EXPECT_TRUE(metadata.ReadOnly());
-        EXPECT_EQ(metadata.StrName(), QStringLiteral("Signe"));
-        EXPECT_EQ(ged->Counter(), 2);
-        expectCounts();
+    // Del on page 2 of Releve: into the trash as a one-page document.
+    const QString releve = docs + "/31/Releve.tif";
+    click(node("Releve")->child(1));
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(RoadFixtures::TiffPageCount(releve), 2);
+    EXPECT_EQ(RoadFixtures::TiffPageCount(docs + "/Trash/Document 0001.tif"), 1);
+    EXPECT_EQ(ui.BtTrash->Counter(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(node("Releve") ? node("Releve")->childCount() : -1, 2, 5000);
+    expectCounts();
 
-        // The .docx of the document-management tray dragged onto a journal tray: refused.
-        QTest::mouseClick(ged, Qt::LeftButton);
-        ASSERT_NE(node("Contrat"), nullptr);
-        click(node("Contrat"));
-        dragOnto(achats);
-        EXPECT_TRUE(QFileInfo::exists(docs + "/GED/Contrat.docx"));
-        ASSERT_FALSE(m_Notices.Notices().isEmpty());
-        EXPECT_EQ(m_Notices.Notices().last().Title, QStringLiteral("Déplacement de document(s)"));
-        EXPECT_EQ(m_Notices.Notices().last().Message,
-                  QStringLiteral("Le fichier Contrat.docx ne peut pas être déplacé."));
+    // The read-only PDF/A dragged from the tree onto the document-management tray.
+    const auto dragOnto = [&](QWidget *i_Button) {
+        QTimer::singleShot(100, [&, i_Button] {
+            auto *mime = new QMimeData;
+            QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, mime, Qt::LeftButton, {});
+            QApplication::sendEvent(i_Button, &enter);
+            QDropEvent dropped(QPointF(5, 5), Qt::MoveAction, mime, Qt::LeftButton, {});
+            QApplication::sendEvent(i_Button, &dropped);
+            QDrag::cancel();
+            delete mime;
+        });
+        auto *drag = new QDrag(tree);
+        drag->setMimeData(new QMimeData);
+        drag->exec(Qt::MoveAction);
+    };
+    click(node("Signe"));
+    TQynCyFlatGriddedButton *ged = ui.BtBanGED;
+    dragOnto(ged);
+    const QString moved = docs + "/GED/Signe.tif";
+    ASSERT_TRUE(QFileInfo::exists(moved));
+    EXPECT_FALSE(QFileInfo::exists(docs + "/31/Signe.tif"));
+    EXPECT_EQ(node("Signe"), nullptr);
+    TGEDMetadata metadata;
+    ASSERT_TRUE(metadata.Load(moved, true));
+    EXPECT_TRUE(metadata.ReadOnly());
+    EXPECT_EQ(metadata.StrName(), QStringLiteral("Signe"));
+    EXPECT_EQ(ged->Counter(), 2);
+    expectCounts();
 
-        // Page 1 of Releve (from its PDF) at a new threshold through the threshold window.
-        QTest::mouseClick(achats, Qt::LeftButton);
-        click(node("Releve")->child(0));
-        ASSERT_TRUE(ui.BtImageProcessing->isVisible());
-        bool shown = false;
-        AnswerThresholdWindow(200, &shown);
-        QTest::mouseClick(ui.BtImageProcessing, Qt::LeftButton);
-        EXPECT_TRUE(shown);
-        const auto releveRefs = TDocumentRef::Load(releve, nullptr, false);
-        ASSERT_EQ(releveRefs->GetPageCount(), 2);
-        EXPECT_EQ(releveRefs->GetPageRefList().MyGetItem(0)->GetThreshold(), 200);
-        EXPECT_EQ(releveRefs->GetPageRefList().MyGetItem(1)->GetThreshold(), 170);
-        expectCounts();
+    // The .docx of the document-management tray dragged onto a journal tray: refused.
+    QTest::mouseClick(ged, Qt::LeftButton);
+    ASSERT_NE(node("Contrat"), nullptr);
+    click(node("Contrat"));
+    dragOnto(achats);
+    EXPECT_TRUE(QFileInfo::exists(docs + "/GED/Contrat.docx"));
+    ASSERT_FALSE(m_Notices.Notices().isEmpty());
+    EXPECT_EQ(m_Notices.Notices().last().Title, QStringLiteral("Déplacement de document(s)"));
+    EXPECT_EQ(m_Notices.Notices().last().Message,
+              QStringLiteral("Le fichier Contrat.docx ne peut pas être déplacé."));
 
-        // The PDF/A unlocked: the question, then its metadata file says it is no longer read-only.
-        click(node("Original"));
-        ASSERT_TRUE(ui.btUnlockDocument->isVisible());
-        EXPECT_EQ(ui.btUnlockDocument->toolTip(),
-                  QStringLiteral("Passer le document en modification"));
-        m_Dialogs->QueueAnswer(QynDialogResult::Yes);
-        QTest::mouseClick(ui.btUnlockDocument, Qt::LeftButton);
-        ASSERT_FALSE(m_Dialogs->Requests().isEmpty());
-        EXPECT_TRUE(m_Dialogs->Requests().last().Message.startsWith(
-            QStringLiteral("Si vous dévérouillez ce PDF")));
-        TMyMetadata unlocked;
-        ASSERT_TRUE(unlocked.Load(docs + "/31/Original.tif", true));
-        EXPECT_FALSE(unlocked.ReadOnly());
-        EXPECT_FALSE(model.Documents.IsReadOnly(model.Documents.IndexOfName("Original")));
-        expectCounts();
-    }
+    // Page 1 of Releve (from its PDF) at a new threshold through the threshold window.
+    QTest::mouseClick(achats, Qt::LeftButton);
+    click(node("Releve")->child(0));
+    ASSERT_TRUE(ui.BtImageProcessing->isVisible());
+    bool shown = false;
+    AnswerThresholdWindow(200, &shown);
+    QTest::mouseClick(ui.BtImageProcessing, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    const auto releveRefs = TDocumentRef::Load(releve, nullptr, false);
+    ASSERT_EQ(releveRefs->GetPageCount(), 2);
+    EXPECT_EQ(releveRefs->GetPageRefList().MyGetItem(0)->GetThreshold(), 200);
+    EXPECT_EQ(releveRefs->GetPageRefList().MyGetItem(1)->GetThreshold(), 170);
+    expectCounts();
+
+    // The PDF/A unlocked: the question, then its metadata file says it is no longer read-only.
+    click(node("Original"));
+    ASSERT_TRUE(ui.btUnlockDocument->isVisible());
+    EXPECT_EQ(ui.btUnlockDocument->toolTip(), QStringLiteral("Passer le document en modification"));
+    m_Dialogs->QueueAnswer(QynDialogResult::Yes);
+    QTest::mouseClick(ui.btUnlockDocument, Qt::LeftButton);
+    ASSERT_FALSE(m_Dialogs->Requests().isEmpty());
+    EXPECT_TRUE(m_Dialogs->Requests().last().Message.startsWith(
+        QStringLiteral("Si vous dévérouillez ce PDF")));
+    TMyMetadata unlocked;
+    ASSERT_TRUE(unlocked.Load(docs + "/31/Original.tif", true));
+    EXPECT_FALSE(unlocked.ReadOnly());
+    EXPECT_FALSE(model.Documents.IsReadOnly(model.Documents.IndexOfName("Original")));
+    expectCounts();
+}
 
 } // namespace
