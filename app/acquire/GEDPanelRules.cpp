@@ -98,7 +98,14 @@ TeNameCheck CheckName(const QString &i_StrName)
     for (QChar c : i_StrName)
         if (!IsNameCharAllowed(c) || c.unicode() < 32 || c.unicode() == 127)
             return TeNameCheck::RefusedCharacter;
+    if (i_StrName == QLatin1String(".") || i_StrName == QLatin1String(".."))
+        return TeNameCheck::Invalid;
     return TeNameCheck::Ok;
+}
+
+QString SavedName(const QString &i_StrFieldText)
+{
+    return i_StrFieldText.trimmed();
 }
 
 QString NameCheckMessage(TeNameCheck i_eCheck)
@@ -108,6 +115,8 @@ QString NameCheckMessage(TeNameCheck i_eCheck)
         return qynTr("Le nom du document ne peut pas être vide.");
     case TeNameCheck::RefusedCharacter:
         return qynTr("Le nom du document ne peut contenir aucun des caractères \" * / : < > \\ |.");
+    case TeNameCheck::Invalid:
+        return qynTr("Ce nom de document n'est pas valide.");
     case TeNameCheck::Ok:
         break;
     }

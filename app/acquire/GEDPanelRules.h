@@ -50,11 +50,14 @@ QString FilterName(const QString &i_StrName);
 enum class TeNameCheck
 {
     Ok,
-    Empty,           // nothing but blanks
-    RefusedCharacter // a refused or control character
+    Empty,            // nothing but blanks
+    RefusedCharacter, // a refused or control character
+    Invalid           // "." or ".."
 };
-// The whole name, checked when it is saved.
+// The whole name, checked when it is saved (after SavedName).
 TeNameCheck CheckName(const QString &i_StrName);
+// The name as it is saved: without leading and trailing blanks.
+QString SavedName(const QString &i_StrFieldText);
 // The warning for a refused name (empty for Ok).
 QString NameCheckMessage(TeNameCheck i_eCheck);
 // True when none of the other documents of the tray has exactly that name.

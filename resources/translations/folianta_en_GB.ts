@@ -1263,5 +1263,25 @@
         <source></source>
         <translation>Scanning...</translation>
     </message>
+    <message id="Ce nom de document n'est pas valide.">
+        <source></source>
+        <translation>This document name is not valid.</translation>
+    </message>
+    <message id="Une erreur est survenue durant la fusion des documents.">
+        <source></source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message id="Une erreur est survenue durant le déplacement de la page.">
+        <source></source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message id="La sélection est invalide">
+        <source></source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message id="Veuillez sélectionner au moins 2 documents.">
+        <source></source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -402,7 +402,8 @@ bool TAcquireMetadataController::GEDPanelToMetadata(TGEDMetadata *i_Metadata, bo
 {
     if (!i_Metadata)
         return false;
-    const TGEDPanelValues values = PanelValues();
+    TGEDPanelValues values = PanelValues();
+    values.name = SavedName(values.name);
     TeNameOutcome outcome = TeNameOutcome::Written;
     if (values.name == i_Metadata->StrName() && !i_bForceName) {
         outcome = TeNameOutcome::Unchanged;

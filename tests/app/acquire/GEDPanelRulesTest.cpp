@@ -100,12 +100,17 @@ TEST(GEDPanelRules, NameCharactersAndWholeNameCheck)
         {"a:b", TeNameCheck::RefusedCharacter},
         {"a|b", TeNameCheck::RefusedCharacter},
         {"a\tb", TeNameCheck::RefusedCharacter},
+        {".", TeNameCheck::Invalid},
+        {"..", TeNameCheck::Invalid},
+        {"...", TeNameCheck::Ok},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CheckName(QString::fromUtf8(c.name)), c.check) << c.name;
     EXPECT_TRUE(NameCheckMessage(TeNameCheck::Ok).isEmpty());
     EXPECT_EQ(NameCheckMessage(TeNameCheck::Empty), "Le nom du document ne peut pas être vide.");
     EXPECT_FALSE(NameCheckMessage(TeNameCheck::RefusedCharacter).isEmpty());
+    EXPECT_EQ(NameCheckMessage(TeNameCheck::Invalid), "Ce nom de document n'est pas valide.");
+    EXPECT_EQ(SavedName("  Facture 12 "), "Facture 12");
 
     EXPECT_TRUE(IsDocumentNameFree({}, "a"));
     EXPECT_TRUE(IsDocumentNameFree({"A", "b"}, "a")) << "case-sensitive";

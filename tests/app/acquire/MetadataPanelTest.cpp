@@ -205,6 +205,8 @@ TEST_F(MetadataPanelTest, NameIsFilteredAndCheckedWhenSaved)
         {"taken", {"taken"}, "Ce nom de document est déjà utilisé."},
         {"", {}, "Le nom du document ne peut pas être vide."},
         {"  ", {}, "Le nom du document ne peut pas être vide."},
+        {"..", {}, "Ce nom de document n'est pas valide."},
+        {" taken ", {"taken"}, "Ce nom de document est déjà utilisé."},
     };
     for (const auto &c : refused) {
         m_Notifier.Clear();
