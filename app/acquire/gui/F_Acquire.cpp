@@ -86,6 +86,7 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
 
     FThumbSizeMgr_Classeur = std::make_unique<TThumbSizeManager>(61, 244, 488);
     FThumbSizeMgr_Document = std::make_unique<TThumbSizeManager>(61, 244, 976);
+    m_WindowSwitcher = std::make_unique<TQynWindow>();
     m_Model = std::make_unique<TAcquireModel>();
     m_TreeCommands = std::make_unique<TTreeCommands>();
     m_oNotifier = std::make_unique<TQynTrayNotifier>(m_Ui.zeTrayIcon, true, this);
@@ -323,6 +324,11 @@ void TFrmAcquire::SetCanClick(bool i_bValue)
     m_Ui.PanImage->setEnabled(i_bValue);
     m_Ui.PanJournaux->setEnabled(i_bValue);
     m_Ui.TreeViewDocs->setEnabled(i_bValue);
+}
+
+bool TFrmAcquire::BringToFront()
+{
+    return m_WindowSwitcher->SwitchToThisWindow(this);
 }
 
 bool TFrmAcquire::IsAppClosing() const

@@ -32,6 +32,7 @@ class QTreeWidgetItem;
 class TDMS;
 class TQynNotifier;
 class TQynTrayNotifier;
+class TQynWindow;
 class TWorkspaceManager;
 class TThreadedArchiveSanitizer;
 class TThumbSizeManager;
@@ -130,6 +131,8 @@ public:
     TAcquireTransferController &Transfer() { return *m_Transfer; }
     TAcquireScanController &Scan() { return *m_Scan; }
 
+    // Brings the window to the front (after the scanner's own dialogs).
+    bool BringToFront();
     // Whether the application is closing (long loops stop then).
     bool IsAppClosing() const;
     // Keeps the window alive during a long request.
@@ -178,6 +181,7 @@ private:
     QPointer<QWidget> m_LastRoutedTarget;
 
     std::unique_ptr<TQynTrayNotifier> m_oNotifier;
+    std::unique_ptr<TQynWindow> m_WindowSwitcher;
     std::unique_ptr<TAcquireModel> m_Model;
     std::unique_ptr<TTreeCommands> m_TreeCommands;
     std::unique_ptr<TThumbSizeManager> FThumbSizeMgr_Classeur;

@@ -133,6 +133,18 @@ TEST_F(MainWindowTest, SingleFirmSingleCompanyOpensAtOnce)
     EXPECT_EQ(frm.Model().Session.CompanyData()->BookList().Count(), 2);
 }
 
+// The window switcher brings the window back after the scanner's dialogs hid it.
+TEST_F(MainWindowTest, BringToFrontShowsTheWindowAgain)
+{
+    AddFirm("11", "Cabinet Alpha", 1);
+    m_Server->FirmId = "11";
+    TFrmAcquire &frm = Open();
+    frm.showMinimized();
+    EXPECT_TRUE(frm.BringToFront());
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_FALSE(frm.isMinimized());
+}
+
 // With document-management access the column gets the document-management tray, between the
 // journals and the trash, with its folder and its count of any file type it accepts.
 TEST_F(MainWindowTest, DocumentManagementTrayWithAccess)
