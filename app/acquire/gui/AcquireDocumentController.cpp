@@ -281,6 +281,9 @@ void TAcquireDocumentController::OnPagesChanged(int i_Index)
     SetPageNodes(node, pages);
     if (i_Index != docs.Current())
         return;
+    // A document unlocked or rewritten by another flow: the banner and the commands follow.
+    m_Ui.PanReadOnlyDoc->setVisible(IsReadOnlyDocument(i_Index));
+    UpdateTreeMenu();
     QListWidget *view = m_Ui.ImageEnMViewDoc;
     while (view->count() > pages)
         delete view->takeItem(view->count() - 1);

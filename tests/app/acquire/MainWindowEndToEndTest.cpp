@@ -834,6 +834,8 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
     ASSERT_TRUE(unlocked.Load(docs + "/31/Original.tif", true));
     EXPECT_FALSE(unlocked.ReadOnly());
     EXPECT_FALSE(model.Documents.IsReadOnly(model.Documents.IndexOfName("Original")));
+    EXPECT_FALSE(ui.PanReadOnlyDoc->isVisible());
+    EXPECT_FALSE(ui.btUnlockDocument->isVisible());
     expectCounts();
 }
 
