@@ -3,9 +3,11 @@
 #include "app/acquire/AcquireModel.h"
 #include "app/acquire/CompanyFolderLayout.h"
 #include "app/acquire/gui/AcquireBusyController.h"
+#include "app/acquire/gui/AcquireDocumentController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/F_Acquire.h"
+#include "app/acquire/gui/TreeCommands.h"
 #include "app/shell/DataModuleS.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
@@ -25,10 +27,12 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +135,28 @@ TEST_F(MainWindowTest, SingleFirmSingleCompanyOpensAtOnce)
     EXPECT_FALSE(ui.PanBanGED->isVisibleTo(ui.PanJournaux)); // no document-management access
     EXPECT_EQ(m_Dms->CdsJournaux->RecordCount(), 2);
     EXPECT_EQ(frm.Model().Session.CompanyData()->BookList().Count(), 2);
+}
+
+// A menu disabled after a failed opening is usable again at the next menu update; items whose
+// flow registered no handler stay hidden.
+TEST_F(MainWindowTest, DisabledTreeMenuIsEnabledAgainByTheNextUpdate)
+{
+    AddFirm("11", "Cabinet Alpha", 1);
+    m_Server->FirmId = "11";
+    Touch(Documents("11", "11001") + "/Documents à classer/a.tif");
+    TFrmAcquire &frm = Open();
+    TAcquireUi &ui = frm.Ui();
+    ASSERT_EQ(ui.TreeViewDocs->topLevelItemCount(), 1);
+    ui.TreeViewDocs->setCurrentItem(ui.TreeViewDocs->topLevelItem(0));
+    ASSERT_TRUE(ui.MIDocs_Maximize->isVisible());
+    frm.Documents().DisableTreeMenu();
+    EXPECT_FALSE(ui.MIDocs_Maximize->isEnabled());
+    frm.Documents().UpdateTreeMenu();
+    for (QAction *a : ui.PpmTreeView->actions()) {
+        if (a->isVisible())
+            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    EXPECT_TRUE(ui.MIDocs_Maximize->isEnabled());
 }
 
 // The window switcher brings the window back after the scanner's dialogs hid it.
