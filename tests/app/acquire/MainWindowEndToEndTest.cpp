@@ -53,6 +53,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
@@ -210,6 +211,7 @@ protected:
         s.AdjustScanRequest = [this](scanner::ScanRequest &io_Request) {
             io_Request.dpi = 50; // small pages keep the test fast
             io_Request.backendOptions.append({QStringLiteral("test-picture"), m_TestPicture});
+            io_Request.backendOptions.append(m_ExtraOptions);
             if (!m_ReadReturn.isEmpty())
                 io_Request.backendOptions.append(
                     {QStringLiteral("read-return-value"), m_ReadReturn});
@@ -275,6 +277,7 @@ protected:
     TSConfigNumerisation m_ScanConfig;
     QString m_TestPicture = QStringLiteral("Grid");
     QString m_ReadReturn; // the test device's injected status, when set
+    QList<QPair<QString, QString>> m_ExtraOptions;
     std::unique_ptr<TFrmAcquire> m_Frm;
     int m_Restarts = 0;
 };
@@ -837,6 +840,50 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
     EXPECT_FALSE(ui.PanReadOnlyDoc->isVisible());
     EXPECT_FALSE(ui.btUnlockDocument->isVisible());
     expectCounts();
+}
+
+// Cancel while the feeder runs: the window is busy meanwhile, the pages that arrived are kept
+// in their documents, and the user is told.
+TEST_F(MainWindowEndToEnd, CancelledScanKeepsWhatArrived)
+{
+    LogInAndShow("solo@example.test");
+    TAcquireUi &ui = m_Frm->Ui();
+    auto *cancel = m_Frm->findChild<QPushButton *>(QStringLiteral("BtAnnulerNumerisation"));
+    ASSERT_NE(cancel, nullptr);
+    // Slow reads (small reads, 100 ms each): the feeder is still busy when the first page is
+    // shown and Cancel is pressed.
+    m_ExtraOptions = {{"read-limit", "yes"},
+                      {"read-limit-size", "4096"},
+                      {"read-delay", "yes"},
+                      {"read-delay-duration", "100000"}};
+    bool busyWhileScanning = false;
+    QObject::connect(m_ScanEngine.get(), &TScanEngine::PageAcquired, m_Frm.get(),
+                     [&](const QImage &, int i_Number) {
+                         if (i_Number != 1)
+                             return;
+                         busyWhileScanning =
+                             !ui.PanAll->isEnabled() && cancel->isVisible() && !m_Frm->CanClick();
+                         QTest::mouseClick(cancel, Qt::LeftButton);
+                     });
+    m_Frm->Scan().SBToutNumeriserClick();
+    EXPECT_TRUE(busyWhileScanning);
+    const TScanOutcome &outcome = m_Frm->Scan().LastOutcome();
+    EXPECT_EQ(outcome.Status, scanner::ScanStatus::Cancelled);
+    ASSERT_GE(outcome.iPagesKept, 1);
+    EXPECT_LT(outcome.iPagesKept, 10);
+    const QString tray = Documents("21", "2101") + "/Documents à classer";
+    int pages = 0;
+    for (const QString &name : QDir(tray).entryList({"*.tif"}, QDir::Files))
+        pages += PageInks(tray + "/" + name).size();
+    EXPECT_EQ(pages, outcome.iPagesKept);
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
+              QStringLiteral("La numérisation a été annulée.\nLes pages déjà numérisées ont été "
+                             "enregistrées (%1).")
+                  .arg(outcome.iPagesKept));
+    EXPECT_TRUE(ui.PanAll->isEnabled());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_TRUE(m_Frm->CanClick());
 }
 
 } // namespace
