@@ -1,6 +1,8 @@
-// Times the import and send conversions against plain tool runs; see README.md.
+// Times the import and send conversions against plain tool runs, side by side in one run on the
+// same generated inputs, and measures the PDF/A size overhead and the peak memory; see README.md.
 
 #include "platform/imaging/PdfInspector.h"
+#include "platform/imaging/TiffReader.h"
 #include "scanning/QynGS.h"
 #include "scanning/QynVoodooPdfToTifConverter.h"
 #include "scanning/SendConverter.h"
@@ -12,9 +14,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sched.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,7 +32,22 @@ bool runTool(const QString &i_Program, const QStringList &i_Arguments)
            process.exitCode() == 0;
 }
 
-bool makeTextPdf(const QString &i_Path, int i_Pages, const QString &i_Work)
+bool makePdf(const QString &i_Path, const QByteArray &i_PostScript, const QString &i_Work)
+{
+    const QString source = QDir(i_Work).filePath(QStringLiteral("source.ps"));
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly) || file.write(i_PostScript) != i_PostScript.size()) {
+        return false;
+    }
+    file.close();
+    return runTool(QStringLiteral("gs"),
+                   {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                    QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
+                    QStringLiteral("-sOutputFile=") + i_Path, source});
+}
+
+// Pages of invoice-like text lines.
+QByteArray textPages(int i_Pages)
 {
     QByteArray ps = "%!PS\n/Helvetica findfont 11 scalefont setfont\n";
     for (int page = 1; page <= i_Pages; ++page) {
@@ -38,48 +59,135 @@ bool makeTextPdf(const QString &i_Path, int i_Pages, const QString &i_Work)
         }
         ps += "showpage\n";
     }
-    const QString source = QDir(i_Work).filePath(QStringLiteral("text.ps"));
-    QFile file(source);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ps) != ps.size()) {
-        return false;
-    }
-    file.close();
-    return runTool(QStringLiteral("gs"),
-                   {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                    QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pdfwrite"),
-                    QStringLiteral("-sOutputFile=") + i_Path, source});
+    return ps;
 }
 
-// Best of i_Runs wall-clock times in seconds; negative when a run failed.
-double best(int i_Runs, const std::function<bool()> &i_Job)
+// Pages with a large colour picture (a smooth, noisy RGB image like a photo or a scanned
+// brochure, made once, drawn on every page under a tint of its own) and a few lines of text.
+QByteArray colourPages(int i_Pages)
 {
-    double fastest = 1e9;
-    for (int i = 0; i < i_Runs; ++i) {
+    QByteArray ps = "%!PS\n/Helvetica findfont 14 scalefont setfont 1 srand\n"
+                    "/w 400 def /h 560 def /rows h array def\n"
+                    "0 1 h 1 sub { /y exch def /row w 3 mul string def\n"
+                    "  0 1 w 1 sub { /x exch def\n"
+                    "    row x 3 mul x 255 mul w idiv rand 32 mod add 255 min put\n"
+                    "    row x 3 mul 1 add y 255 mul h idiv rand 32 mod add 255 min put\n"
+                    "    row x 3 mul 2 add 255 x 255 mul w idiv sub rand 16 mod add 255 min put\n"
+                    "  } for rows y row put } for\n";
+    for (int page = 1; page <= i_Pages; ++page) {
+        ps += "<< /PageSize [595 842] >> setpagedevice\n";
+        ps += "gsave 40 200 translate 515 600 scale /y 0 def\n"
+              "w h 8 [w 0 0 h neg 0 h] { rows y get /y y 1 add def } false 3 colorimage "
+              "grestore\n";
+        ps += QByteArray::number((page % 10) / 10.0) + " 0.3 0.6 setrgbcolor 40 100 515 " +
+              QByteArray::number(20 + page % 50) + " rectfill 0 setgray\n";
+        for (int line = 0; line < 8; ++line) {
+            ps += "50 " + QByteArray::number(170 - 18 * line) + " moveto (Page " +
+                  QByteArray::number(page) + " colour line " + QByteArray::number(line) +
+                  ") show\n";
+        }
+        ps += "showpage\n";
+    }
+    return ps;
+}
+
+double median(std::vector<double> i_Values)
+{
+    std::sort(i_Values.begin(), i_Values.end());
+    return i_Values.empty() ? -1 : i_Values[i_Values.size() / 2];
+}
+
+// Median wall-clock time over i_Rounds in seconds; negative when a round failed.
+double timed(int i_Rounds, const std::function<bool()> &i_Job)
+{
+    std::vector<double> times;
+    for (int i = 0; i < i_Rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
         if (!i_Job()) {
             return -1;
         }
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e9);
+        times.push_back(timer.nsecsElapsed() / 1e9);
     }
-    return fastest;
+    return median(times);
 }
 
-QString size(const QString &i_Path)
+void setCpus(int i_Count)
 {
-    return QStringLiteral("%1 KB").arg(QFileInfo(i_Path).size() / 1024.0, 0, 'f', 1);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int all = static_cast<int>(std::thread::hardware_concurrency());
+    for (int cpu = 0; cpu < std::min(i_Count, all); ++cpu) {
+        CPU_SET(cpu, &set);
+    }
+    sched_setaffinity(0, sizeof set, &set);
 }
 
-// Times the job, then prints the line with what i_Extra says about its output.
-void line(const char *i_Label, int i_Runs, const std::function<bool()> &i_Job,
-          const std::function<QString()> &i_Extra)
+QString kb(qint64 i_Bytes)
 {
-    const double seconds = best(i_Runs, i_Job);
-    if (seconds < 0) {
-        std::printf("  %-58s   failed\n", i_Label);
-        return;
+    return QStringLiteral("%1 KB").arg(i_Bytes / 1024.0, 0, 'f', 1);
+}
+
+bool importJob(const QString &i_Pdf, const QString &i_Out, int i_Processes, int i_Pages)
+{
+    TQynVoodooPdfToTifConverter converter({}, {});
+    converter.SetProcessCount(i_Processes);
+    return converter.DoJob(i_Pdf, i_Out, -1, -1, true, 170) == i_Pages;
+}
+
+bool plainGs(const QString &i_Pdf, const QString &i_Out)
+{
+    return runTool(TQynGS::GetGSFilename(),
+                   {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                    QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=tiffg4"),
+                    QStringLiteral("-r300"), QStringLiteral("-sOutputFile=") + i_Out, i_Pdf});
+}
+
+TSendConverter sendConverter()
+{
+    return TSendConverter({QStringLiteral("user@example.com"), QStringLiteral("Folianta"),
+                           QStringLiteral(FOLIANTA_VERSION)},
+                          {}, {});
+}
+
+// Child mode: one job, then the peak resident memory of this process alone (Ghostscript, a
+// child of its own, not counted).
+int peakMode(const QStringList &i_Args)
+{
+    bool ok = false;
+    if (i_Args.value(0) == QLatin1String("import")) {
+        ok = importJob(i_Args.value(1), i_Args.value(2), 0, i_Args.value(3).toInt());
+    } else if (i_Args.value(0) == QLatin1String("send")) {
+        TSendConverter converter = sendConverter();
+        ok = !converter.ConvertOnSend_BlackAndWhite(i_Args.value(1), i_Args.value(2)).isEmpty();
+    } else if (i_Args.value(0) == QLatin1String("plainpdf")) {
+        THALIOParamsVals preset(true);
+        ok = TSendConverter::WriteImagePdf(i_Args.value(1), i_Args.value(2), &preset, nullptr);
     }
-    std::printf("  %-58s %8.2f s  %s\n", i_Label, seconds, qPrintable(i_Extra()));
+    // VmHWM, not getrusage: the latter keeps the parent's size from before the exec.
+    QFile status(QStringLiteral("/proc/self/status"));
+    long peakKb = -1;
+    if (ok && status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                peakKb = line.mid(6).trimmed().split(' ').value(0).toLong();
+            }
+        }
+    }
+    std::printf("%ld\n", peakKb);
+    return peakKb > 0 ? 0 : 1;
+}
+
+QString peak(const QStringList &i_Args)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("--peak")} + i_Args);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        return QStringLiteral("failed");
+    }
+    return QStringLiteral("%1 MB").arg(child.readAllStandardOutput().trimmed().toLong() / 1024.0, 0,
+                                       'f', 1);
 }
 
 } // namespace
@@ -87,88 +195,121 @@ void line(const char *i_Label, int i_Runs, const std::function<bool()> &i_Job,
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-    QTemporaryDir work;
-    const QString dir = work.path();
-    const QString pdf = QDir(dir).filePath(QStringLiteral("input.pdf"));
-    if (!makeTextPdf(pdf, pages, dir)) {
-        std::fprintf(stderr, "cannot make the input PDF (is gs installed?)\n");
-        return 1;
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--peak")) {
+        return peakMode(args.mid(1));
     }
-    std::printf("Input: %d-page text PDF (%s), best of %d runs, Ghostscript %s\n\n", pages,
-                qPrintable(size(pdf)), runs, qPrintable(TQynGS::GetGSFilename()));
+    const int rounds = std::max(1, args.value(0, QStringLiteral("3")).toInt());
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    QTemporaryDir work;
+    const QDir dir(work.path());
+    std::printf("Ghostscript %s, %d cores, median of %d rounds, load average at start: ",
+                qPrintable(TQynGS::GetGSFilename()), cores, rounds);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    std::printf("%s\n",
+                load.open(QIODevice::ReadOnly) ? load.readAll().trimmed().constData() : "?");
 
-    std::printf("PDF -> black-and-white TIFF rendering (300 dpi, threshold 170)\n");
-    const QString oneRun = QDir(dir).filePath(QStringLiteral("one-run.tif"));
-    const QString perPage = QDir(dir).filePath(QStringLiteral("per-page.tif"));
-    const QString plainGs = QDir(dir).filePath(QStringLiteral("plain-gs.tif"));
-    line(
-        "converter, one Ghostscript run for all pages", runs,
-        [&] {
-            TQynVoodooPdfToTifConverter converter({}, {});
-            return converter.DoJob(pdf, oneRun, -1, -1, true, 170) == pages;
-        },
-        [&] { return size(oneRun); });
-    line(
-        "converter, one Ghostscript run per page", runs,
-        [&] {
-            TQynVoodooPdfToTifConverter converter({}, {});
-            converter.SetRasterInOneRun(false);
-            return converter.DoJob(pdf, perPage, -1, -1, true, 170) == pages;
-        },
-        [&] { return size(perPage); });
-    line(
-        "plain gs -sDEVICE=tiffg4 -r300 over the whole file", runs,
-        [&] {
-            return runTool(TQynGS::GetGSFilename(),
-                           {QStringLiteral("-q"), QStringLiteral("-dSAFER"),
-                            QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-                            QStringLiteral("-sDEVICE=tiffg4"), QStringLiteral("-r300"),
-                            QStringLiteral("-sOutputFile=") + plainGs, pdf});
-        },
-        [&] { return size(plainGs); });
+    std::printf("\nImport: PDF -> black-and-white TIFF (300 dpi, threshold 170), seconds and "
+                "times one plain gs -sDEVICE=tiffg4 run\n");
+    std::printf("  %-18s %9s | %9s %7s | %9s %7s | %9s %7s %9s %7s\n", "input", "plain gs", "auto",
+                "ratio", "1 process", "ratio", "2 cores", "ratio", "gs 2 cores", "ratio");
+    const struct
+    {
+        const char *name;
+        int pages;
+        bool colour;
+    } inputs[] = {{"text, 50 pages", 50, false},
+                  {"text, 200 pages", 200, false},
+                  {"colour, 50 pages", 50, true},
+                  {"colour, 200 pages", 200, true}};
+    QString text50Tif;
+    QString text200Pdf;
+    for (const auto &input : inputs) {
+        const QString pdf = dir.filePath(
+            QStringLiteral("%1-%2.pdf").arg(input.colour ? "colour" : "text").arg(input.pages));
+        if (!makePdf(pdf, input.colour ? colourPages(input.pages) : textPages(input.pages),
+                     work.path())) {
+            std::fprintf(stderr, "cannot make %s\n", input.name);
+            return 1;
+        }
+        const QString out = dir.filePath(QStringLiteral("import.tif"));
+        const QString gsOut = dir.filePath(QStringLiteral("plain.tif"));
+        setCpus(cores);
+        const double gs = timed(rounds, [&] { return plainGs(pdf, gsOut); });
+        const double automatic = timed(rounds, [&] { return importJob(pdf, out, 0, input.pages); });
+        const double single = timed(rounds, [&] { return importJob(pdf, out, 1, input.pages); });
+        setCpus(2);
+        const double two = timed(rounds, [&] { return importJob(pdf, out, 0, input.pages); });
+        const double gsTwo = timed(rounds, [&] { return plainGs(pdf, gsOut); });
+        setCpus(cores);
+        std::printf("  %-18s %9.2f | %9.2f %6.2fx | %9.2f %6.2fx | %9.2f %6.2fx %9.2f %6.2fx\n",
+                    input.name, gs, automatic, automatic / gs, single, single / gs, two, two / gs,
+                    gsTwo, gsTwo / gs);
+        if (!input.colour && input.pages == 50) {
+            text50Tif = dir.filePath(QStringLiteral("text50.tif"));
+            importJob(pdf, text50Tif, 0, input.pages);
+        }
+        if (!input.colour && input.pages == 200) {
+            text200Pdf = pdf;
+        }
+    }
 
-    std::printf("\nBlack-and-white TIFF rendering -> PDF/A (sending)\n");
-    const QString sendDir = QDir(dir).filePath(QStringLiteral("send"));
+    std::printf("\nSend: 50-page black-and-white rendering -> PDF/A, seconds\n");
+    const QString sendDir = dir.filePath(QStringLiteral("send"));
     QDir().mkpath(sendDir);
-    TSendConverter converter({QStringLiteral("user@example.com"), QStringLiteral("Folianta"),
-                              QStringLiteral(FOLIANTA_VERSION)},
-                             {}, {});
+    TSendConverter converter = sendConverter();
     QString sent;
-    const QString plainPdf = QDir(dir).filePath(QStringLiteral("plain.pdf"));
-    line(
-        "TIFF -> PDF only (G4 pages copied)", runs,
-        [&] {
-            THALIOParamsVals preset(true);
-            return TSendConverter::WriteImagePdf(oneRun, plainPdf, &preset, nullptr);
-        },
-        [&] { return size(plainPdf); });
-    line(
-        "converter: TIFF -> PDF -> PDF/A", runs,
-        [&] {
-            sent = converter.ConvertOnSend_BlackAndWhite(oneRun, sendDir);
-            return !sent.isEmpty();
-        },
-        [&] {
-            return size(sent) +
-                   QStringLiteral(", PDF/A-%1").arg(imaging::PdfInspector::pdfaPart(sent));
-        });
-    const QString img2pdf = QDir(dir).filePath(QStringLiteral("img2pdf.pdf"));
-    const QString img2pdfA = QDir(dir).filePath(QStringLiteral("img2pdf-a.pdf"));
-    line(
-        "img2pdf only", runs,
-        [&] {
-            return runTool(QStringLiteral("img2pdf"), {oneRun, QStringLiteral("-o"), img2pdf});
-        },
-        [&] { return size(img2pdf); });
-    line(
-        "img2pdf, then the same Ghostscript PDF/A step", runs,
-        [&] {
-            return runTool(QStringLiteral("img2pdf"), {oneRun, QStringLiteral("-o"), img2pdf}) &&
-                   converter.MakePdfA(img2pdf, img2pdfA);
-        },
-        [&] { return size(img2pdfA); });
-    std::printf("\n  TIFF rendering: %s\n", qPrintable(size(oneRun)));
+    const double ours = timed(rounds, [&] {
+        sent = converter.ConvertOnSend_BlackAndWhite(text50Tif, sendDir);
+        return !sent.isEmpty();
+    });
+    const QString img2pdf = dir.filePath(QStringLiteral("img2pdf.pdf"));
+    const QString img2pdfA = dir.filePath(QStringLiteral("img2pdf-a.pdf"));
+    const double theirs = timed(rounds, [&] {
+        return runTool(QStringLiteral("img2pdf"), {text50Tif, QStringLiteral("-o"), img2pdf}) &&
+               converter.MakePdfA(img2pdf, img2pdfA);
+    });
+    std::printf("  converter (TIFF -> PDF -> PDF/A)            %6.2f s  %s\n", ours,
+                qPrintable(kb(QFileInfo(sent).size())));
+    std::printf("  img2pdf, then the same Ghostscript step     %6.2f s  %s  (ratio %.2fx)\n",
+                theirs, qPrintable(kb(QFileInfo(img2pdfA).size())), ours / theirs);
+
+    std::printf("\nPDF/A size beyond the TIFF rendering (output profile %s, %s)\n",
+                qPrintable(QFileInfo(TSendConverter::OutputIntentProfile()).fileName()),
+                qPrintable(kb(QFileInfo(TSendConverter::OutputIntentProfile()).size())));
+    for (const int pages : {1, 3, 50}) {
+        const QString tif = dir.filePath(QStringLiteral("doc%1.tif").arg(pages));
+        TQynVoodooPdfToTifConverter pick({}, {});
+        if (pages == 50) {
+            QFile::copy(text50Tif, tif);
+        } else {
+            // The first pages of the text document: a one-page invoice, a three-page document.
+            const QString pdf = dir.filePath(QStringLiteral("text-50.pdf"));
+            const QString first = dir.filePath(QStringLiteral("first.pdf"));
+            runTool(QStringLiteral("qpdf"),
+                    {pdf, QStringLiteral("--pages"), pdf, QStringLiteral("1-%1").arg(pages),
+                     QStringLiteral("--"), first});
+            pick.DoJob(first, tif, -1, -1, true, 170);
+        }
+        const QString pdfa = converter.ConvertOnSend_BlackAndWhite(tif, sendDir);
+        const qint64 tiffSize = QFileInfo(tif).size();
+        const qint64 pdfaSize = QFileInfo(pdfa).size();
+        std::printf("  %2d page(s): TIFF %10s  PDF/A %10s  overhead %10s\n", pages,
+                    qPrintable(kb(tiffSize)), qPrintable(kb(pdfaSize)),
+                    qPrintable(kb(pdfaSize - tiffSize)));
+    }
+
+    std::printf("\nPeak resident memory of the program (Ghostscript not counted)\n");
+    std::printf(
+        "  import, 200-page text PDF                   %s\n",
+        qPrintable(peak({QStringLiteral("import"), text200Pdf,
+                         dir.filePath(QStringLiteral("peak.tif")), QStringLiteral("200")})));
+    const QString tif200 = dir.filePath(QStringLiteral("text200.tif"));
+    importJob(text200Pdf, tif200, 0, 200);
+    for (const QString &tif : {text50Tif, tif200}) {
+        std::printf("  send conversion, %s (%s)   %s\n", qPrintable(QFileInfo(tif).fileName()),
+                    qPrintable(kb(QFileInfo(tif).size())),
+                    qPrintable(peak({QStringLiteral("send"), tif, sendDir})));
+    }
     return 0;
 }

@@ -218,7 +218,9 @@ TiffReader::~TiffReader() = default;
 
 std::unique_ptr<TiffReader> TiffReader::open(const QString &i_Path, QString *o_Error)
 {
-    auto session = TiffSession::open(i_Path, "r", o_Error);
+    // "m": read, not memory-mapped: a mapped file stays resident as it is read, so reading
+    // every page of a long document would grow the program by the file's size.
+    auto session = TiffSession::open(i_Path, "rm", o_Error);
     if (!session) {
         return nullptr;
     }

@@ -266,8 +266,9 @@ bool TiffWriter::openRawSource(const QString &i_Source, QString *o_Error)
     }
     m_RawSource.reset();
     m_RawSourcePath.clear();
-    // "c": no strip chopping, so the strips read are the strips stored.
-    m_RawSource = TiffSession::open(i_Source, "rc", o_Error);
+    // "c": no strip chopping, so the strips read are the strips stored; "m": read, not mapped,
+    // so that the pages copied do not stay resident.
+    m_RawSource = TiffSession::open(i_Source, "rcm", o_Error);
     if (!m_RawSource) {
         return false;
     }
