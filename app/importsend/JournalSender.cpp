@@ -111,6 +111,8 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
         return outcome;
     }
 
+    if (m_OnSendStart)
+        m_OnSendStart();
     m_bEnvoiEnCours = true;
     if (m_Context.CompanyDataW)
         m_Context.CompanyDataW->BookList().ResultAllDocumentCount();

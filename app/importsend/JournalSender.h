@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class IImportSendUI;
 class ISendServer;
@@ -45,6 +46,13 @@ public:
                    const TSupportedFileTables &i_Tables, IImportSendUI &zeUI,
                    TQynNotifier *zeNotifier, bool &io_bEnvoiEnCours);
 
+    // Run once the user confirmed and the size check passed, before anything is sent (the
+    // window lets go of the open document, whose files the send may archive).
+    void SetOnSendStart(std::function<void()> i_OnSendStart)
+    {
+        m_OnSendStart = std::move(i_OnSendStart);
+    }
+
     // The question, then the whole send. The caller recounts the trays and shows the unfiled
     // tray afterwards.
     TSendOutcome BtnEnvoyerClick();
@@ -68,4 +76,5 @@ private:
     TQynNotifier *m_Notifier;
     bool &m_bEnvoiEnCours;
     QDateTime m_dtSend;
+    std::function<void()> m_OnSendStart;
 };

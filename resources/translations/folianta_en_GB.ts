@@ -1283,5 +1283,9 @@
         <source></source>
         <translation type="unfinished"></translation>
     </message>
+    <message id="Le document en cours n'a pas pu être enregistré : l'envoi n'a pas eu lieu.">
+        <source></source>
+        <translation>The current document could not be saved: nothing was sent.</translation>
+    </message>
 </context>
 </TS>

@@ -172,9 +172,17 @@ void TRoadCompany::ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_Befor
 
 void TRoadCompany::ExpectCountsMatchRecount() const
 {
-    const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(m_StrDocuments);
-    m_DSM->Save();
-    const auto reloaded = TDocumentSourceManager::Load(m_StrTemp, false, m_StrDocuments);
+    RoadFixtures::ExpectCountsMatchRecount(m_DSM, m_StrTemp, m_StrDocuments);
+}
+
+namespace RoadFixtures {
+
+void ExpectCountsMatchRecount(const IDSMPtr &i_DSM, const QString &i_StrRepository,
+                              const QString &i_StrDocuments)
+{
+    const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(i_StrDocuments);
+    i_DSM->Save();
+    const auto reloaded = TDocumentSourceManager::Load(i_StrRepository, false, i_StrDocuments);
     ASSERT_TRUE(reloaded != nullptr);
     for (const auto &[guid, source] : reloaded->Dictionary()) {
         EXPECT_EQ(source->GetRefCount(), recount.value(guid)) << guid.toStdString();
@@ -184,8 +192,6 @@ void TRoadCompany::ExpectCountsMatchRecount() const
         EXPECT_TRUE(it.key().isEmpty() || reloaded->Dictionary().count(it.key()) == 1)
             << "referenced source missing: " << it.key().toStdString();
 }
-
-namespace RoadFixtures {
 
 void WriteBytes(const QString &i_StrPath, const QByteArray &i_Data)
 {

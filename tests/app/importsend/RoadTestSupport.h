@@ -103,6 +103,10 @@ private:
 };
 
 namespace RoadFixtures {
+// The counts a repository holds (written, then read back) equal a recount of every .docref of
+// the documents folder; every source exists.
+void ExpectCountsMatchRecount(const IDSMPtr &i_DSM, const QString &i_StrRepository,
+                              const QString &i_StrDocuments);
 // A PDF of i_iPages pages drawn by hand; i_StrCatalogExtra goes into the catalog dictionary
 // ("/AcroForm << /SigFlags 3 /Fields [] >>"), i_bPdfAMetadata adds an XMP stream with pdfaid.
 void WritePdf(const QString &i_StrPath, int i_iPages, const QByteArray &i_StrCatalogExtra = {},

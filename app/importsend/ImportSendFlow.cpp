@@ -1,0 +1,129 @@
+#include "app/importsend/ImportSendFlow.h"
+
+#include "app/acquire/CompanySession.h"
+#include "app/acquire/TrayDocuments.h"
+#include "app/importsend/ImportSendUI.h"
+#include "app/importsend/SendContext.h"
+#include "app/importsend/SendServer.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
+
+TImportSendFlow::TImportSendFlow(TCompanySession &io_Session, TTrayDocuments &io_Documents,
+                                 const TSupportedFileTables &i_Tables, IImportSendUI &zeUI,
+                                 TQynNotifier *zeNotifier, bool &io_bEnvoiEnCours)
+    : m_Session(io_Session)
+    , m_Documents(io_Documents)
+    , m_Tables(i_Tables)
+    , m_UI(zeUI)
+    , m_Notifier(zeNotifier)
+    , m_bEnvoiEnCours(io_bEnvoiEnCours)
+    , m_Converter(
+          TSendIdentity{}, [this](const TQynProcessMessage *) { m_UI.ProcessMessages(); },
+          [this] { return m_UI.IsAppClosing(); })
+    , m_Importer(&zeUI, zeNotifier)
+{
+    m_Importer.SetRepository([this] { return m_Session.Repository(); });
+}
+
+void TImportSendFlow::AddHandlers(TSupportedFileHandlers &io_Handlers)
+{
+    m_Importer.AddImportHandlers(io_Handlers);
+    io_Handlers.ConvertOnSend_BlackAndWhite = m_Converter.BlackAndWhiteHandler();
+    io_Handlers.ConvertOnSend_Color = m_Converter.ColorHandler();
+}
+
+void TImportSendFlow::SetUser(const TSendIdentity &i_Identity,
+                              TGEDMetadata::TeDocumentAccess i_GEDAccess)
+{
+    m_Converter.SetIdentity(i_Identity);
+    m_Importer.SetGEDDefaultValues(i_Identity.UserMail, i_GEDAccess);
+}
+
+void TImportSendFlow::SetServers(ISendServer *zeServer, ISendServer *zeServerGED)
+{
+    m_Server = zeServer;
+    m_ServerGED = zeServerGED;
+}
+
+bool TImportSendFlow::AcceptsDrop(bool i_bOverCurrentTrayView, bool i_bScanning,
+                                  const QList<QUrl> &i_Urls) const
+{
+    TDropRule::TState state;
+    state.bHasCurrentTray = m_Session.IsOpen() && m_Session.Current() != nullptr;
+    state.bOverCurrentTrayView = i_bOverCurrentTrayView;
+    state.bSending = m_bEnvoiEnCours;
+    state.bScanning = i_bScanning;
+    state.bImporting = m_bImporting;
+    return TDropRule::Accepts(state, i_Urls);
+}
+
+TImportResult TImportSendFlow::DropFiles(const QList<QUrl> &i_Urls)
+{
+    if (m_bImporting || m_bEnvoiEnCours || !m_Session.IsOpen() || m_Session.Current() == nullptr)
+        return {};
+    // A drop on the trash files its documents in the unfiled tray.
+    if (m_Session.Current()->Kind == TrayKind::Trash)
+        m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Unclassified));
+    const int tray = m_Session.CurrentTray();
+    if (tray < 0)
+        return {};
+
+    const TDropRule::TDroppedFiles dropped = TDropRule::Split(i_Urls);
+    m_bImporting = true;
+    struct TEnd
+    {
+        bool &Importing;
+        ~TEnd() { Importing = false; }
+    } end{m_bImporting};
+    const TImportResult result = m_Importer.ImportDroppedFiles(
+        dropped.Files, m_Session.TrayFolder(tray), m_Session.SupportedFilesOf(tray),
+        m_Session.IsCurrentGed(),
+        [this](const TImportedDocument &i_Doc) { m_Documents.AddFile(i_Doc.StrTrayFile); },
+        dropped.Refused);
+    m_Session.AddToCount(tray, static_cast<int>(result.Imported.size()));
+    return result;
+}
+
+TSendOutcome TImportSendFlow::BtnEnvoyerClick()
+{
+    if (m_bEnvoiEnCours || !m_Session.IsOpen() || m_Server == nullptr)
+        return {};
+    if (m_CloseChooser)
+        m_CloseChooser();
+    // The edits of the open document go with the send, or the send waits for them.
+    if (!m_Documents.CommitCurrent()) {
+        QynTrace(QStringLiteral("!!! send refused: the current document could not be saved"));
+        TqynDialog::Error(qynTr("Le document en cours n'a pas pu être enregistré : l'envoi n'a "
+                                "pas eu lieu."));
+        return {};
+    }
+
+    TJournalSender sender(m_Session.MakeSendContext(), *m_Server, m_ServerGED, m_Tables, m_UI,
+                          m_Notifier, m_bEnvoiEnCours);
+    // The open document is let go before the send: a later commit would otherwise write the
+    // page references of a document the send archived, holding sources it released.
+    sender.SetOnSendStart([this] { m_Documents.Forget(); });
+    // Once the send ran, the trays are counted again from their folders and the unfiled tray
+    // is shown, also when the send stopped on an exception.
+    struct TAfterSend
+    {
+        TImportSendFlow &F;
+        bool bRan = true;
+        ~TAfterSend()
+        {
+            if (!bRan)
+                return;
+            F.m_Session.Recount();
+            const int unfiled = F.m_Session.IndexOf(TrayKind::Unclassified);
+            if (F.m_Session.CurrentTray() == unfiled)
+                F.m_Documents.Reload();
+            else
+                F.m_Session.SetCurrentTray(unfiled);
+        }
+    } after{*this};
+    const TSendOutcome outcome = sender.BtnEnvoyerClick();
+    after.bRan = outcome.bConfirmed && !outcome.bRefused;
+    return outcome;
+}

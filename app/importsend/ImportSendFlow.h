@@ -1,0 +1,75 @@
+#pragma once
+
+// Import by drop and "Envoyer" over the main window's model, without widgets. A drop: taken
+// only on the current tray's views while nothing else runs (TDropRule); a drop on the trash
+// goes to the unfiled tray; each accepted file becomes a document of the tray's list and its
+// counter grows. A send: the type-or-folder chooser closes, the open document is committed
+// (the send does not start when that fails: the user is told), then the journal send and the
+// document-management send; afterwards every tray is recounted from its folder and the unfiled
+// tray is shown. The window's controller gives the user interface, the servers and the user.
+
+#include "app/importsend/DropRule.h"
+#include "app/importsend/FileImporter.h"
+#include "app/importsend/JournalSender.h"
+#include "scanning/SendConverter.h"
+
+#include <QList>
+#include <QUrl>
+#include <functional>
+
+class IImportSendUI;
+class ISendServer;
+class TCompanySession;
+class TQynNotifier;
+class TSupportedFileTables;
+class TTrayDocuments;
+struct TSupportedFileHandlers;
+
+class TImportSendFlow
+{
+public:
+    // io_bEnvoiEnCours is the program's one "send running" flag. Everything given outlives
+    // the flow.
+    TImportSendFlow(TCompanySession &io_Session, TTrayDocuments &io_Documents,
+                    const TSupportedFileTables &i_Tables, IImportSendUI &zeUI,
+                    TQynNotifier *zeNotifier, bool &io_bEnvoiEnCours);
+
+    // The import handlers, the read-only test and the send conversions of the file-type rows.
+    void AddHandlers(TSupportedFileHandlers &io_Handlers);
+    // The connected user: author of the PDF/A documents, default visibility of the
+    // document-management documents dropped.
+    void SetUser(const TSendIdentity &i_Identity, TGEDMetadata::TeDocumentAccess i_GEDAccess);
+    // The accounting server and the document-management one (null: no such send). Not owned.
+    void SetServers(ISendServer *zeServer, ISendServer *zeServerGED);
+    // Run first by a send: closes the type-or-folder chooser.
+    void SetCloseChooser(std::function<void()> i_CloseChooser)
+    {
+        m_CloseChooser = std::move(i_CloseChooser);
+    }
+
+    // Whether a drag of i_Urls may drop here (over one of the current tray's views or not).
+    bool AcceptsDrop(bool i_bOverCurrentTrayView, bool i_bScanning,
+                     const QList<QUrl> &i_Urls) const;
+    bool IsImporting() const { return m_bImporting; }
+    // The drop itself (the caller checked AcceptsDrop); nothing without a current tray.
+    TImportResult DropFiles(const QList<QUrl> &i_Urls);
+
+    // "Envoyer": the whole send (nothing when no company is open or no server was given).
+    TSendOutcome BtnEnvoyerClick();
+
+    TFileImporter &Importer() { return m_Importer; }
+
+private:
+    TCompanySession &m_Session;
+    TTrayDocuments &m_Documents;
+    const TSupportedFileTables &m_Tables;
+    IImportSendUI &m_UI;
+    TQynNotifier *m_Notifier;
+    bool &m_bEnvoiEnCours;
+    TSendConverter m_Converter;
+    TFileImporter m_Importer;
+    ISendServer *m_Server = nullptr;
+    ISendServer *m_ServerGED = nullptr;
+    std::function<void()> m_CloseChooser;
+    bool m_bImporting = false;
+};

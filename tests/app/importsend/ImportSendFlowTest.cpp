@@ -1,0 +1,223 @@
+#include "RoadTestSupport.h"
+
+#include "StandinServer.h"
+#include "app/acquire/CompanySession.h"
+#include "app/acquire/TrayDocuments.h"
+#include "app/importsend/ImportSendFlow.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "app/shell/RestSendServer.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynNotifier.h"
+#include "server/EnvironmentManager.h"
+#include "server/f_REST.h"
+#include "workspace/User.h"
+#include "workspace/WorkspaceManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace RoadFixtures;
+
+namespace {
+
+// The main window's model opened on a company of the stand-in platform (two journals and the
+// document-management tray), with the flow over it; the save of a rendering can be made to fail.
+class ImportSendFlowTest : public ::testing::Test
+{
+protected:
+    ImportSendFlowTest()
+        : m_Server([this] {
+            standin::TStandinOptions o;
+            o.WorkDir = (m_Dir.path() + "/standin").toStdString();
+            return o;
+        }())
+    {
+        std::string error;
+        EXPECT_TRUE(m_Server.Start(&error)) << error;
+        const QString env = m_Dir.path() + "/env.rest";
+        m_Server.WriteEnvFile(env.toStdString());
+        TEnvironmentManager environment;
+        EXPECT_TRUE(environment.LoadFromFile(env));
+        m_Rest.SetURL(environment.URLScan());
+        m_RestGED.SetURL(environment.URLGED());
+        const QString token = QString::fromStdString(m_Server.IssueToken(kMail.toStdString()));
+        m_Rest.SetToken(QString::fromStdString(m_Server.TokenCookieName()), token);
+        TUserInfo user;
+        EXPECT_TRUE(m_Rest.REST_GetUserInfo(user));
+
+        m_Flow.AddHandlers(m_Tables.Handlers());
+        m_Documents.AddSaveHandlers(m_Tables.Handlers());
+        // The page views (drawn by the window) give the rows their pages.
+        m_Tables.Handlers().ViewPage = [](const QString &, int) {};
+        const TFuncSaveDocument save = m_Tables.Handlers().SaveDocument_Classic;
+        m_Tables.Handlers().SaveDocument_Classic = [this, save](const QString &i_StrFile) {
+            return !m_bFailSave && save(i_StrFile);
+        };
+        m_Tables.Build();
+        m_Flow.SetUser({kMail, "Folianta", "1.0.0"}, TGEDMetadata::eAccess_NotVisible);
+        m_Flow.SetServers(&m_SendServer, &m_SendServerGED);
+        m_Flow.SetCloseChooser([this] { ++m_iChooserClosed; });
+
+        CompanyChoice choice;
+        choice.WorkingDir = m_Dir.path();
+        choice.FirmId = "11";
+        choice.CompanyId = "501";
+        choice.CompanyName = "Boulangerie Martin";
+        choice.FileNumber = "BM001";
+        choice.Journals = {{"7", "Achats", "A"}, {"8", "Ventes", "V"}};
+        choice.bGedTray = true;
+        choice.GedCaption = "GED";
+        EXPECT_TRUE(m_Session.Open(choice));
+    }
+
+    ~ImportSendFlowTest() override
+    {
+        ExpectCountsMatchRecount(m_Session.Repository(), m_Session.Folders().Temp,
+                                 m_Session.Folders().Documents);
+    }
+
+    QString Dropped(const QString &i_StrName) const { return m_Dir.path() + "/drop/" + i_StrName; }
+    int Tray(TrayKind i_Kind) const { return m_Session.IndexOf(i_Kind); }
+    int Count(int i_Tray) const { return m_Session.Trays()[i_Tray].Count; }
+    QStringList Paths() const
+    {
+        QStringList paths;
+        for (const auto &request : m_Server.Requests())
+            paths << QString::fromStdString(request.Path);
+        return paths;
+    }
+
+    static inline const QString kMail = "anne.durand@example.test";
+    QTemporaryDir m_Dir;
+    standin::TStandinServer m_Server;
+    TFrmREST m_Rest;
+    TFrmREST m_RestGED;
+    TRestSendServer m_SendServer{&m_Rest};
+    TRestSendServer m_SendServerGED{&m_RestGED, &m_Rest};
+    TRecordingImportSendUI m_UI;
+    TQynRecordingNotifier m_Notifier;
+    std::shared_ptr<TQynRecordingDialog> m_Dialog = std::make_shared<TQynRecordingDialog>();
+    TQynDialogScope m_DialogScope{m_Dialog};
+    TWorkspaceManager m_Workspaces;
+    TSupportedFileTables m_Tables;
+    TCompanySession m_Session{m_Workspaces, m_Tables};
+    TTrayDocuments m_Documents{m_Session};
+    bool m_bEnvoiEnCours = false;
+    TImportSendFlow m_Flow{m_Session, m_Documents, m_Tables, m_UI, &m_Notifier, m_bEnvoiEnCours};
+    bool m_bFailSave = false;
+    int m_iChooserClosed = 0;
+};
+
+} // namespace
+
+// A drop is taken over the current tray's views while nothing runs; its local files become
+// documents of the tray's list (pages counted) and its counter grows; a folder and a remote
+// address are refused in the one balloon; a drop on the trash lands in the unfiled tray.
+TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
+{
+    const QList<QUrl> pdf = {QUrl::fromLocalFile(Dropped("Facture.pdf"))};
+    EXPECT_FALSE(m_Flow.AcceptsDrop(true, false, pdf)) << "no current tray yet";
+    const int journal = Tray(TrayKind::Journal);
+    m_Session.SetCurrentTray(journal);
+    EXPECT_TRUE(m_Flow.AcceptsDrop(true, false, pdf));
+    EXPECT_FALSE(m_Flow.AcceptsDrop(false, false, pdf));
+    EXPECT_FALSE(m_Flow.AcceptsDrop(true, true, pdf));
+    m_bEnvoiEnCours = true;
+    EXPECT_FALSE(m_Flow.AcceptsDrop(true, false, pdf));
+    m_bEnvoiEnCours = false;
+
+    WritePdf(Dropped("Facture.pdf"), 3);
+    QDir().mkpath(Dropped("Dossier"));
+    m_Flow.DropFiles(pdf + QList<QUrl>{QUrl::fromLocalFile(Dropped("Dossier")),
+                                       QUrl("https://example.test/Devis.pdf")});
+    ASSERT_EQ(m_Documents.Count(), 1);
+    EXPECT_EQ(m_Documents.At(0).Name, QString("Facture"));
+    EXPECT_EQ(m_Documents.At(0).PageCount, 3);
+    EXPECT_EQ(Count(journal), 1);
+    EXPECT_FALSE(m_Flow.IsImporting());
+    ASSERT_EQ(m_Notifier.Notices().size(), 1);
+    EXPECT_EQ(m_Notifier.Notices()[0].Message,
+              QString("Les fichiers suivants ne peuvent pas être importés :\nDossier, Devis.pdf."));
+    EXPECT_TRUE(m_UI.Captions.contains("Import de documents (1 sur 1)..."));
+    EXPECT_TRUE(m_UI.Captions.contains("Import de documents (1 sur 1), page 3/3..."));
+    EXPECT_EQ(m_UI.BusyDepth, 0);
+
+    WriteTiff(Dropped("Scan.tif"), 1);
+    m_Session.SetCurrentTray(Tray(TrayKind::Trash));
+    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Scan.tif"))});
+    EXPECT_EQ(m_Session.CurrentTray(), Tray(TrayKind::Unclassified));
+    EXPECT_EQ(Count(Tray(TrayKind::Unclassified)), 1);
+    EXPECT_EQ(Count(Tray(TrayKind::Trash)), 0);
+    EXPECT_TRUE(
+        QFileInfo::exists(m_Session.TrayFolder(Tray(TrayKind::Unclassified)) + "/Scan.tif"));
+}
+
+// "Envoyer": the chooser closes, the open document's pending changes are written before the
+// first request, both trays are sent, every tray is recounted and the unfiled tray is shown.
+TEST_F(ImportSendFlowTest, SendCommitsFirstThenRecountsAndShowsTheUnfiledTray)
+{
+    const int journal = Tray(TrayKind::Journal);
+    const int ged = Tray(TrayKind::Ged);
+    WritePdf(Dropped("Facture.pdf"), 2);
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    m_Session.SetCurrentTray(ged);
+    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Lettre.docx"))});
+    m_Session.SetCurrentTray(journal);
+    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
+    ASSERT_TRUE(m_Documents.Open(0));
+    ASSERT_TRUE(m_Documents.RotatePages({0}, 90));
+    int requestsAtCommit = -1;
+    m_Documents.SetMetadataSaver([&](const QString &, bool, QString *) {
+        requestsAtCommit = static_cast<int>(m_Server.Requests().size());
+        return true;
+    });
+    m_Documents.Status().bMetadataModified = true;
+    m_Server.ClearLog();
+
+    m_Dialog->QueueAnswer(QynDialogResult::Yes);
+    const TSendOutcome outcome = m_Flow.BtnEnvoyerClick();
+    EXPECT_EQ(m_iChooserClosed, 1);
+    EXPECT_EQ(requestsAtCommit, 0);
+    EXPECT_EQ(outcome.iSent, 1);
+    EXPECT_EQ(outcome.iGEDSent, 1);
+    EXPECT_FALSE(m_bEnvoiEnCours);
+    EXPECT_EQ(m_Session.CurrentTray(), Tray(TrayKind::Unclassified));
+    EXPECT_EQ(m_Documents.Count(), 0);
+    EXPECT_EQ(Count(journal), 0);
+    EXPECT_EQ(Count(ged), 0);
+    const QString archive = m_Session.Folders().Archive;
+    EXPECT_EQ(QDir(archive + "/7").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(QDir(archive + "/GED").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(m_Session.Repository()->GetSourceFilenameByRenderFilename(
+                  m_Session.TrayFolder(journal) + "/Facture.tif"),
+              QString());
+}
+
+// A rendering that cannot be written stops the send before its question: the user is told,
+// nothing goes to the server, the document and its edits stay.
+TEST_F(ImportSendFlowTest, FailedCommitStopsTheSend)
+{
+    const int journal = Tray(TrayKind::Journal);
+    m_Session.SetCurrentTray(journal);
+    WritePdf(Dropped("Facture.pdf"), 1);
+    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
+    ASSERT_TRUE(m_Documents.Open(0));
+    ASSERT_TRUE(m_Documents.RotatePages({0}, 90));
+    m_bFailSave = true;
+    m_Server.ClearLog();
+    m_Dialog->Clear();
+
+    const TSendOutcome outcome = m_Flow.BtnEnvoyerClick();
+    EXPECT_FALSE(outcome.bConfirmed);
+    ASSERT_EQ(m_Dialog->Requests().size(), 1);
+    EXPECT_EQ(
+        m_Dialog->Requests()[0].Message,
+        QString("Le document en cours n'a pas pu être enregistré : l'envoi n'a pas eu lieu."));
+    EXPECT_TRUE(Paths().isEmpty());
+    EXPECT_TRUE(m_Documents.Status().bContentModified);
+    EXPECT_EQ(m_Session.CurrentTray(), journal);
+    EXPECT_EQ(Count(journal), 1);
+    m_bFailSave = false;
+}
