@@ -1,5 +1,8 @@
 #include "app/acquire/gui/F_Acquire.h"
+
+#include "app/importsend/gui/ImportSendController.h"
 #include "foundation/gui/QynImageView.h"
+#include "server/ServerResponseModel.h"
 
 #include "app/acquire/AcquireModel.h"
 #include "app/acquire/ArchiveCutOff.h"
@@ -140,6 +143,23 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     };
     m_Scan = std::make_unique<TAcquireScanController>(m_Ui, m_Ui, m_Ui, *m_Model, *m_TreeCommands,
                                                       m_State.Scan, std::move(scan));
+    TImportSendServices importSend;
+    importSend.Busy = m_Busy.get();
+    importSend.Areas = this;
+    importSend.Notifier = UINotifier();
+    importSend.Window = this;
+    importSend.MakeServerErrorWindow = m_Services.MakeServerErrorWindow;
+    importSend.CloseChooser = [this] {
+        if (m_Metadata)
+            m_Metadata->ShowGEDChooser(false);
+    };
+    importSend.ShowTrayMode = [this] { m_Documents->ShowTrayMode(); };
+    importSend.IsScanning = [this] { return m_Scan->IsAcquiring(); };
+    importSend.ProcessMessages = [this] { ProcessMessages(); };
+    importSend.IsAppClosing = [this] { return IsAppClosing(); };
+    m_ImportSend = std::make_unique<TImportSendController>(m_Ui, m_Ui, m_Ui, *m_Model, m_State.Send,
+                                                           std::move(importSend));
+    m_ImportSend->AddHandlers();
     m_Model->Tables.Build();
     // The page parameters of edited pages: the trays' scan preset (black and white).
     m_Model->Documents.SetPageParams(m_Scan->GetScanPreset().ToTiffParams());
@@ -211,6 +231,7 @@ TFrmAcquire::~TFrmAcquire()
         m_Documents.reset();
         m_Trays.reset();
         m_Metadata.reset();
+        m_ImportSend.reset();
         if (!m_CloseGuard.TrashEmptyingAllowed()) {
             // Not a confirmed close (the login window ended the program, or a restart): the
             // trashes stay for the next run; each repository still writes its index.
@@ -372,9 +393,17 @@ void TFrmAcquire::FormShow()
                                          ? TGEDMetadata::eAccess_Visible
                                          : TGEDMetadata::eAccess_NotVisible);
     }
+    m_ImportSend->SetUser(ConnectedUser(), ConnectedUser().eProfileType() != TeProfileType::Cabinet
+                                               ? TGEDMetadata::eAccess_Visible
+                                               : TGEDMetadata::eAccess_NotVisible);
     m_Selection->StartFirmChoice();
     StartPingTimer(KeepAlivePing::kHourly_ms);
     emit Shown();
+}
+
+void TFrmAcquire::SetSendServers(ISendServer *zeServer, ISendServer *zeServerGED)
+{
+    m_ImportSend->SetServers(zeServer, zeServerGED);
 }
 
 void TFrmAcquire::StartPingTimer(int i_Interval_ms)

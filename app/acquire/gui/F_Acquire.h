@@ -55,6 +55,9 @@ class TAcquireBusyController;
 class TAcquireTrayController;
 class TAcquireSelectionController;
 class TAcquireDocumentController;
+class TImportSendController;
+class IServerResponseView;
+class ISendServer;
 class TTreeCommands;
 struct TAcquireModel;
 
@@ -81,6 +84,8 @@ struct TAcquireServices
     int ArchiveDepth_days = -1;
     // Where notices go instead of the window's tray notifier (tests); not owned.
     TQynNotifier *Notifier = nullptr;
+    // Makes the server-error window in retry mode over the window (sends).
+    std::function<std::unique_ptr<IServerResponseView>(QWidget *)> MakeServerErrorWindow;
 };
 
 class TFrmAcquire : public QMainWindow, public IAcquireAreas
@@ -128,6 +133,9 @@ public:
     TAcquireSelectionController &Selection() { return *m_Selection; }
     TAcquireDocumentController &Documents() { return *m_Documents; }
     TAcquireMetadataController &Metadata() { return *m_Metadata; }
+    TImportSendController &ImportSend() { return *m_ImportSend; }
+    // The REST clients as the sends see them, created after the window (null: none).
+    void SetSendServers(ISendServer *zeServer, ISendServer *zeServerGED);
     TAcquireTransferController &Transfer() { return *m_Transfer; }
     TAcquireScanController &Scan() { return *m_Scan; }
 
@@ -197,6 +205,7 @@ private:
     std::unique_ptr<TAcquireDocumentController> m_Documents;
     std::unique_ptr<TAcquireSelectionController> m_Selection;
     std::unique_ptr<TAcquireMetadataController> m_Metadata;
+    std::unique_ptr<TImportSendController> m_ImportSend;
     std::unique_ptr<TAcquireTransferController> m_Transfer;
     std::unique_ptr<TAcquireScanController> m_Scan;
 

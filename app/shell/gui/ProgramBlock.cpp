@@ -3,6 +3,7 @@
 #include "app/acquire/gui/F_Acquire.h"
 #include "app/shell/DataModuleS.h"
 #include "app/shell/RestClientAdapters.h"
+#include "app/shell/RestSendServer.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/gui/F_LoginMFA.h"
 #include "app/shell/gui/F_PopupTrace.h"
@@ -22,6 +23,7 @@
 #include "server/UpdateManager.h"
 #include "server/f_REST.h"
 #include "server/gui/F_ConfigProxy.h"
+#include "server/gui/F_ServerResponse.h"
 #include "server/gui/f_Update.h"
 
 #include <QApplication>
@@ -91,6 +93,10 @@ TProgramBlock::~TProgramBlock()
     // The windows still alive must not reach the REST clients destroyed before them.
     if (m_Server)
         m_Server->SetClients(nullptr, nullptr);
+    if (m_Acquire)
+        m_Acquire->SetSendServers(nullptr, nullptr);
+    m_SendServerGED.reset();
+    m_SendServer.reset();
     destroy(m_RestGED, "FrmREST_GED");
     destroy(m_PopupMessage, "FrmPopupMessage");
     destroy(m_Rest, "FrmREST");
@@ -198,6 +204,9 @@ void TProgramBlock::CreateMainWindow()
     services.ShowScanConfiguration = [this](QWidget *) {
         return m_Config ? m_Config->ShowModal() : 0;
     };
+    services.MakeServerErrorWindow = [](QWidget *i_Owner) -> std::unique_ptr<IServerResponseView> {
+        return std::make_unique<TFrmServerResponse>(i_Owner, true);
+    };
     m_Acquire = std::make_unique<TFrmAcquire>(services);
     FrmAcquire = m_Acquire.get();
     m_Server->SetConnectedUser(&m_Acquire->ConnectedUser());
@@ -230,6 +239,11 @@ void TProgramBlock::CreateRestClients()
         Step(QStringLiteral("+FrmREST_GED"));
     }
     m_Server->SetClients(m_Rest.get(), m_RestGED.get());
+    m_SendServer = std::make_unique<TRestSendServer>(m_Rest.get());
+    if (m_RestGED)
+        m_SendServerGED = std::make_unique<TRestSendServer>(m_RestGED.get(), m_Rest.get());
+    if (m_Acquire)
+        m_Acquire->SetSendServers(m_SendServer.get(), m_SendServerGED.get());
 }
 
 int TProgramBlock::CheckForUpdate()

@@ -25,6 +25,7 @@ class TFrmConfig;
 class TFrmUpdate;
 class TDMS;
 class TRestClientAdapter;
+class TRestSendServer;
 class TShellLoginHost;
 
 class TProgramBlock
@@ -72,5 +73,8 @@ private:
     std::unique_ptr<TFrmREST> m_Rest;
     std::unique_ptr<TFrmPopupMessage> m_PopupMessage;
     std::unique_ptr<TFrmREST> m_RestGED;
+    // The clients as the sends see them, handed to the main window once the clients exist.
+    std::unique_ptr<TRestSendServer> m_SendServer;
+    std::unique_ptr<TRestSendServer> m_SendServerGED;
     std::unique_ptr<TFrmUpdate> m_Update;
 };

@@ -22,6 +22,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -438,3 +443,47 @@ TEST_F(MainWindowTest, SearchBoxKeepsItsEditingKeys)
 }
 
 } // namespace
+
+// Files dropped from another program on the current tray's tree become the tray's documents
+// with their counter; a drop over the top bar is refused; "Envoyer" without REST clients sends
+// nothing and leaves the window usable.
+TEST_F(MainWindowTest, FilesDroppedOnTheTrayTreeAreImported)
+{
+    AddFirm("11", "Cabinet Alpha", 1);
+    m_Server->FirmId = "11";
+    m_Server->Journals["11001"] = {{"7", "Achats", "A"}};
+    TFrmAcquire &frm = Open();
+    TAcquireModel &model = frm.Model();
+    const int journal = model.Session.IndexOf(TrayKind::Journal);
+    model.Session.SetCurrentTray(journal);
+
+    const QString file = m_Dir.path() + "/drop/Note.tif";
+    QDir().mkpath(m_Dir.path() + "/drop");
+    QImage page(200, 100, QImage::Format_Mono);
+    page.fill(1);
+    ASSERT_TRUE(page.save(file, "TIFF"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file)});
+
+    QWidget *top = frm.Ui().PanTop;
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+
+    QWidget *tree = frm.Ui().TreeViewDocs->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    QTRY_COMPARE_WITH_TIMEOUT(model.Documents.Count(), 1, 10000);
+    EXPECT_EQ(model.Documents.At(0).Name, QString("Note"));
+    EXPECT_EQ(model.Session.Trays()[journal].Count, 1);
+    EXPECT_TRUE(frm.Ui().PanAll->isEnabled());
+    EXPECT_TRUE(frm.CanClick());
+
+    frm.Ui().BtEnvoyer->click();
+    EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
+    EXPECT_EQ(model.Documents.Count(), 1);
+}

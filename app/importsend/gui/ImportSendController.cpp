@@ -1,0 +1,185 @@
+#include "app/importsend/gui/ImportSendController.h"
+
+#include "app/acquire/AcquireModel.h"
+#include "app/acquire/gui/AcquireServices.h"
+#include "app/acquire/gui/AcquireState.h"
+#include "app/acquire/gui/AcquireUi.h"
+#include "foundation/Globals.h"
+#include "foundation/gui/QynCyFlatButton.h"
+#include "foundation/gui/QynCyPanel.h"
+#include "foundation/gui/QynCyProgressionPanel.h"
+#include "foundation/gui/QynImageView.h"
+#include "foundation/qynApplication.h"
+#include "server/ServerResponseModel.h"
+#include "workspace/User.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+TImportSendController::TImportSendController(TTopBarUi &i_Top, TDocumentAreaUi &i_Area,
+                                             TProgressUi &i_Progress, TAcquireModel &io_Model,
+                                             TAcquireSendState &io_Send,
+                                             TImportSendServices i_Services, QObject *i_Parent)
+    : QObject(i_Parent)
+    , m_Top(i_Top)
+    , m_Area(i_Area)
+    , m_Progress(i_Progress)
+    , m_Model(io_Model)
+    , m_Send(io_Send)
+    , m_Services(std::move(i_Services))
+    , m_Flow(io_Model.Session, io_Model.Documents, io_Model.Tables, *this, m_Services.Notifier,
+             io_Send.m_bEnvoiEnCours)
+{
+    m_Flow.SetCloseChooser(m_Services.CloseChooser);
+    connect(m_Top.BtEnvoyer, &QAbstractButton::clicked, this, [this] { BtnEnvoyerClick(); });
+
+    // The current tray's views take drops of files; item views through their viewport.
+    QList<QWidget *> targets = {m_Area.TreeViewDocs->viewport(),
+                                m_Area.ImageEnMViewClasseur->viewport(),
+                                m_Area.ImageEnMViewDoc->viewport(),
+                                m_Area.ImageEnViewPage,
+                                m_Area.PanHelp,
+                                m_Area.mmHelp->viewport(),
+                                m_Area.PanImage};
+    for (QWidget *target : targets) {
+        target->setAcceptDrops(true);
+        target->installEventFilter(this);
+        m_DropTargets.append(target);
+    }
+}
+
+TImportSendController::~TImportSendController()
+{
+    for (const QPointer<QWidget> &target : m_DropTargets)
+        if (target)
+            target->removeEventFilter(this);
+}
+
+void TImportSendController::AddHandlers()
+{
+    m_Flow.AddHandlers(m_Model.Tables.Handlers());
+}
+
+void TImportSendController::SetServers(ISendServer *zeServer, ISendServer *zeServerGED)
+{
+    m_Flow.SetServers(zeServer, zeServerGED);
+}
+
+void TImportSendController::SetUser(const TUserInfo &i_User,
+                                    TGEDMetadata::TeDocumentAccess i_GEDAccess)
+{
+    m_Flow.SetUser({i_User.Mail(), TqynApplication::GetName(), Globals::GetAppVersion()},
+                   i_GEDAccess);
+}
+
+void TImportSendController::BtnEnvoyerClick()
+{
+    m_Flow.BtnEnvoyerClick();
+    // One server-error window serves one send.
+    m_ServerErrorWindow.reset();
+}
+
+void TImportSendController::WMDropFiles(const QList<QUrl> &i_Urls)
+{
+    m_Flow.DropFiles(i_Urls);
+    if (m_Services.ShowTrayMode)
+        m_Services.ShowTrayMode();
+}
+
+bool TImportSendController::eventFilter(QObject *i_Watched, QEvent *i_Event)
+{
+    const QEvent::Type type = i_Event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QObject::eventFilter(i_Watched, i_Event);
+    auto *drop = static_cast<QDropEvent *>(i_Event);
+    // Drags inside the program (the tree's own moves) belong to other flows.
+    if (drop->source() != nullptr || !drop->mimeData()->hasUrls())
+        return QObject::eventFilter(i_Watched, i_Event);
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    const bool scanning = m_Services.IsScanning && m_Services.IsScanning();
+    if (!m_Flow.AcceptsDrop(true, scanning, urls)) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop)
+        // The import runs once the drag is over: the program that offered the files is not
+        // kept waiting meanwhile.
+        QTimer::singleShot(0, this, [this, urls] { WMDropFiles(urls); });
+    return true;
+}
+
+TQynCyProgressionPanel *TImportSendController::Panel(TeProgressPanel i_ePanel) const
+{
+    return i_ePanel == TeProgressPanel::Import ? m_Progress.cyProgPanDragNDrop
+                                               : m_Progress.cyProgPanEnvoi;
+}
+
+IServerResponseView *TImportSendController::ServerErrorWindow()
+{
+    if (!m_ServerErrorWindow && m_Services.MakeServerErrorWindow)
+        m_ServerErrorWindow = m_Services.MakeServerErrorWindow(m_Services.Window);
+    return m_ServerErrorWindow.get();
+}
+
+void TImportSendController::ProgressOpen(TeProgressPanel i_ePanel, const QString &i_StrCaption, int)
+{
+    TQynCyProgressionPanel *panel = Panel(i_ePanel);
+    panel->SetCaption(i_StrCaption);
+    if (m_Services.Busy)
+        m_Services.Busy->OpenPanel(panel);
+}
+
+void TImportSendController::ProgressStep(TeProgressPanel i_ePanel, const QString &i_StrCaption)
+{
+    Panel(i_ePanel)->SetCaption(i_StrCaption);
+}
+
+void TImportSendController::ProgressCaption(TeProgressPanel i_ePanel, const QString &i_StrCaption)
+{
+    Panel(i_ePanel)->SetCaption(i_StrCaption);
+}
+
+void TImportSendController::ProgressClose(TeProgressPanel i_ePanel)
+{
+    if (m_Services.Busy)
+        m_Services.Busy->ClosePanel(Panel(i_ePanel));
+}
+
+void TImportSendController::BeginBusy()
+{
+    if (m_iBusy++ > 0)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Tray clicks wait for the end of the import or send.
+    if (m_Services.Areas)
+        m_Services.Areas->SetCanClick(false);
+}
+
+void TImportSendController::EndBusy()
+{
+    if (m_iBusy == 0 || --m_iBusy > 0)
+        return;
+    if (m_Services.Areas)
+        m_Services.Areas->SetCanClick(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void TImportSendController::ProcessMessages()
+{
+    if (m_Services.ProcessMessages)
+        m_Services.ProcessMessages();
+}
+
+bool TImportSendController::IsAppClosing()
+{
+    return m_Services.IsAppClosing && m_Services.IsAppClosing();
+}

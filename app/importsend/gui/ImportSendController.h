@@ -1,0 +1,100 @@
+#pragma once
+
+// Import by drop and "Envoyer" in the main window: the drop on the current tray's views (the
+// tree, the tray, document and page views, the help panel) of files offered by another program,
+// the "Envoyer" button, the two progress panels (cyProgPanDragNDrop, cyProgPanEnvoi), the
+// server-error window in retry mode and the busy state. The flows are TImportSendFlow's over
+// the model; this controller is their user interface. The REST clients come after the window:
+// SetServers hands them over.
+
+#include "app/importsend/ImportSendFlow.h"
+#include "app/importsend/ImportSendUI.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class IAcquireBusy;
+class IAcquireAreas;
+class IServerResponseView;
+class TQynCyProgressionPanel;
+class TQynNotifier;
+class TUserInfo;
+struct TAcquireModel;
+struct TAcquireSendState;
+struct TDocumentAreaUi;
+struct TProgressUi;
+struct TTopBarUi;
+
+struct TImportSendServices
+{
+    IAcquireBusy *Busy = nullptr;
+    IAcquireAreas *Areas = nullptr;
+    TQynNotifier *Notifier = nullptr;
+    // Owner of the server-error window.
+    QWidget *Window = nullptr;
+    // Makes the server-error window in retry mode over its owner; none: every failed upload
+    // counts as "Ignorer".
+    std::function<std::unique_ptr<IServerResponseView>(QWidget *i_Owner)> MakeServerErrorWindow;
+    std::function<void()> CloseChooser;
+    std::function<void()> ShowTrayMode;
+    std::function<bool()> IsScanning;
+    std::function<void()> ProcessMessages;
+    std::function<bool()> IsAppClosing;
+};
+
+class TImportSendController : public QObject, public IImportSendUI
+{
+    Q_OBJECT
+public:
+    // io_Send holds the program's one "send running" flag.
+    TImportSendController(TTopBarUi &i_Top, TDocumentAreaUi &i_Area, TProgressUi &i_Progress,
+                          TAcquireModel &io_Model, TAcquireSendState &io_Send,
+                          TImportSendServices i_Services, QObject *i_Parent = nullptr);
+    ~TImportSendController() override;
+
+    // The import handlers and send conversions of the file-type rows.
+    void AddHandlers();
+    // The accounting and document-management servers (null: none). Not owned.
+    void SetServers(ISendServer *zeServer, ISendServer *zeServerGED);
+    // The connected user: author of the sent PDF/A, defaults of dropped documents.
+    void SetUser(const TUserInfo &i_User, TGEDMetadata::TeDocumentAccess i_GEDAccess);
+
+    // "Envoyer".
+    void BtnEnvoyerClick();
+    // A drop of i_Urls on the current tray (WMDropFiles).
+    void WMDropFiles(const QList<QUrl> &i_Urls);
+
+    TImportSendFlow &Flow() { return m_Flow; }
+
+    // IImportSendUI
+    IServerResponseView *ServerErrorWindow() override;
+    void ProgressOpen(TeProgressPanel i_ePanel, const QString &i_StrCaption, int i_iMax) override;
+    void ProgressStep(TeProgressPanel i_ePanel, const QString &i_StrCaption) override;
+    void ProgressCaption(TeProgressPanel i_ePanel, const QString &i_StrCaption) override;
+    void ProgressClose(TeProgressPanel i_ePanel) override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    void ProcessMessages() override;
+    bool IsAppClosing() override;
+
+protected:
+    bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
+
+private:
+    TQynCyProgressionPanel *Panel(TeProgressPanel i_ePanel) const;
+
+    TTopBarUi &m_Top;
+    TDocumentAreaUi &m_Area;
+    TProgressUi &m_Progress;
+    TAcquireModel &m_Model;
+    TAcquireSendState &m_Send;
+    TImportSendServices m_Services;
+    TImportSendFlow m_Flow;
+    std::unique_ptr<IServerResponseView> m_ServerErrorWindow;
+    QList<QPointer<QWidget>> m_DropTargets;
+    int m_iBusy = 0;
+};
