@@ -354,6 +354,13 @@ void TAcquireScanController::MIRemplacerPageClick()
 void TAcquireScanController::Report(const TScanOutcome &i_Outcome)
 {
     m_LastOutcome = i_Outcome;
+    // The window comes back to the front with the tree focused, whatever the outcome.
+    const auto front = qScopeGuard([this] {
+        if (m_Services.BringToFront)
+            m_Services.BringToFront();
+        if (m_Documents.TreeViewDocs)
+            m_Documents.TreeViewDocs->setFocus();
+    });
     const QString message = i_Outcome.Message();
     // A busy scanner was told already; a cancel the user asked for needs no box when nothing
     // was lost.

@@ -43,6 +43,8 @@ struct TScanServices
     std::function<int(QWidget *)> ShowScanConfiguration;
     // Default values of new document-management metadata (the connected user).
     std::function<void(TScanTray &)> FillUserDefaults;
+    // Brings the window back to the front after the scanner's own windows.
+    std::function<void()> BringToFront;
     // Replaces the engine's selection of the configured scanner (window pictures).
     std::function<bool()> SelectScanner;
     // Last changes to a request before it goes to the scanner (tests: a small resolution).

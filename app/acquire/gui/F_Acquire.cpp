@@ -134,6 +134,7 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     scan.ShowScanConfiguration = m_Services.ShowScanConfiguration;
     scan.AdjustRequest = m_Services.AdjustScanRequest;
     scan.SelectScanner = m_Services.SetUpScanner;
+    scan.BringToFront = [this] { BringToFront(); };
     scan.FillUserDefaults = [this](TScanTray &io_Tray) {
         const TUserInfo &user = m_State.Account.FConnectedUser;
         io_Tray.StrUserMail = user.Mail();
