@@ -1,5 +1,6 @@
 #include "app/acquire/gui/AcquireMetadataController.h"
 
+#include "app/acquire/DocumentFiles.h"
 #include "app/acquire/GEDChooserTrees.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/acquire/gui/AcquireUi.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -252,8 +254,9 @@ void TAcquireMetadataController::DocumentOpened(int i_Index)
         m_oAccountingDocMetadata->Load(file, true);
         ClassicMetadataToPanel(m_oAccountingDocMetadata.get());
     }
-    SetClassicPanelVisible(!ged, false);
-    SetGEDPanelVisible(ged, false);
+    // The selection decides between the single and the multi-document form.
+    SetClassicPanelVisible(!ged, m_bMulti);
+    SetGEDPanelVisible(ged, m_bMulti);
 }
 
 bool TAcquireMetadataController::SaveMetadata(const QString &i_File, bool i_bGed,
@@ -501,9 +504,19 @@ void TAcquireMetadataController::ResetMulti()
 int TAcquireMetadataController::ApplyToDocuments(const QStringList &i_Files)
 {
     int written = 0;
-    for (const QString &file : i_Files)
-        if (m_Multi->MergeTo(file))
+    for (const QString &file : i_Files) {
+        // A document without metadata file yet gets one from its defaults, so that it is not
+        // silently left out; an unreadable file is left as it is.
+        if (!QFileInfo::exists(TDocumentFiles::MetadataOf(file))) {
+            TGEDMetadata metadata;
+            metadata.SetDefaultValues(QString(), m_DefaultAccess);
+            metadata.Load(file, false);
+            if (m_Multi->MergeTo(&metadata))
+                ++written;
+        } else if (m_Multi->MergeTo(file)) {
             ++written;
+        }
+    }
     return written;
 }
 

@@ -93,7 +93,8 @@ public:
     // The multi-document set; reset when a document is opened.
     TGEDMetadataMulti &Multi() { return *m_Multi; }
     void ResetMulti();
-    // Merges the multi set into each file's metadata; the number of documents written.
+    // Merges the multi set into each file's metadata (a document without one gets it from its
+    // defaults; an unreadable one is skipped); the number of documents written.
     int ApplyToDocuments(const QStringList &i_Files);
 
     // Whether the user changed a field since the last fill or ClearModified.

@@ -191,6 +191,12 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     m_Metadata = std::make_unique<TAcquireMetadataController>(
         m_Ui, *m_GEDTrees, *m_oGEDDocTypeList, *m_oGEDFolderList, std::move(panelServices), now);
     m_Metadata->BindDocuments(m_Model->Documents);
+    connect(m_TreeCommands.get(), &TTreeCommands::SelectionChanged, m_Metadata.get(), [this] {
+        const QList<SelectedNode> selection = m_TreeCommands->Selection();
+        m_Metadata->UpdatePanelVisibility(m_Model->Session.IsCurrentGed(), !selection.isEmpty(),
+                                          TreeSelectionRules::KindOf(selection) ==
+                                              TeSelectionKind::skSeveralDocuments);
+    });
     connect(m_Selection.get(), &TAcquireSelectionController::GEDListsLoaded, m_Metadata.get(),
             &TAcquireMetadataController::CompanyListsLoaded);
     CreateTransferController();

@@ -56,6 +56,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -364,6 +368,10 @@ TEST_F(MainWindowEndToEnd, SeveralFirmsPagingSearchAndClose)
 // takes a type of kind "file".
 TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
 {
+    const QString gedTray = Documents("21", "2101") + "/GED";
+    ASSERT_TRUE(QDir().mkpath(gedTray));
+    for (const char *name : {"Scan1", "Scan2", "Scan3"})
+        RoadFixtures::WriteTiff(gedTray + "/" + name + ".tif", 1);
     LogInAndShow("ged@example.test");
     TAcquireUi &ui = m_Frm->Ui();
     EXPECT_EQ(RequestCount("GET", "/types.json"), 1);
@@ -388,6 +396,76 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
     EXPECT_EQ(ui.PanGED_Type->Caption(), QStringLiteral(" Factures"));
     EXPECT_EQ(ui.PanGED_Type->toolTip(), QStringLiteral("Factures"));
     EXPECT_EQ(RequestCount("GET", "/types.json"), 1) << "filtering asks nothing of the server";
+
+    // A document of the tray renamed, given a type and a classification month: leaving it
+    // renames its file and its metadata together.
+    QTest::mouseClick(ui.BtBanGED, Qt::LeftButton);
+    QTreeWidget *tree = ui.TreeViewDocs;
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    const auto node = [tree](const QString &i_Name) -> QTreeWidgetItem * {
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->text(0) == i_Name)
+                return tree->topLevelItem(i);
+        return nullptr;
+    };
+    const auto click = [tree](QTreeWidgetItem *i_Item, Qt::KeyboardModifiers i_Keys = {}) {
+        tree->setFocus();
+        tree->scrollToItem(i_Item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, i_Keys,
+                          tree->visualItemRect(i_Item).center());
+    };
+    click(node("Scan1"));
+    ASSERT_TRUE(ui.PanMetadataGED->isVisible());
+    EXPECT_EQ(ui.tbGED_FileName->text(), QStringLiteral("Scan1"));
+    ui.tbGED_FileName->selectAll();
+    QTest::keyClicks(ui.tbGED_FileName, "Facture: Mars");
+    EXPECT_EQ(ui.tbGED_FileName->text(), QStringLiteral("Facture Mars"));
+    QTest::mouseClick(ui.PanGED_Type, Qt::LeftButton);
+    ASSERT_TRUE(ui.PanSelectArboDoc->isVisible());
+    QTest::keyClicks(ui.EFiltreTypeGED, "avoir");
+    QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(), 1, 5000);
+    const QModelIndex avoirs = shown->index(0, 0, shown->index(0, 0));
+    ASSERT_EQ(avoirs.data().toString(), QStringLiteral("Avoirs"));
+    QTest::mouseClick(ui.TVSelectArboGED->viewport(), Qt::LeftButton, {},
+                      ui.TVSelectArboGED->visualRect(avoirs).center());
+    QTest::mouseClick(ui.ckbGED_Vintage, Qt::LeftButton);
+    ui.dtpGED_Vintage->calendarWidget()->window()->hide();
+    click(node("Scan2"));
+    const QString renamed = gedTray + "/Facture Mars.tif";
+    ASSERT_TRUE(QFileInfo::exists(renamed));
+    EXPECT_FALSE(QFileInfo::exists(gedTray + "/Scan1.tif"));
+    EXPECT_FALSE(QFileInfo::exists(gedTray + "/metadatas/Scan1.tif.mdt"));
+    TGEDMetadata metadata;
+    ASSERT_TRUE(metadata.Load(renamed, true));
+    EXPECT_EQ(metadata.StrName(), QStringLiteral("Facture Mars"));
+    EXPECT_EQ(metadata.StrTypeID(), QStringLiteral("3"));
+    EXPECT_TRUE(metadata.HasVintage());
+    EXPECT_EQ(metadata.dtVintage().date().day(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(node("Facture Mars") != nullptr, 5000);
+
+    // Three documents selected: only the complement typed reaches them.
+    click(node("Facture Mars"));
+    click(node("Scan2"), Qt::ControlModifier);
+    click(node("Scan3"), Qt::ControlModifier);
+    ASSERT_TRUE(ui.btGEDApplyToMetadatas->isVisible());
+    EXPECT_FALSE(ui.tbGED_FileName->isVisible());
+    ui.mmGED_Complement->setFocus();
+    ui.mmGED_Complement->selectAll();
+    QTest::keyClicks(ui.mmGED_Complement, "Lot de mars");
+    QTest::mouseClick(ui.btGEDApplyToMetadatas, Qt::LeftButton);
+    const struct
+    {
+        const char *file;
+        const char *type;
+    } applied[] = {{"Facture Mars", "3"}, {"Scan2", ""}, {"Scan3", ""}};
+    for (const auto &a : applied) {
+        TGEDMetadata written;
+        const QString file = gedTray + "/" + a.file + ".tif";
+        ASSERT_TRUE(written.Load(file, true)) << a.file;
+        EXPECT_EQ(written.StrComplement(), QStringLiteral("Lot de mars")) << a.file;
+        EXPECT_EQ(written.StrTypeID(), QString::fromLatin1(a.type)) << a.file;
+        EXPECT_EQ(written.StrName(), QString::fromLatin1(a.file)) << a.file;
+    }
 }
 
 // A journal tray seeded through the import core: its document and pages in the tree with

@@ -319,7 +319,8 @@ TEST_F(MetadataPanelTest, ClientProfileHidesTheNoteAndVisibility)
 // removal of the type.
 TEST_F(MetadataPanelTest, MultiEditAppliesOnlyTheMarkedFields)
 {
-    m_Selected = {Document("a", "2"), Document("b", "3"), Document("c", "2")};
+    m_Selected = {Document("a", "2"), Document("b", "3"), Document("c", "2"),
+                  m_Dir.filePath("no metadata yet.tif")};
     m_Panel->GEDMetadataToPanel(Loaded(m_Selected[0]).get());
     m_Panel->ResetMulti();
     m_Panel->SetGEDPanelVisible(true, true);
@@ -341,7 +342,10 @@ TEST_F(MetadataPanelTest, MultiEditAppliesOnlyTheMarkedFields)
     QSignalSpy applied(m_Panel.get(), &TAcquireMetadataController::Applied);
     QTest::mouseClick(m_Ui.btGEDApplyToMetadatas, Qt::LeftButton);
     ASSERT_EQ(applied.count(), 1);
-    EXPECT_EQ(applied.first().first().toInt(), 3);
+    EXPECT_EQ(applied.first().first().toInt(), 4);
+    const auto created = Loaded(m_Selected[3]);
+    EXPECT_EQ(created->StrComplement(), "new") << "a document without metadata is not skipped";
+    EXPECT_EQ(created->StrName(), "no metadata yet");
     const char *types[] = {"2", "3", "2"};
     for (int i = 0; i < 3; ++i) {
         const auto written = Loaded(m_Selected[i]);
