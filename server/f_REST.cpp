@@ -17,13 +17,19 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QUrl>
 
 #include <map>
+#include <spawn.h>
 #include <stdexcept>
+#include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -149,7 +155,29 @@ bool TFrmREST::StartAgainIfRequested()
     if (!gRestartArmed)
         return false;
     gRestartArmed = false;
-    return QProcess::startDetached(gRestartProgram, gRestartArguments);
+    // Spawned directly: the application object, which QProcess relies on, is gone by now.
+    std::vector<QByteArray> args{QFile::encodeName(gRestartProgram)};
+    for (const QString &a : gRestartArguments)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The new run gets none of this run's descriptors but the standard ones: a socket of the
+    // web engine kept open in it would keep this run's helper processes alive.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    for (const QString &fd : QDir(QStringLiteral("/proc/self/fd"))
+                                 .entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const int n = fd.toInt();
+        if (n > 2)
+            ::posix_spawn_file_actions_addclose(&actions, n);
+    }
+    pid_t pid = 0;
+    const bool bStarted =
+        ::posix_spawn(&pid, argv.front(), &actions, nullptr, argv.data(), environ) == 0;
+    ::posix_spawn_file_actions_destroy(&actions);
+    return bStarted;
 }
 
 // ---------------------------------------------------------------------------------------------

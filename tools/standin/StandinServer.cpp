@@ -313,6 +313,10 @@ bool TStandinServer::TImpl::TakeFault(const std::string &i_Method, const std::st
         } catch (const std::regex_error &) {
             continue;
         }
+        if (f.Skip > 0) {
+            --f.Skip;
+            continue;
+        }
         if (f.Times > 0)
             --f.Times;
         o_Fault = f;
@@ -1164,6 +1168,7 @@ bool FaultFromJson(const nlohmann::json &i_Json, TFault &o_Fault)
     f.Status = i_Json.value("status", 500);
     f.DelayMs = i_Json.value("delay_ms", 0);
     f.Times = i_Json.value("times", -1);
+    f.Skip = i_Json.value("skip", 0);
     f.Body =
         f.Kind == TFaultKind::Redirect ? i_Json.value("location", "") : i_Json.value("body", "");
     o_Fault = f;

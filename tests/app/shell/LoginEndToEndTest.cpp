@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -325,8 +326,11 @@ protected:
             QString::number(100 + QRandomGenerator::global()->bounded(4000));
         m_Program.start("xvfb-run",
                         {"-a", "-n", firstDisplay, "-s", "-screen 0 1280x1024x24", "sh", "-c",
-                         "echo \"$DISPLAY $XAUTHORITY\" > \"$0\"; exec \"$1\" -trace", displayFile,
-                         m_ProgramFolder + "/folianta"});
+                         // The X server lives while a run of the program does, also one
+                         // that a run started again in its place.
+                         "echo \"$DISPLAY $XAUTHORITY\" > \"$0\"; \"$1\" -trace; rc=$?; "
+                         "while pgrep -s 0 -x folianta >/dev/null; do sleep 0.2; done; exit $rc",
+                         displayFile, m_ProgramFolder + "/folianta"});
         ASSERT_TRUE(m_Program.waitForStarted(10000));
         ASSERT_TRUE(WaitFor([&]() { return QFileInfo(displayFile).size() > 0; }));
         QFile f(displayFile);
@@ -499,6 +503,96 @@ TEST_F(LoginEndToEnd, TokenCookieOfAnotherHostIsNotTaken)
     ASSERT_TRUE(WaitFor([&]() { return ReadText(config).contains("LOGIN="); }));
     EXPECT_TRUE(ReadText(config).contains("LOGIN=anne.durand@example.test"));
     EXPECT_FALSE(ReadText(config).contains("paul.martin"));
+}
+
+namespace {
+
+struct TProcessInfo
+{
+    QString Name; // as the kernel keeps it (15 characters at most)
+    qint64 Parent = 0;
+    qint64 Session = 0;
+};
+
+// Every process of the machine, by id, from /proc.
+QMap<qint64, TProcessInfo> Processes()
+{
+    QMap<qint64, TProcessInfo> out;
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool bNumber = false;
+        const qint64 pid = entry.toLongLong(&bNumber);
+        if (!bNumber)
+            continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const int open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() < 4)
+            continue;
+        out.insert(pid, {QString::fromUtf8(text.mid(open + 1, close - open - 1)),
+                         fields.at(1).toLongLong(), fields.at(3).toLongLong()});
+    }
+    return out;
+}
+
+// Web-engine helper processes of a session that no running program owns any more.
+QStringList OrphanedWebEngineHelpers(qint64 i_Session)
+{
+    const QMap<qint64, TProcessInfo> all = Processes();
+    QStringList orphans;
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (it->Session != i_Session || !it->Name.startsWith("QtWebEngine"))
+            continue;
+        bool bOwned = false;
+        for (qint64 p = it->Parent; p > 1 && all.contains(p) && !bOwned; p = all[p].Parent)
+            bOwned = all[p].Name == "folianta";
+        if (!bOwned) {
+            QString chain = QString::number(it.key());
+            for (qint64 p = it->Parent; all.contains(p); p = all[p].Parent)
+                chain += QStringLiteral(" < %1 %2").arg(p).arg(all[p].Name);
+            orphans << chain;
+        }
+    }
+    return orphans;
+}
+
+} // namespace
+
+// A lost connection after the login (the next connection check fails): the user is told in
+// French why the program restarts, the run's trace is kept as trace.log.1, the program starts
+// again on its login page, and no web-engine helper of the old run lives on.
+TEST_F(LoginEndToEnd, LostConnectionRestartsWithReasonKeptTrace)
+{
+    ASSERT_TRUE(m_Standin.AddFault(R"({"method":"GET","path":"/api/v1/users/ping.json",)"
+                                   R"("kind":"status","status":401,"times":1,"skip":1})"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
+
+    QString box;
+    ASSERT_TRUE(WaitFor([&]() {
+        box = XDoTool({"search", "--onlyvisible", "--name", "^Avertissement$"});
+        return !box.isEmpty();
+    })) << VisibleWindowTitles().join(" | ").toStdString();
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    EXPECT_FALSE(QFileInfo::exists(trace + ".1"));
+    XDoTool({"windowfocus", "--sync", box.split('\n').first()});
+    XDoTool({"key", "--clearmodifiers", "Return"});
+
+    // The new run kept the old trace, with the reason, and shows the login page.
+    ASSERT_TRUE(WaitFor([&]() { return QFileInfo::exists(trace + ".1"); }))
+        << "the program did not start again";
+    EXPECT_TRUE(ReadText(trace + ".1").contains("The connection check failed"));
+    TDevToolsPage page;
+    ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+    ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('_username')"));
+    EXPECT_TRUE(
+        WaitFor([&]() { return OrphanedWebEngineHelpers(m_Program.processId()).isEmpty(); }, 20000))
+        << "helpers of the old run: "
+        << OrphanedWebEngineHelpers(m_Program.processId()).join(' ').toStdString();
 }
 
 TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
