@@ -5,19 +5,12 @@
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/QynTranslate.h"
-#include "platform/imaging/TiffReader.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/GED_Data.h"
 
 #include <algorithm>
 
 namespace {
-
-int TiffPageCount(const QString &i_StrFile)
-{
-    const auto reader = imaging::TiffReader::open(i_StrFile, nullptr);
-    return reader ? reader->pageCount() : 0;
-}
 
 QList<int> Sorted(QList<int> i_List)
 {
@@ -64,19 +57,6 @@ QString TTrayEditCommands::PageMoveErrorText()
     return qynTr("Une erreur est survenue durant le déplacement de la page.");
 }
 
-TTrayEditCommands::TVisibleItems TTrayEditCommands::VisibleItems(bool i_bFirstIsPage,
-                                                                 int i_iSelected, bool i_bEditable)
-{
-    TVisibleItems items;
-    if (!i_bEditable || i_iSelected < 1)
-        return items;
-    items.bEarlierLater = i_bFirstIsPage && i_iSelected == 1;
-    items.bToNewDocument = i_bFirstIsPage;
-    items.bMerge = !i_bFirstIsPage && i_iSelected > 1;
-    items.bSplit = !i_bFirstIsPage && i_iSelected == 1;
-    return items;
-}
-
 TTrayDocumentEditor TTrayEditCommands::Editor() const
 {
     TTrayDocumentEditor::TFuncNewMetadata metadata = m_NewMetadata;
@@ -96,22 +76,16 @@ TTrayDocumentEditor TTrayEditCommands::Editor() const
 
 bool TTrayEditCommands::CommitFirst()
 {
-    if (!m_Documents.CommitCurrent())
-        return false;
-    // Closed while its files change: a later commit would write its old references back.
-    m_Documents.Forget();
-    return true;
+    return m_Documents.CommitCurrent();
 }
 
 void TTrayEditCommands::Apply(const TTrayEditResult &i_Result)
 {
     for (const QString &file : i_Result.DeletedDocuments)
         m_Documents.Remove(m_Documents.IndexOfFile(file));
-    for (const QString &file : i_Result.ChangedDocuments) {
-        const int index = m_Documents.IndexOfFile(file);
-        m_Documents.SetPageCount(index, TiffPageCount(file));
-        emit m_Documents.ThumbnailStale(index);
-    }
+    // Re-read without writing: the open one's pages and references are bound anew.
+    for (const QString &file : i_Result.ChangedDocuments)
+        m_Documents.Refresh(m_Documents.IndexOfFile(file));
     for (const QString &file : i_Result.NewDocuments)
         m_Documents.AddFile(file);
     const auto delta = i_Result.NewDocuments.size() - i_Result.DeletedDocuments.size();
@@ -144,8 +118,6 @@ void TTrayEditCommands::Reorder(const QList<int> &i_NewOrder, int i_iSelectPage)
         return;
     const TTrayEditResult result = Editor().ReorderPages(m_Documents.FileName(doc), i_NewOrder);
     Apply(result);
-    // Open again, on its new page order.
-    m_Documents.Open(doc);
     if (!result.bOk) {
         TqynDialog::Error(PageMoveErrorText());
         return;

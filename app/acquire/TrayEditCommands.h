@@ -48,18 +48,6 @@ public:
                       ITrayEditHost &i_Host,
                       TTrayDocumentEditor::TFuncNewMetadata i_NewMetadata = {});
 
-    // Which editing items the tree's context menu shows: the selection's first node is a page
-    // or a document, how many nodes are selected, and whether the selection may be edited
-    // (".tif" renderings that are not read-only).
-    struct TVisibleItems
-    {
-        bool bEarlierLater = false;  // "Déplacer à la position d'avant" / "... d'après"
-        bool bToNewDocument = false; // "Déplacer vers un nouveau document"
-        bool bMerge = false;         // "Fusionner les documents sélectionnés"
-        bool bSplit = false;         // "Découper le document"
-    };
-    static TVisibleItems VisibleItems(bool i_bFirstIsPage, int i_iSelected, bool i_bEditable);
-
     // The single selected page of the open document one place earlier or later; nothing at the
     // document's first (earlier) or last (later) page.
     void MovePageEarlier();
@@ -84,7 +72,8 @@ public:
 
 private:
     TTrayDocumentEditor Editor() const;
-    // Commits the open document; false when its rendering could not be written.
+    // Commits the open document (it stays open); false when its rendering could not be
+    // written.
     bool CommitFirst();
     // Brings the model in step with what the editor did.
     void Apply(const TTrayEditResult &i_Result);

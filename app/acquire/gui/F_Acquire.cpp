@@ -14,6 +14,7 @@
 #include "app/acquire/TrayTexts.h"
 #include "app/acquire/gui/AcquireBusyController.h"
 #include "app/acquire/gui/AcquireDocumentController.h"
+#include "app/acquire/gui/AcquireEditController.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
 #include "app/acquire/gui/AcquireScanController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
@@ -200,6 +201,13 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     connect(m_Selection.get(), &TAcquireSelectionController::GEDListsLoaded, m_Metadata.get(),
             &TAcquireMetadataController::CompanyListsLoaded);
     CreateTransferController();
+    TEditServices edit;
+    edit.ProcessMessages = [this] { ProcessMessages(); };
+    edit.UserMail = [this] { return ConnectedUser().Mail(); };
+    edit.GEDAccess = [this] { return GEDDefaultAccess(); };
+    edit.Notifier = UINotifier();
+    m_Edit = std::make_unique<TAcquireEditController>(m_Ui, *m_Model, *m_TreeCommands, *m_Busy,
+                                                      std::move(edit));
 
     m_KeepAlive = std::make_unique<KeepAlivePing>(
         [this] {
@@ -235,6 +243,7 @@ TFrmAcquire::~TFrmAcquire()
         // Every way out keeps the current document's changes.
         m_Model->Documents.Forget();
         m_Selection.reset();
+        m_Edit.reset();
         m_Documents.reset();
         m_Trays.reset();
         m_Metadata.reset();
@@ -680,6 +689,13 @@ void TFrmAcquire::ScrollOrFocusControl(QWidget *i_Control, int i_Amount)
     i_Control->setFocus();
 }
 
+TGEDMetadata::TeDocumentAccess TFrmAcquire::GEDDefaultAccess()
+{
+    return ConnectedUser().eProfileType() != TeProfileType::Cabinet
+               ? TGEDMetadata::eAccess_Visible
+               : TGEDMetadata::eAccess_NotVisible;
+}
+
 void TFrmAcquire::CreateTransferController()
 {
     TTransferServices transfer;
@@ -718,11 +734,7 @@ void TFrmAcquire::CreateTransferController()
     transfer.ProcessMessages = [this] { ProcessMessages(); };
     transfer.IsAppClosing = [this] { return IsAppClosing(); };
     transfer.UserMail = [this] { return ConnectedUser().Mail(); };
-    transfer.GEDAccess = [this] {
-        return ConnectedUser().eProfileType() != TeProfileType::Cabinet
-                   ? TGEDMetadata::eAccess_Visible
-                   : TGEDMetadata::eAccess_NotVisible;
-    };
+    transfer.GEDAccess = [this] { return GEDDefaultAccess(); };
     transfer.Notifier = UINotifier();
     transfer.DialogOwner = this;
     transfer.DialogArea = m_Ui.PanAll;

@@ -22,6 +22,7 @@
 #include "app/acquire/gui/AcquireServices.h"
 #include "app/acquire/gui/AcquireState.h"
 #include "app/acquire/gui/AcquireUi.h"
+#include "workspace/GED_Data.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -49,6 +50,7 @@ struct TSConfigNumerisation;
 namespace scanner {
 struct ScanRequest;
 }
+class TAcquireEditController;
 class TAccountingDocMetadata;
 class TQynSizeConstraints;
 class TAcquireBusyController;
@@ -138,6 +140,7 @@ public:
     void SetSendServers(ISendServer *zeServer, ISendServer *zeServerGED);
     TAcquireTransferController &Transfer() { return *m_Transfer; }
     TAcquireScanController &Scan() { return *m_Scan; }
+    TAcquireEditController &Edit() { return *m_Edit; }
 
     // Brings the window to the front (after the scanner's own dialogs).
     bool BringToFront();
@@ -167,6 +170,8 @@ private:
     void ApplySkin();
     // Deleting, moving to another tray, the threshold and unlocking.
     void CreateTransferController();
+    // Visibility of new document-management documents, from the connected user's profile.
+    TGEDMetadata::TeDocumentAccess GEDDefaultAccess();
     void FormShow();
     void FormClose();
     bool FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWidget *i_Focus);
@@ -208,6 +213,7 @@ private:
     std::unique_ptr<TImportSendController> m_ImportSend;
     std::unique_ptr<TAcquireTransferController> m_Transfer;
     std::unique_ptr<TAcquireScanController> m_Scan;
+    std::unique_ptr<TAcquireEditController> m_Edit;
 
     // Freed last by the destructor, which waits for the pruning thread.
     std::unique_ptr<TThreadedArchiveSanitizer> FThreadedArchiveSanitizer;

@@ -8,6 +8,8 @@
 #include "ThresholdWindowAnswer.h"
 #include "app/acquire/AcquireModel.h"
 #include "app/acquire/ThumbSizeManager.h"
+#include "app/acquire/gui/AcquireDocumentController.h"
+#include "app/acquire/gui/AcquireEditController.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
 #include "app/acquire/gui/AcquireScanController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
@@ -51,6 +53,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -962,6 +965,139 @@ TEST_F(MainWindowEndToEnd, CancelledScanKeepsWhatArrived)
     EXPECT_TRUE(ui.PanAll->isEnabled());
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_TRUE(m_Frm->CanClick());
+}
+
+// Editing in the tray: two imported documents (3 and 2 pages) merged into Document 0001 of 5
+// pages, split by 2 into three parts, page 2 of the first part dragged onto the third part,
+// then the second part's last page dropped below the last node. After each step the tree lists
+// the folder's documents with their page counts, the .docref and .mdt files follow the
+// renderings, and the reference counts equal a recount of every .docref.
+TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
+{
+    LogInAndShow("solo@example.test");
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString docs = Documents("21", "2101");
+    const QString tray = docs + "/31";
+
+    TFileImporter importer(nullptr, &m_Notices);
+    importer.SetRepository([&model] { return model.Session.Repository(); });
+    TSupportedFileTables tables;
+    importer.AddImportHandlers(tables.Handlers());
+    tables.Build();
+    for (const auto &[name, count] : {std::pair<QString, int>{"A.tif", 3}, {"B.tif", 2}}) {
+        QList<QImage> pages;
+        for (int i = 0; i < count; ++i) {
+            QImage page(100 + 10 * i, 150, QImage::Format_Mono);
+            page.fill(1);
+            pages.append(page);
+        }
+        imaging::TiffPageParams g4;
+        g4.compression = imaging::TiffCompression::G4;
+        g4.bitsPerSample = 1;
+        QString error;
+        const QString source = m_Dir.path() + "/" + name;
+        ASSERT_TRUE(imaging::TiffWriter::writeAll(source, pages, g4, &error));
+        ASSERT_EQ(
+            importer.ImportDroppedFiles({source}, tray, tables.Classic(), false).Imported.size(),
+            1);
+    }
+    model.Session.Recount();
+    TQynCyFlatGriddedButton *achats = m_Frm->Trays().Bannettes().Item(0)->Bouton;
+    QTest::mouseClick(achats, Qt::LeftButton);
+    QTreeWidget *tree = ui.TreeViewDocs;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+
+    const auto shows = [&](const QStringList &i_Names, const QList<int> &i_Pages) {
+        QStringList names;
+        QList<int> pages;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            names << tree->topLevelItem(i)->text(0);
+            pages << tree->topLevelItem(i)->childCount();
+        }
+        EXPECT_EQ(names, i_Names);
+        EXPECT_EQ(pages, i_Pages);
+        EXPECT_EQ(achats->Counter(), i_Names.size());
+        for (int i = 0; i < i_Names.size(); ++i) {
+            const QString file = tray + "/" + i_Names[i] + ".tif";
+            auto reader = imaging::TiffReader::open(file, nullptr);
+            EXPECT_TRUE(reader && reader->pageCount() == i_Pages[i]) << file.toStdString();
+            EXPECT_EQ(model.Session.Repository()->LoadDocumentRef(file, 0)->GetPageCount(),
+                      i_Pages[i]);
+            EXPECT_TRUE(QFileInfo::exists(tray + "/metadatas/" + i_Names[i] + ".tif.mdt"));
+        }
+        EXPECT_EQ(QDir(tray).entryList({"*.tif"}, QDir::Files).size(), i_Names.size());
+        EXPECT_EQ(QDir(tray).entryList({"*.docref"}, QDir::Files).size(), i_Names.size());
+        ASSERT_TRUE(model.Session.Repository()->Save());
+        const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(docs);
+        const auto reloaded =
+            TDocumentSourceManager::Load(m_Dir.path() + "/Temp/21/2101", false, docs);
+        ASSERT_TRUE(reloaded);
+        EXPECT_EQ(reloaded->Dictionary().size(), 2u);
+        for (const auto &[guid, src] : reloaded->Dictionary())
+            EXPECT_EQ(src->GetRefCount(), recount.value(guid)) << guid.toStdString();
+    };
+    const auto click = [&](QTreeWidgetItem *i_Node, Qt::KeyboardModifiers i_Keys = {}) {
+        tree->scrollToItem(i_Node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, i_Keys,
+                          tree->visualItemRect(i_Node).center());
+    };
+    const auto menu = [&](TreeMenuItem i_eItem) {
+        m_Frm->Documents().UpdateTreeMenu();
+        QAction *action = ui.MenuAction(i_eItem);
+        ASSERT_TRUE(action && action->isVisible());
+        action->trigger();
+    };
+    // A drop of the tree's selection at a node (nullptr: below the last one).
+    const auto drop = [&](QTreeWidgetItem *i_Node) {
+        QMimeData mime;
+        mime.setData(TAcquireEditController::TreeDragMimeType, {});
+        const QPointF at = i_Node ? QPointF(tree->visualItemRect(i_Node).center())
+                                  : QPointF(5, tree->viewport()->height() - 3);
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent over(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree->viewport(), &over);
+        ASSERT_TRUE(over.isAccepted());
+        QDropEvent dropped(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree->viewport(), &dropped);
+        ASSERT_TRUE(dropped.isAccepted());
+        QTest::qWait(50);
+    };
+
+    // Merge: both documents, tree order.
+    tree->setFocus();
+    click(tree->topLevelItem(0));
+    click(tree->topLevelItem(1), Qt::ControlModifier);
+    menu(TreeMenuItem::MergeDocuments);
+    shows({"Document 0001"}, {5});
+    EXPECT_FALSE(QFileInfo::exists(tray + "/A.docref"));
+    EXPECT_FALSE(QFileInfo::exists(tray + "/metadatas/B.tif.mdt"));
+
+    // Split by 2.
+    click(tree->topLevelItem(0));
+    m_Frm->Documents().UpdateTreeMenu();
+    ASSERT_TRUE(ui.PMISplitDoc->menuAction()->isVisible());
+    ui.PMIDocSplit[1]->trigger();
+    shows({"Document 0001__001", "Document 0001__002", "Document 0001__003"}, {2, 2, 1});
+
+    // Page 2 of the first part onto the third part: after its only page.
+    tree->topLevelItem(0)->setExpanded(true);
+    tree->topLevelItem(2)->setExpanded(true);
+    click(tree->topLevelItem(0)->child(1));
+    ASSERT_EQ(model.Documents.Current(), 0);
+    drop(tree->topLevelItem(2)->child(0));
+    shows({"Document 0001__001", "Document 0001__002", "Document 0001__003"}, {1, 2, 2});
+
+    // The second part's last page below the last node: a new document Document 0002. (A
+    // document's only page cannot go there: that would only rename its document.)
+    tree->topLevelItem(1)->setExpanded(true);
+    click(tree->topLevelItem(1)->child(1));
+    ASSERT_EQ(model.Documents.Current(), 1);
+    drop(nullptr);
+    shows({"Document 0001__001", "Document 0001__002", "Document 0001__003", "Document 0002"},
+          {1, 1, 2, 1});
+    EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
 }
 
 } // namespace

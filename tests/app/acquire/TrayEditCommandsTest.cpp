@@ -137,33 +137,6 @@ protected:
     QStringList m_Sources;
 };
 
-TEST(TrayEditItems, VisibleItemsFollowTheSelection)
-{
-    using TItems = TTrayEditCommands::TVisibleItems;
-    const struct
-    {
-        bool page;
-        int selected;
-        bool editable;
-        TItems expected;
-    } cases[] = {
-        {true, 1, true, {true, true, false, false}},
-        {true, 3, true, {false, true, false, false}},
-        {false, 1, true, {false, false, false, true}},
-        {false, 2, true, {false, false, true, false}},
-        {true, 1, false, {}},
-        {false, 2, false, {}},
-        {false, 0, true, {}},
-    };
-    for (const auto &c : cases) {
-        const TItems items = TTrayEditCommands::VisibleItems(c.page, c.selected, c.editable);
-        EXPECT_EQ(items.bEarlierLater, c.expected.bEarlierLater) << c.page << c.selected;
-        EXPECT_EQ(items.bToNewDocument, c.expected.bToNewDocument) << c.page << c.selected;
-        EXPECT_EQ(items.bMerge, c.expected.bMerge) << c.page << c.selected;
-        EXPECT_EQ(items.bSplit, c.expected.bSplit) << c.page << c.selected;
-    }
-}
-
 TEST_F(TrayEditCommandsTest, MergeCommitsTheOpenDocumentFirstAndKeepsTreeOrder)
 {
     MakeDocument("A.tif", {10, 11, 12});

@@ -1,0 +1,211 @@
+#include "app/acquire/gui/AcquireEditController.h"
+
+#include "app/acquire/AcquireModel.h"
+#include "app/acquire/gui/AcquireServices.h"
+#include "app/acquire/gui/AcquireUi.h"
+#include "app/acquire/gui/TreeCommands.h"
+#include "workspace/AccountingDoc_Data.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+
+TAcquireEditController::TAcquireEditController(TDocumentAreaUi &i_Ui, TAcquireModel &i_Model,
+                                               TTreeCommands &i_Commands, IAcquireBusy &i_Busy,
+                                               TEditServices i_Services, QObject *i_Parent)
+    : QObject(i_Parent)
+    , m_Ui(i_Ui)
+    , m_Model(i_Model)
+    , m_TreeCommands(i_Commands)
+    , m_Busy(i_Busy)
+    , m_Services(std::move(i_Services))
+{
+    TTrayDocumentEditor::TFuncNewMetadata metadata = [this]() -> std::unique_ptr<TMyMetadata> {
+        if (!m_Model.Session.IsCurrentGed())
+            return std::make_unique<TAccountingDocMetadata>();
+        auto ged = std::make_unique<TGEDMetadata>();
+        ged->SetDefaultValues(m_Services.UserMail ? m_Services.UserMail() : QString(),
+                              m_Services.GEDAccess ? m_Services.GEDAccess()
+                                                   : TGEDMetadata::eAccess_NotVisible);
+        return ged;
+    };
+    m_Edit = std::make_unique<TTrayEditCommands>(m_Model.Session, m_Model.Documents,
+                                                 static_cast<ITrayEditHost &>(*this),
+                                                 std::move(metadata));
+
+    m_TreeCommands.Register(TreeMenuItem::MovePageBefore, [this] { m_Edit->MovePageEarlier(); });
+    m_TreeCommands.Register(TreeMenuItem::MovePageAfter, [this] { m_Edit->MovePageLater(); });
+    m_TreeCommands.Register(TreeMenuItem::MoveToNewDocument,
+                            [this] { m_Edit->MoveSelectedPagesToNewDocument(); });
+    m_TreeCommands.Register(TreeMenuItem::MergeDocuments,
+                            [this] { m_Edit->MergeSelectedDocuments(); });
+    // The sub-menu's items carry their page count.
+    m_TreeCommands.Register(TreeMenuItem::SplitDocument, [] {});
+    for (QAction *split : m_Ui.PMIDocSplit)
+        if (split)
+            connect(split, &QAction::triggered, this,
+                    [this, split] { m_Edit->SplitSelectedDocuments(split->data().toInt()); });
+
+    QWidget *viewport = m_Ui.TreeViewDocs->viewport();
+    viewport->setAcceptDrops(true);
+    viewport->installEventFilter(this);
+}
+
+TAcquireEditController::~TAcquireEditController() = default;
+
+// ---- Tree drag and drop -------------------------------------------------------------------------
+
+std::pair<int, int> TAcquireEditController::NodeOf(const QTreeWidgetItem *i_Node)
+{
+    if (!i_Node)
+        return {-1, -1};
+    if (const QTreeWidgetItem *parent = i_Node->parent())
+        return {parent->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(parent)),
+                parent->indexOfChild(const_cast<QTreeWidgetItem *>(i_Node))};
+    return {i_Node->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(i_Node)), -1};
+}
+
+TTrayDocumentEditor::TDropTarget TAcquireEditController::TargetAt(const QPoint &i_Pos) const
+{
+    const auto [doc, page] = NodeOf(m_Ui.TreeViewDocs->itemAt(i_Pos));
+    return m_Edit->TargetOf(doc, page);
+}
+
+int TAcquireEditController::DraggedPage() const
+{
+    const auto [doc, page] = NodeOf(m_Ui.TreeViewDocs->currentItem());
+    return doc >= 0 && doc == m_Model.Documents.Current() ? page : -1;
+}
+
+bool TAcquireEditController::CanStartDrag() const
+{
+    const auto [doc, page] = NodeOf(m_Ui.TreeViewDocs->currentItem());
+    if (doc < 0 || !m_Ui.TreeViewDocs->currentItem()->isSelected())
+        return false;
+    return page < 0 || !m_Model.Documents.IsReadOnly(doc);
+}
+
+void TAcquireEditController::StartTreeDrag()
+{
+    // A drag of our own: the tree's built-in one would remove the dragged rows afterwards.
+    auto *drag = new QDrag(m_Ui.TreeViewDocs);
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(TreeDragMimeType), QByteArray());
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+bool TAcquireEditController::eventFilter(QObject *i_Watched, QEvent *i_Event)
+{
+    switch (i_Event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(i_Event);
+        m_bPressed = mouse->button() == Qt::LeftButton;
+        m_PressPos = mouse->position().toPoint();
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_bPressed = false;
+        break;
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(i_Event);
+        if (m_bPressed && (mouse->buttons() & Qt::LeftButton) &&
+            (mouse->position().toPoint() - m_PressPos).manhattanLength() >=
+                QApplication::startDragDistance() &&
+            CanStartDrag()) {
+            m_bPressed = false;
+            StartTreeDrag();
+            return true;
+        }
+        break;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(i_Event);
+        if (!drop->mimeData() ||
+            !drop->mimeData()->hasFormat(QString::fromLatin1(TreeDragMimeType))) {
+            drop->ignore();
+            return true;
+        }
+        const TTrayDocumentEditor::TDropTarget target = TargetAt(drop->position().toPoint());
+        if (!m_Edit->CanDropOn(DraggedPage(), target)) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::MoveAction);
+        drop->accept();
+        // Out of the drag's own event loop: the tree changes under the dropped nodes.
+        if (i_Event->type() == QEvent::Drop)
+            QTimer::singleShot(0, this, [this, target] { m_Edit->DropPages(target); });
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(i_Watched, i_Event);
+}
+
+// ---- What the commands ask of the window --------------------------------------------------------
+
+QList<int> TAcquireEditController::SelectedDocuments() const
+{
+    QList<int> documents;
+    for (const SelectedNode &node : m_TreeCommands.Selection())
+        if (!node.IsPage())
+            documents.append(node.Document);
+    return documents;
+}
+
+QList<int> TAcquireEditController::SelectedPages() const
+{
+    QList<int> pages;
+    const int current = m_Model.Documents.Current();
+    for (const SelectedNode &node : m_TreeCommands.Selection())
+        if (node.IsPage() && node.Document == current)
+            pages.append(node.Page);
+    return pages;
+}
+
+void TAcquireEditController::Select(int i_iDocument, int i_iPage)
+{
+    QTreeWidget *tree = m_Ui.TreeViewDocs;
+    QTreeWidgetItem *node = tree->topLevelItem(i_iDocument);
+    if (node && i_iPage >= 0) {
+        node->setExpanded(true);
+        node = node->child(i_iPage);
+    }
+    tree->clearSelection();
+    if (!node)
+        return;
+    tree->setCurrentItem(node);
+    node->setSelected(true);
+    tree->scrollToItem(node);
+}
+
+void TAcquireEditController::BeginBusy()
+{
+    if (m_iBusy++ > 0)
+        return;
+    m_Busy.ShowProcessingPanel(true);
+    m_Busy.SetViewsLocked(true);
+}
+
+void TAcquireEditController::Progress(int, int)
+{
+    if (m_Services.ProcessMessages)
+        m_Services.ProcessMessages();
+}
+
+void TAcquireEditController::EndBusy()
+{
+    if (--m_iBusy > 0)
+        return;
+    m_Busy.SetViewsLocked(false);
+    m_Busy.ShowProcessingPanel(false);
+}
