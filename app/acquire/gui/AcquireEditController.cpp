@@ -128,11 +128,10 @@ bool TAcquireEditController::eventFilter(QObject *i_Watched, QEvent *i_Event)
     case QEvent::DragMove:
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(i_Event);
+        // Other drags (files dropped for import) are the tree's other handlers'.
         if (!drop->mimeData() ||
-            !drop->mimeData()->hasFormat(QString::fromLatin1(TreeDragMimeType))) {
-            drop->ignore();
-            return true;
-        }
+            !drop->mimeData()->hasFormat(QString::fromLatin1(TreeDragMimeType)))
+            break;
         const TTrayDocumentEditor::TDropTarget target = TargetAt(drop->position().toPoint());
         if (!m_Edit->CanDropOn(DraggedPage(), target)) {
             drop->ignore();
