@@ -15,8 +15,10 @@ THttpRequest Get(const QString &i_Url)
 {
     THttpRequest r;
     r.Url = i_Url;
-    r.ConnectTimeout_ms = 5000;
-    r.ReadTimeout_ms = 10000;
+    // Generous: no case here waits for them, and a TLS handshake under a sanitizer on a busy
+    // machine can take several seconds.
+    r.ConnectTimeout_ms = 30000;
+    r.ReadTimeout_ms = 30000;
     return r;
 }
 
