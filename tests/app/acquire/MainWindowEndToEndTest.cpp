@@ -22,6 +22,7 @@
 #include "app/shell/DataModuleS.h"
 #include "app/shell/LoginController.h"
 #include "app/shell/RestClientAdapters.h"
+#include "app/shell/RestSendServer.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
@@ -47,6 +48,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -1101,3 +1103,121 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
 }
 
 } // namespace
+
+namespace {
+
+// Drags i_Files from a program of its own (as a file manager offers them) onto i_Target, with
+// the mouse moved by xdotool; true once the drag source saw the drop taken.
+bool DragFromOtherProgram(const QStringList &i_Files, QWidget *i_Target)
+{
+    QProcess source;
+    source.setProcessChannelMode(QProcess::SeparateChannels);
+    source.start(QStringLiteral(QYN_DRAG_SOURCE), QStringList{"1150", "900"} + i_Files);
+    if (!source.waitForStarted(5000))
+        return false;
+    if (!source.waitForReadyRead(10000))
+        return false;
+    const QPoint to = i_Target->mapToGlobal(i_Target->rect().center());
+    QProcess mouse;
+    mouse.start("xdotool", {"mousemove",
+                            "1190",
+                            "940",
+                            "mousedown",
+                            "1",
+                            "sleep",
+                            "0.3",
+                            "mousemove",
+                            "1000",
+                            "800",
+                            "sleep",
+                            "0.3",
+                            "mousemove",
+                            QString::number(to.x()),
+                            QString::number(to.y()),
+                            "sleep",
+                            "0.4",
+                            "mousemove",
+                            QString::number(to.x() + 3),
+                            QString::number(to.y() + 3),
+                            "sleep",
+                            "0.4",
+                            "mouseup",
+                            "1"});
+    QElapsedTimer timer;
+    timer.start();
+    QString output;
+    while (!output.contains("done") && timer.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        source.waitForReadyRead(20);
+        output += QString::fromUtf8(source.readAllStandardOutput());
+    }
+    mouse.waitForFinished(5000);
+    source.kill();
+    source.waitForFinished(2000);
+    return output.contains("done 1");
+}
+
+} // namespace
+
+// Files dropped from another program: a 3-page PDF on a journal tray, a .docx on the
+// document-management tray; "Envoyer" and Yes: the uploads with their fields, the summary, the
+// archive with its metadata, the trays recounted, the unfiled tray shown, and reference counts
+// equal to a recount of every .docref.
+TEST_F(MainWindowEndToEnd, DropFromAnotherProgramThenSend)
+{
+    TRestSendServer sendServer(m_Rest.get());
+    TRestSendServer sendServerGED(m_RestGED.get(), m_Rest.get());
+    m_Frm->SetSendServers(&sendServer, &sendServerGED);
+    LogInAndShow("ged@example.test");
+    TAcquireModel &model = m_Frm->Model();
+    const QString drop = m_Dir.path() + "/drop";
+    RoadFixtures::WritePdf(drop + "/Facture.pdf", 3);
+    RoadFixtures::WriteBytes(drop + "/Lettre.docx", "docx bytes");
+
+    const int journal = model.Session.IndexOfFolder("31");
+    model.Session.SetCurrentTray(journal);
+    ASSERT_TRUE(
+        DragFromOtherProgram({drop + "/Facture.pdf"}, m_Frm->Ui().TreeViewDocs->viewport()));
+    QTRY_COMPARE_WITH_TIMEOUT(model.Documents.Count(), 1, 20000);
+    EXPECT_EQ(model.Documents.At(0).PageCount, 3);
+    EXPECT_EQ(model.Session.Trays()[journal].Count, 1);
+    EXPECT_EQ(m_Frm->Ui().TreeViewDocs->topLevelItemCount(), 1);
+
+    const int ged = model.Session.IndexOf(TrayKind::Ged);
+    ASSERT_GE(ged, 0);
+    model.Session.SetCurrentTray(ged);
+    ASSERT_TRUE(
+        DragFromOtherProgram({drop + "/Lettre.docx"}, m_Frm->Ui().TreeViewDocs->viewport()));
+    QTRY_COMPARE_WITH_TIMEOUT(model.Documents.Count(), 1, 20000);
+    EXPECT_EQ(model.Session.Trays()[ged].Count, 1);
+
+    m_Dialogs->QueueAnswer(QynDialogResult::Yes);
+    m_Frm->Ui().BtEnvoyer->click();
+    std::vector<std::string> endpoints;
+    for (const auto &upload : m_Standin->Uploads())
+        endpoints.push_back(upload.Endpoint);
+    ASSERT_EQ(endpoints.size(), 2u);
+    EXPECT_EQ(RequestCount("POST", "send-documents"), 1);
+    const auto &fields = m_Standin->Uploads()[0].Fields;
+    ASSERT_GE(fields.size(), 4u);
+    EXPECT_EQ(fields[0].Name, "document[company]");
+    EXPECT_EQ(fields[1].Name, "document[book]");
+    EXPECT_EQ(fields[1].Value, "31");
+    EXPECT_EQ(m_Standin->Uploads()[1].FileContent, "docx bytes");
+    EXPECT_EQ(model.Session.CurrentTray(), model.Session.IndexOf(TrayKind::Unclassified));
+    EXPECT_EQ(model.Session.Trays()[journal].Count, 0);
+    EXPECT_EQ(model.Session.Trays()[ged].Count, 0);
+    const QString archive = model.Session.Folders().Archive;
+    for (const QString &tray : {QString("31"), QString("GED")}) {
+        const QStringList days =
+            QDir(archive + "/" + tray).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(days.size(), 1) << tray.toStdString();
+        EXPECT_EQ(QDir(archive + "/" + tray + "/" + days[0]).entryList(QDir::Files).size(), 1);
+        EXPECT_EQ(
+            QDir(archive + "/" + tray + "/" + days[0] + "/metadatas").entryList(QDir::Files).size(),
+            1);
+    }
+    RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(), model.Session.Folders().Temp,
+                                           model.Session.Folders().Documents);
+    m_Frm->SetSendServers(nullptr, nullptr);
+}
