@@ -16,14 +16,15 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_odr_violation=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-# SANE's test device leaks its reader thread's buffers, and sane_exit() unloads it before the
-# leak check, so those stacks have no module to suppress by: the tests that scan run in a
-# second pass with AddressSanitizer and UndefinedBehaviorSanitizer but without the leak check.
-scanning='ScanEngine|Scanner|Scan[A-Z]|Feeder|Sane'
+# SANE's drivers leak (the test device's reader thread, among others) and sane_exit() unloads
+# them before the leak check, so those stacks have no module to suppress by. Every program that
+# can load a driver (the scanning and main window tests) runs with AddressSanitizer and
+# UndefinedBehaviorSanitizer but without the leak check; the others with all three.
+# The pass without the leak check comes first: it also lists every program's cases (test
+# discovery runs each program once), which the leak check would stop for those programs.
 status=0
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 1200 -E "$scanning" "$@" ||
-    status=1
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-    ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 1200 -R "$scanning" "$@" ||
-    status=1
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$BUILD_DIR" --output-on-failure \
+    -j "$(nproc)" --timeout 1200 -LE 'foundation|workspace|server' "$@" || status=1
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 1200 \
+    -L 'foundation|workspace|server' "$@" || status=1
 exit $status
