@@ -13,7 +13,9 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 # For a leak stack through libcurl or SANE (no frame pointers), add fast_unwind_on_malloc=0:
 # exact, but too slow for the web engine's tests.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_odr_violation=0}
+# Qt WebEngine Core frees some of its objects with a sized delete of another size, a mismatch
+# of its own that AddressSanitizer reports in every program showing a web page.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_odr_violation=0:new_delete_type_mismatch=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # SANE's drivers leak (the test device's reader thread, among others) and sane_exit() unloads
