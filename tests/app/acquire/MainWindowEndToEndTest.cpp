@@ -37,6 +37,7 @@
 #include "scanning/gui/F_ImageProcessing.h"
 #include "server/EnvironmentManager.h"
 #include "server/f_REST.h"
+#include "tests/support/Eventually.h"
 #include "workspace/DocumentRef.h"
 #include "workspace/DocumentSourceManager.h"
 #include "workspace/GED_Data.h"
@@ -44,7 +45,10 @@
 #include "workspace/WorkspaceManager.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QDrag>
 #include <QDropEvent>
@@ -57,14 +61,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QCalendarWidget>
-#include <QCheckBox>
-#include <QDateTimeEdit>
-#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -220,10 +221,14 @@ protected:
         s.AdjustScanRequest = [this](scanner::ScanRequest &io_Request) {
             io_Request.dpi = 50; // small pages keep the test fast
             io_Request.backendOptions.append({QStringLiteral("test-picture"), m_TestPicture});
+            // The test driver keeps its options for the whole process: every case states the
+            // ones another case may have changed.
+            io_Request.backendOptions.append(
+                {{QStringLiteral("read-limit"), QStringLiteral("no")},
+                 {QStringLiteral("read-delay"), QStringLiteral("no")},
+                 {QStringLiteral("read-return-value"),
+                  m_ReadReturn.isEmpty() ? QStringLiteral("Default") : m_ReadReturn}});
             io_Request.backendOptions.append(m_ExtraOptions);
-            if (!m_ReadReturn.isEmpty())
-                io_Request.backendOptions.append(
-                    {QStringLiteral("read-return-value"), m_ReadReturn});
         };
         m_Frm = std::make_unique<TFrmAcquire>(s);
         FrmAcquire = m_Frm.get();
@@ -326,7 +331,7 @@ TEST_F(MainWindowEndToEnd, SeveralFirmsPagingSearchAndClose)
 
     // Pick "Cabinet Multi" with the keyboard: search, then Enter in the list.
     QTest::keyClicks(ui.EFiltre, "multi");
-    QTRY_COMPARE_WITH_TIMEOUT(sel.RowCount(), 1, 5000);
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 1, 5000));
     ui.DBGridFiltreItem->setFocus();
     ui.DBGridFiltreItem->setCurrentIndex(ui.DBGridFiltreItem->model()->index(0, 1));
     QTest::keyClick(ui.DBGridFiltreItem, Qt::Key_Return);
@@ -337,12 +342,12 @@ TEST_F(MainWindowEndToEnd, SeveralFirmsPagingSearchAndClose)
 
     // Scrolling the list to its end loads the second page.
     ui.DBGridFiltreItem->scrollToBottom();
-    QTRY_COMPARE_WITH_TIMEOUT(sel.RowCount(), 130, 5000);
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 130, 5000));
     EXPECT_EQ(m_Dms->CdsSocietes->RecordCount(), 130);
 
     // A search goes to the server with its text.
     QTest::keyClicks(ui.EFiltre, "tilleuls");
-    QTRY_COMPARE_WITH_TIMEOUT(sel.RowCount(), 1, 5000);
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 1, 5000));
     EXPECT_EQ(RequestCount("GET", "q=tilleuls"), 1);
     ui.DBGridFiltreItem->setCurrentIndex(ui.DBGridFiltreItem->model()->index(0, 1));
     sel.DBGridFiltreItemCellClick();
@@ -392,7 +397,7 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
     EXPECT_EQ(shown->rowCount(shown->index(0, 0)), 1);
 
     QTest::keyClicks(ui.EFiltreTypeGED, "fact");
-    QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(), 1, 5000);
+    ASSERT_TRUE(Eventually([&] { return shown->rowCount(); }, 1, 5000));
     const QModelIndex factures = shown->index(0, 0, shown->index(0, 0));
     ASSERT_EQ(factures.data().toString(), QStringLiteral("Factures"));
     QTest::mouseClick(ui.TVSelectArboGED->viewport(), Qt::LeftButton, {},
@@ -428,7 +433,7 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
     QTest::mouseClick(ui.PanGED_Type, Qt::LeftButton);
     ASSERT_TRUE(ui.PanSelectArboDoc->isVisible());
     QTest::keyClicks(ui.EFiltreTypeGED, "avoir");
-    QTRY_COMPARE_WITH_TIMEOUT(shown->rowCount(), 1, 5000);
+    ASSERT_TRUE(Eventually([&] { return shown->rowCount(); }, 1, 5000));
     const QModelIndex avoirs = shown->index(0, 0, shown->index(0, 0));
     ASSERT_EQ(avoirs.data().toString(), QStringLiteral("Avoirs"));
     QTest::mouseClick(ui.TVSelectArboGED->viewport(), Qt::LeftButton, {},
@@ -446,7 +451,7 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
     EXPECT_EQ(metadata.StrTypeID(), QStringLiteral("3"));
     EXPECT_TRUE(metadata.HasVintage());
     EXPECT_EQ(metadata.dtVintage().date().day(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(node("Facture Mars") != nullptr, 5000);
+    ASSERT_TRUE(Eventually([&] { return node("Facture Mars") != nullptr; }, true, 5000));
 
     // Three documents selected: only the complement typed reaches them.
     click(node("Facture Mars"));
@@ -532,7 +537,8 @@ TEST_F(MainWindowEndToEnd, TrayDocumentPageRotatedAndWrittenOnLeaving)
     ASSERT_EQ(ui.ImageEnMViewClasseur->count(), 1);
     const QSize trayBox(m_Frm->ThumbSizeMgrClasseur().MaxWidth(),
                         m_Frm->ThumbSizeMgrClasseur().MaxHeight());
-    QTRY_VERIFY_WITH_TIMEOUT(!model.Images.CachedThumbnail(file, 0, trayBox).isNull(), 10000);
+    ASSERT_TRUE(Eventually([&] { return !model.Images.CachedThumbnail(file, 0, trayBox).isNull(); },
+                           true, 10000));
 
     // Page 2 in the page view, turned left with the button.
     tree->setFocus();
@@ -850,7 +856,8 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
     EXPECT_EQ(RoadFixtures::TiffPageCount(releve), 2);
     EXPECT_EQ(RoadFixtures::TiffPageCount(docs + "/Trash/Document 0001.tif"), 1);
     EXPECT_EQ(ui.BtTrash->Counter(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(node("Releve") ? node("Releve")->childCount() : -1, 2, 5000);
+    ASSERT_TRUE(
+        Eventually([&] { return node("Releve") ? node("Releve")->childCount() : -1; }, 2, 5000));
     expectCounts();
 
     // The read-only PDF/A dragged from the tree onto the document-management tray.
@@ -1107,8 +1114,10 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
 namespace {
 
 // Drags i_Files from a program of its own (as a file manager offers them) onto i_Target, with
-// the mouse moved by xdotool; true once the drag source saw the drop taken.
-bool DragFromOtherProgram(const QStringList &i_Files, QWidget *i_Target)
+// the mouse moved by xdotool; true once the drag source saw the drop taken and i_Arrived() held
+// within 20 s. The source stays up until then: the target reads the dropped data from it.
+bool DragFromOtherProgram(const QStringList &i_Files, QWidget *i_Target,
+                          const std::function<bool()> &i_Arrived)
 {
     QProcess source;
     source.setProcessChannelMode(QProcess::SeparateChannels);
@@ -1143,18 +1152,19 @@ bool DragFromOtherProgram(const QStringList &i_Files, QWidget *i_Target)
                             "0.4",
                             "mouseup",
                             "1"});
-    QElapsedTimer timer;
-    timer.start();
     QString output;
-    while (!output.contains("done") && timer.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        source.waitForReadyRead(20);
-        output += QString::fromUtf8(source.readAllStandardOutput());
-    }
+    const bool bTaken = QTest::qWaitFor(
+        [&] {
+            source.waitForReadyRead(20);
+            output += QString::fromUtf8(source.readAllStandardOutput());
+            return output.contains("done");
+        },
+        20000);
+    const bool bArrived = bTaken && output.contains("done 1") && QTest::qWaitFor(i_Arrived, 20000);
     mouse.waitForFinished(5000);
     source.kill();
     source.waitForFinished(2000);
-    return output.contains("done 1");
+    return bArrived;
 }
 
 } // namespace
@@ -1176,9 +1186,8 @@ TEST_F(MainWindowEndToEnd, DropFromAnotherProgramThenSend)
 
     const int journal = model.Session.IndexOfFolder("31");
     model.Session.SetCurrentTray(journal);
-    ASSERT_TRUE(
-        DragFromOtherProgram({drop + "/Facture.pdf"}, m_Frm->Ui().TreeViewDocs->viewport()));
-    QTRY_COMPARE_WITH_TIMEOUT(model.Documents.Count(), 1, 20000);
+    ASSERT_TRUE(DragFromOtherProgram({drop + "/Facture.pdf"}, m_Frm->Ui().TreeViewDocs->viewport(),
+                                     [&] { return model.Documents.Count() == 1; }));
     EXPECT_EQ(model.Documents.At(0).PageCount, 3);
     EXPECT_EQ(model.Session.Trays()[journal].Count, 1);
     EXPECT_EQ(m_Frm->Ui().TreeViewDocs->topLevelItemCount(), 1);
@@ -1186,24 +1195,21 @@ TEST_F(MainWindowEndToEnd, DropFromAnotherProgramThenSend)
     const int ged = model.Session.IndexOf(TrayKind::Ged);
     ASSERT_GE(ged, 0);
     model.Session.SetCurrentTray(ged);
-    ASSERT_TRUE(
-        DragFromOtherProgram({drop + "/Lettre.docx"}, m_Frm->Ui().TreeViewDocs->viewport()));
-    QTRY_COMPARE_WITH_TIMEOUT(model.Documents.Count(), 1, 20000);
+    ASSERT_TRUE(DragFromOtherProgram({drop + "/Lettre.docx"}, m_Frm->Ui().TreeViewDocs->viewport(),
+                                     [&] { return model.Documents.Count() == 1; }));
     EXPECT_EQ(model.Session.Trays()[ged].Count, 1);
 
     m_Dialogs->QueueAnswer(QynDialogResult::Yes);
     m_Frm->Ui().BtEnvoyer->click();
-    std::vector<std::string> endpoints;
-    for (const auto &upload : m_Standin->Uploads())
-        endpoints.push_back(upload.Endpoint);
-    ASSERT_EQ(endpoints.size(), 2u);
+    const auto uploads = m_Standin->Uploads();
+    ASSERT_EQ(uploads.size(), 2u);
     EXPECT_EQ(RequestCount("POST", "send-documents"), 1);
-    const auto &fields = m_Standin->Uploads()[0].Fields;
+    const auto &fields = uploads[0].Fields;
     ASSERT_GE(fields.size(), 4u);
     EXPECT_EQ(fields[0].Name, "document[company]");
     EXPECT_EQ(fields[1].Name, "document[book]");
     EXPECT_EQ(fields[1].Value, "31");
-    EXPECT_EQ(m_Standin->Uploads()[1].FileContent, "docx bytes");
+    EXPECT_EQ(uploads[1].FileContent, "docx bytes");
     EXPECT_EQ(model.Session.CurrentTray(), model.Session.IndexOf(TrayKind::Unclassified));
     EXPECT_EQ(model.Session.Trays()[journal].Count, 0);
     EXPECT_EQ(model.Session.Trays()[ged].Count, 0);

@@ -15,6 +15,7 @@
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyFlatGriddedButton.h"
 #include "foundation/gui/QynCyPanel.h"
+#include "tests/support/Eventually.h"
 #include "workspace/CompanyDataWrapper.h"
 #include "workspace/Trash.h"
 #include "workspace/WorkspaceManager.h"
@@ -22,22 +23,22 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QImage>
-#include <QMimeData>
-#include <QUrl>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,7 +217,7 @@ TEST_F(MainWindowTest, SeveralFirmsSwitchPageAndSearch)
 
     // The firm search is local, on the name.
     QTest::keyClicks(ui.EFiltre, "bet");
-    QTRY_COMPARE_WITH_TIMEOUT(sel.RowCount(), 1, 3000);
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 1, 3000));
     ASSERT_TRUE(sel.SelectRowById("12"));
     sel.DBGridFiltreItemCellClick();
 
@@ -228,10 +229,10 @@ TEST_F(MainWindowTest, SeveralFirmsSwitchPageAndSearch)
 
     // Moving onto the last row fetches the next page and keeps that row current.
     ASSERT_TRUE(sel.SelectRowById("12100"));
-    QTRY_COMPARE_WITH_TIMEOUT(sel.RowCount(), 200, 3000);
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 200, 3000));
     EXPECT_EQ(sel.CurrentRowId(), QStringLiteral("12100"));
     ASSERT_TRUE(sel.SelectRowById("12200"));
-    QTRY_COMPARE_WITH_TIMEOUT(sel.RowCount(), 250, 3000);
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 250, 3000));
     EXPECT_EQ(sel.CurrentRowId(), QStringLiteral("12200"));
     EXPECT_EQ(m_Dms->CdsSocietes->RecordCount(), 250); // nothing listed twice
     EXPECT_FALSE(sel.Pager().HasNextPage());
@@ -239,7 +240,7 @@ TEST_F(MainWindowTest, SeveralFirmsSwitchPageAndSearch)
     // The company search goes to the server once, after the typing delay.
     const int before = m_Server->CompanySearch.size();
     QTest::keyClicks(ui.EFiltre, "249");
-    QTRY_COMPARE_WITH_TIMEOUT(m_Server->CompanySearch.size(), before + 1, 3000);
+    ASSERT_TRUE(Eventually([&] { return m_Server->CompanySearch.size(); }, before + 1, 3000));
     EXPECT_EQ(m_Server->CompanySearch.last(), QStringLiteral("249"));
     EXPECT_EQ(sel.RowCount(), 1);
 
@@ -477,7 +478,7 @@ TEST_F(MainWindowTest, FilesDroppedOnTheTrayTreeAreImported)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(tree, &drop);
     EXPECT_TRUE(drop.isAccepted());
-    QTRY_COMPARE_WITH_TIMEOUT(model.Documents.Count(), 1, 10000);
+    ASSERT_TRUE(Eventually([&] { return model.Documents.Count(); }, 1, 10000));
     EXPECT_EQ(model.Documents.At(0).Name, QString("Note"));
     EXPECT_EQ(model.Session.Trays()[journal].Count, 1);
     EXPECT_TRUE(frm.Ui().PanAll->isEnabled());

@@ -1,7 +1,9 @@
 // A drag source for the window tests, in a process of its own, as a file manager is: a small
 // window at the given place whose mouse press starts a drag of the files named on the command
 // line (text/uri-list, copy). It prints "ready" once its window is on screen, then the drop
-// action the target chose ("done 1" for a copy, "done 0" when refused), and exits.
+// action the target chose ("done 1" for a copy, "done 0" when refused). It stays up afterwards,
+// as a file manager does: the target asks for the dropped data only once the drop is made, so
+// the caller ends it once the drop was taken (or it quits by itself 30 s later).
 //
 //   folianta_drag_source <x> <y> <file or address>...
 
@@ -44,7 +46,7 @@ protected:
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("done %d\n", static_cast<int>(action));
         std::fflush(stdout);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(30000, qApp, &QCoreApplication::quit);
     }
 
 private:
