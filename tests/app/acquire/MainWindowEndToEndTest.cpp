@@ -59,6 +59,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -476,6 +477,40 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
         EXPECT_EQ(written.StrTypeID(), QString::fromLatin1(a.type)) << a.file;
         EXPECT_EQ(written.StrName(), QString::fromLatin1(a.file)) << a.file;
     }
+
+    // "Envoyer": each upload carries its document's own fields, in their order, then the file.
+    QMap<QString, QStringList> expected;
+    for (const auto &a : applied) {
+        TGEDMetadata written;
+        ASSERT_TRUE(written.Load(gedTray + "/" + a.file + ".tif", true));
+        QStringList fields = {"document[companyId]=2101", "document[accountingFirm]=21",
+                              "document[source]=scan", "document[author]=ged@example.test"};
+        for (int i = 0; i < written.GetCount(); ++i)
+            fields << written.GetItem(i).StrKey + "=" + written.GetItem(i).ToString();
+        expected[QString::fromLatin1(a.file) + ".pdf"] = fields;
+    }
+    TRestSendServer sendServer(m_Rest.get());
+    TRestSendServer sendServerGED(m_RestGED.get(), m_Rest.get());
+    m_Frm->SetSendServers(&sendServer, &sendServerGED);
+    m_Dialogs->QueueAnswer(QynDialogResult::Yes);
+    QTest::mouseClick(ui.BtEnvoyer, Qt::LeftButton);
+    m_Frm->SetSendServers(nullptr, nullptr);
+    QMap<QString, QStringList> sent;
+    for (const auto &upload : m_Standin->Uploads()) {
+        QStringList fields;
+        for (const auto &field : upload.Fields)
+            if (field.FileName.empty())
+                fields << QString::fromStdString(field.Name + "=" + field.Value);
+        ASSERT_FALSE(upload.Fields.empty());
+        EXPECT_EQ(upload.Fields.back().Name, "document[file]");
+        sent[QString::fromStdString(upload.Fields.back().FileName)] = fields;
+    }
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(sent.value("Facture Mars.pdf").filter("document[type]="),
+              QStringList{"document[type]=3"});
+    EXPECT_EQ(sent.value("Scan2.pdf").filter("document[complement]="),
+              QStringList{"document[complement]=Lot de mars"});
+    EXPECT_TRUE(QDir(gedTray).entryList({"*.tif"}, QDir::Files).isEmpty());
 }
 
 // A journal tray seeded through the import core: its document and pages in the tree with
