@@ -287,8 +287,8 @@ TEST(TiffFiles, OversizedPagesAreRefusedUpFront)
     for (const Case &c : cases) {
         ASSERT_TRUE(TiffWriter::writeAll(path, {makePage(8, 8, 300, QImage::Format_RGB888)},
                                          params(TiffCompression::None, 8, 3, 300), nullptr));
-        patchTag(path, 0, 256, 4, c.width);
-        patchTag(path, 0, 257, 4, c.height);
+        ASSERT_NO_FATAL_FAILURE(patchTag(path, 0, 256, 4, c.width));
+        ASSERT_NO_FATAL_FAILURE(patchTag(path, 0, 257, 4, c.height));
         QString error;
         auto reader = TiffReader::open(path, &error);
         if (!reader) { // libtiff itself may refuse the directory
@@ -310,7 +310,8 @@ TEST(TiffFiles, ReaderRecoversAfterADamagedPage)
     const QImage bw = threshold(makePage(300, 400, 200, QImage::Format_Grayscale8), 128);
     ASSERT_TRUE(
         TiffWriter::writeAll(path, {bw, bw, bw}, params(TiffCompression::G4, 1, 1, 200), nullptr));
-    patchTag(path, 1, 273, 4, 0x7FFFFFF0); // page 2's only strip lies beyond the file's end
+    ASSERT_NO_FATAL_FAILURE(
+        patchTag(path, 1, 273, 4, 0x7FFFFFF0)); // page 2's only strip lies beyond the file's end
     QString error;
     auto reader = TiffReader::open(path, &error);
     ASSERT_TRUE(reader) << error.toStdString();

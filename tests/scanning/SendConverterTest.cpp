@@ -64,7 +64,9 @@ TEST_F(SendConversion, BlackAndWhiteRenderingBecomesPdfA)
     ASSERT_EQ(result, m_Out + QStringLiteral("/Document 0001.pdf"));
     EXPECT_EQ(outFiles(), QStringList{QStringLiteral("Document 0001.pdf")});
     EXPECT_EQ(scanningtest::pageSizes(result), QList<QSizeF>(3, QSizeF(595, 841)));
-    for (const auto &image : scanningtest::pageImages(result)) {
+    const auto images = scanningtest::pageImages(result);
+    ASSERT_EQ(images.size(), 3);
+    for (const auto &image : images) {
         EXPECT_EQ(image.filter, QStringLiteral("/CCITTFaxDecode"));
         EXPECT_EQ(image.bitsPerComponent, 1);
     }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -53,10 +54,13 @@ TEST(ProxyCipher, MatchesIndependentlyComputedVectors)
 // Catches the vector script and the code drifting apart (runs the script when openssl is there).
 TEST(ProxyCipher, VectorScriptAgreesForAnotherPassword)
 {
+    if (QStandardPaths::findExecutable("openssl").isEmpty())
+        GTEST_SKIP() << "openssl command line not available";
     QProcess p;
     p.start("bash", {QYN_CIPHER_VECTOR_SCRIPT, "longer password of 37 characters!!!!"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        GTEST_SKIP() << "openssl command line not available";
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(TConfigProxy::Encipher("longer password of 37 characters!!!!"),
               QString::fromLatin1(p.readAllStandardOutput().trimmed()));
 }

@@ -9,6 +9,7 @@
 #include "server/f_REST.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,8 +18,11 @@ class RestProxyTest : public ::testing::TestWithParam<bool>
 protected:
     void SetUp() override
     {
-        if (!m_Proxy.Start())
-            GTEST_SKIP() << "tinyproxy could not start";
+        // Skipped only where tinyproxy is not installed; once installed, a proxy that does not
+        // start is a failure, not a reason to skip every proxy case.
+        if (QStandardPaths::findExecutable("tinyproxy").isEmpty())
+            GTEST_SKIP() << "tinyproxy is not installed";
+        ASSERT_TRUE(m_Proxy.Start()) << "tinyproxy could not start";
         standin::TStandinOptions o;
         o.WorkDir = m_Dir.path().toStdString();
         o.Https = GetParam();

@@ -178,7 +178,7 @@ TEST_F(AcquireModelTest, CompanyWithIdsThatAreNoDecimalIdsIsRefusedAndLeavesNoth
 
 TEST_F(AcquireModelTest, TrayDocumentsAreTheTrayFilesOfItsTypesSortedWithTheirPageCounts)
 {
-    OpenWithJournalDocs();
+    ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
     ASSERT_EQ(m_Documents.Count(), 2);
     EXPECT_EQ(m_Documents.At(0).Name, "A");
     EXPECT_EQ(m_Documents.At(0).PageCount, 1);
@@ -203,7 +203,7 @@ TEST_F(AcquireModelTest, TrayDocumentsAreTheTrayFilesOfItsTypesSortedWithTheirPa
 
 TEST_F(AcquireModelTest, RotationIsWrittenWhenTheDocumentIsLeftOtherPagesCopiedAsStored)
 {
-    OpenWithJournalDocs();
+    ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
     const QString file = m_Documents.FileName(1);
     const QByteArray page1 = StoredG4(file, 0);
     const QByteArray page3 = StoredG4(file, 2);
@@ -245,7 +245,7 @@ TEST_F(AcquireModelTest, EveryWayOutOfTheCurrentDocumentCommitsIt)
         {"company change", [this] { m_Session.Open(Choice("12", "346")); }},
         {"company closed", [this] { m_Session.Close(); }},
     };
-    OpenWithJournalDocs();
+    ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
     const QString file = m_Documents.FileName(1);
     int angle = 0;
     for (const Way &way : ways) {
@@ -292,7 +292,7 @@ TEST_F(AcquireModelTest, AFailedRenderingKeepsTheEditsAndWritesNoReferencesNorTh
 
 TEST_F(AcquireModelTest, PendingPagesAreWrittenOnlyIntoTheirOwnTiffFile)
 {
-    OpenWithJournalDocs();
+    ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
     ASSERT_TRUE(m_Documents.Open(1));
     ASSERT_TRUE(m_Documents.RotatePages({2}, 90));
     const QString other = m_Documents.FileName(0);
@@ -421,7 +421,7 @@ TEST_F(AcquireModelTest, TheMetadataNameRenamesADocumentManagementDocumentOnlyWh
 
 TEST_F(AcquireModelTest, RemovingTheCurrentDocumentForgetsItWithoutWriting)
 {
-    OpenWithJournalDocs();
+    ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
     const QString file = m_Documents.FileName(1);
     const QByteArray stored = StoredG4(file, 0);
     ASSERT_TRUE(m_Documents.Open(1));

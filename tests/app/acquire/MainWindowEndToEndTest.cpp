@@ -300,7 +300,7 @@ protected:
 // One firm, one company: the company's trays at once, without a firm switch.
 TEST_F(MainWindowEndToEnd, OneFirmOneCompany)
 {
-    LogInAndShow("solo@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     EXPECT_EQ(RequestCount("PATCH", "switch_accounting_firm"), 0);
     EXPECT_FALSE(ui.PanSelectItem->isVisible());
@@ -323,7 +323,7 @@ TEST_F(MainWindowEndToEnd, OneFirmOneCompany)
 // keeps the window.
 TEST_F(MainWindowEndToEnd, SeveralFirmsPagingSearchAndClose)
 {
-    LogInAndShow("multi@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("multi@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     TAcquireSelectionController &sel = m_Frm->Selection();
     ASSERT_TRUE(ui.PanSelectItem->isVisible());
@@ -383,7 +383,7 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
     ASSERT_TRUE(QDir().mkpath(gedTray));
     for (const char *name : {"Scan1", "Scan2", "Scan3"})
         RoadFixtures::WriteTiff(gedTray + "/" + name + ".tif", 1);
-    LogInAndShow("ged@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     EXPECT_EQ(RequestCount("GET", "/types.json"), 1);
     EXPECT_EQ(RequestCount("GET", "/folders.json"), 1);
@@ -519,7 +519,7 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
 // every source's reference count equals a recount of the .docref files.
 TEST_F(MainWindowEndToEnd, TrayDocumentPageRotatedAndWrittenOnLeaving)
 {
-    LogInAndShow("solo@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     TAcquireModel &model = m_Frm->Model();
     const QString docs = Documents("21", "2101");
@@ -669,7 +669,7 @@ QByteArray EmptyRefs(int i_Count)
 // metadata, counted on the tray; a solid white picture with blank pages skipped: no document.
 TEST_F(MainWindowEndToEnd, ScanSplitsTheFeederIntoDocuments)
 {
-    LogInAndShow("solo@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     TAcquireModel &model = m_Frm->Model();
     ASSERT_TRUE(ui.BtNumeriser->isVisible());
@@ -710,7 +710,7 @@ TEST_F(MainWindowEndToEnd, ScanSplitsTheFeederIntoDocuments)
 // A scan with the trash as the current tray lands in the unfiled tray.
 TEST_F(MainWindowEndToEnd, ScanOnTheTrashLandsInTheUnfiledTray)
 {
-    LogInAndShow("solo@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireModel &model = m_Frm->Model();
     model.Session.SetCurrentTray(model.Session.IndexOf(TrayKind::Trash));
     m_ScanConfig.iNbPageDoc = 0; // one document for the batch
@@ -725,7 +725,7 @@ TEST_F(MainWindowEndToEnd, ScanOnTheTrashLandsInTheUnfiledTray)
 // follow, one per page.
 TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
 {
-    LogInAndShow("solo@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireModel &model = m_Frm->Model();
     m_Frm->Scan().SBToutNumeriserClick();
     const QString file = Documents("21", "2101") + "/Documents à classer/Document 0001.tif";
@@ -764,7 +764,7 @@ TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
 // feeder is told in an error box and leaves no document.
 TEST_F(MainWindowEndToEnd, ScannerMissingOrJammed)
 {
-    LogInAndShow("solo@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     const QString tray = Documents("21", "2101") + "/Documents à classer";
     m_ScanConfig.StrScannerDefaut = QStringLiteral("Scanner absent");
@@ -792,7 +792,7 @@ TEST_F(MainWindowEndToEnd, ScannerMissingOrJammed)
 // double click on an icon puts its bar back to 0, a press on the page view sets its fit.
 TEST_F(MainWindowEndToEnd, ScanControlsFollowTheDevice)
 {
-    LogInAndShow("solo@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     EXPECT_TRUE(ui.BtNumeriser->isVisible());
     EXPECT_EQ(ui.TrackBBright->isVisible(), m_Frm->Scan().BrightnessBar().bVisible);
@@ -822,18 +822,15 @@ TEST_F(MainWindowEndToEnd, ScanControlsFollowTheDevice)
 // question; counts against a recount after each step.
 TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
 {
-    LogInAndShow("ged@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     TAcquireModel &model = m_Frm->Model();
     const QString docs = Documents("21", "2101");
+    // Both ways: every held source counted right, and every referenced source held.
     const auto expectCounts = [&] {
         ASSERT_TRUE(model.Session.Repository()->Save());
-        const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(docs);
-        const auto reloaded =
-            TDocumentSourceManager::Load(m_Dir.path() + "/Temp/21/2101", false, docs);
-        ASSERT_TRUE(reloaded);
-        for (const auto &[guid, src] : reloaded->Dictionary())
-            EXPECT_EQ(src->GetRefCount(), recount.value(guid)) << guid.toStdString();
+        RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
+                                               m_Dir.path() + "/Temp/21/2101", docs);
     };
 
     // A grey PDF of three pages, two PDF/A and a .docx, imported as drops would be.
@@ -893,7 +890,7 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
     EXPECT_EQ(ui.BtTrash->Counter(), 1);
     ASSERT_TRUE(
         Eventually([&] { return node("Releve") ? node("Releve")->childCount() : -1; }, 2, 5000));
-    expectCounts();
+    ASSERT_NO_FATAL_FAILURE(expectCounts());
 
     // The read-only PDF/A dragged from the tree onto the document-management tray.
     const auto dragOnto = [&](QWidget *i_Button) {
@@ -922,7 +919,7 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
     EXPECT_TRUE(metadata.ReadOnly());
     EXPECT_EQ(metadata.StrName(), QStringLiteral("Signe"));
     EXPECT_EQ(ged->Counter(), 2);
-    expectCounts();
+    ASSERT_NO_FATAL_FAILURE(expectCounts());
 
     // The .docx of the document-management tray dragged onto a journal tray: refused.
     QTest::mouseClick(ged, Qt::LeftButton);
@@ -947,7 +944,7 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
     ASSERT_EQ(releveRefs->GetPageCount(), 2);
     EXPECT_EQ(releveRefs->GetPageRefList().MyGetItem(0)->GetThreshold(), 200);
     EXPECT_EQ(releveRefs->GetPageRefList().MyGetItem(1)->GetThreshold(), 170);
-    expectCounts();
+    ASSERT_NO_FATAL_FAILURE(expectCounts());
 
     // The PDF/A unlocked: the question, then its metadata file says it is no longer read-only.
     click(node("Original"));
@@ -964,14 +961,14 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
     EXPECT_FALSE(model.Documents.IsReadOnly(model.Documents.IndexOfName("Original")));
     EXPECT_FALSE(ui.PanReadOnlyDoc->isVisible());
     EXPECT_FALSE(ui.btUnlockDocument->isVisible());
-    expectCounts();
+    ASSERT_NO_FATAL_FAILURE(expectCounts());
 }
 
 // Cancel while the feeder runs: the window is busy meanwhile, the pages that arrived are kept
 // in their documents, and the user is told.
 TEST_F(MainWindowEndToEnd, CancelledScanKeepsWhatArrived)
 {
-    LogInAndShow("solo@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     auto *cancel = m_Frm->findChild<QPushButton *>(QStringLiteral("BtAnnulerNumerisation"));
     ASSERT_NE(cancel, nullptr);
@@ -1018,7 +1015,7 @@ TEST_F(MainWindowEndToEnd, CancelledScanKeepsWhatArrived)
 // renderings, and the reference counts equal a recount of every .docref.
 TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
 {
-    LogInAndShow("solo@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     TAcquireModel &model = m_Frm->Model();
     const QString docs = Documents("21", "2101");
@@ -1113,8 +1110,8 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
     tree->setFocus();
     click(tree->topLevelItem(0));
     click(tree->topLevelItem(1), Qt::ControlModifier);
-    menu(TreeMenuItem::MergeDocuments);
-    shows({"Document 0001"}, {5});
+    ASSERT_NO_FATAL_FAILURE(menu(TreeMenuItem::MergeDocuments));
+    ASSERT_NO_FATAL_FAILURE(shows({"Document 0001"}, {5}));
     EXPECT_FALSE(QFileInfo::exists(tray + "/A.docref"));
     EXPECT_FALSE(QFileInfo::exists(tray + "/metadatas/B.tif.mdt"));
 
@@ -1123,24 +1120,27 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
     m_Frm->Documents().UpdateTreeMenu();
     ASSERT_TRUE(ui.PMISplitDoc->menuAction()->isVisible());
     ui.PMIDocSplit[1]->trigger();
-    shows({"Document 0001__001", "Document 0001__002", "Document 0001__003"}, {2, 2, 1});
+    ASSERT_NO_FATAL_FAILURE(
+        shows({"Document 0001__001", "Document 0001__002", "Document 0001__003"}, {2, 2, 1}));
 
     // Page 2 of the first part onto the third part: after its only page.
     tree->topLevelItem(0)->setExpanded(true);
     tree->topLevelItem(2)->setExpanded(true);
     click(tree->topLevelItem(0)->child(1));
     ASSERT_EQ(model.Documents.Current(), 0);
-    drop(tree->topLevelItem(2)->child(0));
-    shows({"Document 0001__001", "Document 0001__002", "Document 0001__003"}, {1, 2, 2});
+    ASSERT_NO_FATAL_FAILURE(drop(tree->topLevelItem(2)->child(0)));
+    ASSERT_NO_FATAL_FAILURE(
+        shows({"Document 0001__001", "Document 0001__002", "Document 0001__003"}, {1, 2, 2}));
 
     // The second part's last page below the last node: a new document Document 0002. (A
     // document's only page cannot go there: that would only rename its document.)
     tree->topLevelItem(1)->setExpanded(true);
     click(tree->topLevelItem(1)->child(1));
     ASSERT_EQ(model.Documents.Current(), 1);
-    drop(nullptr);
-    shows({"Document 0001__001", "Document 0001__002", "Document 0001__003", "Document 0002"},
-          {1, 1, 2, 1});
+    ASSERT_NO_FATAL_FAILURE(drop(nullptr));
+    ASSERT_NO_FATAL_FAILURE(
+        shows({"Document 0001__001", "Document 0001__002", "Document 0001__003", "Document 0002"},
+              {1, 1, 2, 1}));
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
 }
 
@@ -1213,7 +1213,7 @@ TEST_F(MainWindowEndToEnd, DropFromAnotherProgramThenSend)
     TRestSendServer sendServer(m_Rest.get());
     TRestSendServer sendServerGED(m_RestGED.get(), m_Rest.get());
     m_Frm->SetSendServers(&sendServer, &sendServerGED);
-    LogInAndShow("ged@example.test");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
     TAcquireModel &model = m_Frm->Model();
     const QString drop = m_Dir.path() + "/drop";
     RoadFixtures::WritePdf(drop + "/Facture.pdf", 3);

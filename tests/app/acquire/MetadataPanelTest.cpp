@@ -239,12 +239,12 @@ TEST_F(MetadataPanelTest, ChooserFiltersAndValidatesByKind)
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_Trees.Chooser().FilterText() == "fact"; }));
     EXPECT_EQ(m_Ui.TVSelectArboGED->model()->rowCount(), 1);
 
-    PickInChooser("Exercice");
+    ASSERT_NO_FATAL_FAILURE(PickInChooser("Exercice"));
     EXPECT_TRUE(m_Panel->IsChooserVisible()) << "a fiscal year does not close the chooser";
     EXPECT_FALSE(m_Panel->IsModified());
     EXPECT_EQ(m_Ui.PanGED_Type->Caption(), " Boîte");
 
-    PickInChooser("Factures");
+    ASSERT_NO_FATAL_FAILURE(PickInChooser("Factures"));
     EXPECT_FALSE(m_Panel->IsChooserVisible());
     EXPECT_TRUE(m_Panel->IsModified());
     EXPECT_EQ(m_Ui.PanGED_Type->Caption(), " Factures");
@@ -256,7 +256,7 @@ TEST_F(MetadataPanelTest, ChooserFiltersAndValidatesByKind)
     EXPECT_TRUE(m_Ui.EFiltreTypeGED->text().isEmpty()) << "reopening clears the search";
     ASSERT_TRUE(m_Ui.TVSelectArboGED->currentIndex().isValid());
     EXPECT_EQ(m_Ui.TVSelectArboGED->currentIndex().data().toString(), "Factures");
-    PickInChooser("Contrats");
+    ASSERT_NO_FATAL_FAILURE(PickInChooser("Contrats"));
     EXPECT_EQ(m_Ui.PanGED_Type->toolTip(), "Boîte > Contrats");
     EXPECT_TRUE(RowShown(m_Ui.cbGED_CustomerVisible));
     EXPECT_EQ(m_Ui.cbGED_CustomerVisible->currentIndex(), 2);

@@ -343,7 +343,7 @@ TEST_F(TrayDocumentEditorTest, FailedMergeLeavesSourcesIntactAndReleasesItsRefer
     const QByteArray refsA = Bytes(TDocumentRefSerializer::DocRefFilename(a));
 
     // A page that cannot be copied: nothing written.
-    DamageStrip(b, 0);
+    ASSERT_NO_FATAL_FAILURE(DamageStrip(b, 0));
     const QByteArray bytesB = Bytes(b);
     EXPECT_FALSE(Editor().MergeDocuments({a, b}).bOk);
     EXPECT_EQ(TrayEntries(), before);
@@ -417,7 +417,7 @@ TEST_F(TrayDocumentEditorTest, FailedSplitKeepsTheDocumentAndTheWrittenParts)
 {
     // Page 3 of 4 cannot be copied: part 1 is written, part 2 fails, the document stays.
     const QString doc = MakeDocument("Facture.tif", {10, 11, 12, 13});
-    DamageStrip(doc, 2);
+    ASSERT_NO_FATAL_FAILURE(DamageStrip(doc, 2));
     const QByteArray bytes = Bytes(doc);
     const QByteArray refs = Bytes(TDocumentRefSerializer::DocRefFilename(doc));
     const TTrayEditResult result = Editor().SplitDocument(doc, 2);

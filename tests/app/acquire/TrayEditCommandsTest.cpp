@@ -114,10 +114,11 @@ protected:
 
     void ExpectCountsMatchRecount() const
     {
+        if (!m_Session.Repository())
+            return; // the company never opened: its own assertion said why
         const auto *dsm =
             dynamic_cast<const TDocumentSourceManager *>(m_Session.Repository().get());
-        if (!dsm)
-            return;
+        ASSERT_NE(dsm, nullptr) << "the counts cannot be checked on this repository";
         const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(Documents());
         for (const auto &[guid, source] : dsm->Dictionary())
             EXPECT_EQ(source->GetRefCount(), recount.value(guid)) << guid.toStdString();
@@ -139,10 +140,10 @@ protected:
 
 TEST_F(TrayEditCommandsTest, MergeCommitsTheOpenDocumentFirstAndKeepsTreeOrder)
 {
-    MakeDocument("A.tif", {10, 11, 12});
-    MakeDocument("B.tif", {20, 21});
-    MakeDocument("C.tif", {30});
-    Open();
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("A.tif", {10, 11, 12}));
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("B.tif", {20, 21}));
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("C.tif", {30}));
+    ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_EQ(Names(), (QStringList{"A", "B", "C"}));
     // A pending turn of B's first page is written before the merge reads B.
     ASSERT_TRUE(m_Documents.Open(1));
@@ -165,9 +166,9 @@ TEST_F(TrayEditCommandsTest, MergeCommitsTheOpenDocumentFirstAndKeepsTreeOrder)
 
 TEST_F(TrayEditCommandsTest, MergeOfOneDocumentWarnsAndAFailedMergeSaysSo)
 {
-    MakeDocument("A.tif", {10});
-    MakeDocument("B.tif", {20});
-    Open();
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("A.tif", {10}));
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("B.tif", {20}));
+    ASSERT_NO_FATAL_FAILURE(Open());
     m_Host.Documents = {0};
     EXPECT_TRUE(m_Commands.MergeSelectedDocuments());
     ASSERT_EQ(m_Host.Notices.Notices().size(), 1);
@@ -189,9 +190,9 @@ TEST_F(TrayEditCommandsTest, MergeOfOneDocumentWarnsAndAFailedMergeSaysSo)
 
 TEST_F(TrayEditCommandsTest, SplitAppendsThePartsAndDropsTheDocument)
 {
-    MakeDocument("Facture.tif", {10, 11, 12, 13, 14});
-    MakeDocument("Z.tif", {90});
-    Open();
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("Facture.tif", {10, 11, 12, 13, 14}));
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("Z.tif", {90}));
+    ASSERT_NO_FATAL_FAILURE(Open());
     m_Host.Documents = {0};
     EXPECT_EQ(m_Commands.SplitSelectedDocuments(2), 3);
     EXPECT_EQ(Names(), (QStringList{"Z", "Facture__001", "Facture__002", "Facture__003"}));
@@ -205,8 +206,8 @@ TEST_F(TrayEditCommandsTest, SplitAppendsThePartsAndDropsTheDocument)
 
 TEST_F(TrayEditCommandsTest, EarlierAndLaterReorderTheOpenDocumentAndKeepItOpen)
 {
-    MakeDocument("A.tif", {10, 11, 12});
-    Open();
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("A.tif", {10, 11, 12}));
+    ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_TRUE(m_Documents.Open(0));
     m_Host.Pages = {1};
     m_Commands.MovePageLater();
@@ -227,10 +228,10 @@ TEST_F(TrayEditCommandsTest, EarlierAndLaterReorderTheOpenDocumentAndKeepItOpen)
 
 TEST_F(TrayEditCommandsTest, DroppedPagesGoToTheTargetOrToANewDocument)
 {
-    MakeDocument("A.tif", {10, 11, 12});
-    MakeDocument("B.tif", {20, 21});
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("A.tif", {10, 11, 12}));
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("B.tif", {20, 21}));
     QFile(File("Notice.pdf")).open(QIODevice::WriteOnly);
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     ASSERT_EQ(Names(), (QStringList{"A", "B", "Notice"}));
     ASSERT_TRUE(m_Documents.Open(0));
     m_Host.Pages = {1};
