@@ -159,8 +159,9 @@ TEST_F(MainWindowTest, DisabledTreeMenuIsEnabledAgainByTheNextUpdate)
     EXPECT_FALSE(ui.MIDocs_Maximize->isEnabled());
     frm.Documents().UpdateTreeMenu();
     for (QAction *a : ui.PpmTreeView->actions()) {
-        if (a->isVisible())
+        if (a->isVisible()) {
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+        }
     }
     EXPECT_TRUE(ui.MIDocs_Maximize->isEnabled());
 }

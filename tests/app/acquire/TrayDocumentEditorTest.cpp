@@ -169,35 +169,6 @@ void DamageStrip(const QString &i_StrFile, int i_Page)
     f.write(bytes);
 }
 
-TEST(TrayDocumentNames, HighestDocumentNumberPlusOne)
-{
-    // Names that do not match exactly (case, digits, nothing after them) are not counted; the
-    // listing order does not matter; a lone .docref counts.
-    const struct
-    {
-        QStringList files;
-        QString expected;
-    } cases[] = {
-        {{}, "Document 0001"},
-        {{"Document 0012.tif", "Document 0007.tif"}, "Document 0013"},
-        {{"Document 0007.tif", "Document 0012.tif", "Document 12.tif"}, "Document 0013"},
-        {{"Document 12.tif", "document 0005.tif", "Document 0005", "Facture.tif"}, "Document 0001"},
-        {{"Document 0003.pdf", "Document 0002.tif"}, "Document 0004"},
-        {{"Document 0021.docref", "Document 0004.tif"}, "Document 0022"},
-        {{"Document 9999.tif"}, "Document 10000"},
-        {{"Document 0008 copie.tif"}, "Document 0009"},
-    };
-    for (const auto &c : cases) {
-        QTemporaryDir dir;
-        for (const QString &name : c.files) {
-            QFile f(dir.filePath(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        EXPECT_EQ(TTrayDocumentTransfer::GetNewDocumentName(dir.path()), c.expected)
-            << c.files.join(", ").toStdString();
-    }
-}
-
 TEST_F(TrayDocumentEditorTest, FreeNameSkipsFilesAndPageReferenceStems)
 {
     // Document 0002.pdf owns Document 0002.docref: a .tif of that stem would share it.

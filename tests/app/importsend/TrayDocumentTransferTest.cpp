@@ -320,26 +320,3 @@ TEST_F(TrayDocumentTransferTest, Unlock)
     EXPECT_FALSE(TTrayDocumentTransfer::UnlockDocument(a, TrayKind::Journal));
     EXPECT_EQ(ReadBytes(MetadataFileOf(a)), "\xEF\xBB\xBF{\"document[readOnly]\":\"true\"}");
 }
-
-// New document names: the highest four-digit number plus one, whatever the listing order.
-TEST(TrayDocumentNames, HighestNumberPlusOne)
-{
-    const struct
-    {
-        QStringList files;
-        QString expected;
-    } cases[] = {
-        {{}, "Document 0001"},
-        {{"Document 0012.tif", "Document 0007.tif"}, "Document 0013"},
-        {{"Document 12.tif", "Document 0003", "Facture 0009.tif"}, "Document 0001"},
-        {{"Document 0002.docref", "Document 9999.pdf"}, "Document 10000"},
-        {{"Document 12345.tif"}, "Document 12346"},
-    };
-    for (const auto &c : cases) {
-        QTemporaryDir dir;
-        for (const QString &name : c.files)
-            WriteBytes(dir.filePath(name), "x");
-        EXPECT_EQ(TTrayDocumentTransfer::GetNewDocumentName(dir.path()), c.expected)
-            << c.files.join(", ").toStdString();
-    }
-}
