@@ -486,7 +486,8 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
         QStringList fields = {"document[companyId]=2101", "document[accountingFirm]=21",
                               "document[source]=scan", "document[author]=ged@example.test"};
         for (int i = 0; i < written.GetCount(); ++i)
-            fields << written.GetItem(i).StrKey + "=" + written.GetItem(i).ToString();
+            if (const QString value = written.GetItem(i).ToString(); !value.isEmpty())
+                fields << written.GetItem(i).StrKey + "=" + value; // empty items are not sent
         expected[QString::fromLatin1(a.file) + ".pdf"] = fields;
     }
     TRestSendServer sendServer(m_Rest.get());
@@ -510,6 +511,7 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
               QStringList{"document[type]=3"});
     EXPECT_EQ(sent.value("Scan2.pdf").filter("document[complement]="),
               QStringList{"document[complement]=Lot de mars"});
+    EXPECT_TRUE(sent.value("Scan2.pdf").filter("document[type]").isEmpty()) << "no type, no field";
     EXPECT_TRUE(QDir(gedTray).entryList({"*.tif"}, QDir::Files).isEmpty());
 }
 
