@@ -141,7 +141,9 @@ TEST_F(FakeGs, NoGhostscriptNoRun)
 TEST(QynGSTest, LocatesGhostscriptOnThePath)
 {
     TQynGS::SetGSFilenameSetting(QString());
-    EXPECT_EQ(TQynGS::GetGSFilename(), QStandardPaths::findExecutable(QStringLiteral("gs")));
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("gs"));
+    ASSERT_FALSE(onPath.isEmpty()) << "Ghostscript is not installed"; // else both are empty
+    EXPECT_EQ(TQynGS::GetGSFilename(), onPath);
 }
 
 TEST(QynGSTest, RealRunRasterisesOnePage)

@@ -33,6 +33,16 @@ protected:
     void keyPressEvent(QKeyEvent *) override { ++Keys; }
 };
 
+// A widget that takes every drop offered to it, so that only a filter can refuse one.
+class TDropTaker : public QWidget
+{
+public:
+    TDropTaker() { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *i_Event) override { i_Event->acceptProposedAction(); }
+};
+
 bool DropAccepted(QWidget *i_Target)
 {
     QMimeData data;
@@ -144,10 +154,10 @@ TEST_F(LoginWindow, DropsAreRefused)
 
     // The target itself: no action, swallowed.
     TNulDropTarget target;
-    QWidget plain;
-    plain.setAcceptDrops(true);
-    plain.installEventFilter(&target);
-    EXPECT_FALSE(DropAccepted(&plain));
+    TDropTaker taker;
+    ASSERT_TRUE(DropAccepted(&taker));
+    taker.installEventFilter(&target);
+    EXPECT_FALSE(DropAccepted(&taker));
 }
 
 // Ctrl+N is swallowed program-wide while the login window exists; other keys pass.
