@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <exception>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -437,6 +438,17 @@ QStringList pdfA1bProblems(const QString &i_Path)
 std::string pdfA1bReport(const QString &i_Path)
 {
     return pdfA1bProblems(i_Path).join(QLatin1Char('\n')).toStdString();
+}
+
+std::string pdfA1bReportOfBytes(const std::string &i_Bytes)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("checked.pdf")));
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) ||
+        file.write(i_Bytes.data(), qint64(i_Bytes.size())) != qint64(i_Bytes.size()))
+        return "the bytes could not be written to a temporary file";
+    file.close();
+    return pdfA1bReport(file.fileName());
 }
 
 } // namespace scanningtest

@@ -22,5 +22,7 @@ namespace scanningtest {
 QStringList pdfA1bProblems(const QString &i_Path);
 // The same as one text for test messages: empty when the file passes.
 std::string pdfA1bReport(const QString &i_Path);
+// The same for a file's bytes (an upload's content, say).
+std::string pdfA1bReportOfBytes(const std::string &i_Bytes);
 
 } // namespace scanningtest

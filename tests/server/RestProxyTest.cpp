@@ -83,7 +83,7 @@ TEST_P(RestProxyTest, AuthenticatesAndReports407)
 TEST_P(RestProxyTest, AnOpenTunnelIsNotTheServersAnswer)
 {
     UseProxy(TLocalProxy::User, TLocalProxy::Password);
-    m_Server->AddFault({"GET", "/api/v1/users/ping.json", standin::TFaultKind::Close, 0, 0, 1});
+    m_Server->AddFault({"GET", "/api/v1/users/ping.json", standin::TFaultKind::Close, 0, 0, 1, {}});
     EXPECT_FALSE(m_Client.REST_Ping());
     EXPECT_EQ(m_Client.GetLastResponseCode(), -1);
     EXPECT_EQ(m_Client.LastError().StatusLine, "");
@@ -92,7 +92,7 @@ TEST_P(RestProxyTest, AnOpenTunnelIsNotTheServersAnswer)
     ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
     doc.write("%PDF-1.4 demo");
     doc.close();
-    m_Server->AddFault({"POST", "/api/v5/documents", standin::TFaultKind::Close, 0, 0, 1});
+    m_Server->AddFault({"POST", "/api/v5/documents", standin::TFaultKind::Close, 0, 0, 1, {}});
     EXPECT_FALSE(
         m_Client.REST_SendImage("11", "501", "ACH", "A", doc.fileName(), nullptr, nullptr, false));
     EXPECT_EQ(m_Client.GetLastResponseCode(), -1);

@@ -3,6 +3,7 @@
 // window on a real display (Xvfb), driven as a user would.
 
 #include "../importsend/RoadTestSupport.h"
+#include "PdfAChecker.h"
 #include "StandinServer.h"
 
 #include "ThresholdWindowAnswer.h"
@@ -504,6 +505,8 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
                 fields << QString::fromStdString(field.Name + "=" + field.Value);
         ASSERT_FALSE(upload.Fields.empty());
         EXPECT_EQ(upload.Fields.back().Name, "document[file]");
+        EXPECT_EQ(scanningtest::pdfA1bReportOfBytes(upload.FileContent), "")
+            << upload.Fields.back().FileName;
         sent[QString::fromStdString(upload.Fields.back().FileName)] = fields;
     }
     EXPECT_EQ(sent, expected);
@@ -1246,6 +1249,7 @@ TEST_F(MainWindowEndToEnd, DropFromAnotherProgramThenSend)
     EXPECT_EQ(fields[0].Name, "document[company]");
     EXPECT_EQ(fields[1].Name, "document[book]");
     EXPECT_EQ(fields[1].Value, "31");
+    EXPECT_EQ(scanningtest::pdfA1bReportOfBytes(uploads[0].FileContent), "");
     EXPECT_EQ(uploads[1].FileContent, "docx bytes");
     EXPECT_EQ(model.Session.CurrentTray(), model.Session.IndexOf(TrayKind::Unclassified));
     EXPECT_EQ(model.Session.Trays()[journal].Count, 0);

@@ -158,9 +158,10 @@ void TRoadCompany::ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_Befor
                 EXPECT_TRUE(ref != nullptr) << "page references lost: " << tray.toStdString();
                 for (int p = 0; ref && p < ref->GetPageCount(); ++p) {
                     const auto page = ref->GetPageRefList().MyGetItem(p);
-                    if (page && page->IsValidSourceGUID())
+                    if (page && page->IsValidSourceGUID()) {
                         EXPECT_TRUE(QFileInfo::exists(m_DSM->GetSourceFilename(page)))
                             << "source lost: " << tray.toStdString();
+                    }
                 }
             }
         } else {

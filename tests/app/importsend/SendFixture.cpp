@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 using namespace RoadFixtures;
 
@@ -58,7 +57,7 @@ SendFixture::SendFixture()
     m_Context.bSendGEDTray = true;
     m_Rest.SetRestartHook([this] { ++m_iRestarts; });
     m_RestGED.SetRestartHook([this] { ++m_iRestarts; });
-    for (const QString &tray : {"ACH", "VTE", "BQ1", "GED"})
+    for (const char *tray : {"ACH", "VTE", "BQ1", "GED"})
         m_Company.Tray(tray);
 }
 
@@ -72,13 +71,8 @@ SendFixture::~SendFixture()
     for (const auto &upload : m_Server.Uploads())
         if (upload.FileContent.find("pdfaid") != std::string::npos &&
             upload.FileContent.find("<xmp:CreatorTool>Folianta") != std::string::npos) {
-            QTemporaryDir dir;
-            const QString pdf = dir.filePath("upload.pdf");
-            QFile file(pdf);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(upload.FileContent.data(), qint64(upload.FileContent.size()));
-            file.close();
-            EXPECT_EQ(scanningtest::pdfA1bReport(pdf), "") << upload.Fields.back().FileName;
+            EXPECT_EQ(scanningtest::pdfA1bReportOfBytes(upload.FileContent), "")
+                << upload.Fields.back().FileName;
         }
     // No conversion leaves a file behind in the temporary folder (the repository's own files
     // and index aside).
