@@ -111,3 +111,22 @@ TreeKeyAction TreeSelectionRules::KeyAction(int i_iKey, bool i_bMoveToNewDocumen
         return TreeKeyAction::None;
     }
 }
+
+bool TreeSelectionRules::CanStartDrag(const TreeDragStart &i_Start)
+{
+    if (i_Start.bBusy || i_Start.Node.Document < 0 || !i_Start.bNodeSelected)
+        return false;
+    switch (i_Start.eSource) {
+    case TreeDragSource::Tree:
+        break;
+    case TreeDragSource::DocumentView:
+        if (!i_Start.bOnSelectedThumbnail || !i_Start.Node.IsPage())
+            return false;
+        break;
+    case TreeDragSource::TrayView:
+        if (!i_Start.bOnSelectedThumbnail || i_Start.Node.IsPage())
+            return false;
+        break;
+    }
+    return !i_Start.Node.IsPage() || !i_Start.bDocumentReadOnly;
+}

@@ -69,6 +69,27 @@ enum class TreeKeyAction
     ExtendSelectionForward
 };
 
+// Where a drag of the tree's selection starts: the tree itself, the document view (the open
+// document's page thumbnails) or the tray view (the tray's document thumbnails).
+enum class TreeDragSource
+{
+    Tree,
+    DocumentView,
+    TrayView
+};
+
+// What decides whether a drag may start. Every source drags the tree's selection, which the
+// views keep in step with their own.
+struct TreeDragStart
+{
+    TreeDragSource eSource = TreeDragSource::Tree;
+    SelectedNode Node;                 // the tree's current node (Document -1: none)
+    bool bNodeSelected = false;        // and it is selected
+    bool bDocumentReadOnly = false;    // the node's document is read-only
+    bool bOnSelectedThumbnail = false; // views: the press was on a thumbnail selected now
+    bool bBusy = false;                // a long command, a scan or a send holds the window
+};
+
 class TreeSelectionRules
 {
 public:
@@ -94,4 +115,8 @@ public:
     // selected node is a page of a read-only document.
     static TreeKeyAction KeyAction(int i_iKey, bool i_bMoveToNewDocumentOffered,
                                    bool i_bSelectedDocReadOnly, bool i_bOnReadOnlyPage);
+    // StartTreeDrag: not while busy; a selected document, or a selected page of a document
+    // that is not read-only. From a view the press must be on one of its selected thumbnails,
+    // which are pages in the document view and documents in the tray view.
+    static bool CanStartDrag(const TreeDragStart &i_Start);
 };

@@ -10,6 +10,7 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -54,6 +55,9 @@ TAcquireEditController::TAcquireEditController(TDocumentAreaUi &i_Ui, TAcquireMo
     QWidget *viewport = m_Ui.TreeViewDocs->viewport();
     viewport->setAcceptDrops(true);
     viewport->installEventFilter(this);
+    // Dragging thumbnails drags the tree's selection, which the views keep in step.
+    for (QListWidget *view : {m_Ui.ImageEnMViewDoc, m_Ui.ImageEnMViewClasseur})
+        view->viewport()->installEventFilter(this);
 }
 
 TAcquireEditController::~TAcquireEditController() = default;
@@ -82,12 +86,28 @@ int TAcquireEditController::DraggedPage() const
     return doc >= 0 && doc == m_Model.Documents.Current() ? page : -1;
 }
 
-bool TAcquireEditController::CanStartDrag() const
+bool TAcquireEditController::CanStartDrag(const QWidget *i_Source) const
 {
-    const auto [doc, page] = NodeOf(m_Ui.TreeViewDocs->currentItem());
-    if (doc < 0 || !m_Ui.TreeViewDocs->currentItem()->isSelected())
-        return false;
-    return page < 0 || !m_Model.Documents.IsReadOnly(doc);
+    TreeDragStart start;
+    const QListWidget *view = nullptr;
+    if (i_Source == m_Ui.ImageEnMViewDoc->viewport()) {
+        start.eSource = TreeDragSource::DocumentView;
+        view = m_Ui.ImageEnMViewDoc;
+    } else if (i_Source == m_Ui.ImageEnMViewClasseur->viewport()) {
+        start.eSource = TreeDragSource::TrayView;
+        view = m_Ui.ImageEnMViewClasseur;
+    }
+    if (view) {
+        const QListWidgetItem *pressed = view->itemAt(m_PressPos);
+        start.bOnSelectedThumbnail = pressed && pressed->isSelected();
+    }
+    const QTreeWidgetItem *node = m_Ui.TreeViewDocs->currentItem();
+    const auto [doc, page] = NodeOf(node);
+    start.Node = {doc, page};
+    start.bNodeSelected = node && node->isSelected();
+    start.bDocumentReadOnly = doc >= 0 && m_Model.Documents.IsReadOnly(doc);
+    start.bBusy = m_Busy.IsBusy() || m_Busy.AreViewsLocked() || m_iBusy > 0;
+    return TreeSelectionRules::CanStartDrag(start);
 }
 
 void TAcquireEditController::StartTreeDrag()
@@ -107,6 +127,7 @@ bool TAcquireEditController::eventFilter(QObject *i_Watched, QEvent *i_Event)
         const auto *mouse = static_cast<QMouseEvent *>(i_Event);
         m_bPressed = mouse->button() == Qt::LeftButton;
         m_PressPos = mouse->position().toPoint();
+        m_PressSource = i_Watched;
         break;
     }
     case QEvent::MouseButtonRelease:
@@ -114,10 +135,10 @@ bool TAcquireEditController::eventFilter(QObject *i_Watched, QEvent *i_Event)
         break;
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(i_Event);
-        if (m_bPressed && (mouse->buttons() & Qt::LeftButton) &&
+        if (m_bPressed && i_Watched == m_PressSource && (mouse->buttons() & Qt::LeftButton) &&
             (mouse->position().toPoint() - m_PressPos).manhattanLength() >=
                 QApplication::startDragDistance() &&
-            CanStartDrag()) {
+            CanStartDrag(qobject_cast<const QWidget *>(i_Watched))) {
             m_bPressed = false;
             StartTreeDrag();
             return true;
@@ -128,8 +149,9 @@ bool TAcquireEditController::eventFilter(QObject *i_Watched, QEvent *i_Event)
     case QEvent::DragMove:
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(i_Event);
-        // Other drags (files dropped for import) are the tree's other handlers'.
-        if (!drop->mimeData() ||
+        // Drops go on the tree only; other drags (files dropped for import) are the tree's
+        // other handlers'.
+        if (i_Watched != m_Ui.TreeViewDocs->viewport() || !drop->mimeData() ||
             !drop->mimeData()->hasFormat(QString::fromLatin1(TreeDragMimeType)))
             break;
         const TTrayDocumentEditor::TDropTarget target = TargetAt(drop->position().toPoint());

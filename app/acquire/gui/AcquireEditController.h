@@ -3,8 +3,10 @@
 // Editing documents and pages in the main window: the context-menu items "Déplacer à la
 // position d'avant", "Déplacer à la position d'après", "Déplacer vers un nouveau document",
 // "Fusionner les documents sélectionnés" and "Découper le document" (1 to 4 pages per
-// document), and dragging the tree's selection: pages dropped on a page of their document
-// reorder it, on another document move into it, below the last node make a new document.
+// document), and dragging the tree's selection, started from the tree, the document view or
+// the tray view: pages dropped on a page of their document reorder it, on another document
+// move into it, below the last node make a new document (drops on the tray buttons are the
+// transfer controller's).
 // The flows are TTrayEditCommands'; this controller answers them from the tree's selection
 // (published on TTreeCommands) and the window's busy state, and registers its items there.
 
@@ -61,8 +63,8 @@ private:
     void EndBusy() override;
     TQynNotifier *Notifier() override { return m_Services.Notifier; }
 
-    // StartTreeDrag: a document, or a page of a document that is not read-only.
-    bool CanStartDrag() const;
+    // StartTreeDrag from i_Source (the tree's or a view's viewport), pressed at m_PressPos.
+    bool CanStartDrag(const QWidget *i_Source) const;
     void StartTreeDrag();
     // The dragged page (the tree's current node) of the open document; -1 otherwise.
     int DraggedPage() const;
@@ -76,5 +78,6 @@ private:
     std::unique_ptr<TTrayEditCommands> m_Edit;
     QPoint m_PressPos;
     bool m_bPressed = false;
+    const QObject *m_PressSource = nullptr;
     int m_iBusy = 0;
 };

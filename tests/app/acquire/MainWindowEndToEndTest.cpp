@@ -3,6 +3,7 @@
 // window on a real display (Xvfb), driven as a user would.
 
 #include "../importsend/RoadTestSupport.h"
+#include "PageWidthFixtures.h"
 #include "PdfAChecker.h"
 #include "StandinServer.h"
 
@@ -1013,6 +1014,34 @@ TEST_F(MainWindowEndToEnd, CancelledScanKeepsWhatArrived)
     EXPECT_TRUE(m_Frm->CanClick());
 }
 
+// Imports i_StrFile into the journal tray folder i_StrTray as a dropped file is: one document.
+void ImportIntoTray(TAcquireModel &i_Model, TQynNotifier *i_Notices, const QString &i_StrFile,
+                    const QString &i_StrTray)
+{
+    TFileImporter importer(nullptr, i_Notices);
+    importer.SetRepository([&i_Model] { return i_Model.Session.Repository(); });
+    TSupportedFileTables tables;
+    importer.AddImportHandlers(tables.Handlers());
+    tables.Build();
+    ASSERT_EQ(importer.ImportDroppedFiles({i_StrFile}, i_StrTray, tables.Classic(), false)
+                  .Imported.size(),
+              1);
+}
+
+// The tree lists i_Names as its documents, with i_Pages page nodes each.
+void ExpectTreeShows(const QTreeWidget *i_Tree, const QStringList &i_Names,
+                     const QList<int> &i_Pages)
+{
+    QStringList names;
+    QList<int> pages;
+    for (int i = 0; i < i_Tree->topLevelItemCount(); ++i) {
+        names << i_Tree->topLevelItem(i)->text(0);
+        pages << i_Tree->topLevelItem(i)->childCount();
+    }
+    EXPECT_EQ(names, i_Names);
+    EXPECT_EQ(pages, i_Pages);
+}
+
 // Editing in the tray: two imported documents (3 and 2 pages) merged into Document 0001 of 5
 // pages, split by 2 into three parts, page 2 of the first part dragged onto the third part,
 // then the second part's last page dropped below the last node. After each step the tree lists
@@ -1026,11 +1055,6 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
     const QString docs = Documents("21", "2101");
     const QString tray = docs + "/31";
 
-    TFileImporter importer(nullptr, &m_Notices);
-    importer.SetRepository([&model] { return model.Session.Repository(); });
-    TSupportedFileTables tables;
-    importer.AddImportHandlers(tables.Handlers());
-    tables.Build();
     for (const auto &[name, count] : {std::pair<QString, int>{"A.tif", 3}, {"B.tif", 2}}) {
         QList<QImage> pages;
         for (int i = 0; i < count; ++i) {
@@ -1044,9 +1068,7 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
         QString error;
         const QString source = m_Dir.path() + "/" + name;
         ASSERT_TRUE(imaging::TiffWriter::writeAll(source, pages, g4, &error));
-        ASSERT_EQ(
-            importer.ImportDroppedFiles({source}, tray, tables.Classic(), false).Imported.size(),
-            1);
+        ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, source, tray));
     }
     model.Session.Recount();
     TQynCyFlatGriddedButton *achats = m_Frm->Trays().Bannettes().Item(0)->Bouton;
@@ -1055,14 +1077,7 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
     ASSERT_EQ(tree->topLevelItemCount(), 2);
 
     const auto shows = [&](const QStringList &i_Names, const QList<int> &i_Pages) {
-        QStringList names;
-        QList<int> pages;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            names << tree->topLevelItem(i)->text(0);
-            pages << tree->topLevelItem(i)->childCount();
-        }
-        EXPECT_EQ(names, i_Names);
-        EXPECT_EQ(pages, i_Pages);
+        ExpectTreeShows(tree, i_Names, i_Pages);
         EXPECT_EQ(achats->Counter(), i_Names.size());
         for (int i = 0; i < i_Names.size(); ++i) {
             const QString file = tray + "/" + i_Names[i] + ".tif";
@@ -1146,6 +1161,134 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
     ASSERT_NO_FATAL_FAILURE(
         shows({"Document 0001__001", "Document 0001__002", "Document 0001__003", "Document 0002"},
               {1, 1, 2, 1}));
+    EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
+}
+
+// Thumbnails drag the tree's selection: page 2 of A pressed in the document view and dragged
+// onto document B in the tree moves to B's end; document C pressed in the tray view and
+// dragged onto the Ventes button moves to that tray. A press beside the thumbnails starts no
+// drag. Files, .docref, .mdt, counters, the tree and the reference counts follow.
+TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString docs = Documents("21", "2101");
+    const QString tray = docs + "/31";
+
+    for (const auto &[name, widths] : {std::pair<QString, QList<int>>{"A.tif", {100, 110, 120}},
+                                       {"B.tif", {200, 210}},
+                                       {"C.tif", {300}}}) {
+        const QString source = m_Dir.path() + "/" + name;
+        ASSERT_NO_FATAL_FAILURE(PageWidthFixtures::WritePages(source, widths));
+        ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, source, tray));
+    }
+    model.Session.Recount();
+    TQynCyFlatGriddedButton *achats = m_Frm->Trays().Bannettes().Item(0)->Bouton;
+    TQynCyFlatGriddedButton *ventes = m_Frm->Trays().Bannettes().Item(1)->Bouton;
+    QTest::mouseClick(achats, Qt::LeftButton);
+    QTreeWidget *tree = ui.TreeViewDocs;
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    const auto expectCounts = [&] {
+        ASSERT_TRUE(model.Session.Repository()->Save());
+        RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
+                                               m_Dir.path() + "/Temp/21/2101", docs);
+    };
+    const auto shows = [&](const QStringList &i_Names, const QList<int> &i_Pages) {
+        ExpectTreeShows(tree, i_Names, i_Pages);
+        for (int i = 0; i < i_Names.size(); ++i) {
+            const QString file = tray + "/" + i_Names[i] + ".tif";
+            EXPECT_EQ(model.Session.Repository()->LoadDocumentRef(file, 0)->GetPageCount(),
+                      i_Pages[i]);
+        }
+    };
+
+    // Presses at i_From in i_View and moves past the drag distance as a user would. A drag that
+    // starts runs its own loop; from inside it the drop goes to i_Target at i_At as drag events
+    // (QTest cannot move a real X drag within the process) and the drag is ended. True when a
+    // drag of the tree's selection started and i_Target took it.
+    const auto dragFrom = [&](QListWidget *i_View, QPoint i_From, QWidget *i_Target, QPoint i_At) {
+        bool started = false;
+        bool taken = false;
+        QTimer::singleShot(100, [&] {
+            QMimeData mime;
+            mime.setData(TAcquireEditController::TreeDragMimeType, {});
+            QDragEnterEvent enter(i_At, Qt::MoveAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(i_Target, &enter);
+            started = enter.source() == tree;
+            if (!started)
+                return;
+            QDragMoveEvent over(i_At, Qt::MoveAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(i_Target, &over);
+            QDropEvent dropped(QPointF(i_At), Qt::MoveAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(i_Target, &dropped);
+            taken = over.isAccepted() && dropped.isAccepted();
+            QDrag::cancel();
+        });
+        QWidget *viewport = i_View->viewport();
+        const auto mouse = [&](QEvent::Type i_Type, QPoint i_At, Qt::MouseButtons i_Buttons) {
+            QMouseEvent e(i_Type, QPointF(i_At), QPointF(viewport->mapToGlobal(i_At)),
+                          Qt::LeftButton, i_Buttons, {});
+            QApplication::sendEvent(viewport, &e);
+        };
+        mouse(QEvent::MouseButtonPress, i_From, Qt::LeftButton);
+        const QPoint step(QApplication::startDragDistance(), QApplication::startDragDistance());
+        mouse(QEvent::MouseMove, i_From + step, Qt::LeftButton);
+        if (!started)
+            mouse(QEvent::MouseButtonRelease, i_From + step, Qt::NoButton);
+        QTest::qWait(200);
+        return started && taken;
+    };
+    const auto thumbnail = [](QListWidget *i_View, int i_Row) {
+        i_View->scrollToItem(i_View->item(i_Row));
+        return i_View->visualItemRect(i_View->item(i_Row)).center();
+    };
+
+    // A's pages in the document view; page 2 dragged onto B's node.
+    tree->setFocus();
+    tree->scrollToItem(tree->topLevelItem(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    QListWidget *pages = ui.ImageEnMViewDoc;
+    ASSERT_EQ(model.Documents.Current(), 0);
+    ASSERT_TRUE(pages->isVisible());
+    ASSERT_EQ(pages->count(), 3);
+    ASSERT_TRUE(
+        Eventually([&] { return !pages->visualItemRect(pages->item(2)).isEmpty(); }, true, 5000));
+    // Beside the thumbnails: no drag, nothing moved.
+    EXPECT_FALSE(dragFrom(pages,
+                          QPoint(pages->viewport()->width() - 3, pages->viewport()->height() - 3),
+                          tree->viewport(), {}));
+    ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C"}, {3, 2, 1}));
+    const QPoint onB = tree->visualItemRect(tree->topLevelItem(1)).center();
+    ASSERT_TRUE(dragFrom(pages, thumbnail(pages, 1), tree->viewport(), onB));
+    ASSERT_TRUE(Eventually([&] { return tree->topLevelItem(1)->childCount(); }, 3, 5000));
+    ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C"}, {2, 3, 1}));
+    EXPECT_EQ(PageWidthFixtures::Widths(tray + "/A.tif"), (QList<int>{100, 120}));
+    EXPECT_EQ(PageWidthFixtures::Widths(tray + "/B.tif"), (QList<int>{200, 210, 110}));
+    EXPECT_EQ(achats->Counter(), 3);
+    ASSERT_NO_FATAL_FAILURE(expectCounts());
+
+    // The tray view: C dragged onto the Ventes button.
+    QTest::mouseClick(achats, Qt::LeftButton);
+    QListWidget *documents = ui.ImageEnMViewClasseur;
+    ASSERT_TRUE(documents->isVisible());
+    ASSERT_EQ(documents->count(), 3);
+    ASSERT_TRUE(Eventually([&] { return !documents->visualItemRect(documents->item(2)).isEmpty(); },
+                           true, 5000));
+    ASSERT_TRUE(dragFrom(documents, thumbnail(documents, 2), ventes, QPoint(5, 5)));
+    ASSERT_TRUE(Eventually([&] { return tree->topLevelItemCount(); }, 2, 5000));
+    ASSERT_NO_FATAL_FAILURE(shows({"A", "B"}, {2, 3}));
+    const QString moved = docs + "/32/C.tif";
+    EXPECT_EQ(PageWidthFixtures::Widths(moved), (QList<int>{300}));
+    EXPECT_EQ(model.Session.Repository()->LoadDocumentRef(moved, 0)->GetPageCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(docs + "/32/metadatas/C.tif.mdt"));
+    for (const char *gone : {"/31/C.tif", "/31/C.docref", "/31/metadatas/C.tif.mdt"})
+        EXPECT_FALSE(QFileInfo::exists(docs + gone)) << gone;
+    EXPECT_EQ(achats->Counter(), 2);
+    EXPECT_EQ(ventes->Counter(), 1);
+    EXPECT_EQ(documents->count(), 2);
+    ASSERT_NO_FATAL_FAILURE(expectCounts());
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
 }
 

@@ -139,3 +139,48 @@ TEST(TreeSelectionRules, ContrastButtonAndTreeKeys)
 }
 
 } // namespace
+
+// A drag from the tree or a thumbnail view carries the tree's selection: a document even
+// read-only (it may go to another tray), a page only of a writable document; never while the
+// window is busy, and from a view only when pressed on a selected thumbnail of its own kind.
+TEST(TreeSelectionRules, DragStartsFromTheTreeAndTheViews)
+{
+    using S = TreeDragSource;
+    struct DragCase
+    {
+        const char *what;
+        TreeDragStart start;
+        bool starts;
+    };
+    const auto start = [](S i_Source, SelectedNode i_Node, bool i_bReadOnly = false,
+                          bool i_bOnSelected = true, bool i_bBusy = false,
+                          bool i_bSelected = true) {
+        return TreeDragStart{i_Source, i_Node, i_bSelected, i_bReadOnly, i_bOnSelected, i_bBusy};
+    };
+    const QList<DragCase> cases{
+        {"tree, document", start(S::Tree, Doc(0), false, false), true},
+        {"tree, read-only document", start(S::Tree, Doc(0), true, false), true},
+        {"tree, page", start(S::Tree, Page(0, 1), false, false), true},
+        {"tree, page of a read-only document", start(S::Tree, Page(0, 1), true, false), false},
+        {"tree, no node", start(S::Tree, SelectedNode{}), false},
+        {"tree, current node not selected", start(S::Tree, Doc(0), false, true, false, false),
+         false},
+        {"tree, busy", start(S::Tree, Doc(0), false, true, true), false},
+        {"document view, page", start(S::DocumentView, Page(2, 0)), true},
+        {"document view, page of a read-only document", start(S::DocumentView, Page(2, 0), true),
+         false},
+        {"document view, pressed beside the selection",
+         start(S::DocumentView, Page(2, 0), false, false), false},
+        {"document view, busy (scan or send)",
+         start(S::DocumentView, Page(2, 0), false, true, true), false},
+        {"document view, a document node", start(S::DocumentView, Doc(2)), false},
+        {"tray view, document", start(S::TrayView, Doc(3)), true},
+        {"tray view, read-only document", start(S::TrayView, Doc(3), true), true},
+        {"tray view, pressed beside the selection", start(S::TrayView, Doc(3), false, false),
+         false},
+        {"tray view, busy", start(S::TrayView, Doc(3), false, true, true), false},
+        {"tray view, a page node", start(S::TrayView, Page(3, 0)), false},
+    };
+    for (const DragCase &c : cases)
+        EXPECT_EQ(TreeSelectionRules::CanStartDrag(c.start), c.starts) << c.what;
+}
