@@ -98,6 +98,19 @@ std::optional<scanner::Capabilities> TScanEngine::GetCapabilities(QString *o_Err
     return scanner::SaneBackend::capabilities(m_SelectedDevice, o_Error);
 }
 
+scanner::FeederPaper TScanEngine::FeederPaper() const
+{
+    if (m_SelectedDevice.isEmpty()) {
+        return scanner::FeederPaper::Unknown;
+    }
+    QString error;
+    const scanner::FeederPaper paper = scanner::SaneBackend::feederPaper(m_SelectedDevice, &error);
+    if (!error.isEmpty()) {
+        QynTrace(QStringLiteral("Feeder sensor unavailable: %1").arg(error));
+    }
+    return paper;
+}
+
 scanner::ScanRequest TScanEngine::BuildRequest(const TSConfigNumerisation &i_Config,
                                                const THALIOParamsVals &i_Preset, int i_Pages,
                                                bool i_bDuplex) const

@@ -43,6 +43,8 @@ public:
     QString SelectedDevice() const { return m_SelectedDevice; }
     // What the selected scanner offers; nullopt when none is selected or it does not answer.
     std::optional<scanner::Capabilities> GetCapabilities(QString *o_Error = nullptr) const;
+    // What the selected scanner's feeder sensor tells; Unknown without a sensor or a scanner.
+    scanner::FeederPaper FeederPaper() const;
 
     // The request for the selected scanner from the settings and the preset (pixel type, depth
     // and resolution from the preset; source, paper, duplex from the settings).

@@ -13,6 +13,7 @@ TScanPlan basePlan(const TSConfigNumerisation &i_Config, const THALIOParamsVals 
     plan.Settings.PageParams = i_Preset.ToTiffParams();
     // Only feeder pages go through the blank-page rule.
     plan.Settings.bBlankRule = i_Config.eEmplacementDocument != Plateau;
+    plan.eSource = i_Config.eEmplacementDocument;
     return plan;
 }
 
@@ -23,6 +24,22 @@ int imagesFor(int i_iPages, bool i_bDuplex)
 }
 
 } // namespace
+
+TeEmplacementDoc TScanPlanner::ResolveSource(TeEmplacementDoc i_eConfigured,
+                                             scanner::FeederPaper i_Paper)
+{
+    if (i_eConfigured != Automatique)
+        return i_eConfigured;
+    switch (i_Paper) {
+    case scanner::FeederPaper::Loaded:
+        return Chargeur;
+    case scanner::FeederPaper::Empty:
+        return Plateau;
+    case scanner::FeederPaper::Unknown:
+        break;
+    }
+    return Automatique;
+}
 
 TScanPlan TScanPlanner::ScanAll(const TSConfigNumerisation &i_Config,
                                 const THALIOParamsVals &i_Preset)

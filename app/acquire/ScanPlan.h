@@ -15,6 +15,8 @@ class THALIOParamsVals;
 struct TScanPlan
 {
     TScanSessionSettings Settings;
+    // The source asked of the scanner: the configured one, an automatic source resolved.
+    TeEmplacementDoc eSource = Chargeur;
     int iPages = 0; // images asked of the scanner (both sides counted); 0: every sheet
     bool bDuplex = false;
 };
@@ -31,6 +33,14 @@ struct TScanTrackBar
 class TScanPlanner
 {
 public:
+    // The source of a scan configured with i_eConfigured: an automatic source becomes the
+    // feeder when its sensor finds paper and the flatbed when it finds none; without a sensor
+    // it stays automatic: the feeder batch, with one flatbed page when the feeder reports
+    // itself empty at the first sheet. Other sources are kept.
+    static TeEmplacementDoc ResolveSource(TeEmplacementDoc i_eConfigured,
+                                          scanner::FeederPaper i_Paper);
+
+    // The plans take the source already resolved.
     // "Scanner": the feeder (or automatic source) splits every iNbPageDoc pages, both sides
     // counted with duplex, or makes one document with 0; the flatbed makes one document of
     // its page, without the blank-page rule.

@@ -151,6 +151,22 @@ public:
         }
         return sane_control_option(m_Handle, index, SANE_ACTION_SET_VALUE, &word, nullptr);
     }
+    // A readable boolean option (a sensor); nullopt when absent, inactive or unreadable.
+    std::optional<bool> readBool(const char *i_Name) const
+    {
+        const int index = find(i_Name);
+        const SANE_Option_Descriptor *d = descriptor(index);
+        if (!d || d->type != SANE_TYPE_BOOL || !SANE_OPTION_IS_ACTIVE(d->cap) ||
+            !(d->cap & SANE_CAP_SOFT_DETECT)) {
+            return std::nullopt;
+        }
+        SANE_Bool value = SANE_FALSE;
+        if (sane_control_option(m_Handle, index, SANE_ACTION_GET_VALUE, &value, nullptr) !=
+            SANE_STATUS_GOOD) {
+            return std::nullopt;
+        }
+        return value == SANE_TRUE;
+    }
     // Sets an option from text whatever its type (for backend-specific options).
     SANE_Status setText(const char *i_Name, const QString &i_Value)
     {
@@ -506,6 +522,20 @@ QImage finish(QImage i_Image, const Configured &i_Setup)
     return i_Image;
 }
 
+// The device opened for a quick question; nullptr (with the reason) when it cannot be.
+std::unique_ptr<Device> openForQuery(const QString &i_Device, QString *o_Error)
+{
+    if (!SaneLibrary::ensure(o_Error)) {
+        return nullptr;
+    }
+    SANE_Status status = SANE_STATUS_GOOD;
+    auto device = Device::open(i_Device, &status);
+    if (!device && o_Error) {
+        *o_Error = QString::fromUtf8(sane_strstatus(status));
+    }
+    return device;
+}
+
 } // namespace
 
 std::optional<QList<DeviceInfo>> SaneBackend::listDevices(QString *o_Error)
@@ -532,15 +562,8 @@ std::optional<QList<DeviceInfo>> SaneBackend::listDevices(QString *o_Error)
 
 std::optional<Capabilities> SaneBackend::capabilities(const QString &i_Device, QString *o_Error)
 {
-    if (!SaneLibrary::ensure(o_Error)) {
-        return std::nullopt;
-    }
-    SANE_Status status = SANE_STATUS_GOOD;
-    auto device = Device::open(i_Device, &status);
+    const auto device = openForQuery(i_Device, o_Error);
     if (!device) {
-        if (o_Error) {
-            *o_Error = QString::fromUtf8(sane_strstatus(status));
-        }
         return std::nullopt;
     }
     Capabilities caps;
@@ -568,6 +591,17 @@ std::optional<Capabilities> SaneBackend::capabilities(const QString &i_Device, Q
         caps.contrast = range;
     }
     return caps;
+}
+
+FeederPaper SaneBackend::feederPaper(const QString &i_Device, QString *o_Error)
+{
+    const auto device = openForQuery(i_Device, o_Error);
+    const std::optional<bool> loaded =
+        device ? device->readBool(SANE_NAME_PAGE_LOADED) : std::nullopt;
+    if (!loaded) {
+        return FeederPaper::Unknown;
+    }
+    return *loaded ? FeederPaper::Loaded : FeederPaper::Empty;
 }
 
 ScanResult SaneBackend::acquire(const ScanRequest &i_Request,

@@ -19,6 +19,9 @@ public:
     static std::optional<QList<DeviceInfo>> listDevices(QString *o_Error = nullptr);
     static std::optional<Capabilities> capabilities(const QString &i_Device,
                                                     QString *o_Error = nullptr);
+    // The feeder's paper sensor ("page-loaded"); Unknown when the device has none, does not
+    // answer or cannot be opened.
+    static FeederPaper feederPaper(const QString &i_Device, QString *o_Error = nullptr);
 
     // Scans until the request is satisfied, the feeder is empty, an error occurs or i_Cancel
     // becomes true. i_OnPage receives each image (1-bit Format_Mono for black and white, colour

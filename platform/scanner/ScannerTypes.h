@@ -30,6 +30,14 @@ enum class Source
     Automatic, // the feeder when it holds paper, else the flatbed
 };
 
+// Whether a feeder holds paper, as its sensor tells before a scan.
+enum class FeederPaper
+{
+    Unknown, // no sensor: the device finds out only when it feeds
+    Loaded,
+    Empty,
+};
+
 enum class ColourMode
 {
     BlackAndWhite,

@@ -112,6 +112,9 @@ TEST(ScanEngineTest, CapabilitiesOfTheSelectedDevice)
     EXPECT_TRUE(caps->modes.contains(QStringLiteral("Color")));
     EXPECT_TRUE(caps->resolutionRange.isValid() || !caps->resolutions.isEmpty());
     EXPECT_DOUBLE_EQ(caps->maxWidthMm, 200);
+    // The test device has no paper sensor: its feeder finds out only when it feeds.
+    EXPECT_EQ(engine.FeederPaper(), scanner::FeederPaper::Unknown);
+    EXPECT_EQ(TScanEngine(TeMode_TWAIN).FeederPaper(), scanner::FeederPaper::Unknown);
 }
 
 // The feeder gives its ten sheets, in order, on the caller's thread, then the batch ends well.

@@ -72,6 +72,18 @@ TSConfigNumerisation &TAcquireScanController::Config() const
     return m_Services.Config ? *m_Services.Config : gConfigNumerisation;
 }
 
+TSConfigNumerisation TAcquireScanController::ScanConfig() const
+{
+    TSConfigNumerisation config = Config();
+    if (config.eEmplacementDocument == Automatique && m_Services.Engine) {
+        const scanner::FeederPaper paper = m_Services.Engine->FeederPaper();
+        config.eEmplacementDocument = TScanPlanner::ResolveSource(Automatique, paper);
+        QynTrace(QStringLiteral("Automatic source: %1")
+                     .arg(TSConfigNumerisation::EmplacementName(config.eEmplacementDocument)));
+    }
+    return config;
+}
+
 const THALIOParamsVals &TAcquireScanController::GetScanPresetOfTray(int) const
 {
     return m_oScanParam_BlackAndWhite;
@@ -194,8 +206,10 @@ TScanOutcome TAcquireScanController::Acquire(const TScanPlan &i_Plan, TScanSessi
     TScanEngine *engine = m_Services.Engine;
     if (!engine)
         return io_Session.Finish({scanner::ScanStatus::DeviceNotFound});
+    TSConfigNumerisation config = Config();
+    config.eEmplacementDocument = i_Plan.eSource;
     scanner::ScanRequest request =
-        engine->BuildRequest(Config(), GetScanPreset(), i_Plan.iPages, i_Plan.bDuplex);
+        engine->BuildRequest(config, GetScanPreset(), i_Plan.iPages, i_Plan.bDuplex);
     request.brightness = TScanPlanner::TrackBarValue(m_Brightness, m_Top.TrackBBright->value());
     request.contrast = TScanPlanner::TrackBarValue(m_Contrast, m_Top.TrackBContrast->value());
     if (m_Services.AdjustRequest)
@@ -281,20 +295,23 @@ void TAcquireScanController::SBToutNumeriserClick()
     docs.CommitCurrent();
     if (!EnsureScanner())
         return;
-    // The open document is left; a scan aimed at the trash goes to the unfiled tray.
+    // The open document is left with the tree's selection; a scan aimed at the trash goes to
+    // the unfiled tray.
+    if (m_Documents.TreeViewDocs)
+        m_Documents.TreeViewDocs->clearSelection();
     docs.Forget();
     if (session.Current()->Kind == TrayKind::Trash)
         session.SetCurrentTray(session.IndexOf(TrayKind::Unclassified));
     m_iScanTray = session.CurrentTray();
 
-    const TScanPlan plan = TScanPlanner::ScanAll(Config(), GetScanPreset());
+    const TScanPlan plan = TScanPlanner::ScanAll(ScanConfig(), GetScanPreset());
     TScanSession scan(CurrentScanTray(), plan.Settings, this);
     const TScanOutcome outcome = Acquire(plan, scan);
     m_iScanTray = -1;
     Report(outcome);
-    // The last new document opens, as the user would look at it next.
+    // The last new document is selected, open and expanded, as the user would look at it next.
     if (!outcome.Documents.isEmpty())
-        docs.Open(docs.IndexOfFile(outcome.Documents.last()));
+        Select(docs.IndexOfFile(outcome.Documents.last()), -1);
 }
 
 void TAcquireScanController::AddPages(bool i_bAllPages, bool i_bDuplex)
@@ -310,7 +327,7 @@ void TAcquireScanController::AddPages(bool i_bAllPages, bool i_bDuplex)
     const QString file = docs.FileName(index);
     docs.Forget();
     const TScanPlan plan =
-        TScanPlanner::AddPages(Config(), GetScanPreset(), i_bAllPages, i_bDuplex);
+        TScanPlanner::AddPages(ScanConfig(), GetScanPreset(), i_bAllPages, i_bDuplex);
     TScanSession scan(CurrentScanTray(), plan.Settings, this, TeScanPurpose::Append, file);
     const TScanOutcome outcome = Acquire(plan, scan);
     Report(outcome);
@@ -319,7 +336,7 @@ void TAcquireScanController::AddPages(bool i_bAllPages, bool i_bDuplex)
         return;
     if (!outcome.Documents.isEmpty())
         docs.SetPageCount(reopened, docs.At(reopened).PageCount + outcome.iPagesKept);
-    docs.Open(reopened);
+    Select(reopened, -1);
 }
 
 void TAcquireScanController::MIRemplacerPageClick()
@@ -336,7 +353,7 @@ void TAcquireScanController::MIRemplacerPageClick()
         return;
     const QString file = docs.FileName(index);
     docs.Forget();
-    const TScanPlan plan = TScanPlanner::ReplacePage(Config(), GetScanPreset());
+    const TScanPlan plan = TScanPlanner::ReplacePage(ScanConfig(), GetScanPreset());
     TScanSession scan(CurrentScanTray(), plan.Settings, this, TeScanPurpose::Replace, file, page);
     const TScanOutcome outcome = Acquire(plan, scan);
     Report(outcome);
@@ -348,7 +365,28 @@ void TAcquireScanController::MIRemplacerPageClick()
         if (page == 0)
             emit docs.ThumbnailStale(reopened);
     }
-    docs.Open(reopened);
+    // The page at the replaced position: the new one, or the old one when the scan failed.
+    Select(reopened, page);
+}
+
+void TAcquireScanController::Select(int i_iDocument, int i_iPage)
+{
+    if (i_iDocument < 0)
+        return;
+    QTreeWidget *tree = m_Documents.TreeViewDocs;
+    QTreeWidgetItem *node = tree ? tree->topLevelItem(i_iDocument) : nullptr;
+    if (!node) {
+        m_Model.Documents.Open(i_iDocument);
+        return;
+    }
+    node->setExpanded(true);
+    if (i_iPage >= 0 && i_iPage < node->childCount())
+        node = node->child(i_iPage);
+    // A new selection, so that the tree's handler opens the document again.
+    tree->clearSelection();
+    tree->setCurrentItem(node);
+    node->setSelected(true);
+    tree->scrollToItem(node);
 }
 
 void TAcquireScanController::Report(const TScanOutcome &i_Outcome)

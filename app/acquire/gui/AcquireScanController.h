@@ -101,6 +101,11 @@ private:
     void ShowError(const QString &i_Text) override;
 
     TSConfigNumerisation &Config() const;
+    // The settings of the next scan: an automatic source resolved from the feeder's sensor.
+    TSConfigNumerisation ScanConfig() const;
+    // Selects a document node (i_iPage < 0) or one of its page nodes in the tree, expanded;
+    // the tree's selection opens the document and shows it or the page.
+    void Select(int i_iDocument, int i_iPage);
     // Checks the scanner (offering the configuration window when none is found); false to
     // stop the command.
     bool EnsureScanner();

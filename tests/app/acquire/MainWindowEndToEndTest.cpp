@@ -638,7 +638,18 @@ TEST_F(MainWindowEndToEnd, TrayDocumentPageRotatedAndWrittenOnLeaving)
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
 }
 
-// Scanning: the pages of a tray's documents read back, each as its black pixel count.
+// Scanning: a page as its black pixel count.
+qint64 Ink(const QImage &i_Page)
+{
+    const QImage rgb = i_Page.convertToFormat(QImage::Format_RGB32);
+    qint64 ink = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            ink += qGray(rgb.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+// The pages of a tray's documents read back, each as its black pixel count.
 QList<qint64> PageInks(const QString &i_File)
 {
     QList<imaging::TiffPage> pages;
@@ -646,15 +657,45 @@ QList<qint64> PageInks(const QString &i_File)
     QList<qint64> inks;
     if (!imaging::TiffReader::readAll(i_File, pages, &error))
         return inks;
-    for (const imaging::TiffPage &page : pages) {
-        const QImage rgb = page.image.convertToFormat(QImage::Format_RGB32);
-        qint64 ink = 0;
-        for (int y = 0; y < rgb.height(); ++y)
-            for (int x = 0; x < rgb.width(); ++x)
-                ink += qGray(rgb.pixel(x, y)) < 128 ? 1 : 0;
-        inks << ink;
-    }
+    for (const imaging::TiffPage &page : pages)
+        inks << Ink(page.image);
     return inks;
+}
+
+// The picture of a thumbnail view's item; a decoded thumbnail is not one flat colour (the
+// placeholder until it is decoded).
+QImage IconImage(const QListWidgetItem *i_Item)
+{
+    return i_Item ? i_Item->icon().pixmap(i_Item->listWidget()->iconSize()).toImage() : QImage();
+}
+
+bool IsDecodedThumbnail(const QImage &i_Image)
+{
+    if (i_Image.isNull())
+        return false;
+    for (int y = 0; y < i_Image.height(); ++y)
+        for (int x = 0; x < i_Image.width(); ++x)
+            if (i_Image.pixel(x, y) != i_Image.pixel(0, 0))
+                return true;
+    return false;
+}
+
+// The document of i_File is the tree's one selected node, expanded, and the open document.
+testing::AssertionResult SelectedAndExpanded(TAcquireUi &i_Ui, TAcquireModel &i_Model,
+                                             const QString &i_File)
+{
+    const int index = i_Model.Documents.IndexOfFile(i_File);
+    QTreeWidgetItem *node = i_Ui.TreeViewDocs->topLevelItem(index);
+    if (!node)
+        return testing::AssertionFailure() << "no node for " << i_File.toStdString();
+    if (i_Ui.TreeViewDocs->currentItem() != node || !node->isSelected() ||
+        i_Ui.TreeViewDocs->selectedItems().size() != 1)
+        return testing::AssertionFailure() << node->text(0).toStdString() << " not selected";
+    if (!node->isExpanded() || node->childCount() == 0)
+        return testing::AssertionFailure() << node->text(0).toStdString() << " not expanded";
+    if (i_Model.Documents.Current() != index)
+        return testing::AssertionFailure() << node->text(0).toStdString() << " not open";
+    return testing::AssertionSuccess();
 }
 
 QByteArray ReadAll(const QString &i_File)
@@ -703,6 +744,7 @@ TEST_F(MainWindowEndToEnd, ScanSplitsTheFeederIntoDocuments)
     EXPECT_TRUE(m_Dialogs->Requests().empty());
     EXPECT_FALSE(m_Frm->Scan().IsAcquiring());
     EXPECT_TRUE(ui.PanAll->isEnabled());
+    EXPECT_TRUE(SelectedAndExpanded(ui, model, tray + "/Document 0005.tif"));
 
     // Blank pages skipped: a white feeder gives nothing.
     m_TestPicture = QStringLiteral("Solid white");
@@ -720,11 +762,15 @@ TEST_F(MainWindowEndToEnd, ScanOnTheTrashLandsInTheUnfiledTray)
     TAcquireModel &model = m_Frm->Model();
     model.Session.SetCurrentTray(model.Session.IndexOf(TrayKind::Trash));
     m_ScanConfig.iNbPageDoc = 0; // one document for the batch
+    // The test device has no paper sensor: an automatic source scans the feeder's batch.
+    m_ScanConfig.eEmplacementDocument = Automatique;
     m_Frm->Scan().SBToutNumeriserClick();
     const QString docs = Documents("21", "2101");
     EXPECT_EQ(PageInks(docs + "/Documents à classer/Document 0001.tif").size(), 10);
     EXPECT_TRUE(QDir(docs + "/Trash").entryList({"*.tif"}, QDir::Files).isEmpty());
     EXPECT_EQ(model.Session.CurrentTray(), model.Session.IndexOf(TrayKind::Unclassified));
+    EXPECT_TRUE(
+        SelectedAndExpanded(m_Frm->Ui(), model, docs + "/Documents à classer/Document 0001.tif"));
 }
 
 // Adding a page puts it last; replacing a page puts the new one at its place; the references
@@ -751,11 +797,16 @@ TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
     EXPECT_EQ(model.Documents.At(model.Documents.IndexOfFile(file)).PageCount, 3);
 
     // The first page (a grid) replaced by the other picture: the new page takes its place.
-    QTreeWidget *tree = m_Frm->Ui().TreeViewDocs;
-    QTreeWidgetItem *doc = tree->topLevelItem(model.Documents.IndexOfFile(file));
+    TAcquireUi &ui = m_Frm->Ui();
+    QTreeWidget *tree = ui.TreeViewDocs;
+    const int index = model.Documents.IndexOfFile(file);
+    QTreeWidgetItem *doc = tree->topLevelItem(index);
     ASSERT_TRUE(doc && doc->childCount() == 3);
     tree->setCurrentItem(doc->child(0));
     ASSERT_TRUE(model.Documents.Current() >= 0);
+    QListWidgetItem *thumbnail = ui.ImageEnMViewClasseur->item(index);
+    ASSERT_TRUE(Eventually([&] { return IsDecodedThumbnail(IconImage(thumbnail)); }, true, 20000));
+    const QImage gridThumbnail = IconImage(thumbnail);
     m_Frm->TreeCommands().Run(TreeMenuItem::ReplacePage);
     const QList<qint64> replaced = PageInks(file);
     ASSERT_EQ(replaced.size(), 3);
@@ -764,6 +815,21 @@ TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
     EXPECT_EQ(replaced[2], added[2]);
     EXPECT_EQ(ReadAll(Documents("21", "2101") + "/Documents à classer/Document 0001.docref"),
               EmptyRefs(3));
+    // The new page is shown in the page view, selected in the tree, and the tray's thumbnail
+    // follows the new first page.
+    QTreeWidgetItem *first = tree->topLevelItem(index)->child(0);
+    EXPECT_EQ(tree->currentItem(), first);
+    EXPECT_TRUE(first->isSelected());
+    EXPECT_TRUE(ui.ImageEnViewPage->isVisible());
+    EXPECT_EQ(ui.ImageEnViewPage->property("Page").toInt(), 0);
+    EXPECT_EQ(Ink(ui.ImageEnViewPage->Image()), replaced[0]);
+    ASSERT_EQ(ui.ImageEnMViewClasseur->item(index), thumbnail);
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const QImage now = IconImage(thumbnail);
+            return IsDecodedThumbnail(now) && now != gridThumbnail;
+        },
+        true, 20000));
 }
 
 // No scanner selected: the scan controls go and the click asks to check the scanner; a jammed

@@ -46,6 +46,44 @@ TEST(ScanPlanTest, ScanAllFollowsTheSourceAndThePagesPerDocument)
     }
 }
 
+// Catches an automatic source scanning the flatbed while the feeder holds paper (or the
+// reverse), a configured source overridden by the sensor, and a flatbed page blank-checked or
+// split off as a feeder batch.
+TEST(ScanPlanTest, AutomaticSourceFollowsTheFeederSensor)
+{
+    using P = scanner::FeederPaper;
+    struct Case
+    {
+        TeEmplacementDoc configured;
+        P paper;
+        TeEmplacementDoc source;
+    };
+    const Case cases[] = {
+        {Automatique, P::Loaded, Chargeur},     {Automatique, P::Empty, Plateau},
+        {Automatique, P::Unknown, Automatique}, {Chargeur, P::Empty, Chargeur},
+        {Chargeur, P::Unknown, Chargeur},       {Plateau, P::Loaded, Plateau},
+    };
+    const THALIOParamsVals preset(true);
+    for (const Case &c : cases) {
+        const TeEmplacementDoc source = TScanPlanner::ResolveSource(c.configured, c.paper);
+        EXPECT_EQ(c.source, source) << c.configured << " " << static_cast<int>(c.paper);
+        TSConfigNumerisation config;
+        config.eEmplacementDocument = source;
+        config.iNbPageDoc = 2;
+        const bool flatbed = source == Plateau;
+        for (const TScanPlan &plan : {TScanPlanner::ScanAll(config, preset),
+                                      TScanPlanner::AddPages(config, preset, true, false)}) {
+            EXPECT_EQ(source, plan.eSource);
+            EXPECT_EQ(!flatbed, plan.Settings.bBlankRule) << source;
+        }
+        const TScanPlan all = TScanPlanner::ScanAll(config, preset);
+        EXPECT_EQ(flatbed ? TModeDigitalisation::mdMonoDocument
+                          : TModeDigitalisation::mdMultiDocuments,
+                  all.Settings.Mode)
+            << source;
+    }
+}
+
 // Catches one side asked for a recto-verso page, and a replacement scanning both sides.
 TEST(ScanPlanTest, AddAndReplaceAskForTheirPages)
 {
