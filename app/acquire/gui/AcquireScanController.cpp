@@ -76,7 +76,12 @@ TSConfigNumerisation TAcquireScanController::ScanConfig() const
 {
     TSConfigNumerisation config = Config();
     if (config.eEmplacementDocument == Automatique && m_Services.Engine) {
-        const scanner::FeederPaper paper = m_Services.Engine->FeederPaper();
+        // Asking the sensor opens the device, which some scanners take a moment to do.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const scanner::FeederPaper paper = m_Services.SenseFeederPaper
+                                               ? m_Services.SenseFeederPaper()
+                                               : m_Services.Engine->FeederPaper();
+        QApplication::restoreOverrideCursor();
         config.eEmplacementDocument = TScanPlanner::ResolveSource(Automatique, paper);
         QynTrace(QStringLiteral("Automatic source: %1")
                      .arg(TSConfigNumerisation::EmplacementName(config.eEmplacementDocument)));

@@ -49,6 +49,8 @@ struct TScanServices
     std::function<bool()> SelectScanner;
     // Last changes to a request before it goes to the scanner (tests: a small resolution).
     std::function<void(scanner::ScanRequest &)> AdjustRequest;
+    // Replaces the engine's reading of the feeder's paper sensor (tests).
+    std::function<scanner::FeederPaper()> SenseFeederPaper;
 };
 
 class TAcquireScanController : public QObject, private IScanSessionObserver

@@ -134,6 +134,7 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     scan.Window = this;
     scan.ShowScanConfiguration = m_Services.ShowScanConfiguration;
     scan.AdjustRequest = m_Services.AdjustScanRequest;
+    scan.SenseFeederPaper = m_Services.SenseFeederPaper;
     scan.SelectScanner = m_Services.SetUpScanner;
     scan.BringToFront = [this] { BringToFront(); };
     scan.FillUserDefaults = [this](TScanTray &io_Tray) {

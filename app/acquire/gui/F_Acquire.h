@@ -49,7 +49,8 @@ class TScanEngine;
 struct TSConfigNumerisation;
 namespace scanner {
 struct ScanRequest;
-}
+enum class FeederPaper;
+} // namespace scanner
 class TAcquireEditController;
 class TAccountingDocMetadata;
 class TQynSizeConstraints;
@@ -78,6 +79,8 @@ struct TAcquireServices
     TSConfigNumerisation *ScanConfig = nullptr;
     // Last changes to a scan request before it goes to the scanner (tests).
     std::function<void(scanner::ScanRequest &)> AdjustScanRequest;
+    // Replaces the scanner's feeder paper sensor (tests: a sensor the test device lacks).
+    std::function<scanner::FeederPaper()> SenseFeederPaper;
     // Shows the scan configuration window modally; answers its modal result (1 for OK).
     std::function<int(QWidget *)> ShowScanConfiguration;
     // The working folder; empty: gWorkingDir.

@@ -233,6 +233,10 @@ protected:
                   m_ReadReturn.isEmpty() ? QStringLiteral("Default") : m_ReadReturn}});
             io_Request.backendOptions.append(m_ExtraOptions);
         };
+        // The test device has no paper sensor: a case may lend it one.
+        s.SenseFeederPaper = [this] {
+            return m_FeederSensor ? *m_FeederSensor : m_ScanEngine->FeederPaper();
+        };
         m_Frm = std::make_unique<TFrmAcquire>(s);
         FrmAcquire = m_Frm.get();
         m_Server->SetConnectedUser(&m_Frm->ConnectedUser());
@@ -295,6 +299,7 @@ protected:
     QString m_TestPicture = QStringLiteral("Grid");
     QString m_ReadReturn; // the test device's injected status, when set
     QList<QPair<QString, QString>> m_ExtraOptions;
+    std::optional<scanner::FeederPaper> m_FeederSensor; // none: the device's own
     std::unique_ptr<TFrmAcquire> m_Frm;
     int m_Restarts = 0;
 };
@@ -773,6 +778,31 @@ TEST_F(MainWindowEndToEnd, ScanOnTheTrashLandsInTheUnfiledTray)
         SelectedAndExpanded(m_Frm->Ui(), model, docs + "/Documents à classer/Document 0001.tif"));
 }
 
+// An automatic source whose feeder sensor finds no paper scans one flatbed page, without the
+// blank-page rule (a white page is kept); with paper sensed, the feeder's batch is scanned.
+TEST_F(MainWindowEndToEnd, AutomaticSourceFollowsTheFeederSensor)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireModel &model = m_Frm->Model();
+    const QString tray = Documents("21", "2101") + "/Documents à classer";
+    m_ScanConfig.eEmplacementDocument = Automatique;
+    m_ScanConfig.bIgnorerPageBlanche = true;
+    m_TestPicture = QStringLiteral("Solid white");
+    m_FeederSensor = scanner::FeederPaper::Empty;
+    m_Frm->Scan().SBToutNumeriserClick();
+    EXPECT_TRUE(m_Frm->Scan().LastOutcome().IsSuccess());
+    EXPECT_EQ(PageInks(tray + "/Document 0001.tif"), QList<qint64>{0});
+    EXPECT_EQ(ReadAll(tray + "/Document 0001.docref"), EmptyRefs(1));
+    EXPECT_TRUE(SelectedAndExpanded(m_Frm->Ui(), model, tray + "/Document 0001.tif"));
+
+    m_FeederSensor = scanner::FeederPaper::Loaded;
+    m_Frm->Scan().SBToutNumeriserClick();
+    EXPECT_EQ(m_Frm->Scan().LastOutcome().iPagesReceived, 10);
+    EXPECT_EQ(m_Frm->Scan().LastOutcome().iPagesDropped, 10);
+    EXPECT_EQ(QDir(tray).entryList({"*.tif"}, QDir::Files).size(), 1);
+    EXPECT_TRUE(m_Dialogs->Requests().empty());
+}
+
 // Adding a page puts it last; replacing a page puts the new one at its place; the references
 // follow, one per page.
 TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
@@ -795,6 +825,10 @@ TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
     EXPECT_EQ(ReadAll(Documents("21", "2101") + "/Documents à classer/Document 0001.docref"),
               EmptyRefs(3));
     EXPECT_EQ(model.Documents.At(model.Documents.IndexOfFile(file)).PageCount, 3);
+    // The document stays selected, its view showing the new page.
+    EXPECT_TRUE(SelectedAndExpanded(m_Frm->Ui(), model, file));
+    EXPECT_TRUE(m_Frm->Ui().ImageEnMViewDoc->isVisible());
+    EXPECT_EQ(m_Frm->Ui().ImageEnMViewDoc->count(), 3);
 
     // The first page (a grid) replaced by the other picture: the new page takes its place.
     TAcquireUi &ui = m_Frm->Ui();
@@ -821,6 +855,9 @@ TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
     EXPECT_EQ(tree->currentItem(), first);
     EXPECT_TRUE(first->isSelected());
     EXPECT_TRUE(ui.ImageEnViewPage->isVisible());
+    EXPECT_FALSE(ui.ImageEnMViewDoc->isVisible());
+    EXPECT_FALSE(ui.ImageEnMViewClasseur->isVisible());
+    EXPECT_FALSE(ui.TrackBarTailleMiniature->isVisible());
     EXPECT_EQ(ui.ImageEnViewPage->property("Page").toInt(), 0);
     EXPECT_EQ(Ink(ui.ImageEnViewPage->Image()), replaced[0]);
     ASSERT_EQ(ui.ImageEnMViewClasseur->item(index), thumbnail);
