@@ -155,7 +155,9 @@ bool TAcquireEditController::eventFilter(QObject *i_Watched, QEvent *i_Event)
             !drop->mimeData()->hasFormat(QString::fromLatin1(TreeDragMimeType)))
             break;
         const TTrayDocumentEditor::TDropTarget target = TargetAt(drop->position().toPoint());
-        if (!m_Edit->CanDropOn(DraggedPage(), target)) {
+        // The selection dragged is this tree's: the same kind of drag from another program
+        // (another run of this one) carries nothing of it.
+        if (drop->source() != m_Ui.TreeViewDocs || !m_Edit->CanDropOn(DraggedPage(), target)) {
             drop->ignore();
             return true;
         }

@@ -1145,6 +1145,44 @@ void ExpectTreeShows(const QTreeWidget *i_Tree, const QStringList &i_Names,
     EXPECT_EQ(pages, i_Pages);
 }
 
+// Presses at i_From on i_Source (the tree's or a thumbnail view's viewport) and moves past the
+// drag distance as a user would. A drag that starts runs its own loop; from inside it the drop
+// goes to i_Target at i_At as drag events (QTest cannot move a real X drag within the process),
+// then the drag is ended. True when a drag of i_Tree's selection started and i_Target took it.
+bool DragTreeSelection(const QTreeWidget *i_Tree, QWidget *i_Source, QPoint i_From,
+                       QWidget *i_Target, QPoint i_At)
+{
+    bool started = false;
+    bool taken = false;
+    QTimer::singleShot(100, [&] {
+        QMimeData mime;
+        mime.setData(TAcquireEditController::TreeDragMimeType, {});
+        QDragEnterEvent enter(i_At, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(i_Target, &enter);
+        started = enter.source() == i_Tree;
+        if (!started)
+            return;
+        QDragMoveEvent over(i_At, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(i_Target, &over);
+        QDropEvent dropped(QPointF(i_At), Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(i_Target, &dropped);
+        taken = over.isAccepted() && dropped.isAccepted();
+        QDrag::cancel();
+    });
+    const auto mouse = [i_Source](QEvent::Type i_Type, QPoint i_At, Qt::MouseButtons i_Buttons) {
+        QMouseEvent e(i_Type, QPointF(i_At), QPointF(i_Source->mapToGlobal(i_At)), Qt::LeftButton,
+                      i_Buttons, {});
+        QApplication::sendEvent(i_Source, &e);
+    };
+    mouse(QEvent::MouseButtonPress, i_From, Qt::LeftButton);
+    const QPoint step(QApplication::startDragDistance(), QApplication::startDragDistance());
+    mouse(QEvent::MouseMove, i_From + step, Qt::LeftButton);
+    if (!started)
+        mouse(QEvent::MouseButtonRelease, i_From + step, Qt::NoButton);
+    QTest::qWait(200);
+    return started && taken;
+}
+
 // Editing in the tray: two imported documents (3 and 2 pages) merged into Document 0001 of 5
 // pages, split by 2 into three parts, page 2 of the first part dragged onto the third part,
 // then the second part's last page dropped below the last node. After each step the tree lists
@@ -1212,21 +1250,13 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
         ASSERT_TRUE(action && action->isVisible());
         action->trigger();
     };
-    // A drop of the tree's selection at a node (nullptr: below the last one).
+    // The tree's selection dragged from its current node and dropped at a node (nullptr: below
+    // the last one).
     const auto drop = [&](QTreeWidgetItem *i_Node) {
-        QMimeData mime;
-        mime.setData(TAcquireEditController::TreeDragMimeType, {});
-        const QPointF at = i_Node ? QPointF(tree->visualItemRect(i_Node).center())
-                                  : QPointF(5, tree->viewport()->height() - 3);
-        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(tree->viewport(), &enter);
-        QDragMoveEvent over(at.toPoint(), Qt::MoveAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(tree->viewport(), &over);
-        ASSERT_TRUE(over.isAccepted());
-        QDropEvent dropped(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(tree->viewport(), &dropped);
-        ASSERT_TRUE(dropped.isAccepted());
-        QTest::qWait(50);
+        const QPoint at = i_Node ? tree->visualItemRect(i_Node).center()
+                                 : QPoint(5, tree->viewport()->height() - 3);
+        const QPoint from = tree->visualItemRect(tree->currentItem()).center();
+        ASSERT_TRUE(DragTreeSelection(tree, tree->viewport(), from, tree->viewport(), at));
     };
 
     // Merge: both documents, tree order.
@@ -1268,8 +1298,8 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
 }
 
 // Thumbnails drag the tree's selection: page 2 of A pressed in the document view and dragged
-// onto document B in the tree moves to B's end; document C pressed in the tray view and
-// dragged onto the Ventes button moves to that tray. A press beside the thumbnails starts no
+// onto document B in the tree moves to B's end; documents C and D selected in the tray view and
+// dragged by C onto the Ventes button move to that tray. A press beside the thumbnails starts no
 // drag. Files, .docref, .mdt, counters, the tree and the reference counts follow.
 TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
 {
@@ -1281,7 +1311,8 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
 
     for (const auto &[name, widths] : {std::pair<QString, QList<int>>{"A.tif", {100, 110, 120}},
                                        {"B.tif", {200, 210}},
-                                       {"C.tif", {300}}}) {
+                                       {"C.tif", {300}},
+                                       {"D.tif", {400}}}) {
         const QString source = m_Dir.path() + "/" + name;
         ASSERT_NO_FATAL_FAILURE(PageWidthFixtures::WritePages(source, widths));
         ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, source, tray));
@@ -1291,7 +1322,7 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
     TQynCyFlatGriddedButton *ventes = m_Frm->Trays().Bannettes().Item(1)->Bouton;
     QTest::mouseClick(achats, Qt::LeftButton);
     QTreeWidget *tree = ui.TreeViewDocs;
-    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
     const auto expectCounts = [&] {
         ASSERT_TRUE(model.Session.Repository()->Save());
         RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
@@ -1306,42 +1337,6 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
         }
     };
 
-    // Presses at i_From in i_View and moves past the drag distance as a user would. A drag that
-    // starts runs its own loop; from inside it the drop goes to i_Target at i_At as drag events
-    // (QTest cannot move a real X drag within the process) and the drag is ended. True when a
-    // drag of the tree's selection started and i_Target took it.
-    const auto dragFrom = [&](QListWidget *i_View, QPoint i_From, QWidget *i_Target, QPoint i_At) {
-        bool started = false;
-        bool taken = false;
-        QTimer::singleShot(100, [&] {
-            QMimeData mime;
-            mime.setData(TAcquireEditController::TreeDragMimeType, {});
-            QDragEnterEvent enter(i_At, Qt::MoveAction, &mime, Qt::LeftButton, {});
-            QApplication::sendEvent(i_Target, &enter);
-            started = enter.source() == tree;
-            if (!started)
-                return;
-            QDragMoveEvent over(i_At, Qt::MoveAction, &mime, Qt::LeftButton, {});
-            QApplication::sendEvent(i_Target, &over);
-            QDropEvent dropped(QPointF(i_At), Qt::MoveAction, &mime, Qt::LeftButton, {});
-            QApplication::sendEvent(i_Target, &dropped);
-            taken = over.isAccepted() && dropped.isAccepted();
-            QDrag::cancel();
-        });
-        QWidget *viewport = i_View->viewport();
-        const auto mouse = [&](QEvent::Type i_Type, QPoint i_At, Qt::MouseButtons i_Buttons) {
-            QMouseEvent e(i_Type, QPointF(i_At), QPointF(viewport->mapToGlobal(i_At)),
-                          Qt::LeftButton, i_Buttons, {});
-            QApplication::sendEvent(viewport, &e);
-        };
-        mouse(QEvent::MouseButtonPress, i_From, Qt::LeftButton);
-        const QPoint step(QApplication::startDragDistance(), QApplication::startDragDistance());
-        mouse(QEvent::MouseMove, i_From + step, Qt::LeftButton);
-        if (!started)
-            mouse(QEvent::MouseButtonRelease, i_From + step, Qt::NoButton);
-        QTest::qWait(200);
-        return started && taken;
-    };
     const auto thumbnail = [](QListWidget *i_View, int i_Row) {
         i_View->scrollToItem(i_View->item(i_Row));
         return i_View->visualItemRect(i_View->item(i_Row)).center();
@@ -1359,37 +1354,63 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
     ASSERT_TRUE(
         Eventually([&] { return !pages->visualItemRect(pages->item(2)).isEmpty(); }, true, 5000));
     // Beside the thumbnails: no drag, nothing moved.
-    EXPECT_FALSE(dragFrom(pages,
+    EXPECT_FALSE(
+        DragTreeSelection(tree, pages->viewport(),
                           QPoint(pages->viewport()->width() - 3, pages->viewport()->height() - 3),
                           tree->viewport(), {}));
-    ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C"}, {3, 2, 1}));
+    ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C", "D"}, {3, 2, 1, 1}));
     const QPoint onB = tree->visualItemRect(tree->topLevelItem(1)).center();
-    ASSERT_TRUE(dragFrom(pages, thumbnail(pages, 1), tree->viewport(), onB));
+    QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, thumbnail(pages, 1));
+    ASSERT_EQ(tree->currentItem(), tree->topLevelItem(0)->child(1));
+    {
+        // The same kind of drag coming from another program carries none of this selection.
+        QMimeData mime;
+        mime.setData(TAcquireEditController::TreeDragMimeType, {});
+        QDragEnterEvent enter(onB, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent over(onB, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &over);
+        EXPECT_FALSE(over.isAccepted());
+        QDropEvent dropped(QPointF(onB), Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(tree->viewport(), &dropped);
+        QTest::qWait(50);
+        ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C", "D"}, {3, 2, 1, 1}));
+    }
+    ASSERT_TRUE(
+        DragTreeSelection(tree, pages->viewport(), thumbnail(pages, 1), tree->viewport(), onB));
     ASSERT_TRUE(Eventually([&] { return tree->topLevelItem(1)->childCount(); }, 3, 5000));
-    ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C"}, {2, 3, 1}));
+    ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C", "D"}, {2, 3, 1, 1}));
     EXPECT_EQ(PageWidthFixtures::Widths(tray + "/A.tif"), (QList<int>{100, 120}));
     EXPECT_EQ(PageWidthFixtures::Widths(tray + "/B.tif"), (QList<int>{200, 210, 110}));
-    EXPECT_EQ(achats->Counter(), 3);
+    EXPECT_EQ(achats->Counter(), 4);
     ASSERT_NO_FATAL_FAILURE(expectCounts());
 
-    // The tray view: C dragged onto the Ventes button.
+    // The tray view: C and D selected, dragged by C onto the Ventes button; both go.
     QTest::mouseClick(achats, Qt::LeftButton);
     QListWidget *documents = ui.ImageEnMViewClasseur;
     ASSERT_TRUE(documents->isVisible());
-    ASSERT_EQ(documents->count(), 3);
-    ASSERT_TRUE(Eventually([&] { return !documents->visualItemRect(documents->item(2)).isEmpty(); },
+    ASSERT_EQ(documents->count(), 4);
+    ASSERT_TRUE(Eventually([&] { return !documents->visualItemRect(documents->item(3)).isEmpty(); },
                            true, 5000));
-    ASSERT_TRUE(dragFrom(documents, thumbnail(documents, 2), ventes, QPoint(5, 5)));
+    QTest::mouseClick(documents->viewport(), Qt::LeftButton, {}, thumbnail(documents, 2));
+    QTest::mouseClick(documents->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      thumbnail(documents, 3));
+    ASSERT_EQ(tree->selectedItems().size(), 2);
+    ASSERT_TRUE(DragTreeSelection(tree, documents->viewport(), thumbnail(documents, 2), ventes,
+                                  QPoint(5, 5)));
     ASSERT_TRUE(Eventually([&] { return tree->topLevelItemCount(); }, 2, 5000));
     ASSERT_NO_FATAL_FAILURE(shows({"A", "B"}, {2, 3}));
-    const QString moved = docs + "/32/C.tif";
-    EXPECT_EQ(PageWidthFixtures::Widths(moved), (QList<int>{300}));
-    EXPECT_EQ(model.Session.Repository()->LoadDocumentRef(moved, 0)->GetPageCount(), 1);
-    EXPECT_TRUE(QFileInfo::exists(docs + "/32/metadatas/C.tif.mdt"));
-    for (const char *gone : {"/31/C.tif", "/31/C.docref", "/31/metadatas/C.tif.mdt"})
-        EXPECT_FALSE(QFileInfo::exists(docs + gone)) << gone;
+    for (const auto &[name, width] : {std::pair<QString, int>{"C", 300}, {"D", 400}}) {
+        const QString moved = docs + "/32/" + name + ".tif";
+        EXPECT_EQ(PageWidthFixtures::Widths(moved), (QList<int>{width}));
+        EXPECT_EQ(model.Session.Repository()->LoadDocumentRef(moved, 0)->GetPageCount(), 1);
+        EXPECT_TRUE(QFileInfo::exists(docs + "/32/metadatas/" + name + ".tif.mdt"));
+        for (const QString &gone : {"/31/" + name + ".tif", "/31/" + name + ".docref",
+                                    "/31/metadatas/" + name + ".tif.mdt"})
+            EXPECT_FALSE(QFileInfo::exists(docs + gone)) << gone.toStdString();
+    }
     EXPECT_EQ(achats->Counter(), 2);
-    EXPECT_EQ(ventes->Counter(), 1);
+    EXPECT_EQ(ventes->Counter(), 2);
     EXPECT_EQ(documents->count(), 2);
     ASSERT_NO_FATAL_FAILURE(expectCounts());
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
