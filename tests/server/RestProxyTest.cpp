@@ -140,8 +140,10 @@ TEST(RestTrace, SecretsNeverReachTheTrace)
     {
         TRawHttpServer server;
         ASSERT_TRUE(server.Start());
-        server.SetReply("HTTP/1.1 500 Oops\r\nContent-Length: 36\r\nConnection: close\r\n\r\n"
-                        "{\"echo\":\"token SuperSecretTok3n\"} ");
+        // The server echoes both secrets: the trace of its answer must mask them.
+        const QByteArray body = R"({"echo":"token SuperSecretTok3n","proxy":"Pr0xyPassw0rd"})";
+        server.SetReply("HTTP/1.1 500 Oops\r\nContent-Length: " + QByteArray::number(body.size()) +
+                        "\r\nConnection: close\r\n\r\n" + body);
         TFrmREST client;
         TConfigURL urls;
         urls.StrPing = QString::fromLatin1(server.BaseUrl()) + "/ping";
@@ -162,5 +164,6 @@ TEST(RestTrace, SecretsNeverReachTheTrace)
     const QByteArray trace = f.readAll();
     EXPECT_TRUE(trace.contains("GET http://127.0.0.1:"));
     EXPECT_FALSE(trace.contains("SuperSecretTok3n")) << trace.constData();
-    EXPECT_FALSE(trace.contains("Pr0xyPassw0rd"));
+    EXPECT_TRUE(trace.contains("==> response stream: {")) << "the answer is traced, masked";
+    EXPECT_FALSE(trace.contains("Pr0xyPassw0rd")) << trace.constData();
 }

@@ -81,7 +81,7 @@ protected:
 // Catches an installer kept without digest check or a digest compared with case.
 TEST_F(UpdateManagerTest, DownloadsAndVerifiesTheInstaller)
 {
-    StartServer("1.0.1");
+    ASSERT_NO_FATAL_FAILURE(StartServer("1.0.1"));
     auto m = Manager();
     ASSERT_TRUE(m->PrepareFolder());
     ASSERT_TRUE(m->CheckForUdpate());
@@ -104,7 +104,7 @@ TEST_F(UpdateManagerTest, DownloadsAndVerifiesTheInstaller)
 // Catches a corrupted installer kept on disk, or a lower-case digest refused.
 TEST_F(UpdateManagerTest, DigestMismatchDeletesTheFileAndCaseIsIgnored)
 {
-    StartServer("2.0.0", "0123456789abcdef0123456789abcdef");
+    ASSERT_NO_FATAL_FAILURE(StartServer("2.0.0", "0123456789abcdef0123456789abcdef"));
     auto m = Manager();
     m->PrepareFolder();
     ASSERT_TRUE(m->CheckForUdpate());
@@ -121,7 +121,7 @@ TEST_F(UpdateManagerTest, DigestMismatchDeletesTheFileAndCaseIsIgnored)
 
     const std::string lower = standin::TStandinServer().InstallerMD5();
     m_Server.reset();
-    StartServer("2.0.0", lower);
+    ASSERT_NO_FATAL_FAILURE(StartServer("2.0.0", lower));
     auto again = Manager();
     ASSERT_TRUE(again->CheckForUdpate());
     EXPECT_EQ(again->ServerManifest().StrMD5, QString::fromStdString(lower));
@@ -130,7 +130,7 @@ TEST_F(UpdateManagerTest, DigestMismatchDeletesTheFileAndCaseIsIgnored)
 
 TEST_F(UpdateManagerTest, NoUpdateForSameVersionOrUnreachableServer)
 {
-    StartServer("1.0.0");
+    ASSERT_NO_FATAL_FAILURE(StartServer("1.0.0"));
     auto m = Manager();
     m->PrepareFolder();
     EXPECT_FALSE(m->CheckForUdpate());
@@ -155,7 +155,7 @@ TEST_F(UpdateManagerTest, NoUpdateForSameVersionOrUnreachableServer)
 // Catches a cancel that still keeps a file or warns like a failure.
 TEST_F(UpdateManagerTest, CancelStopsTheDownload)
 {
-    StartServer("3.0.0");
+    ASSERT_NO_FATAL_FAILURE(StartServer("3.0.0"));
     standin::TFault slow{"GET", "/update/setup.exe", standin::TFaultKind::Delay};
     slow.DelayMs = 3000;
     m_Server->AddFault(slow);
