@@ -85,6 +85,7 @@ protected:
     bool RowShown(QWidget *i_Field) const
     {
         auto *form = qobject_cast<QFormLayout *>(i_Field->parentWidget()->layout());
+        EXPECT_NE(form, nullptr) << "not a form row: a hidden row could not be told";
         return form && form->isRowVisible(i_Field);
     }
 
