@@ -86,8 +86,6 @@ protected:
         : m_Transfer(m_Company.DSM(), m_Import.Tables)
         , m_Commands(m_Host, m_Transfer)
     {
-        m_Transfer.SetFileDeleter(
-            [](const QString &i_StrFile) { return QFile::remove(i_StrFile); });
         m_Host.Trash = {TrayKind::Trash, m_Company.Tray("Trash")};
     }
     ~TrayCommandsTest() override

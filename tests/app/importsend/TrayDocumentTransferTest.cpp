@@ -43,10 +43,7 @@ class TrayDocumentTransferTest : public ::testing::Test
 protected:
     TrayDocumentTransferTest()
         : m_Transfer(m_Company.DSM(), m_Import.Tables)
-    {
-        m_Transfer.SetFileDeleter(
-            [](const QString &i_StrFile) { return QFile::remove(i_StrFile); });
-    }
+    {}
     ~TrayDocumentTransferTest() override { m_Company.ExpectCountsMatchRecount(); }
 
     // Imports a file made on the spot into a tray; its tray file.
@@ -274,7 +271,7 @@ TEST_F(TrayDocumentTransferTest, DeleteForGood)
     m_Company.ExpectNothingLost(before);
     EXPECT_EQ(RefCount(refs[0].first), 3);
 
-    m_Transfer.SetFileDeleter([](const QString &i_StrFile) { return QFile::remove(i_StrFile); });
+    m_Transfer.SetFileDeleter({}); // back to the program's own deletion
     const QList<QImage> pages = GreyPages(file);
     EXPECT_TRUE(m_Transfer.DeletePages(file, {1}));
     EXPECT_EQ(GreyPages(file), (QList<QImage>{pages[0], pages[2]}));
