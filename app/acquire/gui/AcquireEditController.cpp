@@ -135,15 +135,18 @@ bool TAcquireEditController::eventFilter(QObject *i_Watched, QEvent *i_Event)
         break;
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<QMouseEvent *>(i_Event);
-        if (m_bPressed && i_Watched == m_PressSource && (mouse->buttons() & Qt::LeftButton) &&
-            (mouse->position().toPoint() - m_PressPos).manhattanLength() >=
-                QApplication::startDragDistance() &&
-            CanStartDrag(qobject_cast<const QWidget *>(i_Watched))) {
-            m_bPressed = false;
-            StartTreeDrag();
+        if (!m_bPressed || i_Watched != m_PressSource || !(mouse->buttons() & Qt::LeftButton) ||
+            !CanStartDrag(qobject_cast<const QWidget *>(i_Watched)))
+            break;
+        // Below the drag distance the press stays a press: the tree or view would otherwise
+        // turn these moves into a selection by dragging, keeping only the pressed node of a
+        // selection of several.
+        if ((mouse->position().toPoint() - m_PressPos).manhattanLength() <
+            QApplication::startDragDistance())
             return true;
-        }
-        break;
+        m_bPressed = false;
+        StartTreeDrag();
+        return true;
     }
     case QEvent::DragEnter:
     case QEvent::DragMove:

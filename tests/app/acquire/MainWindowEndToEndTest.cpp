@@ -1145,10 +1145,11 @@ void ExpectTreeShows(const QTreeWidget *i_Tree, const QStringList &i_Names,
     EXPECT_EQ(pages, i_Pages);
 }
 
-// Presses at i_From on i_Source (the tree's or a thumbnail view's viewport) and moves past the
-// drag distance as a user would. A drag that starts runs its own loop; from inside it the drop
-// goes to i_Target at i_At as drag events (QTest cannot move a real X drag within the process),
-// then the drag is ended. True when a drag of i_Tree's selection started and i_Target took it.
+// Presses at i_From on i_Source (the tree's or a thumbnail view's viewport) and moves a little,
+// then past the drag distance, as a user would. A drag that starts runs its own loop; from inside
+// it the drop goes to i_Target at i_At as drag events (QTest cannot move a real X drag within the
+// process), then the drag is ended. True when a drag of i_Tree's selection started and i_Target
+// took it.
 bool DragTreeSelection(const QTreeWidget *i_Tree, QWidget *i_Source, QPoint i_From,
                        QWidget *i_Target, QPoint i_At)
 {
@@ -1175,6 +1176,8 @@ bool DragTreeSelection(const QTreeWidget *i_Tree, QWidget *i_Source, QPoint i_Fr
         QApplication::sendEvent(i_Source, &e);
     };
     mouse(QEvent::MouseButtonPress, i_From, Qt::LeftButton);
+    // A hand first moves less than the drag distance.
+    mouse(QEvent::MouseMove, i_From + QPoint(1, 0), Qt::LeftButton);
     const QPoint step(QApplication::startDragDistance(), QApplication::startDragDistance());
     mouse(QEvent::MouseMove, i_From + step, Qt::LeftButton);
     if (!started)
@@ -1298,7 +1301,8 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
 }
 
 // Thumbnails drag the tree's selection: page 2 of A pressed in the document view and dragged
-// onto document B in the tree moves to B's end; documents C and D selected in the tray view and
+// onto document B in the tree moves to B's end, a page of B dragged onto the Ventes button
+// becomes a document of that tray; documents C and D selected in the tray view and
 // dragged by C onto the Ventes button move to that tray. A press beside the thumbnails starts no
 // drag. Files, .docref, .mdt, counters, the tree and the reference counts follow.
 TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
@@ -1385,6 +1389,26 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
     EXPECT_EQ(achats->Counter(), 4);
     ASSERT_NO_FATAL_FAILURE(expectCounts());
 
+    // B is open now; its page 2 dragged from the document view onto the Ventes button becomes
+    // a one-page document there.
+    ASSERT_EQ(model.Documents.Current(), 1);
+    ASSERT_TRUE(Eventually([&] { return pages->count(); }, 3, 5000));
+    ASSERT_TRUE(
+        Eventually([&] { return !pages->visualItemRect(pages->item(2)).isEmpty(); }, true, 5000));
+    ASSERT_TRUE(
+        DragTreeSelection(tree, pages->viewport(), thumbnail(pages, 1), ventes, QPoint(5, 5)));
+    ASSERT_TRUE(Eventually([&] { return tree->topLevelItem(1)->childCount(); }, 2, 5000));
+    ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C", "D"}, {2, 2, 1, 1}));
+    EXPECT_EQ(PageWidthFixtures::Widths(tray + "/B.tif"), (QList<int>{200, 110}));
+    EXPECT_EQ(PageWidthFixtures::Widths(docs + "/32/Document 0001.tif"), (QList<int>{210}));
+    EXPECT_EQ(model.Session.Repository()
+                  ->LoadDocumentRef(docs + "/32/Document 0001.tif", 0)
+                  ->GetPageCount(),
+              1);
+    EXPECT_EQ(achats->Counter(), 4);
+    EXPECT_EQ(ventes->Counter(), 1);
+    ASSERT_NO_FATAL_FAILURE(expectCounts());
+
     // The tray view: C and D selected, dragged by C onto the Ventes button; both go.
     QTest::mouseClick(achats, Qt::LeftButton);
     QListWidget *documents = ui.ImageEnMViewClasseur;
@@ -1399,7 +1423,7 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
     ASSERT_TRUE(DragTreeSelection(tree, documents->viewport(), thumbnail(documents, 2), ventes,
                                   QPoint(5, 5)));
     ASSERT_TRUE(Eventually([&] { return tree->topLevelItemCount(); }, 2, 5000));
-    ASSERT_NO_FATAL_FAILURE(shows({"A", "B"}, {2, 3}));
+    ASSERT_NO_FATAL_FAILURE(shows({"A", "B"}, {2, 2}));
     for (const auto &[name, width] : {std::pair<QString, int>{"C", 300}, {"D", 400}}) {
         const QString moved = docs + "/32/" + name + ".tif";
         EXPECT_EQ(PageWidthFixtures::Widths(moved), (QList<int>{width}));
@@ -1410,7 +1434,7 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
             EXPECT_FALSE(QFileInfo::exists(docs + gone)) << gone.toStdString();
     }
     EXPECT_EQ(achats->Counter(), 2);
-    EXPECT_EQ(ventes->Counter(), 2);
+    EXPECT_EQ(ventes->Counter(), 3);
     EXPECT_EQ(documents->count(), 2);
     ASSERT_NO_FATAL_FAILURE(expectCounts());
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
