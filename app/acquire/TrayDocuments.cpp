@@ -85,6 +85,29 @@ QString TTrayDocuments::FileName(int i_Index) const
     return m_Folder + u'/' + m_Docs[i_Index].Name + m_Docs[i_Index].Row->Extension();
 }
 
+QString TTrayDocuments::DocumentFileName(int i_Index) const
+{
+    if (i_Index < 0 || m_Folder.isEmpty())
+        return {};
+    QString failure;
+    if (i_Index >= Count()) {
+        failure = QStringLiteral("no document at position %1 of %2").arg(i_Index).arg(Count());
+        QynTrace(QStringLiteral("!!! %1").arg(failure));
+        TqynDialog::Error(qynTr("Une erreur est survenue durant le traitement du document.") +
+                          u'\n' + failure);
+        return {};
+    }
+    if (!m_Docs[i_Index].Row) {
+        failure = QStringLiteral("no file type for %1").arg(m_Docs[i_Index].Name);
+        QynTrace(QStringLiteral("!!! %1").arg(failure));
+        TqynDialog::Error(qynTr("Une erreur est survenue durant le traitement de %s.")
+                              .replace(QStringLiteral("%s"), m_Docs[i_Index].Name) +
+                          u'\n' + failure);
+        return {};
+    }
+    return FileName(i_Index);
+}
+
 int TTrayDocuments::IndexOfName(const QString &i_Name) const
 {
     for (int i = 0; i < Count(); ++i) {

@@ -61,6 +61,10 @@ public:
     const TrayDocument &At(int i_Index) const { return m_Docs[i_Index]; }
     // Full file name; empty for a bad index or without tray.
     QString FileName(int i_Index) const;
+    // The file of a document that an operation is about to use. Empty without a tray or for
+    // -1, silently; a position beyond the list or a document without a file type is traced
+    // and shown in an error box, and gives empty too.
+    QString DocumentFileName(int i_Index) const;
     int IndexOfName(const QString &i_Name) const;
     int IndexOfFile(const QString &i_File) const;
     bool IsReadOnly(int i_Index) const;

@@ -77,12 +77,28 @@ TImportResult TImportSendFlow::DropFiles(const QList<QUrl> &i_Urls)
         bool &Importing;
         ~TEnd() { Importing = false; }
     } end{m_bImporting};
+    // The tree and the views are changed once per file: they repaint once, after the last one,
+    // also when the import throws.
+    struct TViewsLock
+    {
+        IImportSendUI *UI;
+        ~TViewsLock()
+        {
+            if (UI)
+                UI->SetViewsLocked(false);
+        }
+    } lock{dropped.Files.isEmpty() ? nullptr : &m_UI};
+    if (lock.UI)
+        lock.UI->SetViewsLocked(true);
     const TImportResult result = m_Importer.ImportDroppedFiles(
         dropped.Files, m_Session.TrayFolder(tray), m_Session.SupportedFilesOf(tray),
         m_Session.IsCurrentGed(),
-        [this](const TImportedDocument &i_Doc) { m_Documents.AddFile(i_Doc.StrTrayFile); },
+        [this, tray](const TImportedDocument &i_Doc) {
+            // Counted as it is listed: the counter agrees with the list if a later file throws.
+            m_Documents.AddFile(i_Doc.StrTrayFile);
+            m_Session.AddToCount(tray, 1);
+        },
         dropped.Refused);
-    m_Session.AddToCount(tray, static_cast<int>(result.Imported.size()));
     return result;
 }
 

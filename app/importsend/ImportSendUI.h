@@ -36,6 +36,9 @@ public:
     // Window disabled and hourglass while a long flow runs; enabled again at its end.
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
+    // The document tree stops its events and the tree and page views stop repainting while an
+    // import changes them (true), and take both up again (false). Calls come in pairs.
+    virtual void SetViewsLocked(bool i_bLocked) { (void)i_bLocked; }
 
     // Repaints and pumps pending messages so the window stays alive.
     virtual void ProcessMessages() = 0;

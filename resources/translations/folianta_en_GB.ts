@@ -1179,6 +1179,18 @@
         <source></source>
         <translation>An error occurred while loading %s.</translation>
     </message>
+    <message id="Une erreur est survenue durant la génération de l'aperçu de %s.">
+        <source></source>
+        <translation>An error occurred while making the preview of %s.</translation>
+    </message>
+    <message id="Une erreur est survenue durant le traitement de %s.">
+        <source></source>
+        <translation>An error occurred while processing %s.</translation>
+    </message>
+    <message id="Une erreur est survenue durant le traitement du document.">
+        <source></source>
+        <translation>An error occurred while processing the document.</translation>
+    </message>
     <message id="%s est invalide ou n'existe pas.">
         <source></source>
         <translation>%s is invalid or does not exist.</translation>

@@ -211,13 +211,25 @@ void TAcquireDocumentController::Rebuild()
     m_Ui.TreeViewDocs->addTopLevelItems(nodes);
     for (QTreeWidgetItem *node : nodes)
         node->setExpanded(true);
+    // A document without a file type has no thumbnail: the user is told and it leaves the
+    // list once the walk is over; its file stays where it is.
+    QList<int> untyped;
     for (int i = 0; i < m_Model.Documents.Count(); ++i) {
         const TSupportedFile *row = m_Model.Documents.At(i).Row;
-        if (row && row->FuncViewThumbnail())
-            row->FuncViewThumbnail()(m_Model.Documents.FileName(i));
-        else
+        if (!row) {
+            TqynDialog::Error(
+                qynTr("Une erreur est survenue durant la génération de l'aperçu de %s.")
+                    .replace(QStringLiteral("%s"), m_Model.Documents.At(i).Name));
+            untyped.prepend(i);
+            AddTrayThumbnail(i); // keeps the views' positions those of the list meanwhile
+        } else if (row->FuncViewThumbnail()) {
+            row->FuncViewThumbnail()(m_Model.Documents.DocumentFileName(i));
+        } else {
             AddTrayThumbnail(i);
+        }
     }
+    for (int i : untyped)
+        m_Model.Documents.Remove(i);
     ShowTrayMode();
     UpdateTreeMenu();
 }
@@ -655,10 +667,9 @@ bool TAcquireDocumentController::LoadCurrentDocument(int i_Index)
         return false;
     const TSupportedFile *row = docs.At(i_Index).Row;
     if (row->FuncViewDocument())
-        row->FuncViewDocument()(docs.FileName(i_Index));
+        row->FuncViewDocument()(docs.DocumentFileName(i_Index));
     else
         ShowDocument(i_Index);
-    m_Ui.PanReadOnlyDoc->setVisible(IsReadOnlyDocument(i_Index));
     return true;
 }
 
@@ -697,10 +708,12 @@ void TAcquireDocumentController::TreeViewDocsChange(QTreeWidgetItem *i_Node)
             return;
         }
     }
+    // Also for a document made current by its thumbnail, which opened nothing.
+    m_Ui.PanReadOnlyDoc->setVisible(IsReadOnlyDocument(doc));
     if (!i_Node->parent())
         ShowDocument(doc);
     else if (const TSupportedFile *row = docs.At(doc).Row; row && row->FuncViewPage())
-        row->FuncViewPage()(docs.FileName(doc), i_Node->parent()->indexOfChild(i_Node));
+        row->FuncViewPage()(docs.DocumentFileName(doc), i_Node->parent()->indexOfChild(i_Node));
     else
         ShowPage(i_Node->parent()->indexOfChild(i_Node));
     UpdateImageProcessingButton();
@@ -736,10 +749,27 @@ void TAcquireDocumentController::SyncTreeWithView(QListWidget *i_View)
             tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
     }
     m_bSyncing = false;
+    if (i_View == m_Ui.ImageEnMViewClasseur)
+        FollowTrayThumbnail();
     UpdateTreeMenu();
     if (i_View == m_Ui.ImageEnMViewDoc)
         UpdateImageProcessingButton();
     m_Commands.NotifySelectionChanged();
+}
+
+void TAcquireDocumentController::FollowTrayThumbnail()
+{
+    // The thumbnail's document becomes the current one without being shown, so that the
+    // metadata panel and the commands work on the document the user picked. A document picked
+    // alone replaces the current one (committed first); a thumbnail added to a selection
+    // makes a document current only when there was none.
+    const QList<QListWidgetItem *> picked = m_Ui.ImageEnMViewClasseur->selectedItems();
+    TTrayDocuments &docs = m_Model.Documents;
+    if (picked.isEmpty() || (picked.size() > 1 && docs.Current() >= 0))
+        return;
+    const int doc = DocumentOf(m_Ui.TreeViewDocs->currentItem());
+    if (doc >= 0 && doc != docs.Current())
+        docs.Open(doc);
 }
 
 void TAcquireDocumentController::SelectViewFromTree(QListWidget *i_View)

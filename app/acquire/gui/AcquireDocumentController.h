@@ -91,6 +91,7 @@ private:
     void SetViewVisible(QWidget *i_Visible);
     void UpdateHelpText();
     void SyncTreeWithView(QListWidget *i_View);
+    void FollowTrayThumbnail();
     void SelectViewFromTree(QListWidget *i_View);
     bool IsReadOnlyDocument(int i_Index) const;
     int DocumentOf(const QTreeWidgetItem *i_Node) const;

@@ -5,6 +5,7 @@
 #include "app/acquire/gui/AcquireState.h"
 #include "app/acquire/gui/AcquireUi.h"
 #include "foundation/Globals.h"
+#include "foundation/QynFileTracer.h"
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynCyProgressionPanel.h"
@@ -88,7 +89,12 @@ void TImportSendController::BtnEnvoyerClick()
 
 void TImportSendController::WMDropFiles(const QList<QUrl> &i_Urls)
 {
-    m_Flow.DropFiles(i_Urls);
+    // Run from the event loop: nothing may escape into it. What was imported stays.
+    try {
+        m_Flow.DropFiles(i_Urls);
+    } catch (const std::exception &e) {
+        QynTraceExc(QStringLiteral("!!!"), e);
+    }
     if (m_Services.ShowTrayMode)
         m_Services.ShowTrayMode();
 }
@@ -171,6 +177,12 @@ void TImportSendController::EndBusy()
     if (m_Services.Areas)
         m_Services.Areas->SetCanClick(true);
     QApplication::restoreOverrideCursor();
+}
+
+void TImportSendController::SetViewsLocked(bool i_bLocked)
+{
+    if (m_Services.Busy)
+        m_Services.Busy->SetViewsLocked(i_bLocked);
 }
 
 void TImportSendController::ProcessMessages()

@@ -78,6 +78,7 @@ public:
     void ProgressClose(TeProgressPanel i_ePanel) override;
     void BeginBusy() override;
     void EndBusy() override;
+    void SetViewsLocked(bool i_bLocked) override;
     void ProcessMessages() override;
     bool IsAppClosing() override;
 

@@ -434,6 +434,46 @@ TEST_F(AcquireModelTest, RemovingTheCurrentDocumentForgetsItWithoutWriting)
     EXPECT_EQ(StoredG4(file, 0), stored);
 }
 
+// The file an operation uses: nothing asked (-1) gives empty without a word; a position beyond
+// the list or a document without a file type is told in an error box and gives empty; no file
+// is touched.
+TEST_F(AcquireModelTest, DocumentFileNameTellsWhyItHasNone)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
+    const int orphan = m_Documents.Add("Orphelin", nullptr, false, 0);
+    const QStringList before = QDir(Tray("7")).entryList(QDir::Files, QDir::Name);
+    struct Case
+    {
+        int Index;
+        QString File;
+        QString Message; // empty: no box
+    };
+    const Case cases[] = {
+        {1, Tray("7") + "/B.tif", {}},
+        {-1, {}, {}},
+        {7,
+         {},
+         "Une erreur est survenue durant le traitement du document.\nno document at position 7 of "
+         "3"},
+        {orphan,
+         {},
+         "Une erreur est survenue durant le traitement de Orphelin.\nno file type for Orphelin"},
+    };
+    for (const Case &c : cases) {
+        const qsizetype shown = m_Dialog->Requests().size();
+        EXPECT_EQ(m_Documents.DocumentFileName(c.Index), c.File) << c.Index;
+        if (c.Message.isEmpty()) {
+            EXPECT_EQ(m_Dialog->Requests().size(), shown) << c.Index;
+        } else {
+            ASSERT_EQ(m_Dialog->Requests().size(), shown + 1) << c.Index;
+            EXPECT_EQ(m_Dialog->Requests().last().Kind, TeQynDialogKind::Error);
+            EXPECT_EQ(m_Dialog->Requests().last().Message, c.Message);
+        }
+    }
+    EXPECT_EQ(QDir(Tray("7")).entryList(QDir::Files, QDir::Name), before);
+    EXPECT_EQ(m_Documents.Count(), 3);
+}
+
 TEST_F(AcquireModelTest, PageImagesAreDecodedOffTheCallerAndCachedUntilTheFileChanges)
 {
     const QString file = m_Dir.path() + "/doc.tif";

@@ -10,6 +10,7 @@
 #include "ThresholdWindowAnswer.h"
 #include "app/acquire/AcquireModel.h"
 #include "app/acquire/ThumbSizeManager.h"
+#include "app/acquire/gui/AcquireBusyController.h"
 #include "app/acquire/gui/AcquireDocumentController.h"
 #include "app/acquire/gui/AcquireEditController.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
@@ -31,6 +32,7 @@
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyFlatGriddedButton.h"
 #include "foundation/gui/QynCyPanel.h"
+#include "foundation/gui/QynCyProgressionPanel.h"
 #include "foundation/gui/QynImage.h"
 #include "foundation/gui/QynImageView.h"
 #include "platform/imaging/TiffReader.h"
@@ -640,6 +642,114 @@ TEST_F(MainWindowEndToEnd, TrayDocumentPageRotatedAndWrittenOnLeaving)
     ASSERT_FALSE(reloaded->Dictionary().empty());
     for (const auto &[guid, src] : reloaded->Dictionary())
         EXPECT_EQ(src->GetRefCount(), recount.value(guid)) << guid.toStdString();
+    EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
+}
+
+// A thumbnail picked in the tray view picks its document in the tree and makes it the current
+// one without showing it; files dropped on the tray are added while the tree and the views are
+// locked, and both are usable again afterwards.
+TEST_F(MainWindowEndToEnd, ThumbnailPicksItsDocumentAndADropLocksTheViews)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString docs = Documents("21", "2101");
+    const auto writeTiff = [](const QString &i_File, int i_iPages) {
+        QImage page(120, 160, QImage::Format_Mono);
+        page.fill(1);
+        imaging::TiffPageParams g4;
+        g4.compression = imaging::TiffCompression::G4;
+        g4.bitsPerSample = 1;
+        g4.dpi = 100;
+        QString error;
+        return imaging::TiffWriter::writeAll(i_File, QList<QImage>(i_iPages, page), g4, &error);
+    };
+    QDir().mkpath(m_Dir.path() + "/drop");
+    for (const QString &name : {QString("Avoir"), QString("Facture"), QString("Lettre")})
+        ASSERT_TRUE(writeTiff(m_Dir.path() + "/drop/" + name + ".tif", 2));
+    TFileImporter importer(nullptr, &m_Notices);
+    importer.SetRepository([&model] { return model.Session.Repository(); });
+    TSupportedFileTables tables;
+    importer.AddImportHandlers(tables.Handlers());
+    tables.Build();
+    ASSERT_EQ(importer
+                  .ImportDroppedFiles(
+                      {m_Dir.path() + "/drop/Avoir.tif", m_Dir.path() + "/drop/Facture.tif"},
+                      docs + "/31", tables.Classic(), false)
+                  .Imported.size(),
+              2);
+    model.Session.Recount();
+    QTest::mouseClick(m_Frm->Trays().Bannettes().Item(0)->Bouton, Qt::LeftButton);
+    QTreeWidget *tree = ui.TreeViewDocs;
+    QListWidget *tray = ui.ImageEnMViewClasseur;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    ASSERT_EQ(tray->count(), 2);
+    ASSERT_TRUE(tray->isVisible());
+    EXPECT_EQ(model.Documents.Current(), -1);
+
+    const auto clickThumbnail = [&](int i_Index, Qt::KeyboardModifiers i_Keys = {}) {
+        QTest::mouseClick(tray->viewport(), Qt::LeftButton, i_Keys,
+                          tray->visualItemRect(tray->item(i_Index)).center());
+    };
+    clickThumbnail(1);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem *>{tree->topLevelItem(1)});
+    EXPECT_EQ(model.Documents.Current(), 1);
+    EXPECT_TRUE(tray->isVisible()) << "the document is made current, not shown";
+    EXPECT_FALSE(ui.ImageEnMViewDoc->isVisible());
+
+    clickThumbnail(0);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    EXPECT_EQ(model.Documents.Current(), 0);
+    // A second thumbnail added to the selection: both nodes selected, the current one stays.
+    clickThumbnail(1, Qt::ControlModifier);
+    EXPECT_EQ(tree->selectedItems().size(), 2);
+    EXPECT_EQ(model.Documents.Current(), 0);
+
+    // A file dropped on the tray view: observed from the list's signal while it is added.
+    struct Seen
+    {
+        bool bTreeRepaints, bTreeSignals, bTrayRepaints, bLocked;
+    };
+    QList<Seen> seen;
+    const QMetaObject::Connection watch =
+        QObject::connect(&model.Documents, &TTrayDocuments::Added, [&] {
+            seen.append(Seen{tree->updatesEnabled(), !tree->signalsBlocked(),
+                             tray->updatesEnabled(), m_Frm->Busy().AreViewsLocked()});
+        });
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(m_Dir.path() + "/drop/Lettre.tif")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tray->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tray->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(Eventually([&] { return model.Documents.Count(); }, 3, 20000));
+    QObject::disconnect(watch);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_FALSE(seen[0].bTreeRepaints);
+    EXPECT_FALSE(seen[0].bTreeSignals);
+    EXPECT_FALSE(seen[0].bTrayRepaints);
+    EXPECT_TRUE(seen[0].bLocked);
+    ASSERT_TRUE(Eventually([&] { return ui.cyProgPanDragNDrop->isHidden(); }, true, 10000));
+    EXPECT_TRUE(tree->updatesEnabled());
+    EXPECT_FALSE(tree->signalsBlocked());
+    EXPECT_TRUE(tray->updatesEnabled());
+    EXPECT_FALSE(m_Frm->Busy().AreViewsLocked());
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(tree->topLevelItem(2)->text(0), "Lettre");
+    EXPECT_EQ(tree->topLevelItem(2)->childCount(), 2);
+    EXPECT_EQ(tray->count(), 3);
+    EXPECT_TRUE(tray->isVisible());
+    EXPECT_EQ(model.Session.Trays()[model.Session.CurrentTray()].Count, 3);
+
+    // The tree answers again: a page click shows it.
+    tree->setFocus();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(2)->child(1)).center());
+    EXPECT_EQ(model.Documents.Current(), 2);
+    EXPECT_TRUE(ui.ImageEnViewPage->isVisible());
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
 }
 

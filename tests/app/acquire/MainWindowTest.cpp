@@ -31,6 +31,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -164,6 +165,33 @@ TEST_F(MainWindowTest, DisabledTreeMenuIsEnabledAgainByTheNextUpdate)
         }
     }
     EXPECT_TRUE(ui.MIDocs_Maximize->isEnabled());
+}
+
+// A document without a file type gets no thumbnail: the user is told, it leaves the tree and
+// the tray view, and the tray's files stay as they were.
+TEST_F(MainWindowTest, ADocumentWithoutFileTypeIsToldAndLeftOutOfTheTray)
+{
+    AddFirm("11", "Cabinet Alpha", 1);
+    m_Server->FirmId = "11";
+    const QString file = Documents("11", "11001") + "/Documents à classer/a.tif";
+    Touch(file);
+    TFrmAcquire &frm = Open();
+    TAcquireUi &ui = frm.Ui();
+    TTrayDocuments &docs = frm.Model().Documents;
+    ASSERT_EQ(docs.Count(), 1);
+    docs.Add(QStringLiteral("Orphelin"), nullptr, false, 0);
+    emit docs.Reset(); // the tray's views are built again from the list
+
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
+              QString("Une erreur est survenue durant la génération de l'aperçu de Orphelin."));
+    ASSERT_EQ(docs.Count(), 1);
+    EXPECT_EQ(docs.At(0).Name, QString("a"));
+    ASSERT_EQ(ui.TreeViewDocs->topLevelItemCount(), 1);
+    EXPECT_EQ(ui.TreeViewDocs->topLevelItem(0)->text(0), QString("a"));
+    EXPECT_EQ(ui.ImageEnMViewClasseur->count(), 1);
+    EXPECT_TRUE(QFileInfo::exists(file));
 }
 
 // The window switcher brings the window back after the scanner's dialogs hid it.

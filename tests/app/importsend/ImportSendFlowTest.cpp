@@ -154,6 +154,50 @@ TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
         QFileInfo::exists(m_Session.TrayFolder(Tray(TrayKind::Unclassified)) + "/Scan.tif"));
 }
 
+// The tree and the views are locked while the dropped files are added to the list, and
+// unlocked afterwards, also when the import throws; what was imported before stays listed
+// and counted.
+TEST_F(ImportSendFlowTest, DropLocksTheViewsWhateverHappens)
+{
+    const int journal = Tray(TrayKind::Journal);
+    m_Session.SetCurrentTray(journal);
+    WriteTiff(Dropped("A.tif"), 1);
+    WriteTiff(Dropped("B.tif"), 2);
+    QList<bool> lockedWhenAdded;
+    QObject::connect(&m_Documents, &TTrayDocuments::Added,
+                     [&] { lockedWhenAdded.append(m_UI.ViewsLocked()); });
+
+    m_Flow.DropFiles(
+        {QUrl::fromLocalFile(Dropped("A.tif")), QUrl::fromLocalFile(Dropped("B.tif"))});
+    EXPECT_EQ(lockedWhenAdded, QList<bool>({true, true}));
+    EXPECT_EQ(m_UI.ViewLocks, QList<bool>({true, false}));
+
+    // Nothing to import (a folder alone): the views are left alone.
+    QDir().mkpath(Dropped("Dossier"));
+    m_UI.ViewLocks.clear();
+    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Dossier"))});
+    EXPECT_TRUE(m_UI.ViewLocks.isEmpty());
+
+    // The message pump throws as the second file begins.
+    WriteTiff(Dropped("C.tif"), 1);
+    WriteTiff(Dropped("D.tif"), 1);
+    m_UI.OnProcessMessages = [&] {
+        if (!m_UI.Captions.isEmpty() && m_UI.Captions.last() == "Import de documents (2 sur 2)...")
+            throw std::runtime_error("closing");
+    };
+    EXPECT_THROW(m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("C.tif")),
+                                   QUrl::fromLocalFile(Dropped("D.tif"))}),
+                 std::runtime_error);
+    m_UI.OnProcessMessages = nullptr;
+    EXPECT_EQ(m_UI.ViewLocks, QList<bool>({true, false}));
+    EXPECT_EQ(m_UI.BusyDepth, 0);
+    EXPECT_FALSE(m_Flow.IsImporting());
+    ASSERT_EQ(m_Documents.Count(), 3);
+    EXPECT_EQ(m_Documents.At(2).Name, QString("C"));
+    EXPECT_EQ(Count(journal), 3);
+    EXPECT_TRUE(QFileInfo::exists(m_Session.TrayFolder(journal) + "/C.tif"));
+}
+
 // "Envoyer": the chooser closes, the open document's pending changes are written before the
 // first request, both trays are sent, every tray is recounted and the unfiled tray is shown.
 TEST_F(ImportSendFlowTest, SendCommitsFirstThenRecountsAndShowsTheUnfiledTray)

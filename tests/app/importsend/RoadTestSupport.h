@@ -36,6 +36,8 @@ public:
     void ProgressClose(TeProgressPanel i_ePanel) override;
     void BeginBusy() override { ++BusyDepth; }
     void EndBusy() override { --BusyDepth; }
+    void SetViewsLocked(bool i_bLocked) override { ViewLocks.append(i_bLocked); }
+    bool ViewsLocked() const { return !ViewLocks.isEmpty() && ViewLocks.last(); }
     void ProcessMessages() override
     {
         if (OnProcessMessages)
@@ -49,6 +51,7 @@ public:
     int Opened = 0;
     int Closed = 0;
     int BusyDepth = 0;
+    QList<bool> ViewLocks; // each SetViewsLocked, in order
     int GaugeMax = 0;
     std::function<void()> OnProcessMessages;
 };
