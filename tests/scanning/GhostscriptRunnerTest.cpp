@@ -52,10 +52,13 @@ TEST(QynShellTest, RefusesWhatCannotStart)
     EXPECT_EQ(TQynShell::Execute(QStringLiteral("/bin/false"), {}, 5, {}, {}), 1);
 }
 
-// The progress callback runs while waiting; a closing application ends and reaps the child.
+// The progress callback runs at each poll while waiting; a closing application ends and reaps
+// the child. The application closes after a few polls, however slowly they come on a busy
+// machine; the child would sleep 30 s.
 TEST(QynShellTest, CancelEndsTheChild)
 {
     int calls = 0;
+    int closingAsked = 0;
     QElapsedTimer timer;
     timer.start();
     const int code = TQynShell::Execute(
@@ -64,10 +67,14 @@ TEST(QynShellTest, CancelEndsTheChild)
             EXPECT_EQ(i_Message, nullptr);
             ++calls;
         },
-        [&timer] { return timer.elapsed() > 200; });
+        [&calls, &closingAsked] {
+            ++closingAsked;
+            return calls > 5;
+        });
     EXPECT_EQ(code, TQynShell::kExitGivenUp);
-    EXPECT_GT(calls, 5);
-    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(calls, 6);
+    EXPECT_EQ(closingAsked, 6);
+    EXPECT_LT(timer.elapsed(), 20000);
 }
 
 TEST_F(FakeGs, ArgumentsAreAListWithSaferAndDoubledPercent)

@@ -1,6 +1,7 @@
 #include "foundation/gui/QynTrayNotifier.h"
 #include "foundation/gui/QynNoticeBanner.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QThread>
@@ -93,7 +94,13 @@ TEST_F(TrayFixture, NewerBalloonRestartsTheHideCountdown)
     notifier.SetSystemTrayAvailable(true);
     notifier.Information("Envoi", "1");
     QThread::msleep(150);
+    // The older countdown has at most the full time less 150 ms left; a restarted one has the
+    // full time less what passed since the newer balloon (measured: a busy machine may pause
+    // the test between the two calls).
+    QElapsedTimer sinceNewer;
+    sinceNewer.start();
     notifier.Information("Envoi", "2");
+    const int remaining = notifier.HideTimerRemaining_ms();
     EXPECT_TRUE(notifier.IsHideTimerActive());
-    EXPECT_GT(notifier.HideTimerRemaining_ms(), notifier.GetHideTimeout_ms() - 100);
+    EXPECT_GE(remaining, notifier.GetHideTimeout_ms() - sinceNewer.elapsed() - 2);
 }
