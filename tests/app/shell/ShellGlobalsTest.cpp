@@ -150,11 +150,14 @@ TEST_F(ShellGlobalsRun, QtMessagesAreMaskedLikeTraceLines)
 // A WorkingDir that leaves the data folder is refused; the default is used.
 TEST_F(ShellGlobalsRun, EscapingWorkingDirIsRefused)
 {
-    WriteFile(m_Inputs.ProgramFolder + "path.cfg", "[PATH]\nWorkingDir=..\\..\\etc\n");
+    // Two levels up from the data folder, then back into this test's folder: the folder that
+    // an accepted setting would create is one this test can look for.
+    const QString escape = "..\\..\\" + QFileInfo(m_Dir.path()).fileName() + "\\escaped";
+    WriteFile(m_Inputs.ProgramFolder + "path.cfg", "[PATH]\nWorkingDir=" + escape.toUtf8() + "\n");
     m_Globals.Initialize(m_Inputs);
     EXPECT_TRUE(m_Globals.WorkingDirRefused());
     EXPECT_EQ(gWorkingDir, m_Dir.filePath("data/Folianta"));
-    EXPECT_FALSE(QFileInfo::exists(m_Dir.filePath("etc")));
+    EXPECT_FALSE(QFileInfo::exists(m_Dir.filePath("escaped")));
 }
 
 // The language: lang.cfg wins; else the edition read from the executable's early name.
