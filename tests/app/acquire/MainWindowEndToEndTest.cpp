@@ -1413,8 +1413,9 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
 // Thumbnails drag the tree's selection: page 2 of A pressed in the document view and dragged
 // onto document B in the tree moves to B's end, a page of B dragged onto the Ventes button
 // becomes a document of that tray; documents C and D selected in the tray view and
-// dragged by C onto the Ventes button move to that tray. A press beside the thumbnails starts no
-// drag. Files, .docref, .mdt, counters, the tree and the reference counts follow.
+// dragged by C onto the Ventes button move to that tray, and A goes the same way with the real
+// pointer (an X drag driven by xdotool). A press beside the thumbnails starts no drag. Files,
+// .docref, .mdt, counters, the tree and the reference counts follow.
 TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
 {
     ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
@@ -1545,7 +1546,33 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
     }
     EXPECT_EQ(achats->Counter(), 2);
     EXPECT_EQ(ventes->Counter(), 3);
+
     EXPECT_EQ(documents->count(), 2);
+    ASSERT_NO_FATAL_FAILURE(expectCounts());
+
+    // A with the real pointer: xdotool presses on its thumbnail and drags it onto Ventes, the X
+    // drag carrying it as a user's hand would.
+    m_Frm->raise();
+    m_Frm->activateWindow();
+    const QPoint from = documents->viewport()->mapToGlobal(thumbnail(documents, 0));
+    const QPoint to = ventes->mapToGlobal(ventes->rect().center());
+    const auto at = [](QPoint i_At) {
+        return QStringList{"mousemove", QString::number(i_At.x()), QString::number(i_At.y()),
+                           "sleep", "0.3"};
+    };
+    QProcess hand;
+    hand.start("xdotool", at(from) + QStringList{"mousedown", "1"} + at(from + QPoint(2, 1)) +
+                              at(from + QPoint(20, 20)) + at(to) + at(to + QPoint(3, 3)) +
+                              QStringList{"mouseup", "1"});
+    ASSERT_TRUE(hand.waitForStarted(5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return hand.state() == QProcess::NotRunning && tree->topLevelItemCount() == 1; },
+        20000));
+    ASSERT_NO_FATAL_FAILURE(shows({"B"}, {2}));
+    EXPECT_EQ(PageWidthFixtures::Widths(docs + "/32/A.tif"), (QList<int>{100, 120}));
+    EXPECT_FALSE(QFileInfo::exists(tray + "/A.tif"));
+    EXPECT_EQ(achats->Counter(), 1);
+    EXPECT_EQ(ventes->Counter(), 4);
     ASSERT_NO_FATAL_FAILURE(expectCounts());
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
 }
