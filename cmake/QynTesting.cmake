@@ -36,6 +36,8 @@ function(qyn_add_test name)
         target_link_libraries(${name} PRIVATE Qt6::Core)
     endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test GTest::gtest GTest::gmock)
+    # Shared test helpers are included as "tests/support/...".
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(${name} PRIVATE
         QYN_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
         QYN_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")

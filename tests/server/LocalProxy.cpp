@@ -1,5 +1,7 @@
 #include "LocalProxy.h"
+#include "tests/support/UnusedPort.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -9,19 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
-}
 
 bool Listening(int i_Port)
 {
@@ -49,9 +38,11 @@ TLocalProxy::~TLocalProxy()
 
 bool TLocalProxy::Start()
 {
-    // The free port may be taken between the probe and tinyproxy's bind: try a few.
+    // A port taken by an explicit bind between the probe and tinyproxy's own: try a few.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_Port = FreePort();
+        m_Port = UnusedLoopbackPort();
+        if (m_Port == 0)
+            return false;
         const QString conf = m_Dir.filePath("tinyproxy.conf");
         QFile f(conf);
         if (!f.open(QIODevice::WriteOnly))
@@ -68,7 +59,11 @@ bool TLocalProxy::Start()
         m_Process->start("tinyproxy", {"-d", "-c", conf});
         if (!m_Process->waitForStarted(5000))
             return false;
-        for (int i = 0; i < 100; ++i) {
+        // It listens soon, or ends at once when the port is taken; a busy machine may take
+        // seconds to start it.
+        QElapsedTimer started;
+        started.start();
+        while (started.elapsed() < 30000) {
             if (Listening(m_Port))
                 return true;
             if (m_Process->state() == QProcess::NotRunning)

@@ -5,6 +5,7 @@
 // data folder, X display and stand-in.
 
 #include "StandinProcess.h"
+#include "tests/support/UnusedPort.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -45,13 +45,6 @@ bool WaitFor(const std::function<bool()> &i_Condition, int i_Timeout_ms = kStepT
         QThread::msleep(200);
     }
     return i_Condition();
-}
-
-int FreePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
 }
 
 QByteArray HttpGet(int i_Port, const QByteArray &i_Path)
@@ -279,6 +272,8 @@ protected:
                       << ReadText(m_Dir.filePath("program.log")).right(4000).toStdString()
                       << "--- trace ---\n"
                       << ReadText(m_DataFolder + "/folianta/trace.log").right(4000).toStdString()
+                      << "--- X server ---\n"
+                      << ReadText(m_Dir.filePath("xvfb.log")).right(2000).toStdString()
                       << "--- windows: " << VisibleWindowTitles().join(" | ").toStdString() << "\n";
         }
         StopProgram();
@@ -302,7 +297,8 @@ protected:
 
     void StartProgram()
     {
-        m_DevToolsPort = FreePort();
+        m_DevToolsPort = UnusedLoopbackPort();
+        ASSERT_NE(m_DevToolsPort, 0);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("QT_QPA_PLATFORM");
         env.remove("DISPLAY");
@@ -324,8 +320,11 @@ protected:
         // A random first display number keeps parallel cases from racing for the same one.
         const QString firstDisplay =
             QString::number(100 + QRandomGenerator::global()->bounded(4000));
+        // The X authority file and the server's messages in the case's folder: xvfb-run's own
+        // temporary folder outlives it when the case ends the process group.
         m_Program.start("xvfb-run",
-                        {"-a", "-n", firstDisplay, "-s", "-screen 0 1280x1024x24", "sh", "-c",
+                        {"-a", "-n", firstDisplay, "-f", m_Dir.filePath("Xauthority"), "-e",
+                         m_Dir.filePath("xvfb.log"), "-s", "-screen 0 1280x1024x24", "sh", "-c",
                          // The X server lives while a run of the program does, also one
                          // that a run started again in its place.
                          "echo \"$DISPLAY $XAUTHORITY\" > \"$0\"; \"$1\" -trace; rc=$?; "
