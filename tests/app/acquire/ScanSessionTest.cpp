@@ -426,3 +426,44 @@ TEST(ScanSessionTest, NothingChangesWithoutAPage)
         EXPECT_EQ(3, fx.refCount());
     }
 }
+
+// Catches a document that could not be saved whole left in the tray: its rendering, its
+// references or the writer's temporary file would show up as a document or as clutter.
+TEST(ScanSessionTest, AFailedSaveLeavesNothingBehind)
+{
+    struct Case
+    {
+        const char *what;
+        QString blocker; // put in the tray once the document is named
+        bool folder;
+    };
+    const QList<Case> cases = {
+        {"metadata folder taken by a file", "metadatas", false},
+        {"document name taken by a folder", "Document 0001.tif", true},
+    };
+    for (const Case &c : cases) {
+        Fixture fx;
+        Recorder recorder;
+        TScanSession session(fx.scanTray(), multi(0), &recorder);
+        session.OnPage(makePage(Kind::Text));
+        const QString blocker = fx.tray + "/" + c.blocker;
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(blocker)) << c.what;
+        } else {
+            QFile file(blocker);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.what;
+        }
+        const TScanOutcome outcome = session.Finish({scanner::ScanStatus::Ok, 1, {}});
+        EXPECT_FALSE(outcome.IsSuccess()) << c.what;
+        EXPECT_TRUE(outcome.Documents.isEmpty()) << c.what;
+        EXPECT_EQ(QStringList({fx.tray + "/Document 0001.tif"}), outcome.FailedDocuments) << c.what;
+        EXPECT_EQ(QStringList({"Une erreur est survenue durant l'enregistrement de "
+                               "Document 0001.tif."}),
+                  recorder.errors)
+            << c.what;
+        EXPECT_TRUE(recorder.events.contains("saved Document 0001 failed")) << c.what;
+        const QStringList left =
+            QDir(fx.tray).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(c.blocker.toStdString(), left.join(" | ").toStdString()) << c.what;
+    }
+}
