@@ -187,6 +187,9 @@ TEST_F(SendConversion, FailuresLeaveNothing)
         qputenv("FAKE_GS_MODE", mode);
         EXPECT_TRUE(converter.ConvertOnSend_BlackAndWhite(tif, m_Out).isEmpty()) << mode;
         EXPECT_TRUE(outFiles().isEmpty()) << mode;
+        // The PDF/A step alone takes back an output that is not a PDF/A.
+        EXPECT_FALSE(converter.MakePdfA(tif, m_Out + QStringLiteral("/direct.pdf"))) << mode;
+        EXPECT_TRUE(outFiles().isEmpty()) << mode;
     }
     qunsetenv("FAKE_GS_MODE");
     TQynGS::SetGSFilenameSetting(QString());
@@ -207,6 +210,23 @@ TEST_F(SendConversion, FailuresLeaveNothing)
         converter.ConvertOnSend_BlackAndWhite(m_Dir.filePath(QStringLiteral("none.tif")), m_Out)
             .isEmpty());
     EXPECT_TRUE(outFiles().isEmpty());
+}
+
+// A folder in the way of the final file: the conversion fails and its temporary PDFs (the plain
+// one and the PDF/A made by the real Ghostscript) are gone; the folder stays.
+TEST_F(SendConversion, FolderInTheWayLeavesNoTemporaryPdf)
+{
+    const QString tif = writeTiff(m_Dir.filePath(QStringLiteral("doc.tif")),
+                                  {bwPage(400, 600, 100)}, imaging::TiffCompression::G4, 1, 1, 100);
+    ASSERT_TRUE(QDir().mkpath(m_Out + QStringLiteral("/doc.pdf")));
+    TSendConverter converter(kIdentity, {}, {});
+    THALIOParamsVals preset(true);
+    for (const bool pdfa : {false, true}) {
+        EXPECT_TRUE(converter.ConvertToPDF(tif, m_Out, &preset, pdfa).isEmpty()) << pdfa;
+        EXPECT_EQ(QDir(m_Out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("doc.pdf")})
+            << pdfa;
+    }
 }
 
 // The closing application ends Ghostscript: no result, nothing left.
