@@ -2,6 +2,7 @@
 // time prefix, its extension and its metadata file.
 
 #include "app/importsend/SendArchive.h"
+#include "foundation/QynDialog.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/GED_Data.h"
 
@@ -90,5 +91,55 @@ TEST(SendArchiveNames, LongTrayNamesAreArchived)
                 EXPECT_TRUE(QFileInfo::exists(archive.MetadataPath(archived)));
             }
         }
+    }
+}
+
+// Catches a sent document lost, or archived without its metadata, when the archive's metadata
+// file cannot be written (a file where the "metadatas" folder goes): the copy leaves the
+// archive, the document and its metadata stay in the tray, and the user is told.
+TEST(SendArchive, MetadataNotArchivedKeepsTheDocumentInItsTray)
+{
+    const QDateTime sent(QDate(2026, 3, 14), QTime(9, 26, 53));
+    for (const bool withMetadataFile : {true, false}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString tray = dir.filePath("ACH");
+        ASSERT_TRUE(QDir().mkpath(tray));
+        const QString trayFile = tray + "/Facture.pdf";
+        QFile f(trayFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 facture");
+        f.close();
+        TAccountingDocMetadata metadata;
+        metadata.Load(trayFile, false);
+        if (withMetadataFile)
+            ASSERT_TRUE(metadata.Save());
+        const QString trayMetadata = metadata.MetadataFullFileName();
+
+        TSendArchive archive(dir.filePath("Archivage"), "ACH", sent,
+                             TSendArchive::TeMetadataName::WithoutExtension);
+        ASSERT_TRUE(archive.CreateFolder());
+        QFile blocker(archive.Folder() + "/metadatas");
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        const auto dialog = std::make_shared<TQynRecordingDialog>();
+        const TQynDialogScope scope(dialog);
+        EXPECT_FALSE(archive.ArchiveAndRemove(trayFile, trayFile, {}, metadata, nullptr))
+            << withMetadataFile;
+        ASSERT_EQ(1, dialog->Requests().size()) << withMetadataFile;
+        EXPECT_EQ("Le document Facture.pdf a été envoyé mais n'a pas pu être archivé : il reste "
+                  "dans sa bannette.",
+                  dialog->Requests()[0].Message.toStdString());
+        QFile kept(trayFile);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << withMetadataFile;
+        EXPECT_EQ("%PDF-1.4 facture", kept.readAll().toStdString());
+        EXPECT_EQ(withMetadataFile, QFileInfo::exists(trayMetadata));
+        EXPECT_EQ("metadatas",
+                  QDir(archive.Folder())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .join(" | ")
+                      .toStdString())
+            << withMetadataFile;
     }
 }
