@@ -1,6 +1,7 @@
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynSecretFilter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -64,6 +65,28 @@ TEST_F(TracerTest, DisabledWritesNothingAndCleanupKeepsThePreviousRun)
         tracer.Add(QStringLiteral("line"));
     EXPECT_FALSE(QFile::exists(path));
     tracer.Cleanup(); // missing file: no error
+}
+
+// Catches a run that goes on appending to the previous run's file when that file cannot become
+// "<name>.1" (a folder with files in its place): the new run still starts without a trace file,
+// and the folder is left alone.
+TEST_F(TracerTest, CleanupStartsAfreshWhenThePreviousCopyCannotBeReplaced)
+{
+    ASSERT_TRUE(QDir().mkpath(path + ".1"));
+    QFile inside(path + ".1/keep.txt");
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous run\r\n");
+    old.close();
+    TQynFileTracer tracer(path);
+    tracer.Cleanup();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(path + ".1/keep.txt"));
+    tracer.SetEnabled(true);
+    tracer.Add(QStringLiteral("new run"));
+    EXPECT_FALSE(ReadAll(path).contains("previous run"));
 }
 
 // Line format: "dd-MM-yy hh:mm:ss.zzz : message", CR LF, appended, UTF-8, owner-only file.
