@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +50,12 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
     const QString tray = folders->Documents + "/31";
     const QString day = folders->Archive + "/31/2026-03-14";
     const QString systemTemp = dir.filePath("tmp");
+    // Another process that is alive while the leftovers are cleaned.
+    QProcess other;
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    const qint64 otherPid = other.processId();
+    const int otherUser = 65534; // entries of another user (only root can hand them over)
 
     const struct
     {
@@ -55,6 +63,7 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
         bool folder;
         bool old;
         bool removed;
+        int owner = -1; // another user's uid
     } entries[] = {
         {folders->Temp + "/.send-a1B2c3", true, true, true},
         {tray + "/.import-Zz9yX8", true, true, true},
@@ -78,18 +87,33 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
         {systemTemp +
              QStringLiteral("/pdf-pages-%1-AbCdEf").arg(QCoreApplication::applicationPid()),
          true, true, false},
+        {systemTemp + QStringLiteral("/folianta-gs-%1-AbCdEf").arg(otherPid), true, true, false},
+        {systemTemp + "/pdf-pages-1-AbCdEf", true, true, false}, // another user's, for non-root
+        // What another user left is not this user's to remove.
+        {systemTemp + "/folianta-gs-OtherUser", true, true, false, otherUser},
+        {tray + "/.edit-OtherUser", true, true, false, otherUser},
+        {day + "/.archiving-OtherUser", false, true, false, otherUser},
     };
-    for (const auto &e : entries)
+    QStringList unchecked; // another user's entries that could not be made
+    for (const auto &e : entries) {
         ASSERT_NO_FATAL_FAILURE(Make(e.path, e.folder, e.old));
+        if (e.owner >= 0 && ::lchown(QFile::encodeName(e.path).constData(), e.owner, e.owner) != 0)
+            unchecked << e.path;
+    }
 
     const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
-    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 8);
-    for (const auto &e : entries)
-        EXPECT_EQ(QFileInfo::exists(e.path), !e.removed) << e.path.toStdString();
+    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 8 + unchecked.size());
+    for (const auto &e : entries) {
+        if (!unchecked.contains(e.path)) {
+            EXPECT_EQ(QFileInfo::exists(e.path), !e.removed) << e.path.toStdString();
+        }
+    }
 
     // Opening the company later removes what a run that ended since then left.
     Make(tray + "/.raster-Old123", true, true);
     EXPECT_EQ(RunLeftovers::CleanCompany(*folders, start), 1);
     EXPECT_FALSE(QFileInfo::exists(tray + "/.raster-Old123"));
     EXPECT_TRUE(QFileInfo::exists(tray + "/.import-running/inner/partial.tif"));
+    other.kill();
+    other.waitForFinished();
 }
