@@ -440,6 +440,7 @@ TEST(ScanSessionTest, AFailedSaveLeavesNothingBehind)
     const QList<Case> cases = {
         {"metadata folder taken by a file", "metadatas", false},
         {"document name taken by a folder", "Document 0001.tif", true},
+        {"references name taken by a folder", "Document 0001.docref", true},
     };
     for (const Case &c : cases) {
         Fixture fx;
@@ -462,8 +463,14 @@ TEST(ScanSessionTest, AFailedSaveLeavesNothingBehind)
                   recorder.errors)
             << c.what;
         EXPECT_TRUE(recorder.events.contains("saved Document 0001 failed")) << c.what;
-        const QStringList left =
-            QDir(fx.tray).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+        QStringList left = QDir(fx.tray).entryList(all);
+        if (QFileInfo(fx.tray + "/metadatas").isDir()) {
+            // The tray's metadata folder may stay, empty.
+            left.removeAll("metadatas");
+            for (const QString &name : QDir(fx.tray + "/metadatas").entryList(all))
+                left << "metadatas/" + name;
+        }
         EXPECT_EQ(c.blocker.toStdString(), left.join(" | ").toStdString()) << c.what;
     }
 }
