@@ -134,10 +134,17 @@ TEST_F(UpdateManagerTest, NoUpdateForSameVersionOrUnreachableServer)
     auto m = Manager();
     m->PrepareFolder();
     EXPECT_FALSE(m->CheckForUdpate());
-    m_Server->AddFault({"GET", "/update/update.ini", standin::TFaultKind::Status, 404});
+    standin::TFault missing;
+    missing.Method = "GET";
+    missing.PathPattern = "/update/update.ini";
+    missing.Status = 404;
+    m_Server->AddFault(missing);
     EXPECT_FALSE(m->CheckForUdpate());
     // A manifest padded beyond its size limit is refused, however valid its first lines.
-    standin::TFault huge{"GET", "/update/update.ini", standin::TFaultKind::Status, 200};
+    standin::TFault huge;
+    huge.Method = "GET";
+    huge.PathPattern = "/update/update.ini";
+    huge.Status = 200;
     huge.Body = "VERSION=9.9.9\r\nFILE=setup.exe\r\n" +
                 std::string(size_t(TUpdateManager::MaxManifestBytes) * 4, 'x');
     m_Server->AddFault(huge);
@@ -156,7 +163,10 @@ TEST_F(UpdateManagerTest, NoUpdateForSameVersionOrUnreachableServer)
 TEST_F(UpdateManagerTest, CancelStopsTheDownload)
 {
     ASSERT_NO_FATAL_FAILURE(StartServer("3.0.0"));
-    standin::TFault slow{"GET", "/update/setup.exe", standin::TFaultKind::Delay};
+    standin::TFault slow;
+    slow.Method = "GET";
+    slow.PathPattern = "/update/setup.exe";
+    slow.Kind = standin::TFaultKind::Delay;
     slow.DelayMs = 3000;
     m_Server->AddFault(slow);
     auto m = Manager();

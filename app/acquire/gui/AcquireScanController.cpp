@@ -209,8 +209,11 @@ TScanTray TAcquireScanController::CurrentScanTray() const
 TScanOutcome TAcquireScanController::Acquire(const TScanPlan &i_Plan, TScanSession &io_Session)
 {
     TScanEngine *engine = m_Services.Engine;
-    if (!engine)
-        return io_Session.Finish({scanner::ScanStatus::DeviceNotFound});
+    if (!engine) {
+        scanner::ScanResult none;
+        none.status = scanner::ScanStatus::DeviceNotFound;
+        return io_Session.Finish(none);
+    }
     TSConfigNumerisation config = Config();
     config.eEmplacementDocument = i_Plan.eSource;
     scanner::ScanRequest request =
@@ -226,7 +229,9 @@ TScanOutcome TAcquireScanController::Acquire(const TScanPlan &i_Plan, TScanSessi
     }
     if (engine->IsBusy()) {
         TqynDialog::Warning(qynTr("Le scanner est occupé."));
-        return {scanner::ScanStatus::Busy};
+        TScanOutcome busy;
+        busy.Status = scanner::ScanStatus::Busy;
+        return busy;
     }
 
     m_State.m_eModeDigitalisationActuel = i_Plan.Settings.Mode;

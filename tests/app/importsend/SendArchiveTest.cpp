@@ -112,8 +112,9 @@ TEST(SendArchive, MetadataNotArchivedKeepsTheDocumentInItsTray)
         f.close();
         TAccountingDocMetadata metadata;
         metadata.Load(trayFile, false);
-        if (withMetadataFile)
+        if (withMetadataFile) {
             ASSERT_TRUE(metadata.Save());
+        }
         const QString trayMetadata = metadata.MetadataFullFileName();
 
         TSendArchive archive(dir.filePath("Archivage"), "ACH", sent,
