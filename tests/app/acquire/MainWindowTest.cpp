@@ -85,7 +85,7 @@ protected:
         Create();
         QSignalSpy shown(m_Frm.get(), &TFrmAcquire::Shown);
         m_Frm->show();
-        EXPECT_TRUE(shown.count() > 0 || shown.wait(5000));
+        EXPECT_TRUE(shown.count() > 0 || shown.wait(kLeastWait_ms));
         return *m_Frm;
     }
 

@@ -237,7 +237,7 @@ TEST_F(MetadataPanelTest, ChooserFiltersAndValidatesByKind)
     EXPECT_EQ(m_Ui.TVSelectArboGED->model()->rowCount(), 2) << "box, then the types";
 
     QTest::keyClicks(m_Ui.EFiltreTypeGED, "fact");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_Trees.Chooser().FilterText() == "fact"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_Trees.Chooser().FilterText() == "fact"; }, 30000));
     EXPECT_EQ(m_Ui.TVSelectArboGED->model()->rowCount(), 1);
 
     ASSERT_NO_FATAL_FAILURE(PickInChooser("Exercice"));

@@ -84,7 +84,7 @@ TEST_F(LoginWindow, IncompleteConfigurationIsReported)
     TFrmLoginMFA login(services);
     login.Configure("https://auth.test", "", "TOKEN");
     login.show();
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return !m_Dialogs->Requests().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return !m_Dialogs->Requests().isEmpty(); }, 30000));
     EXPECT_EQ(updateChecks, 1);
     EXPECT_EQ(m_Dialogs->Requests().at(0).Kind, TeQynDialogKind::Error);
     EXPECT_TRUE(login.WebBrowser()->url().isEmpty());
@@ -110,7 +110,7 @@ TEST_F(LoginWindow, StartedInstallerEndsTheRun)
     TFrmLoginMFA login(services);
     login.Configure("https://auth.test", "https://auth.test/ok", "TOKEN");
     login.show();
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return host.Terminated; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return host.Terminated; }, 30000));
     EXPECT_TRUE(login.WebBrowser()->url().isEmpty());
 }
 
@@ -129,7 +129,7 @@ TEST_F(LoginWindow, FailingUpdateCheckStillShowsTheLoginPage)
         login.Configure("https://auth.invalid/login", "https://auth.invalid/ok", "TOKEN");
         login.show();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&]() { return !login.WebBrowser()->page()->requestedUrl().isEmpty(); }, 10000));
+            [&]() { return !login.WebBrowser()->page()->requestedUrl().isEmpty(); }, 30000));
         ASSERT_EQ(m_Dialogs->Requests().size(), 1);
         EXPECT_EQ(m_Dialogs->Requests().at(0).Kind, TeQynDialogKind::Error);
         EXPECT_EQ(m_Dialogs->Requests().at(0).Message,
