@@ -1,12 +1,14 @@
 #include "platform/scanner/SaneBackend.h"
 
 #include <QByteArray>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <thread>
 #include <vector>
 
 namespace scanner {
@@ -453,6 +455,16 @@ QImage buildImage(const std::vector<std::pair<SANE_Parameters, QByteArray>> &i_F
     return image;
 }
 
+// Ends the device's scan after a failure or a cancel. Drivers stop their reader thread with an
+// asynchronous pthread_cancel, and a reader cancelled while it is still starting up can die
+// holding a lock of the C library or the loader: the next call that needs it then hangs for
+// good. Given a moment, the reader is blocked on its pipe or done, where a cancel is harmless.
+void cancelAfterFailure(SANE_Handle i_Handle)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sane_cancel(i_Handle);
+}
+
 // Reads one page (all its frames). The status is GOOD for a page, else the failure.
 SANE_Status readPage(Device &i_Device, const std::atomic_bool &i_Cancel, QImage &o_Image)
 {
@@ -474,7 +486,7 @@ SANE_Status readPage(Device &i_Device, const std::atomic_bool &i_Cancel, QImage 
         }
         for (;;) {
             if (i_Cancel.load()) {
-                sane_cancel(i_Device.handle());
+                cancelAfterFailure(i_Device.handle());
                 return SANE_STATUS_CANCELLED;
             }
             SANE_Int length = 0;
@@ -638,7 +650,7 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
         }
         if (status == SANE_STATUS_NO_DOCS && setup.flatbedFallback) {
             // Automatic source with an empty feeder: one page from the flatbed.
-            sane_cancel(device->handle());
+            cancelAfterFailure(device->handle());
             device->setString(SANE_NAME_SCAN_SOURCE,
                               pick(device->stringList(SANE_NAME_SCAN_SOURCE), kFlatbedNames));
             setup.feeder = false;
@@ -646,7 +658,7 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
             continue;
         }
         if (status != SANE_STATUS_GOOD) {
-            sane_cancel(device->handle());
+            cancelAfterFailure(device->handle());
             return failure(status, images, QStringLiteral("page %1").arg(images + 1));
         }
         ++images;
