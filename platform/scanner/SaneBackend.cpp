@@ -455,11 +455,12 @@ QImage buildImage(const std::vector<std::pair<SANE_Parameters, QByteArray>> &i_F
     return image;
 }
 
-// Ends the device's scan after a failure or a cancel. Drivers stop their reader thread with an
-// asynchronous pthread_cancel, and a reader cancelled while it is still starting up can die
-// holding a lock of the C library or the loader: the next call that needs it then hangs for
-// good. Given a moment, the reader is blocked on its pipe or done, where a cancel is harmless.
-void cancelAfterFailure(SANE_Handle i_Handle)
+// Ends the device's scan, after its last page, a failure or a cancel. Drivers stop their reader
+// thread with an asynchronous pthread_cancel, and a reader cancelled while it starts up or
+// exits can die holding a lock of the C library or the loader (a malloc arena's, say): a later
+// call, or a later reader's exit, that needs it then hangs for good. Given a moment, the reader
+// is blocked on its pipe or gone, where a cancel is harmless.
+void cancelScan(SANE_Handle i_Handle)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     sane_cancel(i_Handle);
@@ -486,7 +487,7 @@ SANE_Status readPage(Device &i_Device, const std::atomic_bool &i_Cancel, QImage 
         }
         for (;;) {
             if (i_Cancel.load()) {
-                cancelAfterFailure(i_Device.handle());
+                cancelScan(i_Device.handle());
                 return SANE_STATUS_CANCELLED;
             }
             SANE_Int length = 0;
@@ -640,7 +641,7 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
             break;
         }
         if (i_Cancel.load()) {
-            sane_cancel(device->handle());
+            cancelScan(device->handle());
             return {ScanStatus::Cancelled, images, QStringLiteral("cancelled")};
         }
         QImage image;
@@ -650,7 +651,7 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
         }
         if (status == SANE_STATUS_NO_DOCS && setup.flatbedFallback) {
             // Automatic source with an empty feeder: one page from the flatbed.
-            cancelAfterFailure(device->handle());
+            cancelScan(device->handle());
             device->setString(SANE_NAME_SCAN_SOURCE,
                               pick(device->stringList(SANE_NAME_SCAN_SOURCE), kFlatbedNames));
             setup.feeder = false;
@@ -658,7 +659,7 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
             continue;
         }
         if (status != SANE_STATUS_GOOD) {
-            cancelAfterFailure(device->handle());
+            cancelScan(device->handle());
             return failure(status, images, QStringLiteral("page %1").arg(images + 1));
         }
         ++images;
@@ -667,7 +668,7 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
             break; // the flatbed gives one page per acquisition
         }
     }
-    sane_cancel(device->handle());
+    cancelScan(device->handle());
     return {ScanStatus::Ok, images, {}};
 }
 
