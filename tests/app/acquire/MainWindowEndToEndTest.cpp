@@ -635,13 +635,11 @@ TEST_F(MainWindowEndToEnd, TrayDocumentPageRotatedAndWrittenOnLeaving)
     EXPECT_EQ(ref->GetPageRefList().MyGetItem(1)->GetRotation_deg(), 90);
     EXPECT_EQ(ref->GetPageRefList().MyGetItem(0)->GetRotation_deg(), 0);
 
-    ASSERT_TRUE(model.Session.Repository()->Save());
-    const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(docs);
-    const auto reloaded = TDocumentSourceManager::Load(m_Dir.path() + "/Temp/21/2101", false, docs);
-    ASSERT_TRUE(reloaded);
-    ASSERT_FALSE(reloaded->Dictionary().empty());
-    for (const auto &[guid, src] : reloaded->Dictionary())
-        EXPECT_EQ(src->GetRefCount(), recount.value(guid)) << guid.toStdString();
+    const auto dsm = std::dynamic_pointer_cast<TDocumentSourceManager>(model.Session.Repository());
+    ASSERT_TRUE(dsm);
+    ASSERT_GT(dsm->GetFileCount(), 0);
+    RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
+                                           m_Dir.path() + "/Temp/21/2101", docs);
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
 }
 
@@ -1343,14 +1341,12 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
         }
         EXPECT_EQ(QDir(tray).entryList({"*.tif"}, QDir::Files).size(), i_Names.size());
         EXPECT_EQ(QDir(tray).entryList({"*.docref"}, QDir::Files).size(), i_Names.size());
-        ASSERT_TRUE(model.Session.Repository()->Save());
-        const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(docs);
-        const auto reloaded =
-            TDocumentSourceManager::Load(m_Dir.path() + "/Temp/21/2101", false, docs);
-        ASSERT_TRUE(reloaded);
-        EXPECT_EQ(reloaded->Dictionary().size(), 2u);
-        for (const auto &[guid, src] : reloaded->Dictionary())
-            EXPECT_EQ(src->GetRefCount(), recount.value(guid)) << guid.toStdString();
+        const auto dsm =
+            std::dynamic_pointer_cast<TDocumentSourceManager>(model.Session.Repository());
+        ASSERT_TRUE(dsm);
+        EXPECT_EQ(dsm->GetFileCount(), 2);
+        RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
+                                               m_Dir.path() + "/Temp/21/2101", docs);
     };
     const auto click = [&](QTreeWidgetItem *i_Node, Qt::KeyboardModifiers i_Keys = {}) {
         tree->scrollToItem(i_Node);
