@@ -69,19 +69,12 @@ protected:
     ~TransferControllerTest() override
     {
         EXPECT_EQ(m_iBusy, 0);
-        const auto dsm = std::dynamic_pointer_cast<TDocumentSourceManager>(m_Session.Repository());
-        if (!dsm) {
+        if (!m_Session.Repository()) {
             ADD_FAILURE() << "no repository to check the counts on";
             return;
         }
-        const QHash<QString, int> counts =
-            TDocumentSourceManager::CountReferences(m_Dir.path() + "/Documents/12/345");
-        for (const auto &[guid, source] : dsm->Dictionary())
-            EXPECT_EQ(source->GetRefCount(), counts.value(guid, 0)) << guid.toStdString();
-        // And the other way: no .docref names a source the repository lost.
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            EXPECT_TRUE(it.key().isEmpty() || dsm->Dictionary().count(it.key()) == 1)
-                << "referenced source missing: " << it.key().toStdString();
+        RoadFixtures::ExpectCountsMatchRecount(m_Session.Repository(), m_Session.Folders().Temp,
+                                               m_Session.Folders().Documents);
     }
 
     int TrayOf(TrayKind i_Kind) const { return m_Session.IndexOf(i_Kind); }

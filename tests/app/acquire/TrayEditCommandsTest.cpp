@@ -5,6 +5,7 @@
 
 #include "app/acquire/TrayEditCommands.h"
 
+#include "../importsend/RoadTestSupport.h"
 #include "PageWidthFixtures.h"
 
 #include "app/acquire/CompanySession.h"
@@ -22,13 +23,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString &i_Str, std::ostream *o_Stream)
-{
-    *o_Stream << '"' << i_Str.toStdString() << '"';
-}
 
 using PageWidthFixtures::Widths;
 
@@ -116,14 +110,8 @@ protected:
     {
         if (!m_Session.Repository())
             return; // the company never opened: its own assertion said why
-        const auto *dsm =
-            dynamic_cast<const TDocumentSourceManager *>(m_Session.Repository().get());
-        ASSERT_NE(dsm, nullptr) << "the counts cannot be checked on this repository";
-        const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(Documents());
-        for (const auto &[guid, source] : dsm->Dictionary())
-            EXPECT_EQ(source->GetRefCount(), recount.value(guid)) << guid.toStdString();
-        for (auto it = recount.cbegin(); it != recount.cend(); ++it)
-            EXPECT_EQ(dsm->Dictionary().count(it.key()), 1u);
+        RoadFixtures::ExpectCountsMatchRecount(m_Session.Repository(), m_Session.Folders().Temp,
+                                               Documents());
     }
 
     QTemporaryDir m_Dir;
