@@ -22,15 +22,49 @@
 #include <cstdio>
 #include <map>
 
-namespace {
-
-struct TPageToRender
+struct TDocumentThreshold::TPageToRender
 {
     int DocPage = -1;
     IPageRefPtr Ref;
 };
 
-} // namespace
+struct TDocumentThreshold::TPlan
+{
+    int PageCount = 0;
+    TDocumentRefPtr Doc;
+    std::map<QString, QList<TPageToRender>> BySource; // source GUID -> pages in page order
+    int ToRender = 0;
+};
+
+// The rendered pages, in a TIFF file of their own, and where each document page went.
+class TDocumentThreshold::TRendered
+{
+public:
+    explicit TRendered(const QString &i_StrFile)
+        : File(i_StrFile)
+        , m_Writer(i_StrFile)
+    {}
+
+    bool Open(QString *o_Error) { return m_Writer.open(o_Error); }
+    bool Add(int i_DocPage, const QImage &i_Page, QString *o_Error)
+    {
+        if (!m_Writer.addPage(i_Page, m_Params, o_Error))
+            return false;
+        Index.insert(i_DocPage, m_Writer.pageCount() - 1);
+        return true;
+    }
+    bool Commit(QString *o_Error) { return m_Writer.commit(o_Error); }
+    int Dpi() const { return m_Params.dpi; }
+
+    const QString File;
+    QMap<int, int> Index; // document page -> page of the rendered file
+    int Done = 0;         // pages dealt with, rendered or not (progress)
+    int ToRender = 0;
+
+private:
+    imaging::TiffWriter m_Writer;
+    const imaging::TiffPageParams m_Params = THALIOParamsVals(true).ToTiffParams();
+};
 
 TDocumentThreshold::TDocumentThreshold(IDSMPtr i_DSM,
                                        TFuncParameterizedProcessMessage i_FuncProcessMessage,
@@ -54,128 +88,173 @@ QList<int> TDocumentThreshold::PagesWithSource(const QString &i_StrFile) const
     return pages;
 }
 
-QList<int> TDocumentThreshold::Apply(const QString &i_StrFile, const QList<int> &i_Pages,
-                                     int i_Threshold)
+TThresholdOutcome TDocumentThreshold::Apply(const QString &i_StrFile, const QList<int> &i_Pages,
+                                            int i_Threshold)
+{
+    TThresholdOutcome outcome;
+    TPlan plan;
+    if (!Plan(i_StrFile, i_Pages, plan, &outcome.Failure))
+        return outcome;
+    QTemporaryDir work(
+        QFileInfo(i_StrFile).absoluteDir().filePath(QStringLiteral(".threshold-XXXXXX")));
+    if (!work.isValid()) {
+        outcome.Failure = QStringLiteral("no work folder: %1").arg(work.errorString());
+        return outcome;
+    }
+    TRendered rendered(work.filePath(QStringLiteral("rendered.tif")));
+    rendered.ToRender = plan.ToRender;
+    if (!rendered.Open(&outcome.Failure) || !Render(plan, i_Threshold, rendered, outcome))
+        return outcome;
+    if (rendered.Index.isEmpty()) {
+        outcome.Failure = QStringLiteral("no page could be rendered from its source");
+        return outcome;
+    }
+    if (!rendered.Commit(&outcome.Failure) ||
+        !Write(i_StrFile, plan, rendered, i_Threshold, work.path(), &outcome.Failure))
+        return outcome;
+    outcome.Replaced = rendered.Index.keys();
+    return outcome;
+}
+
+bool TDocumentThreshold::Plan(const QString &i_StrFile, const QList<int> &i_Pages, TPlan &o_Plan,
+                              QString *o_Failure) const
 {
     QString error;
     const auto reader = imaging::TiffReader::open(i_StrFile, &error);
-    const int count = reader ? reader->pageCount() : 0;
-    const TDocumentRefPtr doc = TDocumentRef::Load(i_StrFile, nullptr, false);
-    if (!doc || count == 0)
-        return {};
-
-    // The pages to render, by source, in page order.
-    const QList<int> withSource = PagesWithSource(i_StrFile);
-    std::map<QString, QList<TPageToRender>> bySource;
-    int toRender = 0;
-    for (const int page : withSource) {
-        if (page < count && i_Pages.contains(page)) {
-            const IPageRefPtr ref = doc->GetPageRefList().MyGetItem(page);
-            bySource[ref->GetSourceGUID()].append({page, ref});
-            ++toRender;
+    o_Plan.PageCount = reader ? reader->pageCount() : 0;
+    if (o_Plan.PageCount == 0) {
+        *o_Failure = QStringLiteral("the document cannot be read: %1").arg(error);
+        return false;
+    }
+    o_Plan.Doc = TDocumentRef::Load(i_StrFile, nullptr, false);
+    if (!o_Plan.Doc) {
+        *o_Failure = QStringLiteral("the page references cannot be read");
+        return false;
+    }
+    for (const int page : PagesWithSource(i_StrFile)) {
+        if (page < o_Plan.PageCount && i_Pages.contains(page)) {
+            const IPageRefPtr ref = o_Plan.Doc->GetPageRefList().MyGetItem(page);
+            o_Plan.BySource[ref->GetSourceGUID()].append({page, ref});
+            ++o_Plan.ToRender;
         }
     }
-    if (toRender == 0)
-        return {};
+    if (o_Plan.ToRender == 0)
+        *o_Failure = QStringLiteral("no page has a stored source");
+    return o_Plan.ToRender > 0;
+}
 
-    QTemporaryDir work(
-        QFileInfo(i_StrFile).absoluteDir().filePath(QStringLiteral(".threshold-XXXXXX")));
-    if (!work.isValid())
-        return {};
-    const QString renderedFile = work.filePath(QStringLiteral("rendered.tif"));
-    imaging::TiffWriter rendered(renderedFile);
-    if (!rendered.open(&error))
-        return {};
-    const imaging::TiffPageParams params = THALIOParamsVals(true).ToTiffParams();
-    QMap<int, int> renderedIndex; // document page -> page of the rendered file
-    int done = 0;
-    const auto progress = [this, toRender](int i_PageNumber) {
-        const TMessageProcessing message(i_PageNumber, toRender);
-        if (m_FuncProcessMessage)
-            m_FuncProcessMessage(&message);
-    };
-    const auto keep = [&](int i_DocPage, const QImage &i_Page) {
-        if (rendered.addPage(i_Page, params, &error))
-            renderedIndex.insert(i_DocPage, rendered.pageCount() - 1);
-        ++done;
-    };
-    const auto closing = [this] { return m_FuncAppClosing && m_FuncAppClosing(); };
-
-    for (const auto &[guid, pages] : bySource) {
+bool TDocumentThreshold::Render(const TPlan &i_Plan, int i_Threshold, TRendered &io_Rendered,
+                                TThresholdOutcome &o_Outcome) const
+{
+    for (const auto &[guid, pages] : i_Plan.BySource) {
         const QString source = m_DSM->GetSourceFilename(guid);
         const QString extension = QFileInfo(source).suffix().toLower();
-        if (extension == QLatin1String("pdf")) {
-            QList<TPdfPageRequest> requests;
-            for (const TPageToRender &page : pages)
-                requests.append({page.Ref->GetSourceIndex(), page.Ref->GetRotation_deg()});
-            // Ghostscript's own progress becomes "page n of the pages to render".
-            const int before = done;
-            const auto relay = [&](const TQynProcessMessage *i_Message) {
-                if (const auto *page = dynamic_cast<const TQynVoodooXConverterMessage *>(i_Message))
-                    progress(before + page->CurrentPage());
-                else if (m_FuncProcessMessage)
-                    m_FuncProcessMessage(nullptr);
-            };
-            if (!TThresholdedPdfPages::Render(
-                    source, requests, i_Threshold,
-                    [&](int i_Request, const QImage &i_Page) {
-                        keep(pages[i_Request].DocPage, i_Page);
-                    },
-                    relay, m_FuncAppClosing)) {
-                QynTrace(QStringLiteral("Threshold: pages of %1 not rendered").arg(source));
-                done = before + static_cast<int>(pages.size());
-            }
-        } else if (extension == QLatin1String("tif") || extension == QLatin1String("tiff")) {
-            TImagingFromTIF renderer(QFileInfo(source).absolutePath());
-            for (const TPageToRender &page : pages) {
-                progress(done + 1);
-                if (closing())
-                    return {};
-                QImage image = renderer.CreateIEBitmap(source, page.Ref->GetSourceIndex());
-                if (image.isNull()) {
-                    ++done;
-                    continue;
-                }
-                const double dpiX = image.dotsPerMeterX() * 0.0254;
-                const double dpiY = image.dotsPerMeterY() * 0.0254;
-                if (dpiX > 1 && dpiY > 1)
-                    image = imaging::resample(image, dpiX, dpiY, params.dpi);
-                keep(page.DocPage,
-                     imaging::threshold(imaging::rotate(image, page.Ref->GetRotation_deg()),
-                                        i_Threshold));
-            }
-        }
-        if (closing())
-            return {};
+        const int before = io_Rendered.Done;
+        bool ok = true;
+        if (extension == QLatin1String("pdf"))
+            ok = RenderPdf(source, pages, i_Threshold, io_Rendered, o_Outcome);
+        else if (extension == QLatin1String("tif") || extension == QLatin1String("tiff"))
+            ok = RenderTiff(source, pages, i_Threshold, io_Rendered, o_Outcome);
+        io_Rendered.Done = before + static_cast<int>(pages.size());
+        if (ok && IsClosing())
+            o_Outcome.bCancelled = true;
+        if (!ok || o_Outcome.bCancelled)
+            return false;
     }
-    if (renderedIndex.isEmpty() || !rendered.commit(&error))
-        return {};
+    return true;
+}
 
-    // The new rendering: rendered pages where there are some, the others as stored.
-    QList<TTrayDocumentTransfer::TStoredPage> pages;
-    for (int i = 0; i < count; ++i)
-        pages.append(renderedIndex.contains(i)
-                         ? TTrayDocumentTransfer::TStoredPage{renderedFile, renderedIndex.value(i)}
-                         : TTrayDocumentTransfer::TStoredPage{i_StrFile, i});
-    const QString newFile = work.filePath(QStringLiteral("document.tif"));
-    if (!TTrayDocumentTransfer::WriteStoredPages(pages, newFile, &error)) {
-        QynTrace(QStringLiteral("!!! %1 not rewritten: %2").arg(i_StrFile, error));
-        return {};
+bool TDocumentThreshold::RenderPdf(const QString &i_Source, const QList<TPageToRender> &i_Pages,
+                                   int i_Threshold, TRendered &io_Rendered,
+                                   TThresholdOutcome &o_Outcome) const
+{
+    QList<TPdfPageRequest> requests;
+    for (const TPageToRender &page : i_Pages)
+        requests.append({page.Ref->GetSourceIndex(), page.Ref->GetRotation_deg()});
+    // Ghostscript's own progress becomes "page n of the pages to render".
+    const int before = io_Rendered.Done;
+    const auto relay = [&](const TQynProcessMessage *i_Message) {
+        if (const auto *page = dynamic_cast<const TQynVoodooXConverterMessage *>(i_Message)) {
+            Progress(before + page->CurrentPage(), io_Rendered.ToRender);
+        } else if (m_FuncProcessMessage) {
+            m_FuncProcessMessage(nullptr);
+        }
+    };
+    bool written = true;
+    const bool rendered = TThresholdedPdfPages::Render(
+        i_Source, requests, i_Threshold,
+        [&](int i_Request, const QImage &i_Page) {
+            if (written && !io_Rendered.Add(i_Pages[i_Request].DocPage, i_Page, &o_Outcome.Failure))
+                written = false;
+        },
+        relay, m_FuncAppClosing);
+    if (!rendered) // the pages of this source stay as they are
+        QynTrace(QStringLiteral("Threshold: pages of %1 not rendered").arg(i_Source));
+    return written;
+}
+
+bool TDocumentThreshold::RenderTiff(const QString &i_Source, const QList<TPageToRender> &i_Pages,
+                                    int i_Threshold, TRendered &io_Rendered,
+                                    TThresholdOutcome &o_Outcome) const
+{
+    TImagingFromTIF renderer(QFileInfo(i_Source).absolutePath());
+    for (const TPageToRender &page : i_Pages) {
+        Progress(++io_Rendered.Done, io_Rendered.ToRender);
+        if (IsClosing()) {
+            o_Outcome.bCancelled = true;
+            return false;
+        }
+        QImage image = renderer.CreateIEBitmap(i_Source, page.Ref->GetSourceIndex());
+        if (image.isNull())
+            continue; // left as it is
+        const double dpiX = image.dotsPerMeterX() * 0.0254;
+        const double dpiY = image.dotsPerMeterY() * 0.0254;
+        if (dpiX > 1 && dpiY > 1)
+            image = imaging::resample(image, dpiX, dpiY, io_Rendered.Dpi());
+        image =
+            imaging::threshold(imaging::rotate(image, page.Ref->GetRotation_deg()), i_Threshold);
+        if (!io_Rendered.Add(page.DocPage, image, &o_Outcome.Failure))
+            return false;
     }
+    return true;
+}
+
+void TDocumentThreshold::Progress(int i_iPageNumber, int i_iToRender) const
+{
+    const TMessageProcessing message(i_iPageNumber, i_iToRender);
+    if (m_FuncProcessMessage)
+        m_FuncProcessMessage(&message);
+}
+
+bool TDocumentThreshold::Write(const QString &i_StrFile, const TPlan &i_Plan,
+                               const TRendered &i_Rendered, int i_Threshold,
+                               const QString &i_StrWorkFolder, QString *o_Failure)
+{
+    QList<TTrayDocumentTransfer::TStoredPage> pages;
+    for (int i = 0; i < i_Plan.PageCount; ++i)
+        pages.append(
+            i_Rendered.Index.contains(i)
+                ? TTrayDocumentTransfer::TStoredPage{i_Rendered.File, i_Rendered.Index.value(i)}
+                : TTrayDocumentTransfer::TStoredPage{i_StrFile, i});
+    const QString newFile = i_StrWorkFolder + QStringLiteral("/document.tif");
+    if (!TTrayDocumentTransfer::WriteStoredPages(pages, newFile, o_Failure))
+        return false;
     // The references with their new thresholds first, then the rendering over the old one.
     const QString refFile = TDocumentRefSerializer::DocRefFilename(i_StrFile);
     QFile in(refFile);
     const QByteArray oldRef = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     in.close();
-    for (auto it = renderedIndex.cbegin(); it != renderedIndex.cend(); ++it)
-        doc->GetPageRefList().MyGetItem(it.key())->SetThreshold(i_Threshold);
-    if (!doc->Save(i_StrFile))
-        return {};
+    for (auto it = i_Rendered.Index.cbegin(); it != i_Rendered.Index.cend(); ++it)
+        i_Plan.Doc->GetPageRefList().MyGetItem(it.key())->SetThreshold(i_Threshold);
+    if (!i_Plan.Doc->Save(i_StrFile)) {
+        *o_Failure = QStringLiteral("the page references cannot be written");
+        return false;
+    }
     if (std::rename(QFile::encodeName(newFile).constData(),
                     QFile::encodeName(i_StrFile).constData()) != 0) {
-        QynTrace(QStringLiteral("!!! %1 not replaced").arg(i_StrFile));
+        *o_Failure = QStringLiteral("the document cannot be replaced");
         TqynFile::WriteFileAtomic(refFile, oldRef);
-        return {};
+        return false;
     }
-    return renderedIndex.keys();
+    return true;
 }

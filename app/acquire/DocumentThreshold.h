@@ -13,6 +13,16 @@
 #include <QList>
 #include <QString>
 
+// What a threshold run did: the pages replaced, or why nothing was written.
+struct TThresholdOutcome
+{
+    QList<int> Replaced; // ascending; empty when nothing was written
+    QString Failure;     // why nothing was written (for the user's box); empty on success
+    bool bCancelled = false;
+
+    bool IsDone() const { return !Replaced.isEmpty(); }
+};
+
 class TDocumentThreshold
 {
 public:
@@ -25,11 +35,35 @@ public:
     QList<int> PagesWithSource(const QString &i_StrFile) const;
 
     // Renders i_Pages of the rendering i_StrFile again at i_Threshold (0..255) and writes the
-    // document at once. Returns the pages replaced (ascending); empty, with the document
-    // unchanged, when none could be rendered, when writing fails or when cancelled.
-    QList<int> Apply(const QString &i_StrFile, const QList<int> &i_Pages, int i_Threshold);
+    // document at once. A page whose source cannot be rendered is left as it is; a page that
+    // cannot be written fails the whole run. The document is unchanged unless pages were
+    // replaced: when none could be rendered, when writing fails (Failure says why) or when
+    // cancelled (bCancelled).
+    TThresholdOutcome Apply(const QString &i_StrFile, const QList<int> &i_Pages, int i_Threshold);
 
 private:
+    struct TPageToRender;
+    struct TPlan;
+    class TRendered;
+
+    // The pages of i_Pages to render, by source; false with the reason when there are none.
+    bool Plan(const QString &i_StrFile, const QList<int> &i_Pages, TPlan &o_Plan,
+              QString *o_Failure) const;
+    // Renders the planned pages at i_Threshold into o_Rendered; false when cancelled or when a
+    // rendered page could not be written (o_Failure).
+    bool Render(const TPlan &i_Plan, int i_Threshold, TRendered &io_Rendered,
+                TThresholdOutcome &o_Outcome) const;
+    bool RenderPdf(const QString &i_Source, const QList<TPageToRender> &i_Pages, int i_Threshold,
+                   TRendered &io_Rendered, TThresholdOutcome &o_Outcome) const;
+    bool RenderTiff(const QString &i_Source, const QList<TPageToRender> &i_Pages, int i_Threshold,
+                    TRendered &io_Rendered, TThresholdOutcome &o_Outcome) const;
+    // The new rendering (rendered pages where there are some, the others as stored) and the
+    // references with their new thresholds, over the old ones; false with the reason.
+    static bool Write(const QString &i_StrFile, const TPlan &i_Plan, const TRendered &i_Rendered,
+                      int i_Threshold, const QString &i_StrWorkFolder, QString *o_Failure);
+    void Progress(int i_iPageNumber, int i_iToRender) const;
+    bool IsClosing() const { return m_FuncAppClosing && m_FuncAppClosing(); }
+
     IDSMPtr m_DSM;
     TFuncParameterizedProcessMessage m_FuncProcessMessage;
     TFuncAppClosing m_FuncAppClosing;

@@ -82,7 +82,8 @@ void TTrayCommands::DeleteDocumentsForGood()
     if (selected.isEmpty())
         return;
     TBusy busy(m_Host, qynTr("Veuillez patienter..."));
-    m_Host.CommitCurrentDocument();
+    if (!m_Host.CommitCurrentDocument())
+        return;
     QStringList deleted;
     for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
         if (m_Transfer.DeleteDocument(*it))
@@ -100,7 +101,8 @@ void TTrayCommands::DeletePagesForGood()
     if (document.isEmpty() || pages.isEmpty())
         return;
     TBusy busy(m_Host, qynTr("Veuillez patienter..."));
-    m_Host.CommitCurrentDocument();
+    if (!m_Host.CommitCurrentDocument())
+        return;
     if (!m_Transfer.DeletePages(document, pages))
         return;
     SourceLostPages(document, !QFileInfo::exists(document));
@@ -134,7 +136,8 @@ void TTrayCommands::MoveDocumentsToTray(const TTransferTray &i_Target)
     if (selected.isEmpty() || SameTray(i_Target, m_Host.CurrentTray()))
         return;
     TBusy busy(m_Host, qynTr("Veuillez patienter..."));
-    m_Host.CommitCurrentDocument();
+    if (!m_Host.CommitCurrentDocument())
+        return;
     const TMoveDocumentsResult result =
         m_Transfer.MoveDocumentsToTray(selected, m_Host.CurrentTray().Kind, i_Target);
     QStringList moved;
@@ -155,7 +158,8 @@ void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
     if (document.isEmpty() || pages.isEmpty() || SameTray(i_Target, m_Host.CurrentTray()))
         return;
     TBusy busy(m_Host, qynTr("Veuillez patienter..."));
-    m_Host.CommitCurrentDocument();
+    if (!m_Host.CommitCurrentDocument())
+        return;
     const TMovePagesResult result = m_Transfer.MovePagesToTray(document, pages, i_Target);
     if (result.NewDocuments.isEmpty())
         return;
@@ -165,13 +169,14 @@ void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
 
 // ---- Threshold ----------------------------------------------------------------------------------
 
-QList<int> TTrayCommands::ApplyThreshold(int i_iPage, bool i_bWholeDocument, int i_Threshold)
+TThresholdOutcome TTrayCommands::ApplyThreshold(int i_iPage, bool i_bWholeDocument, int i_Threshold)
 {
     const QString document = m_Host.CurrentDocument();
     if (document.isEmpty() || m_Transfer.Repository() == nullptr)
         return {};
     TBusy busy(m_Host, qynTr("Veuillez patienter durant le traitement..."));
-    m_Host.CommitCurrentDocument();
+    if (!m_Host.CommitCurrentDocument())
+        return {};
     TDocumentThreshold threshold(
         m_Transfer.Repository(),
         [this](const TQynProcessMessage *i_Message) {
@@ -182,10 +187,21 @@ QList<int> TTrayCommands::ApplyThreshold(int i_iPage, bool i_bWholeDocument, int
         [this] { return m_Host.IsAppClosing(); });
     const QList<int> pages =
         i_bWholeDocument ? threshold.PagesWithSource(document) : QList<int>{i_iPage};
-    const QList<int> replaced = threshold.Apply(document, pages, i_Threshold);
-    if (!replaced.isEmpty())
+    TThresholdOutcome outcome = threshold.Apply(document, pages, i_Threshold);
+    if (outcome.IsDone())
         m_Host.DocumentRewritten(document);
-    return replaced;
+    else if (!outcome.bCancelled)
+        ThresholdFailed(document, outcome.Failure);
+    return outcome;
+}
+
+void TTrayCommands::ThresholdFailed(const QString &i_StrFile, const QString &i_StrFailure)
+{
+    QynTrace(QStringLiteral("!!! threshold of %1 not applied: %2").arg(i_StrFile, i_StrFailure));
+    TqynDialog::Error(TRoadFormat::Format(
+                          qynTr("Une erreur est survenue durant l'ajustement du contraste de %s."),
+                          {QFileInfo(i_StrFile).fileName()}) +
+                      u'\n' + i_StrFailure);
 }
 
 // ---- Unlocking ----------------------------------------------------------------------------------
@@ -194,8 +210,15 @@ bool TTrayCommands::UnlockDocument(const QString &i_StrFile)
 {
     if (i_StrFile.isEmpty() || TqynDialog::Question(UnlockQuestion()) != QynDialogResult::Yes)
         return false;
-    if (!TTrayDocumentTransfer::UnlockDocument(i_StrFile, m_Host.CurrentTray().Kind)) {
-        QynTrace(QStringLiteral("!!! %1 not unlocked").arg(i_StrFile));
+    QString failure;
+    if (!TTrayDocumentTransfer::UnlockDocument(i_StrFile, m_Host.CurrentTray().Kind, &failure,
+                                               m_UnlockMetadataOf)) {
+        QynTrace(QStringLiteral("!!! %1 not unlocked: %2").arg(i_StrFile, failure));
+        if (!failure.isEmpty())
+            TqynDialog::Error(TRoadFormat::Format(
+                                  qynTr("Une erreur est survenue durant le déverrouillage de %s."),
+                                  {QFileInfo(i_StrFile).fileName()}) +
+                              u'\n' + failure);
         return false;
     }
     m_Host.DocumentUnlocked(i_StrFile);

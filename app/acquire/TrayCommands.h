@@ -9,6 +9,7 @@
 // Every command that changes documents on the disk first commits the current document, so
 // that pending edits are neither lost nor written over the changed files afterwards.
 
+#include "app/acquire/DocumentThreshold.h"
 #include "app/acquire/TrayDocumentTransfer.h"
 #include "foundation/QynCallbacks.h"
 
@@ -34,8 +35,9 @@ public:
     virtual bool PagesSelected() const = 0;
     virtual bool IsCurrentDocumentReadOnly() const = 0;
 
-    // Writes what is pending for the open document (content, metadata).
-    virtual void CommitCurrentDocument() = 0;
+    // Writes what is pending for the open document (content, metadata); false when it could
+    // not be written (the user was told): the command stops before changing anything.
+    virtual bool CommitCurrentDocument() = 0;
     // The documents left the current tray: their nodes, thumbnails and views go, in one
     // update of the tree.
     virtual void DocumentsRemoved(const QStringList &i_Files) = 0;
@@ -70,12 +72,19 @@ public:
     void MoveDocumentsToTray(const TTransferTray &i_Target);
     void MovePagesToTray(const TTransferTray &i_Target);
     // Renders pages of the open document again from their sources at i_Threshold (the whole
-    // document's pages that have a source when i_bWholeDocument, else page i_iPage); the pages
-    // replaced.
-    QList<int> ApplyThreshold(int i_iPage, bool i_bWholeDocument, int i_Threshold);
+    // document's pages that have a source when i_bWholeDocument, else page i_iPage). A run
+    // that writes nothing (other than a cancelled one) is told in an error box with its reason.
+    TThresholdOutcome ApplyThreshold(int i_iPage, bool i_bWholeDocument, int i_Threshold);
     // Asks the unlock question; on Yes clears the read-only state of i_StrFile (its own
-    // metadata file, by its name). True when unlocked.
+    // metadata file, by its name). True when unlocked; a failure is told in an error box.
     bool UnlockDocument(const QString &i_StrFile);
+    // Tells the user that the threshold of i_StrFile could not be applied, and why.
+    static void ThresholdFailed(const QString &i_StrFile, const QString &i_StrFailure);
+    // The metadata objects the unlock reads and writes (tests: one that cannot be written).
+    void SetUnlockMetadata(TTrayDocumentTransfer::TFuncMetadataOf i_MetadataOf)
+    {
+        m_UnlockMetadataOf = std::move(i_MetadataOf);
+    }
 
     static QString UnlockQuestion();
     // "%s (%d/%d)" with "Veuillez patienter...", page n and the page count.
@@ -89,4 +98,5 @@ private:
 
     ITrayCommandHost &m_Host;
     TTrayDocumentTransfer &m_Transfer;
+    TTrayDocumentTransfer::TFuncMetadataOf m_UnlockMetadataOf;
 };

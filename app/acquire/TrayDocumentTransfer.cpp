@@ -419,22 +419,36 @@ bool TTrayDocumentTransfer::DeletePages(const QString &i_StrFile, const QList<in
 
 // ---- Unlocking ----------------------------------------------------------------------------------
 
-bool TTrayDocumentTransfer::UnlockDocument(const QString &i_StrFile, TrayKind i_eKind)
+bool TTrayDocumentTransfer::UnlockDocument(const QString &i_StrFile, TrayKind i_eKind,
+                                           QString *o_StrFailure,
+                                           const TFuncMetadataOf &i_MetadataOf)
 {
-    if (!QFileInfo::exists(MetadataFileOf(i_StrFile)))
+    const QString metadataFile = MetadataFileOf(i_StrFile);
+    if (!QFileInfo::exists(metadataFile))
         return true; // nothing records it as read-only
+    QString failure;
     try {
         std::unique_ptr<TMyMetadata> metadata;
-        if (i_eKind == TrayKind::Ged)
+        if (i_MetadataOf)
+            metadata = i_MetadataOf(i_eKind);
+        else if (i_eKind == TrayKind::Ged)
             metadata = std::make_unique<TGEDMetadata>();
         else
             metadata = std::make_unique<TAccountingDocMetadata>();
-        if (!metadata->Load(i_StrFile, true))
-            return false;
-        metadata->SetReadOnly(false);
-        return metadata->Save();
+        if (!metadata->Load(i_StrFile, true)) {
+            QynTrace(QStringLiteral("!!! %1 cannot be read").arg(metadataFile));
+            // The metadata told the user already.
+        } else {
+            metadata->SetReadOnly(false);
+            if (metadata->Save())
+                return true;
+            failure = QStringLiteral("%1 cannot be written").arg(metadataFile);
+        }
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
-        return false;
+        failure = QString::fromUtf8(e.what());
     }
+    if (o_StrFailure)
+        *o_StrFailure = failure;
+    return false;
 }

@@ -90,8 +90,13 @@ public:
 
     // Clears the read-only state of a document: its own metadata file (read by the document's
     // file name, of the kind of its tray) is read and written back not read-only. False, with
-    // nothing written, when the metadata file exists but cannot be read or written.
-    static bool UnlockDocument(const QString &i_StrFile, TrayKind i_eKind);
+    // nothing written, when the metadata file exists but cannot be read (the metadata tells
+    // the user) or written (o_StrFailure says why).
+    // i_MetadataOf makes the metadata object of a tray kind (default: the kind's own class).
+    using TFuncMetadataOf = std::function<std::unique_ptr<TMyMetadata>(TrayKind)>;
+    static bool UnlockDocument(const QString &i_StrFile, TrayKind i_eKind,
+                               QString *o_StrFailure = nullptr,
+                               const TFuncMetadataOf &i_MetadataOf = {});
 
     // "Document NNNN": the highest four-digit number of the folder's "Document NNNN" files
     // plus one (Document 0001 for none).

@@ -261,16 +261,25 @@ bool TTrayDocuments::SaveDocument(int i_Index)
         m_Status.bContentModified = false;
     }
     QString wanted;
+    bool metadataSaved = true;
     if (m_Status.bMetadataModified) {
-        if (m_MetadataSaver && !m_MetadataSaver(file, m_Status.FIsGedDoc, &wanted))
-            QynTrace(QStringLiteral("!!! metadata of %1 not written").arg(file));
-        m_Status.bMetadataModified = false;
+        metadataSaved = !m_MetadataSaver || m_MetadataSaver(file, m_Status.FIsGedDoc, &wanted);
+        if (metadataSaved)
+            m_Status.bMetadataModified = false;
     }
+    // The rendering is on disk by now: its references and thumbnail follow it in any case.
     if (const IDocumentRefPtr &ref = m_Pages.DocRef(); ref && !ref->Save(file))
         QynTrace(QStringLiteral("!!! page references of %1 not written").arg(file));
     if (m_Status.bFirstPageModified) {
         emit ThumbnailStale(i_Index);
         m_Status.bFirstPageModified = false;
+    }
+    if (!metadataSaved) {
+        // The panel keeps the edits and the flag stays, so the next commit tries again.
+        QynTrace(QStringLiteral("!!! metadata of %1 not written").arg(file));
+        TqynDialog::Error(qynTr("Une erreur est survenue durant l'enregistrement de %s.")
+                              .replace(QStringLiteral("%s"), QFileInfo(file).fileName()));
+        return false;
     }
     if (m_Status.FIsGedDoc && !wanted.isEmpty()) {
         QString newFile;

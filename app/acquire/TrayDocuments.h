@@ -9,16 +9,20 @@
 //   document (CommitCurrent), then reloads and emits Reset().
 // - Added/Removed/PagesChanged/Renamed carry the document's index after the change; indexes
 //   are positions in the tray's sorted listing plus documents appended since.
-// - CurrentChanged(-1) follows every way out of the current document, and every way out goes
-//   through CommitCurrent() first: opening another document, Forget(), removing the current
-//   one, a tray or company change.
+// - CurrentChanged(-1) follows every way out of the current document. Opening another
+//   document, Forget(), a tray or company change go through CommitCurrent() first; removing
+//   the current one (its files are gone or changed by the caller) drops what is pending
+//   without writing it.
 // - Pending changes (the pages and their references, the status flags) are bound to the file
 //   they were read from: a save for any other file is refused.
 // - CommitCurrent() writes in this order: the rendering (the row's save handler; by default
 //   the pages into a temporary file renamed over the rendering), the metadata (the installed
 //   saver), the page references, the tray thumbnail (ThumbnailStale), then in the
 //   document-management tray the rename to the metadata's name. A failed rendering keeps the
-//   content flag and skips references and thumbnail, so that nothing on disk disagrees.
+//   content flag and skips references and thumbnail, so that nothing on disk disagrees. A
+//   failed metadata save keeps the metadata flag, skips the rename and is told in an error
+//   box. Either failure makes CommitCurrent() answer false: the command that asked for it
+//   stops.
 
 #include "app/acquire/DocumentPages.h"
 #include "app/acquire/MainWindowTypes.h"
@@ -75,8 +79,8 @@ public:
     // Appends the document of a file of the tray (row, read-only state, pages read); -1 when
     // the tray has no row for its extension.
     int AddFile(const QString &i_File);
-    // Removes a document from the list (its files are the caller's); the current one is
-    // forgotten first, without saving.
+    // Removes a document from the list (its files are the caller's); when it is the current
+    // one, what is pending for it is dropped, not written.
     void Remove(int i_Index);
     void SetPageCount(int i_Index, int i_iPages);
     // The files of a document were changed by another flow after CommitCurrent (pages removed
@@ -93,8 +97,8 @@ public:
     bool Open(int i_Index);
     // Commits, then forgets the current document.
     void Forget();
-    // Writes what is pending for the current document; false when the rendering could not be
-    // written (the flags and edits stay).
+    // Writes what is pending for the current document; false when the rendering or the
+    // metadata could not be written (the user was told; the flags and edits stay).
     bool CommitCurrent();
     TDocumentPages &Pages() { return m_Pages; }
     const TDocumentPages &Pages() const { return m_Pages; }

@@ -116,7 +116,7 @@ void BM_Rethreshold100PagePdf(benchmark::State &state)
     int threshold = 200;
     for (auto _ : state) {
         TDocumentThreshold rethreshold(company.dsm, {}, {});
-        const QList<int> replaced = rethreshold.Apply(file, all, threshold);
+        const QList<int> replaced = rethreshold.Apply(file, all, threshold).Replaced;
         state.PauseTiming();
         state.counters["replaced"] = static_cast<double>(replaced.size());
         threshold = threshold == 200 ? 120 : 200;

@@ -302,8 +302,8 @@ void TAcquireScanController::SBToutNumeriserClick()
     TTrayDocuments &docs = m_Model.Documents;
     if (m_bAcquiring || !session.IsOpen() || !session.Current())
         return;
-    docs.CommitCurrent();
-    if (!EnsureScanner())
+    // Unsaved edits are written first; the scan waits for them.
+    if (!docs.CommitCurrent() || !EnsureScanner())
         return;
     // The open document is left with the tree's selection; a scan aimed at the trash goes to
     // the unfiled tray.

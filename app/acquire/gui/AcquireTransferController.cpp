@@ -113,9 +113,8 @@ bool TAcquireTransferController::eventFilter(QObject *i_Watched, QEvent *i_Event
 
 void TAcquireTransferController::BtImageProcessingClick()
 {
-    if (!IsImageProcessingAvailable())
+    if (!IsImageProcessingAvailable() || !m_Docs.CommitCurrent())
         return;
-    m_Docs.CommitCurrent();
     const int page = m_Services.ThresholdPage ? m_Services.ThresholdPage() : 0;
     const IPageRefPtr ref = m_Docs.Pages().PageRef(page);
     if (!ref)
@@ -130,12 +129,16 @@ void TAcquireTransferController::BtImageProcessingClick()
         QynTraceExc(QStringLiteral("!!!"), e);
     }
     QGuiApplication::restoreOverrideCursor();
-    if (shown.isNull() || source.isNull())
-        return;
+    // The button showed because the page has a stored source: one that cannot be read is told.
     TFImageProcessing window(m_Services.DialogOwner);
     window.SetCurrentImage(&shown, ref->GetRotation_deg(), ref->GetThreshold());
-    if (!window.SetOriginalImage(&source) ||
-        window.ShowModalOverAComponent(m_Services.DialogArea) != 1)
+    if (shown.isNull() || source.isNull() || !window.SetOriginalImage(&source)) {
+        TTrayCommands::ThresholdFailed(
+            CurrentDocument(),
+            QStringLiteral("page %1 or its source cannot be read").arg(page + 1));
+        return;
+    }
+    if (window.ShowModalOverAComponent(m_Services.DialogArea) != 1)
         return;
     const bool whole = m_Services.WholeDocumentShown && m_Services.WholeDocumentShown();
     m_Commands->ApplyThreshold(page, whole, window.CurrentThreshold());
@@ -208,9 +211,9 @@ bool TAcquireTransferController::IsCurrentDocumentReadOnly() const
     return m_Docs.IsReadOnly(m_Docs.Current());
 }
 
-void TAcquireTransferController::CommitCurrentDocument()
+bool TAcquireTransferController::CommitCurrentDocument()
 {
-    m_Docs.CommitCurrent();
+    return m_Docs.CommitCurrent();
 }
 
 void TAcquireTransferController::DocumentsRemoved(const QStringList &i_Files)

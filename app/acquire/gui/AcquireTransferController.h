@@ -93,7 +93,7 @@ private:
     QList<int> SelectedPages() const override;
     bool PagesSelected() const override;
     bool IsCurrentDocumentReadOnly() const override;
-    void CommitCurrentDocument() override;
+    bool CommitCurrentDocument() override;
     void DocumentsRemoved(const QStringList &i_Files) override;
     void DocumentRewritten(const QString &i_File) override;
     void DocumentUnlocked(const QString &i_File) override;

@@ -290,6 +290,40 @@ TEST_F(AcquireModelTest, AFailedRenderingKeepsTheEditsAndWritesNoReferencesNorTh
     EXPECT_FALSE(QFileInfo::exists(TDocumentFiles::DocRefOf(documents.FileName(0))));
 }
 
+// A metadata file that cannot be written is no success: the commit answers false (so the command
+// that asked for it stops), the flag stays for the next try, the user is told, and the
+// document-management rename that would follow is not made.
+TEST_F(AcquireModelTest, AFailedMetadataSaveIsToldKeepsItsFlagAndRenamesNothing)
+{
+    QDir().mkpath(Tray("GED"));
+    WriteTiff(Tray("GED") + "/Scan.tif", 1);
+    ASSERT_TRUE(m_Session.Open(Choice()));
+    m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Ged));
+    bool saves = false;
+    m_Documents.SetMetadataSaver([&saves](const QString &, bool, QString *o_Name) {
+        *o_Name = "Facture";
+        return saves;
+    });
+    QSignalSpy renamed(&m_Documents, &TTrayDocuments::Renamed);
+    ASSERT_TRUE(m_Documents.Open(0));
+    m_Documents.Status().bMetadataModified = true;
+    m_Dialog->Clear();
+
+    EXPECT_FALSE(m_Documents.CommitCurrent());
+    EXPECT_TRUE(m_Documents.Status().bMetadataModified);
+    ASSERT_EQ(m_Dialog->Requests().size(), 1);
+    EXPECT_EQ(m_Dialog->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(m_Dialog->Requests()[0].Message,
+              "Une erreur est survenue durant l'enregistrement de Scan.tif.");
+    EXPECT_EQ(renamed.count(), 0);
+    EXPECT_TRUE(QFileInfo::exists(Tray("GED") + "/Scan.tif"));
+
+    saves = true; // the next commit tries again and then goes on
+    EXPECT_TRUE(m_Documents.CommitCurrent());
+    EXPECT_FALSE(m_Documents.Status().bMetadataModified);
+    EXPECT_EQ(renamed.count(), 1);
+}
+
 TEST_F(AcquireModelTest, PendingPagesAreWrittenOnlyIntoTheirOwnTiffFile)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());

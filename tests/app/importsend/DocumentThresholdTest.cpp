@@ -99,7 +99,7 @@ TEST_F(DocumentThresholdTest, WholeDocumentSkipsPagesWithoutSource)
                                  },
                                  {});
     EXPECT_EQ(threshold.PagesWithSource(file), (QList<int>{0, 2}));
-    EXPECT_EQ(threshold.Apply(file, {0, 1, 2}, 200), (QList<int>{0, 2}));
+    EXPECT_EQ(threshold.Apply(file, {0, 1, 2}, 200).Replaced, (QList<int>{0, 2}));
     EXPECT_EQ(Runs() - runsBefore, 1);
     EXPECT_EQ(progress, (QList<QPair<int, int>>{{1, 2}, {2, 2}}));
 
@@ -116,7 +116,7 @@ TEST_F(DocumentThresholdTest, WholeDocumentSkipsPagesWithoutSource)
     EXPECT_EQ(doc->GetPageRefList().MyGetItem(2)->GetRotation_deg(), 90);
 
     // Back to the import threshold: the page is what the import wrote.
-    EXPECT_EQ(threshold.Apply(file, {0}, 170), QList<int>{0});
+    EXPECT_EQ(threshold.Apply(file, {0}, 170).Replaced, QList<int>{0});
     EXPECT_EQ(GreyPages(file)[0], before[0]);
 }
 
@@ -129,7 +129,7 @@ TEST_F(DocumentThresholdTest, TiffSourceCancelAndNothingToDo)
     const QString tiff = Import(tiffDrop);
     const QByteArray tiffBytes = ReadBytes(tiff);
     TDocumentThreshold threshold(m_Company.DSM(), {}, {});
-    EXPECT_EQ(threshold.Apply(tiff, {1}, 100), QList<int>{1});
+    EXPECT_EQ(threshold.Apply(tiff, {1}, 100).Replaced, QList<int>{1});
     EXPECT_EQ(
         TDocumentRef::Load(tiff, nullptr, false)->GetPageRefList().MyGetItem(1)->GetThreshold(),
         100);
@@ -139,7 +139,10 @@ TEST_F(DocumentThresholdTest, TiffSourceCancelAndNothingToDo)
     const QByteArray pdfBytes = ReadBytes(pdf);
     const QByteArray pdfRefs = ReadBytes(QFileInfo(pdf).path() + "/Facture.docref");
     TDocumentThreshold cancelled(m_Company.DSM(), {}, [] { return true; });
-    EXPECT_TRUE(cancelled.Apply(pdf, {0, 1}, 200).isEmpty());
+    const TThresholdOutcome stopped = cancelled.Apply(pdf, {0, 1}, 200);
+    EXPECT_TRUE(stopped.Replaced.isEmpty());
+    EXPECT_TRUE(stopped.bCancelled);
+    EXPECT_EQ(stopped.Failure, QString());
     EXPECT_EQ(ReadBytes(pdf), pdfBytes);
     EXPECT_EQ(ReadBytes(QFileInfo(pdf).path() + "/Facture.docref"), pdfRefs);
 
@@ -150,7 +153,10 @@ TEST_F(DocumentThresholdTest, TiffSourceCancelAndNothingToDo)
         doc->AddPageFrom(nullptr, -1);
         ASSERT_TRUE(doc->Save(pdf));
     }
-    EXPECT_TRUE(threshold.Apply(pdf, {0, 1}, 200).isEmpty());
+    const TThresholdOutcome none = threshold.Apply(pdf, {0, 1}, 200);
+    EXPECT_TRUE(none.Replaced.isEmpty());
+    EXPECT_FALSE(none.bCancelled);
+    EXPECT_EQ(none.Failure, QString("no page has a stored source"));
     EXPECT_EQ(ReadBytes(pdf), pdfBytes);
     QStringList left = QDir(QFileInfo(pdf).path())
                            .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot);

@@ -5,6 +5,7 @@
 
 #include "app/acquire/TrayCommands.h"
 #include "workspace/AccountingDoc_Data.h"
+#include "workspace/DocumentRef.h"
 #include "workspace/MyMetadata.h"
 
 #include <QFile>
@@ -32,11 +33,12 @@ public:
     QList<int> SelectedPages() const override { return Pages; }
     bool PagesSelected() const override { return !Pages.isEmpty(); }
     bool IsCurrentDocumentReadOnly() const override { return ReadOnly; }
-    void CommitCurrentDocument() override
+    bool CommitCurrentDocument() override
     {
         Log << "commit";
         if (OnCommit)
             OnCommit();
+        return Commits;
     }
     void DocumentsRemoved(const QStringList &i_Files) override
     {
@@ -73,6 +75,7 @@ public:
     QList<int> Pages;
     bool ReadOnly = false;
     std::function<void()> OnCommit;
+    bool Commits = true;
     QStringList Log;
     QStringList Captions;
     int Busy = 0;
@@ -230,10 +233,97 @@ TEST_F(TrayCommandsTest, ThresholdWholeDocument)
     const QString doc = Import("Releve.pdf", "ACH", 2);
     m_Host.Current = {TrayKind::Journal, m_Company.Tray("ACH")};
     m_Host.Document = doc;
-    EXPECT_EQ(m_Commands.ApplyThreshold(0, true, 200), (QList<int>{0, 1}));
+    EXPECT_EQ(m_Commands.ApplyThreshold(0, true, 200).Replaced, (QList<int>{0, 1}));
     EXPECT_EQ(m_Host.Log, (QStringList{"commit", "rewritten Releve.tif"}));
     EXPECT_EQ(m_Host.Captions,
               (QStringList{"Veuillez patienter durant le traitement...",
                            "Veuillez patienter... (1/2)", "Veuillez patienter... (2/2)"}));
-    EXPECT_EQ(m_Commands.ApplyThreshold(1, false, 150), QList<int>{1});
+    EXPECT_EQ(m_Commands.ApplyThreshold(1, false, 150).Replaced, QList<int>{1});
+}
+
+// An open document that cannot be saved stops every command before it changes anything: the
+// files, the trays and the window stay as they were (the commit told the user).
+TEST_F(TrayCommandsTest, EveryCommandStopsWhenTheOpenDocumentCannotBeSaved)
+{
+    const QString doc = Import("Releve.pdf", "ACH", 3);
+    const QString trashed = Import("Vieux.pdf", "Trash", 2);
+    const TTransferTray journal{TrayKind::Journal, m_Company.Tray("ACH")};
+    const TTransferTray ged{TrayKind::Ged, m_Company.Tray("GED")};
+    struct Command
+    {
+        const char *Name;
+        TTransferTray Current;
+        QString Document;
+        std::function<void()> Run;
+    };
+    const QList<Command> commands{
+        {"delete documents", journal, doc, [&] { m_Commands.DeleteDocuments(); }},
+        {"delete pages", journal, doc, [&] { m_Commands.DeletePages(); }},
+        {"delete documents for good", m_Host.Trash, trashed, [&] { m_Commands.DeleteDocuments(); }},
+        {"delete pages for good", m_Host.Trash, trashed, [&] { m_Commands.DeletePages(); }},
+        {"move documents", journal, doc, [&] { m_Commands.MoveDocumentsToTray(ged); }},
+        {"move pages", journal, doc, [&] { m_Commands.MovePagesToTray(ged); }},
+        {"drop", journal, doc, [&] { m_Commands.DropOnTray(ged); }},
+        {"threshold", journal, doc, [&] { m_Commands.ApplyThreshold(0, true, 200); }},
+    };
+    const QByteArray docBytes = ReadBytes(doc);
+    const QByteArray trashedBytes = ReadBytes(trashed);
+    m_Host.Commits = false;
+    for (const Command &command : commands) {
+        m_Host.Log.clear();
+        m_Host.Current = command.Current;
+        m_Host.Document = command.Document;
+        m_Host.Documents = {command.Document};
+        m_Host.Pages = QString(command.Name).contains("pages") ? QList<int>{0} : QList<int>{};
+        command.Run();
+        EXPECT_EQ(m_Host.Log, QStringList{"commit"}) << command.Name;
+        EXPECT_EQ(ReadBytes(doc), docBytes) << command.Name;
+        EXPECT_EQ(ReadBytes(trashed), trashedBytes) << command.Name;
+        EXPECT_EQ(Names(m_Company.Tray("GED")), QStringList{}) << command.Name;
+        EXPECT_EQ(m_Import.Dialog->Requests().size(), 0) << command.Name;
+    }
+}
+
+// A threshold that writes nothing is told with its reason and leaves the document alone; an
+// unlock whose metadata file cannot be written is told too and shows nothing as unlocked.
+TEST_F(TrayCommandsTest, FailedThresholdAndUnlockAreTold)
+{
+    const QString doc = Import("Releve.pdf", "ACH", 2);
+    m_Host.Current = {TrayKind::Journal, m_Company.Tray("ACH")};
+    m_Host.Document = doc;
+    const QByteArray bytes = ReadBytes(doc);
+    // The stored source is lost: no page can be rendered again.
+    const QString source = m_Company.DSM()->GetSourceFilename(
+        TDocumentRef::Load(doc, nullptr, false)->GetPageRefList().MyGetItem(0)->GetSourceGUID());
+    ASSERT_TRUE(QFile::rename(source, source + ".away"));
+    const TThresholdOutcome outcome = m_Commands.ApplyThreshold(0, false, 200);
+    EXPECT_FALSE(outcome.IsDone());
+    EXPECT_EQ(m_Host.Log, QStringList{"commit"});
+    EXPECT_EQ(ReadBytes(doc), bytes);
+    ASSERT_EQ(m_Import.Dialog->Requests().size(), 1);
+    EXPECT_EQ(m_Import.Dialog->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(m_Import.Dialog->Requests()[0].Message,
+              "Une erreur est survenue durant l'ajustement du contraste de Releve.tif.\n" +
+                  outcome.Failure);
+    EXPECT_FALSE(outcome.Failure.isEmpty());
+    ASSERT_TRUE(QFile::rename(source + ".away", source));
+
+    m_Import.Dialog->Clear();
+    m_Host.Log.clear();
+    const QByteArray locked = "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}";
+    WriteBytes(MetadataFileOf(doc), locked);
+    struct TUnwritable : TAccountingDocMetadata
+    {
+        bool Save() override { return false; }
+    };
+    m_Commands.SetUnlockMetadata([](TrayKind) { return std::make_unique<TUnwritable>(); });
+    m_Import.Dialog->QueueAnswer(QynDialogResult::Yes);
+    EXPECT_FALSE(m_Commands.UnlockDocument(doc));
+    EXPECT_EQ(m_Host.Log, QStringList{});
+    EXPECT_EQ(ReadBytes(MetadataFileOf(doc)), locked);
+    ASSERT_EQ(m_Import.Dialog->Requests().size(), 2);
+    EXPECT_EQ(m_Import.Dialog->Requests()[1].Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(m_Import.Dialog->Requests()[1].Message,
+              "Une erreur est survenue durant le déverrouillage de Releve.tif.\n" +
+                  MetadataFileOf(doc) + " cannot be written");
 }
