@@ -3,6 +3,7 @@
 #include "foundation/QynIniFile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 TSConfigNumerisation gConfigNumerisation;
@@ -36,7 +37,10 @@ bool TSConfigNumerisation::LoadConfig(const QString &i_StrFileName)
 {
     const TSConfigNumerisation defaults;
     const TQynIniFile ini(i_StrFileName);
-    iNbPageDoc = ini.ReadInteger(kSection, QStringLiteral("NbPagesDoc"), defaults.iNbPageDoc);
+    // Clamped: the scan doubles it for duplex, and the window accepts nothing outside.
+    iNbPageDoc =
+        std::clamp(ini.ReadInteger(kSection, QStringLiteral("NbPagesDoc"), defaults.iNbPageDoc),
+                   kPagesPerDocumentMin, kPagesPerDocumentMax);
     fParamBlanc_Prct =
         ini.ReadFloat(kSection, QStringLiteral("ParamPourcentBlanc"), defaults.fParamBlanc_Prct);
     if (!std::isfinite(fParamBlanc_Prct)) {

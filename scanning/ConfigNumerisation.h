@@ -2,7 +2,8 @@
 
 // The user's scan settings (section "Configuration" of config.cfg) and the enumerations they
 // use. Loading never fails: a missing file, key or unreadable value reads as its default, and a
-// stored enumeration ordinal outside its range reads as the enumeration's default.
+// stored enumeration ordinal outside its range reads as the enumeration's default, and a page
+// count per document outside the range the window accepts reads as the nearest bound.
 
 #include <QString>
 #include <QStringList>

@@ -73,6 +73,30 @@ TEST(ConfigNumerisation, ReadsOtherSeparatorsAndRejectsOutOfRangeOrdinals)
     EXPECT_EQ(config.eEmplacementDocument, Chargeur);
 }
 
+// Catches a stored page count taken as it stands: doubled for duplex, 2^30 overflows.
+TEST(ConfigNumerisation, PagesPerDocumentIsClampedToItsRangeWhenRead)
+{
+    const struct
+    {
+        QByteArray stored;
+        int pages;
+    } cases[] = {
+        {"1073741824", TSConfigNumerisation::kPagesPerDocumentMax},
+        {"2147483647", TSConfigNumerisation::kPagesPerDocumentMax},
+        {"100", TSConfigNumerisation::kPagesPerDocumentMax},
+        {"99", 99},
+        {"0", 0},
+        {"-5", 0},
+        {"-2147483648", 0},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        TSConfigNumerisation config;
+        config.LoadConfig(writeConfig(dir, "NbPagesDoc=" + c.stored + "\r\n"));
+        EXPECT_EQ(config.iNbPageDoc, c.pages) << c.stored.constData();
+    }
+}
+
 TEST(ConfigNumerisation, InitKeepsArchiveDepthAndDumpIsReadable)
 {
     TSConfigNumerisation config;

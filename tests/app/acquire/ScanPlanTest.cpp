@@ -4,6 +4,8 @@
 #include "app/acquire/ScanPlan.h"
 #include "scanning/HALIOParamsVals.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Catches duplex sides not counted in the split, the flatbed split or blank-checked, and a
@@ -44,6 +46,22 @@ TEST(ScanPlanTest, ScanAllFollowsTheSourceAndThePagesPerDocument)
         EXPECT_EQ(imaging::TiffCompression::G4, plan.Settings.PageParams.compression);
         EXPECT_EQ(1, plan.Settings.PageParams.bitsPerSample);
     }
+}
+
+// Catches a stored page count of 2^30 doubled for duplex into a negative count (an overflow).
+TEST(ScanPlanTest, HugeStoredPagesPerDocumentGivesTheLargestSplit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.cfg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Configuration]\r\nNbPagesDoc=1073741824\r\nRectoVerso=1\r\n");
+    file.close();
+    TSConfigNumerisation config;
+    config.LoadConfig(path);
+    const TScanPlan plan = TScanPlanner::ScanAll(config, THALIOParamsVals(true));
+    EXPECT_EQ(TModeDigitalisation::mdMultiDocuments, plan.Settings.Mode);
+    EXPECT_EQ(2 * TSConfigNumerisation::kPagesPerDocumentMax, plan.Settings.iPagesPerDocument);
 }
 
 // Catches an automatic source scanning the flatbed while the feeder holds paper (or the
