@@ -6,6 +6,7 @@
 
 #include "StandinProcess.h"
 #include "tests/support/UnusedPort.h"
+#include "tests/support/XvfbServer.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -311,32 +312,23 @@ protected:
         if (geteuid() == 0)
             env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
         env.insert("PATH", m_Dir.filePath("bin") + ":" + env.value("PATH"));
-        m_Program.setProcessEnvironment(env);
         m_Program.setProcessChannelMode(QProcess::MergedChannels);
         m_Program.setStandardOutputFile(m_Dir.filePath("program.log"));
-        // Its own process group, so that the X server and the program end together.
+        // Its own process group, so that every run of the program ends with it.
         m_Program.setChildProcessModifier([]() { ::setsid(); });
-        const QString displayFile = m_Dir.filePath("display.txt");
-        // A random first display number keeps parallel cases from racing for the same one.
-        const QString firstDisplay =
-            QString::number(100 + QRandomGenerator::global()->bounded(4000));
-        // The X authority file and the server's messages in the case's folder: xvfb-run's own
-        // temporary folder outlives it when the case ends the process group.
-        m_Program.start("xvfb-run",
-                        {"-a", "-n", firstDisplay, "-f", m_Dir.filePath("Xauthority"), "-e",
-                         m_Dir.filePath("xvfb.log"), "-s", "-screen 0 1280x1024x24", "sh", "-c",
-                         // The X server lives while a run of the program does, also one
-                         // that a run started again in its place.
-                         "echo \"$DISPLAY $XAUTHORITY\" > \"$0\"; \"$1\" -trace; rc=$?; "
-                         "while pgrep -s 0 -x folianta >/dev/null; do sleep 0.2; done; exit $rc",
-                         displayFile, m_ProgramFolder + "/folianta"});
+        ASSERT_TRUE(m_Xvfb.IsRunning() || m_Xvfb.Start(m_Dir.filePath("xvfb.log").toStdString()))
+            << "Xvfb did not start";
+        m_Display = QString::fromStdString(m_Xvfb.Display());
+        env.insert("DISPLAY", m_Display);
+        m_Program.setProcessEnvironment(env);
+        // The shell lives while a run of the program does, also one that a run started again in
+        // its place, so that ending its process group ends them all.
+        m_Program.start("sh", {"-c",
+                               "\"$0\" -trace; rc=$?; "
+                               "while pgrep -s 0 -x folianta >/dev/null; do sleep 0.2; done; "
+                               "exit $rc",
+                               m_ProgramFolder + "/folianta"});
         ASSERT_TRUE(m_Program.waitForStarted(10000));
-        ASSERT_TRUE(WaitFor([&]() { return QFileInfo(displayFile).size() > 0; }));
-        QFile f(displayFile);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QStringList parts = QString::fromUtf8(f.readAll()).trimmed().split(' ');
-        m_Display = parts.value(0);
-        m_XAuthority = parts.value(1);
     }
 
     void StopProgram()
@@ -356,7 +348,6 @@ protected:
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", m_Display);
-        env.insert("XAUTHORITY", m_XAuthority);
         tool.setProcessEnvironment(env);
         tool.start("xdotool", i_Args);
         tool.waitForFinished(10000);
@@ -424,7 +415,8 @@ protected:
     QString m_ProgramFolder, m_DataFolder;
     standin::TStandinProcess m_Standin;
     QProcess m_Program;
-    QString m_Display, m_XAuthority;
+    TXvfbServer m_Xvfb;
+    QString m_Display;
     int m_DevToolsPort = 0;
     TDevToolsPage m_Page;
 };
