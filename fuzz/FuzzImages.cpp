@@ -28,10 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *i_Data, size_t i_Size)
         return 0;
     }
     const QString path = fuzzsupport::WriteInput("file.pdf", i_Data, i_Size);
-    imaging::PdfInspector::pageCount(path);
-    imaging::PdfInspector::attachmentNames(path);
-    imaging::PdfInspector::isSigned(path);
-    imaging::PdfInspector::pdfaPart(path);
-    imaging::PdfInspector::hasPdfaOutputIntent(path);
+    // In this process: a bounded child would hide its coverage from the fuzzer.
+    using I = imaging::PdfInspector;
+    I::inspectInProcess(path, I::PageCount | I::Attachments | I::Signature | I::PdfaPart |
+                                  I::OutputIntent);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/imaging/PdfInspector.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
 
@@ -13,14 +14,28 @@ const QString kSignatureMarker = QStringLiteral("/SigFlags");
 
 } // namespace
 
+const std::optional<imaging::PdfFacts> &TQynPdfDocument::Facts(const QString &i_Filename) const
+{
+    const QFileInfo info(i_Filename);
+    if (FFactsFile != i_Filename || FFactsFileSize != info.size() ||
+        FFactsFileTime != info.lastModified()) {
+        using I = imaging::PdfInspector;
+        FFactsError.clear();
+        FFacts = I::inspect(i_Filename, I::Attachments | I::Signature | I::PdfaPart, &FFactsError);
+        FFactsFile = i_Filename;
+        FFactsFileSize = info.size();
+        FFactsFileTime = info.lastModified();
+    }
+    return FFacts;
+}
+
 void TQynPdfDocument::LoadFromFile(const QString &i_Filename)
 {
-    QString error;
-    const auto names = imaging::PdfInspector::attachmentNames(i_Filename, &error);
-    if (!names) {
-        throw std::runtime_error(error.toStdString());
+    const std::optional<imaging::PdfFacts> &facts = Facts(i_Filename);
+    if (!facts || !facts->attachmentNames) {
+        throw std::runtime_error((facts ? facts->attachmentError : FFactsError).toStdString());
     }
-    FAttachmentNames = *names;
+    FAttachmentNames = *facts->attachmentNames;
 }
 
 std::unique_ptr<TPDFAttachment> TQynPdfDocument::GetAttachment(int i_Index) const
@@ -45,20 +60,22 @@ bool TQynPdfDocument::CheckIsFacturX(const QString &i_Filename)
 bool TQynPdfDocument::CheckIsPdfA(const QString &i_Filename) const
 {
     return FindTextInFile(i_Filename, {kPdfaMarker}) ||
-           imaging::PdfInspector::pdfaPart(i_Filename) > 0;
+           (Facts(i_Filename) && Facts(i_Filename)->pdfaPart > 0);
 }
 
 bool TQynPdfDocument::CheckIsSigned(const QString &i_Filename) const
 {
     return FindTextInFile(i_Filename, {kSignatureMarker}) ||
-           imaging::PdfInspector::isSigned(i_Filename);
+           (Facts(i_Filename) && Facts(i_Filename)->isSigned);
 }
 
 bool TQynPdfDocument::CheckIsPdfAOrSigned(const QString &i_Filename) const
 {
-    return FindTextInFile(i_Filename, {kPdfaMarker, kSignatureMarker}) ||
-           imaging::PdfInspector::pdfaPart(i_Filename) > 0 ||
-           imaging::PdfInspector::isSigned(i_Filename);
+    if (FindTextInFile(i_Filename, {kPdfaMarker, kSignatureMarker})) {
+        return true;
+    }
+    const std::optional<imaging::PdfFacts> &facts = Facts(i_Filename);
+    return facts && (facts->pdfaPart > 0 || facts->isSigned);
 }
 
 bool TQynPdfDocument::FindTextInFile(const QString &i_Filename, const QStringList &i_Texts)

@@ -3,11 +3,16 @@
 // Tells whether a PDF must travel unchanged: a Factur-X invoice (an attachment named exactly
 // "factur-x.xml"), a PDF/A file or a signed PDF. The PDF/A and signature checks search the raw
 // bytes first, then, when that finds nothing, look at the parsed structure (XMP metadata,
-// interactive form), which also sees what compressed object streams hide.
+// interactive form), which also sees what compressed object streams hide. One object parses a
+// file once (bounded in memory and time) for all its checks, however many are asked.
 
+#include "platform/imaging/PdfInspector.h"
+
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class TPDFAttachment
 {
@@ -42,5 +47,14 @@ public:
     static bool FindTextInFile(const QString &i_Filename, const QStringList &i_Texts);
 
 private:
+    // The parsed answers for i_Filename, from the last inspection when the file is unchanged;
+    // nullopt, with the reason, when it is no readable PDF within the bounds.
+    const std::optional<imaging::PdfFacts> &Facts(const QString &i_Filename) const;
+
     QStringList FAttachmentNames;
+    mutable QString FFactsFile;
+    mutable QDateTime FFactsFileTime;
+    mutable qint64 FFactsFileSize = -1;
+    mutable std::optional<imaging::PdfFacts> FFacts;
+    mutable QString FFactsError;
 };

@@ -1,5 +1,8 @@
 #include "platform/imaging/PdfInspector.h"
 
+#include "platform/imaging/BoundedChild.h"
+
+#include <QDataStream>
 #include <QFile>
 #include <QRegularExpression>
 #include <exception>
@@ -65,112 +68,213 @@ std::optional<std::string> readMetadata(QPDFObjectHandle i_Stream)
     return text;
 }
 
-} // namespace
+// Each question on the parsed file; they throw qpdf's exceptions.
 
-int PdfInspector::pageCount(const QString &i_Path, QString *o_Error)
+int countPages(QPDF &io_Pdf)
+{
+    const auto count = QPDFPageDocumentHelper(io_Pdf).getAllPages().size();
+    if (count == 0) {
+        // A PDF has at least one page: none found means a damaged or truncated file.
+        throw std::runtime_error("no page could be read: the file is damaged or truncated");
+    }
+    return static_cast<int>(count);
+}
+
+QStringList listAttachments(QPDF &io_Pdf)
+{
+    QPDFEmbeddedFileDocumentHelper files(io_Pdf);
+    QStringList names;
+    for (const auto &entry : files.getEmbeddedFiles()) {
+        // The attachment's file name (/UF, else /F), as readers show it; the name-tree key
+        // only when the embedded-file dictionary has none.
+        const std::string filename = entry.second->getFilename();
+        names.append(QString::fromStdString(filename.empty() ? entry.first : filename));
+    }
+    return names;
+}
+
+bool hasSignature(QPDF &io_Pdf)
+{
+    QPDFObjectHandle acroForm = io_Pdf.getRoot().getKey("/AcroForm");
+    if (!acroForm.isDictionary()) {
+        return false;
+    }
+    if (acroForm.hasKey("/SigFlags")) {
+        return true;
+    }
+    QPDFAcroFormDocumentHelper form(io_Pdf);
+    for (auto &field : form.getFormFields()) {
+        if (field.getFieldType() == "/Sig" && !field.getValue().isNull()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int claimedPdfaPart(QPDF &io_Pdf)
+{
+    QPDFObjectHandle metadata = io_Pdf.getRoot().getKey("/Metadata");
+    if (!metadata.isStream()) {
+        return 0;
+    }
+    const std::optional<std::string> data = readMetadata(metadata);
+    if (!data) {
+        return 0; // undecodable or oversized metadata claims nothing
+    }
+    const QString xmp = QString::fromStdString(*data);
+    // Both the attribute form and the element form of the identification.
+    static const QRegularExpression part(
+        QStringLiteral(R"(pdfaid:part\s*(?:=\s*['"]\s*(\d+)|>\s*(\d+)))"));
+    const QRegularExpressionMatch match = part.match(xmp);
+    if (!match.hasMatch()) {
+        return 0;
+    }
+    const QString digits = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    return digits.toInt();
+}
+
+bool hasPdfaIntent(QPDF &io_Pdf)
+{
+    QPDFObjectHandle intents = io_Pdf.getRoot().getKey("/OutputIntents");
+    if (!intents.isArray()) {
+        return false;
+    }
+    for (int i = 0; i < intents.getArrayNItems(); ++i) {
+        QPDFObjectHandle intent = intents.getArrayItem(i);
+        if (intent.isDictionary() && intent.getKey("/S").isNameAndEquals("/GTS_PDFA1") &&
+            intent.getKey("/DestOutputProfile").isStream()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One question: its answer, or its failure value when qpdf throws.
+template<typename T, typename Ask> T answer(Ask i_Ask, T i_Failure, QString *o_Error = nullptr)
 {
     try {
-        auto pdf = openPdf(i_Path);
-        const auto count = QPDFPageDocumentHelper(*pdf).getAllPages().size();
-        if (count == 0) {
-            // A PDF has at least one page: none found means a damaged or truncated file.
-            throw std::runtime_error("no page could be read: the file is damaged or truncated");
-        }
-        return static_cast<int>(count);
+        return i_Ask();
     } catch (const std::exception &e) {
         setError(o_Error, e);
-        return -1;
+        return i_Failure;
     }
 }
 
-std::optional<QStringList> PdfInspector::attachmentNames(const QString &i_Path, QString *o_Error)
+QByteArray serialise(const PdfFacts &i_Facts)
 {
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << i_Facts.pageCount << i_Facts.pageCountError << i_Facts.attachmentNames.has_value()
+        << i_Facts.attachmentNames.value_or(QStringList()) << i_Facts.attachmentError
+        << i_Facts.isSigned << i_Facts.pdfaPart << i_Facts.hasPdfaOutputIntent;
+    return bytes;
+}
+
+std::optional<PdfFacts> deserialise(const QByteArray &i_Bytes)
+{
+    QDataStream in(i_Bytes);
+    PdfFacts facts;
+    bool hasNames = false;
+    QStringList names;
+    in >> facts.pageCount >> facts.pageCountError >> hasNames >> names >> facts.attachmentError >>
+        facts.isSigned >> facts.pdfaPart >> facts.hasPdfaOutputIntent;
+    if (in.status() != QDataStream::Ok) {
+        return std::nullopt;
+    }
+    if (hasNames) {
+        facts.attachmentNames = names;
+    }
+    return facts;
+}
+
+} // namespace
+
+std::optional<PdfFacts> PdfInspector::inspectInProcess(const QString &i_Path, unsigned i_Questions,
+                                                       QString *o_Error)
+{
+    std::unique_ptr<QPDF> pdf;
     try {
-        auto pdf = openPdf(i_Path);
-        QPDFEmbeddedFileDocumentHelper files(*pdf);
-        QStringList names;
-        for (const auto &entry : files.getEmbeddedFiles()) {
-            // The attachment's file name (/UF, else /F), as readers show it; the name-tree key
-            // only when the embedded-file dictionary has none.
-            const std::string filename = entry.second->getFilename();
-            names.append(QString::fromStdString(filename.empty() ? entry.first : filename));
-        }
-        return names;
+        pdf = openPdf(i_Path);
     } catch (const std::exception &e) {
         setError(o_Error, e);
         return std::nullopt;
     }
+    PdfFacts facts;
+    if (i_Questions & PageCount) {
+        facts.pageCount = answer([&] { return countPages(*pdf); }, -1, &facts.pageCountError);
+    }
+    if (i_Questions & Attachments) {
+        facts.attachmentNames =
+            answer([&] { return std::optional<QStringList>(listAttachments(*pdf)); },
+                   std::optional<QStringList>(), &facts.attachmentError);
+    }
+    if (i_Questions & Signature) {
+        facts.isSigned = answer([&] { return hasSignature(*pdf); }, false);
+    }
+    if (i_Questions & PdfaPart) {
+        facts.pdfaPart = answer([&] { return claimedPdfaPart(*pdf); }, 0);
+    }
+    if (i_Questions & OutputIntent) {
+        facts.hasPdfaOutputIntent = answer([&] { return hasPdfaIntent(*pdf); }, false);
+    }
+    return facts;
+}
+
+std::optional<PdfFacts> PdfInspector::inspect(const QString &i_Path, unsigned i_Questions,
+                                              QString *o_Error)
+{
+    QString failure;
+    const std::optional<QByteArray> reply = RunInBoundedChild(
+        [&] {
+            QString error;
+            const std::optional<PdfFacts> facts = inspectInProcess(i_Path, i_Questions, &error);
+            if (!facts) {
+                throw std::runtime_error(error.toStdString());
+            }
+            return serialise(*facts);
+        },
+        {MaxInspectionBytes, MaxInspectionTime_ms, MaxInspectionBytes}, &failure);
+    std::optional<PdfFacts> facts = reply ? deserialise(*reply) : std::nullopt;
+    if (!facts && o_Error) {
+        *o_Error = reply ? QStringLiteral("unreadable inspection answer") : failure;
+    }
+    return facts;
+}
+
+int PdfInspector::pageCount(const QString &i_Path, QString *o_Error)
+{
+    const std::optional<PdfFacts> facts = inspect(i_Path, PageCount, o_Error);
+    if (facts && facts->pageCount < 0 && o_Error) {
+        *o_Error = facts->pageCountError;
+    }
+    return facts ? facts->pageCount : -1;
+}
+
+std::optional<QStringList> PdfInspector::attachmentNames(const QString &i_Path, QString *o_Error)
+{
+    const std::optional<PdfFacts> facts = inspect(i_Path, Attachments, o_Error);
+    if (facts && !facts->attachmentNames && o_Error) {
+        *o_Error = facts->attachmentError;
+    }
+    return facts ? facts->attachmentNames : std::nullopt;
 }
 
 bool PdfInspector::isSigned(const QString &i_Path)
 {
-    try {
-        auto pdf = openPdf(i_Path);
-        QPDFObjectHandle acroForm = pdf->getRoot().getKey("/AcroForm");
-        if (!acroForm.isDictionary()) {
-            return false;
-        }
-        if (acroForm.hasKey("/SigFlags")) {
-            return true;
-        }
-        QPDFAcroFormDocumentHelper form(*pdf);
-        for (auto &field : form.getFormFields()) {
-            if (field.getFieldType() == "/Sig" && !field.getValue().isNull()) {
-                return true;
-            }
-        }
-        return false;
-    } catch (const std::exception &) {
-        return false;
-    }
+    const std::optional<PdfFacts> facts = inspect(i_Path, Signature);
+    return facts && facts->isSigned;
 }
 
 int PdfInspector::pdfaPart(const QString &i_Path)
 {
-    try {
-        auto pdf = openPdf(i_Path);
-        QPDFObjectHandle metadata = pdf->getRoot().getKey("/Metadata");
-        if (!metadata.isStream()) {
-            return 0;
-        }
-        const std::optional<std::string> data = readMetadata(metadata);
-        if (!data) {
-            return 0; // undecodable or oversized metadata claims nothing
-        }
-        const QString xmp = QString::fromStdString(*data);
-        // Both the attribute form and the element form of the identification.
-        static const QRegularExpression part(
-            QStringLiteral(R"(pdfaid:part\s*(?:=\s*['"]\s*(\d+)|>\s*(\d+)))"));
-        const QRegularExpressionMatch match = part.match(xmp);
-        if (!match.hasMatch()) {
-            return 0;
-        }
-        const QString digits = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-        return digits.toInt();
-    } catch (const std::exception &) {
-        return 0;
-    }
+    const std::optional<PdfFacts> facts = inspect(i_Path, PdfaPart);
+    return facts ? facts->pdfaPart : 0;
 }
 
 bool PdfInspector::hasPdfaOutputIntent(const QString &i_Path)
 {
-    try {
-        auto pdf = openPdf(i_Path);
-        QPDFObjectHandle intents = pdf->getRoot().getKey("/OutputIntents");
-        if (!intents.isArray()) {
-            return false;
-        }
-        for (int i = 0; i < intents.getArrayNItems(); ++i) {
-            QPDFObjectHandle intent = intents.getArrayItem(i);
-            if (intent.isDictionary() && intent.getKey("/S").isNameAndEquals("/GTS_PDFA1") &&
-                intent.getKey("/DestOutputProfile").isStream()) {
-                return true;
-            }
-        }
-        return false;
-    } catch (const std::exception &) {
-        return false;
-    }
+    const std::optional<PdfFacts> facts = inspect(i_Path, OutputIntent);
+    return facts && facts->hasPdfaOutputIntent;
 }
 
 } // namespace imaging

@@ -1,8 +1,9 @@
 #pragma once
 
 // Structural questions about a PDF file, answered by parsing it with libqpdf (object streams and
-// compressed metadata included). Every function catches qpdf's exceptions: a file that cannot be
-// parsed gives the failure value and, when asked, the reason.
+// compressed metadata included). The file is parsed once per inspection, in a child process
+// bounded in memory and time (a few hundred bytes can inflate to gigabytes): a file that cannot
+// be parsed within them, or at all, gives the failure values and, when asked, the reason.
 
 #include <QString>
 #include <QStringList>
@@ -11,11 +12,45 @@
 
 namespace imaging {
 
+// The answers of one inspection; each keeps its failure value when it was not asked or could
+// not be answered.
+struct PdfFacts
+{
+    int pageCount = -1;
+    QString pageCountError;
+    std::optional<QStringList> attachmentNames;
+    QString attachmentError;
+    bool isSigned = false;
+    int pdfaPart = 0;
+    bool hasPdfaOutputIntent = false;
+};
+
 class PdfInspector
 {
 public:
     // Decoded XMP metadata beyond this size is not read (and claims no PDF/A part).
     static constexpr size_t MaxMetadataBytes = 4 * 1024 * 1024;
+    // Bounds of one inspection: memory added to the program's, and wall-clock time.
+    static constexpr size_t MaxInspectionBytes = 256 * 1024 * 1024;
+    static constexpr int MaxInspectionTime_ms = 5000;
+
+    enum Question : unsigned
+    {
+        PageCount = 1,
+        Attachments = 2,
+        Signature = 4,
+        PdfaPart = 8,
+        OutputIntent = 16,
+    };
+
+    // Answers the questions (a combination of Question) in one bounded parse; nullopt, with
+    // the reason, when the file is no readable PDF or passes the bounds.
+    static std::optional<PdfFacts> inspect(const QString &i_Path, unsigned i_Questions,
+                                           QString *o_Error = nullptr);
+    // The same parse in the calling process, without bounds: for callers that bound their
+    // process themselves (a fuzzer, whose coverage a child would hide).
+    static std::optional<PdfFacts> inspectInProcess(const QString &i_Path, unsigned i_Questions,
+                                                    QString *o_Error = nullptr);
 
     // Number of pages, or -1 when the file cannot be read as a PDF or no page can be found in it
     // (a truncated file).

@@ -1,12 +1,16 @@
 // PDF inspection (Factur-X, PDF/A, signature), the document-information file and page sizes.
 
+#include "HostileFiles.h"
 #include "ScanningTestSupport.h"
+#include "platform/imaging/PdfInspector.h"
 #include "scanning/PdfMark.h"
 #include "scanning/QynPDFPaperSizeHelper.h"
 #include "scanning/QynPdfDocument.h"
 
+#include "tests/support/PeakMemory.h"
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -155,6 +159,37 @@ TEST_F(PdfFiles, SignatureAndPdfAInsideObjectStreams)
     EXPECT_FALSE(doc.CheckIsSigned(path("pdfa.pdf")));
     EXPECT_TRUE(doc.CheckIsPdfAOrSigned(path("signed.pdf")));
     EXPECT_TRUE(doc.CheckIsPdfAOrSigned(path("pdfa.pdf")));
+}
+
+// Catches a decoded stream without bound: a catalog in an object stream that inflates to 2 GB
+// took gigabytes and minutes in the import's checks. The checks and the page count refuse it
+// as an unreadable PDF within the inspection's bounds (the child's growth includes them).
+TEST_F(PdfFiles, ObjectStreamBombIsUnreadableWithinTheBounds)
+{
+    const QString bomb = path("bomb.pdf");
+    QFile file(bomb);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(scanningtest::objectStreamBombPdf(qint64(2) << 30));
+    file.close();
+    const auto run = peakmemory::Measure(
+        [&] {
+            TQynPdfDocument doc; // as the import asks
+            if (doc.CheckIsPdfAOrSigned(bomb))
+                return 1;
+            try {
+                doc.CheckIsFacturX(bomb);
+                return 2;
+            } catch (const std::runtime_error &) {
+            }
+            QString error;
+            if (imaging::PdfInspector::pageCount(bomb, &error) != -1 || error.isEmpty())
+                return 3;
+            return 0;
+        },
+        qint64(1536) << 20);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_LT(run.growthBytes, qint64(imaging::PdfInspector::MaxInspectionBytes));
 }
 
 TEST(PdfMarkTest, ValuesBecomePostScriptStrings)

@@ -1,0 +1,96 @@
+#include "HostileFiles.h"
+
+#include <QList>
+#include <zlib.h>
+
+namespace scanningtest {
+
+namespace {
+
+// zlib stream of i_Prefix followed by i_Blanks spaces, built from one compressed megabyte of
+// spaces repeated: each piece ends in a full flush, so it does not depend on what came before.
+QByteArray deflateWithBlanks(const QByteArray &i_Prefix, qint64 i_Blanks)
+{
+    constexpr qint64 kPiece = 1 << 20;
+    z_stream z{};
+    deflateInit(&z, 9);
+    QByteArray out;
+    auto feed = [&](const QByteArray &i_In, int i_Flush) {
+        QByteArray piece(int(i_In.size() + 1024), '\0');
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(i_In.constData()));
+        z.avail_in = uInt(i_In.size());
+        QByteArray produced;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(piece.data());
+            z.avail_out = uInt(piece.size());
+            deflate(&z, i_Flush);
+            produced.append(piece.constData(), piece.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+        return produced;
+    };
+    const QByteArray blanks(kPiece, ' ');
+    out = feed(i_Prefix, Z_FULL_FLUSH);
+    const QByteArray repeated = feed(blanks, Z_FULL_FLUSH);
+    uLong adler =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(i_Prefix.constData()),
+                uInt(i_Prefix.size()));
+    const uLong pieceAdler =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(blanks.constData()),
+                uInt(blanks.size()));
+    for (qint64 done = 0; done < i_Blanks; done += kPiece) {
+        out += repeated;
+        adler = adler32_combine(adler, pieceAdler, kPiece);
+    }
+    QByteArray end = feed(QByteArray(), Z_FINISH);
+    deflateEnd(&z);
+    // The trailer zlib wrote covers one piece only: put the whole stream's check in its place.
+    for (int i = 0; i < 4; ++i)
+        end[end.size() - 4 + i] = char((adler >> (24 - 8 * i)) & 0xff);
+    return out + end;
+}
+
+QByteArray compressOnce(const QByteArray &i_Data)
+{
+    uLongf size = compressBound(uLong(i_Data.size()));
+    QByteArray out(qsizetype(size), '\0');
+    compress2(reinterpret_cast<Bytef *>(out.data()), &size,
+              reinterpret_cast<const Bytef *>(i_Data.constData()), uLong(i_Data.size()), 9);
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+} // namespace
+
+QByteArray objectStreamBombPdf(qint64 i_InflatedBytes)
+{
+    // Objects 2 (catalog) and 3 (page tree) in object stream 1; object 4 is the
+    // cross-reference stream.
+    const QByteArray catalog = "<</Type/Catalog/Pages 3 0 R>>";
+    const QByteArray pages = "<</Type/Pages/Kids[]/Count 0>>";
+    const QByteArray objects = catalog + " " + pages;
+    QByteArray header = "2 0 3 " + QByteArray::number(catalog.size() + 1) + " ";
+    const QByteArray packed =
+        compressOnce(deflateWithBlanks(header + objects + " ", i_InflatedBytes));
+
+    QByteArray file = "%PDF-1.5\n";
+    const qsizetype stream = file.size();
+    file += "1 0 obj\n<</Type/ObjStm/N 2/First " + QByteArray::number(header.size()) +
+            "/Filter[/FlateDecode/FlateDecode]/Length " + QByteArray::number(packed.size()) +
+            ">>\nstream\n" + packed + "\nendstream\nendobj\n";
+    const qsizetype xref = file.size();
+    // Entries of /W [1 4 2]: type, offset or stream number, generation or index.
+    auto entry = [](int i_Type, quint32 i_Field, quint16 i_Index) {
+        QByteArray e(1, char(i_Type));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            e += char((i_Field >> shift) & 0xff);
+        return e + char(i_Index >> 8) + char(i_Index & 0xff);
+    };
+    const QByteArray entries = entry(0, 0, 0xffff) + entry(1, quint32(stream), 0) + entry(2, 1, 0) +
+                               entry(2, 1, 1) + entry(1, quint32(xref), 0);
+    file += "4 0 obj\n<</Type/XRef/Size 5/W[1 4 2]/Root 2 0 R/Length " +
+            QByteArray::number(entries.size()) + ">>\nstream\n" + entries +
+            "\nendstream\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return file;
+}
+
+} // namespace scanningtest
