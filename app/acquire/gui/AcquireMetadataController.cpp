@@ -230,11 +230,11 @@ void TAcquireMetadataController::BindDocuments(TTrayDocuments &io_Documents)
     });
 }
 
-void TAcquireMetadataController::SetDefaultValues(const QString &i_StrUserMail,
-                                                  TGEDMetadata::TeDocumentAccess i_Access)
+void TAcquireMetadataController::SetGEDDefaults(TGEDMetadata &io_Metadata) const
 {
-    m_DefaultAccess = i_Access;
-    Q_UNUSED(i_StrUserMail);
+    io_Metadata.SetDefaultValues(m_Services.UserMail ? m_Services.UserMail() : QString(),
+                                 m_Services.GEDAccess ? m_Services.GEDAccess()
+                                                      : TGEDMetadata::eAccess_NotVisible);
 }
 
 void TAcquireMetadataController::DocumentOpened(int i_Index)
@@ -246,7 +246,7 @@ void TAcquireMetadataController::DocumentOpened(int i_Index)
     const bool ged = m_Documents->Status().FIsGedDoc;
     if (ged) {
         m_oGEDMetadata = std::make_unique<TGEDMetadata>();
-        m_oGEDMetadata->SetDefaultValues(QString(), m_DefaultAccess);
+        SetGEDDefaults(*m_oGEDMetadata);
         m_oGEDMetadata->Load(file, true);
         GEDMetadataToPanel(m_oGEDMetadata.get());
     } else {
@@ -268,7 +268,7 @@ bool TAcquireMetadataController::SaveMetadata(const QString &i_File, bool i_bGed
         return ClassicPanelToMetadata(&metadata) && metadata.Save();
     }
     TGEDMetadata metadata;
-    metadata.SetDefaultValues(QString(), m_DefaultAccess);
+    SetGEDDefaults(metadata);
     metadata.Load(i_File, true);
     QStringList others;
     const int self = m_Documents ? m_Documents->IndexOfFile(i_File) : -1;
@@ -509,7 +509,7 @@ int TAcquireMetadataController::ApplyToDocuments(const QStringList &i_Files)
         // silently left out; an unreadable file is left as it is.
         if (!QFileInfo::exists(TDocumentFiles::MetadataOf(file))) {
             TGEDMetadata metadata;
-            metadata.SetDefaultValues(QString(), m_DefaultAccess);
+            SetGEDDefaults(metadata);
             metadata.Load(file, false);
             if (m_Multi->MergeTo(&metadata))
                 ++written;

@@ -35,6 +35,9 @@ struct TMetadataPanelServices
     std::function<TQynNotifier *()> Notifier; // the warning balloons
     // The file names of the selected documents ("Appliquer").
     std::function<QStringList()> SelectedDocumentFiles;
+    // Defaults of new document-management metadata, as every other flow makes them.
+    std::function<QString()> UserMail;
+    std::function<TGEDMetadata::TeDocumentAccess()> GEDAccess;
 };
 
 class TAcquireMetadataController : public QObject
@@ -58,9 +61,6 @@ public:
     // (in the document-management tray naming the document, which the model renames with its
     // stores, all or nothing). The documents outlive the controller.
     void BindDocuments(TTrayDocuments &io_Documents);
-    // The visibility given to a document without metadata file (the mail is not kept).
-    void SetDefaultValues(const QString &i_StrUserMail, TGEDMetadata::TeDocumentAccess i_Access);
-
     // After a selection change: the document-management panel in its tray, the comment panel
     // in the others, each only with a selected node; i_bMulti for several documents.
     void UpdatePanelVisibility(bool i_bGedTray, bool i_bNodeSelected, bool i_bMulti);
@@ -115,6 +115,8 @@ protected:
 
 private:
     void Connect();
+    // The user's mail and default visibility, for a metadata file made from defaults.
+    void SetGEDDefaults(TGEDMetadata &io_Metadata) const;
     void GEDFieldChanged(GEDPanelRules::TeGEDControl i_eControl);
     void ClassicFieldChanged();
     void SetBold(QWidget *i_Control, bool i_bBold);
@@ -139,7 +141,6 @@ private:
     TGEDFolderList &m_Folders;
     TMetadataPanelServices m_Services;
     TTrayDocuments *m_Documents = nullptr;
-    TGEDMetadata::TeDocumentAccess m_DefaultAccess = TGEDMetadata::eAccess_NotVisible;
     // The metadata the panel shows; never shared with the flows that write metadata.
     std::unique_ptr<TGEDMetadata> m_oGEDMetadata;
     std::unique_ptr<TAccountingDocMetadata> m_oAccountingDocMetadata;

@@ -138,11 +138,8 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     scan.SelectScanner = m_Services.SetUpScanner;
     scan.BringToFront = [this] { BringToFront(); };
     scan.FillUserDefaults = [this](TScanTray &io_Tray) {
-        const TUserInfo &user = m_State.Account.FConnectedUser;
-        io_Tray.StrUserMail = user.Mail();
-        io_Tray.eGEDDefaultAccess = user.eProfileType() != TeProfileType::Cabinet
-                                        ? TGEDMetadata::eAccess_Visible
-                                        : TGEDMetadata::eAccess_NotVisible;
+        io_Tray.StrUserMail = ConnectedUser().Mail();
+        io_Tray.eGEDDefaultAccess = GEDDefaultAccess();
     };
     m_Scan = std::make_unique<TAcquireScanController>(m_Ui, m_Ui, m_Ui, *m_Model, *m_TreeCommands,
                                                       m_State.Scan, std::move(scan));
@@ -182,6 +179,8 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     };
     panelServices.BoxName = [] { return TrayTexts::GedBoxName(Globals::GetEditionIndex()); };
     panelServices.Notifier = [this] { return UINotifier(); };
+    panelServices.UserMail = [this] { return ConnectedUser().Mail(); };
+    panelServices.GEDAccess = [this] { return GEDDefaultAccess(); };
     panelServices.SelectedDocumentFiles = [this] {
         QStringList files;
         for (const SelectedNode &n : m_TreeCommands->Selection()) {
@@ -405,14 +404,8 @@ void TFrmAcquire::FormShow()
             UINotifier()->Warning(qynTr("Accessibilité GED"),
                                   qynTr("L'application n'a pas pu déterminer votre accès GED."));
         }
-        m_Metadata->SetDefaultValues(ConnectedUser().Mail(),
-                                     ConnectedUser().eProfileType() != TeProfileType::Cabinet
-                                         ? TGEDMetadata::eAccess_Visible
-                                         : TGEDMetadata::eAccess_NotVisible);
     }
-    m_ImportSend->SetUser(ConnectedUser(), ConnectedUser().eProfileType() != TeProfileType::Cabinet
-                                               ? TGEDMetadata::eAccess_Visible
-                                               : TGEDMetadata::eAccess_NotVisible);
+    m_ImportSend->SetUser(ConnectedUser(), GEDDefaultAccess());
     m_Selection->StartFirmChoice();
     StartPingTimer(KeepAlivePing::kHourly_ms);
     emit Shown();

@@ -49,6 +49,8 @@ protected:
         services.BoxName = [] { return QStringLiteral("Boîte"); };
         services.Notifier = [this] { return &m_Notifier; };
         services.SelectedDocumentFiles = [this] { return m_Selected; };
+        services.UserMail = [] { return QStringLiteral("anne@example.org"); };
+        services.GEDAccess = [] { return TGEDMetadata::eAccess_Visible; };
         m_Panel = std::make_unique<TAcquireMetadataController>(
             m_Ui, m_Trees, m_Types, m_Folders, services, QDateTime::currentDateTime());
         m_Panel->CompanyListsLoaded();
@@ -347,6 +349,8 @@ TEST_F(MetadataPanelTest, MultiEditAppliesOnlyTheMarkedFields)
     const auto created = Loaded(m_Selected[3]);
     EXPECT_EQ(created->StrComplement(), "new") << "a document without metadata is not skipped";
     EXPECT_EQ(created->StrName(), "no metadata yet");
+    EXPECT_EQ(created->Access(), TGEDMetadata::eAccess_Visible)
+        << "made from the user's defaults, as an import, a scan or an edit makes it";
     const char *types[] = {"2", "3", "2"};
     for (int i = 0; i < 3; ++i) {
         const auto written = Loaded(m_Selected[i]);
