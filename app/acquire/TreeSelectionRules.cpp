@@ -1,5 +1,7 @@
 #include "app/acquire/TreeSelectionRules.h"
 
+#include <algorithm>
+
 TeSelectionKind TreeSelectionRules::KindOf(const QList<SelectedNode> &i_Selection)
 {
     if (i_Selection.isEmpty())
@@ -8,6 +10,25 @@ TeSelectionKind TreeSelectionRules::KindOf(const QList<SelectedNode> &i_Selectio
     if (i_Selection.first().IsPage())
         return one ? TeSelectionKind::skOnePage : TeSelectionKind::skSeveralPages;
     return one ? TeSelectionKind::skOneDocument : TeSelectionKind::skSeveralDocuments;
+}
+
+QList<int> TreeSelectionRules::DocumentsOf(const QList<SelectedNode> &i_Selection)
+{
+    QList<int> documents;
+    for (const SelectedNode &n : i_Selection)
+        if (!n.IsPage())
+            documents.append(n.Document);
+    return documents;
+}
+
+QList<int> TreeSelectionRules::PagesOf(const QList<SelectedNode> &i_Selection, int i_iDocument)
+{
+    QList<int> pages;
+    for (const SelectedNode &n : i_Selection)
+        if (n.IsPage() && n.Document == i_iDocument)
+            pages.append(n.Page);
+    std::sort(pages.begin(), pages.end());
+    return pages;
 }
 
 bool TreeSelectionRules::IsHomogeneous(const QList<SelectedNode> &i_Selection)

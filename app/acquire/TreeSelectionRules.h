@@ -96,6 +96,10 @@ public:
     using TDocumentFacts = std::function<SelectedDocumentFacts(int i_iDocument)>;
 
     static TeSelectionKind KindOf(const QList<SelectedNode> &i_Selection);
+    // The selected documents, in selection order (their pages not counted).
+    static QList<int> DocumentsOf(const QList<SelectedNode> &i_Selection);
+    // The selected pages of document i_iDocument, in page order.
+    static QList<int> PagesOf(const QList<SelectedNode> &i_Selection, int i_iDocument);
     // True without selection; false when a node's level differs from the first one's, or a
     // selected page belongs to another document than the first node's.
     static bool IsHomogeneous(const QList<SelectedNode> &i_Selection);

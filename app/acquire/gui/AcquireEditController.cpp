@@ -181,21 +181,12 @@ bool TAcquireEditController::eventFilter(QObject *i_Watched, QEvent *i_Event)
 
 QList<int> TAcquireEditController::SelectedDocuments() const
 {
-    QList<int> documents;
-    for (const SelectedNode &node : m_TreeCommands.Selection())
-        if (!node.IsPage())
-            documents.append(node.Document);
-    return documents;
+    return m_TreeCommands.SelectedDocuments();
 }
 
 QList<int> TAcquireEditController::SelectedPages() const
 {
-    QList<int> pages;
-    const int current = m_Model.Documents.Current();
-    for (const SelectedNode &node : m_TreeCommands.Selection())
-        if (node.IsPage() && node.Document == current)
-            pages.append(node.Page);
-    return pages;
+    return m_TreeCommands.SelectedPagesOf(m_Model.Documents.Current());
 }
 
 void TAcquireEditController::Select(int i_iDocument, int i_iPage)

@@ -183,10 +183,8 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     panelServices.GEDAccess = [this] { return GEDDefaultAccess(); };
     panelServices.SelectedDocumentFiles = [this] {
         QStringList files;
-        for (const SelectedNode &n : m_TreeCommands->Selection()) {
-            if (!n.IsPage())
-                files.append(m_Model->Documents.FileName(n.Document));
-        }
+        for (const int document : m_TreeCommands->SelectedDocuments())
+            files.append(m_Model->Documents.FileName(document));
         return files;
     };
     m_Metadata = std::make_unique<TAcquireMetadataController>(
@@ -693,20 +691,9 @@ TGEDMetadata::TeDocumentAccess TFrmAcquire::GEDDefaultAccess()
 void TFrmAcquire::CreateTransferController()
 {
     TTransferServices transfer;
-    transfer.SelectedDocuments = [this] {
-        QList<int> documents;
-        for (const SelectedNode &n : m_TreeCommands->Selection())
-            if (!n.IsPage())
-                documents.append(n.Document);
-        return documents;
-    };
+    transfer.SelectedDocuments = [this] { return m_TreeCommands->SelectedDocuments(); };
     transfer.SelectedPages = [this] {
-        QList<int> pages;
-        for (const SelectedNode &n : m_TreeCommands->Selection())
-            if (n.IsPage() && n.Document == m_Model->Documents.Current())
-                pages.append(n.Page);
-        std::sort(pages.begin(), pages.end());
-        return pages;
+        return m_TreeCommands->SelectedPagesOf(m_Model->Documents.Current());
     };
     transfer.ThresholdPage = [this] {
         for (const SelectedNode &n : m_TreeCommands->Selection())

@@ -53,6 +53,13 @@ public:
     {
         return m_Selection ? m_Selection() : QList<SelectedNode>();
     }
+    // The selected documents (selection order) and the selected pages of one document (page
+    // order): the one reading of the selection every flow uses.
+    QList<int> SelectedDocuments() const { return TreeSelectionRules::DocumentsOf(Selection()); }
+    QList<int> SelectedPagesOf(int i_iDocument) const
+    {
+        return TreeSelectionRules::PagesOf(Selection(), i_iDocument);
+    }
     void NotifySelectionChanged() { emit SelectionChanged(); }
 
 signals:

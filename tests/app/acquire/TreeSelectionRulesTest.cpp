@@ -43,6 +43,18 @@ TEST(TreeSelectionRules, HomogeneousMeansOneLevelAndPagesOfOneDocument)
     EXPECT_FALSE(TreeSelectionRules::IsHomogeneous({Page(1, 0), Doc(1)}));
 }
 
+// Documents keep the selection's order (a move lists them so); pages come in page order (the
+// primary page first would otherwise reorder a new document) and only those of the document asked.
+TEST(TreeSelectionRules, SelectedDocumentsInSelectionOrderPagesInPageOrder)
+{
+    const QList<SelectedNode> documents{Doc(3), Page(3, 1), Doc(0), Doc(2)};
+    EXPECT_EQ(TreeSelectionRules::DocumentsOf(documents), (QList<int>{3, 0, 2}));
+    const QList<SelectedNode> pages{Page(1, 4), Page(1, 0), Page(2, 1), Page(1, 2), Doc(1)};
+    EXPECT_EQ(TreeSelectionRules::PagesOf(pages, 1), (QList<int>{0, 2, 4}));
+    EXPECT_EQ(TreeSelectionRules::PagesOf(pages, 2), QList<int>{1});
+    EXPECT_EQ(TreeSelectionRules::PagesOf(pages, -1), QList<int>{});
+}
+
 TEST(TreeSelectionRules, OnlyWritableTifRenderingsAreEditableEachByItsOwnFlag)
 {
     // Documents: 0 .tif, 1 .tif read-only, 2 .pdf, 3 .tiff, 4 .TIF
