@@ -574,37 +574,35 @@ bool TAcquireDocumentController::CanEditSelection(TeSelectionKind i_eKind) const
     });
 }
 
-void TAcquireDocumentController::UpdateTreeMenu()
+bool TAcquireDocumentController::IsOffered(TreeMenuItem i_eItem) const
 {
     const QList<SelectedNode> selection = Selection();
     const TeSelectionKind kind = TreeSelectionRules::KindOf(selection);
-    const bool editable = CanEditSelection(kind);
-    const bool readOnlyOriginal =
-        !selection.isEmpty() && IsReadOnlyDocument(selection.first().Document);
-    m_bMenuDisabled = false;
+    const bool readOnlyOriginal = i_eItem != TreeMenuItem::Rotate && !selection.isEmpty() &&
+                                  IsReadOnlyDocument(selection.first().Document);
+    // Items whose flow is not there yet stay hidden.
+    return m_Commands.Has(i_eItem) &&
+           TreeSelectionRules::IsOffered(i_eItem, kind, CanEditSelection(kind), readOnlyOriginal);
+}
+
+void TAcquireDocumentController::UpdateTreeMenu()
+{
     for (int i = 0; i < static_cast<int>(TreeMenuItem::Count); ++i) {
         const auto item = static_cast<TreeMenuItem>(i);
-        const bool offered = TreeSelectionRules::IsOffered(item, kind, editable, readOnlyOriginal);
-        // Items whose flow is not there yet stay hidden.
-        const bool shown = offered && (m_Commands.Has(item) || item == TreeMenuItem::SplitDocument);
         if (QAction *a = m_Ui.MenuAction(item)) {
-            a->setVisible(shown && (item != TreeMenuItem::SplitDocument || m_Commands.Has(item)));
+            a->setVisible(IsOffered(item));
             a->setEnabled(true);
         }
     }
     const bool rotate =
-        TreeSelectionRules::IsOffered(TreeMenuItem::Rotate, kind, editable, false) &&
-        m_View.m_eModeAffichage != TeModeAffichage::None;
+        IsOffered(TreeMenuItem::Rotate) && m_View.m_eModeAffichage != TeModeAffichage::None;
     m_Ui.BtRotationGauche->setVisible(rotate);
     m_Ui.BtRotationDroite->setVisible(rotate);
-    m_Ui.btUnlockDocument->setVisible(
-        TreeSelectionRules::IsOffered(TreeMenuItem::Unlock, kind, editable, readOnlyOriginal) &&
-        m_Commands.Has(TreeMenuItem::Unlock));
+    m_Ui.btUnlockDocument->setVisible(IsOffered(TreeMenuItem::Unlock));
 }
 
 void TAcquireDocumentController::DisableTreeMenu()
 {
-    m_bMenuDisabled = true;
     for (QAction *a : m_Ui.PpmTreeView->actions())
         a->setEnabled(false);
 }

@@ -59,8 +59,12 @@ public:
     TeSelectionKind GetSelectionKind() const;
     bool IsSelectionHomogeneous() const;
     bool CanEditSelection(TeSelectionKind i_eKind) const;
+    // Whether the selection offers the item (the selection rules) and a flow handles it: what
+    // the context menu shows and what the keys may run.
+    bool IsOffered(TreeMenuItem i_eItem) const;
     void UpdateTreeMenu();
     void UpdateImageProcessingButton();
+    // While the failed opening is told: the menu's items stay disabled until UpdateTreeMenu.
     void DisableTreeMenu();
 
     // Enter, Space, minus and plus on the tree and the thumbnail views (Qt key codes).
@@ -105,6 +109,5 @@ private:
     TThumbSizeManager &m_TrayThumbs;
     TThumbSizeManager &m_DocThumbs;
     TQynNotifier *m_Notifier;
-    bool m_bMenuDisabled = false;
     bool m_bSyncing = false;
 };

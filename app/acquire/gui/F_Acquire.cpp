@@ -552,11 +552,12 @@ bool TFrmAcquire::FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWid
     f.documentViewFocused =
         i_Focus && (i_Focus == m_Ui.ImageEnMViewClasseur || i_Focus == m_Ui.ImageEnMViewDoc ||
                     i_Focus == m_Ui.ImageEnViewPage);
-    f.deletePagesVisible = m_Ui.MISupprimerPage->isVisible();
-    f.deleteDocumentsVisible = m_Ui.MISupprimerDocument->isVisible();
-    f.collapseVisible = m_Ui.MIDocs_Minimize->isVisible();
-    f.expandVisible = m_Ui.MIDocs_Maximize->isVisible();
-    f.selectAllVisible = m_Ui.ActionSelectAllDocs->isVisible();
+    // The keys follow the selection rules, as the menu does (not the menu's widgets).
+    f.deletePagesVisible = m_Documents->IsOffered(TreeMenuItem::DeletePages);
+    f.deleteDocumentsVisible = m_Documents->IsOffered(TreeMenuItem::DeleteDocuments);
+    f.collapseVisible = m_Documents->IsOffered(TreeMenuItem::CollapseAll);
+    f.expandVisible = m_Documents->IsOffered(TreeMenuItem::ExpandAll);
+    f.selectAllVisible = m_Documents->IsOffered(TreeMenuItem::SelectAll);
     f.trayIsCurrent = m_Model->Session.Current() != nullptr;
     const MainKeyDownRoute route = MainWindowKeyRouter::RouteKeyDown(f);
 
