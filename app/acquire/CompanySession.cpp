@@ -4,6 +4,7 @@
 
 #include "app/acquire/TrayFileCounter.h"
 #include "app/importsend/SendContext.h"
+#include "app/importsend/SendJournal.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynFileTracer.h"
 #include "workspace/CompanyDataWrapper.h"
@@ -81,6 +82,11 @@ bool TCompanySession::Open(const CompanyChoice &i_Choice)
     for (int i = 0; i < m_Trays.size(); ++i)
         QDir().mkpath(TrayFolder(i));
     m_bOpen = true;
+    // Documents the platform accepted in a run that ended before archiving them leave their
+    // trays now, without a new upload.
+    TSendJournal journal(m_Folders.Documents);
+    if (!journal.Accepted().isEmpty())
+        journal.ArchiveAccepted(MakeSendContext());
     for (int i = 0; i < m_Trays.size(); ++i)
         m_Trays[i].Count = TrayFileCounter::Count(TrayFolder(i), [&] {
             QStringList extensions;

@@ -9,7 +9,8 @@
 // - Open() first forgets the previous company (Reset() is emitted with IsOpen() false), then
 //   either refuses (ids that are no decimal ids: nothing is created, IsOpen() stays false) or
 //   creates the folders, lists the trays in column order, registers repository and trash with
-//   the workspace manager, counts every tray and emits Reset() again with IsOpen() true.
+//   the workspace manager, archives what the platform accepted in a run that ended before
+//   archiving it (TSendJournal), counts every tray and emits Reset() again with IsOpen() true.
 // - Tray indexes are positions in Trays() and stay valid until the next Reset().
 // - CurrentTrayChanged and CountChanged come after the data changed; CountChanged carries the
 //   tray's index. Counts never go below 0.

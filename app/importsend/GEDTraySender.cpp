@@ -3,6 +3,7 @@
 #include "app/importsend/ImportSendUI.h"
 #include "app/importsend/SendArchive.h"
 #include "app/importsend/SendAttempt.h"
+#include "app/importsend/SendJournal.h"
 #include "app/importsend/SendProgress.h"
 #include "app/importsend/SendServer.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -13,12 +14,13 @@
 
 TGEDTraySender::TGEDTraySender(const TSendContext &i_Context, ISendServer &zeServerGED,
                                const TSupportedFileTables &i_Tables, IImportSendUI &zeUI,
-                               TQynNotifier *zeNotifier)
+                               TQynNotifier *zeNotifier, TSendJournal *zeJournal)
     : m_Context(i_Context)
     , m_ServerGED(zeServerGED)
     , m_Tables(i_Tables)
     , m_UI(zeUI)
     , m_Notifier(zeNotifier)
+    , m_Journal(zeJournal)
 {}
 
 int TGEDTraySender::SendGEDTray()
@@ -34,6 +36,9 @@ int TGEDTraySender::SendGEDTray()
     TqynFile::GetListFromPath(
         files, m_Context.StrRepertoireSociete + QLatin1Char('/') + m_Context.StrGEDFolder,
         &extensions, false);
+    if (m_Journal)
+        files.removeIf(
+            [this](const QString &i_StrFile) { return m_Journal->IsAccepted(i_StrFile); });
 
     int count = 0;
     struct TEnd
@@ -57,6 +62,7 @@ int TGEDTraySender::SendGEDTray()
         TSendAttempt::CommonParams(m_Context, m_ServerGED, m_UI, m_Notifier);
     params.Table = &m_Tables.GED();
     params.UnpreparedFile = TSendAttempt::TeUnpreparedFile::SendTrayFile;
+    params.Journal = m_Journal;
     TSendAttempt attempt(params);
 
     TSendProgress progress(m_UI, n);

@@ -13,6 +13,7 @@
 class IImportSendUI;
 class ISendServer;
 class TQynNotifier;
+class TSendJournal;
 class TSupportedFileTables;
 
 class TGEDTraySender
@@ -20,7 +21,7 @@ class TGEDTraySender
 public:
     TGEDTraySender(const TSendContext &i_Context, ISendServer &zeServerGED,
                    const TSupportedFileTables &i_Tables, IImportSendUI &zeUI,
-                   TQynNotifier *zeNotifier);
+                   TQynNotifier *zeNotifier, TSendJournal *zeJournal = nullptr);
 
     // The number of documents sent.
     int SendGEDTray();
@@ -33,5 +34,7 @@ private:
     const TSupportedFileTables &m_Tables;
     IImportSendUI &m_UI;
     TQynNotifier *m_Notifier;
+    // Acceptances are recorded there; its documents are never uploaded again.
+    TSendJournal *m_Journal;
     bool m_bLoginLost = false;
 };

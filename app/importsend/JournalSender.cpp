@@ -5,6 +5,7 @@
 #include "app/importsend/RoadFormat.h"
 #include "app/importsend/SendArchive.h"
 #include "app/importsend/SendAttempt.h"
+#include "app/importsend/SendJournal.h"
 #include "app/importsend/SendProgress.h"
 #include "app/importsend/SendServer.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -50,6 +51,8 @@ TJournalSender::TJournalSender(TSendContext i_Context, ISendServer &zeServer,
     , m_Notifier(zeNotifier)
     , m_bEnvoiEnCours(io_bEnvoiEnCours)
 {}
+
+TJournalSender::~TJournalSender() = default;
 
 bool TJournalSender::IsSendable(const QString &i_StrFile)
 {
@@ -132,12 +135,15 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
     };
     {
         TEnd end{*this};
+        TakeOverEarlierRun(list);
         SendList(list, outcome);
-        // Documents sent before an abort are archived already: the summary reports them too.
-        if (outcome.iSent > 0)
+        // Documents sent before an abort are archived already: the summary reports them too,
+        // with what earlier runs accepted and never reported.
+        if (outcome.iSent > 0 || HasCountsToReport())
             SendSummary(outcome);
         if (!outcome.bAborted && m_Context.bSendGEDTray && m_ServerGED != nullptr) {
-            TGEDTraySender ged(m_Context, *m_ServerGED, m_Tables, m_UI, m_Notifier);
+            TGEDTraySender ged(m_Context, *m_ServerGED, m_Tables, m_UI, m_Notifier,
+                               m_Journal.get());
             outcome.iGEDSent = ged.SendGEDTray();
             outcome.bLoginLost = outcome.bLoginLost || ged.LoginLost();
         }
@@ -147,6 +153,40 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
     return outcome;
 }
 
+void TJournalSender::TakeOverEarlierRun(QList<TSMyInfoFile> &io_List)
+{
+    m_Journal = std::make_unique<TSendJournal>(m_Context.StrRepertoireSociete);
+    const QStringList archived = m_Journal->ArchiveAccepted(m_Context);
+    // A document the platform has is never uploaded again, archived or not.
+    io_List.removeIf([&](const TSMyInfoFile &i_Info) {
+        return archived.contains(i_Info.StrFullFileName) ||
+               m_Journal->IsAccepted(i_Info.StrFullFileName);
+    });
+    if (m_Context.CompanyDataW == nullptr)
+        return;
+    const QHash<QString, int> &owed = m_Journal->Unsummarised();
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
+        if (TBook *book = m_Context.CompanyDataW->BookList().GetBookById(it.key()))
+            book->SetDocumentCount(book->DocumentCount() + it.value());
+        else
+            QynTrace(
+                QStringLiteral("%1 document(s) of the journal %2 not reported: no such journal")
+                    .arg(it.value())
+                    .arg(it.key()));
+    }
+}
+
+bool TJournalSender::HasCountsToReport() const
+{
+    if (m_Context.CompanyDataW == nullptr)
+        return false;
+    const TBookList &books = m_Context.CompanyDataW->BookList();
+    for (int i = 0; i < books.Count(); ++i)
+        if (books.Item(i)->DocumentCount() > 0)
+            return true;
+    return false;
+}
+
 void TJournalSender::SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &io_Outcome)
 {
     TSendAttempt::TParams params =
@@ -154,6 +194,7 @@ void TJournalSender::SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &i
     params.Table = &m_Tables.Classic();
     params.UnpreparedFile = TSendAttempt::TeUnpreparedFile::Ask;
     params.MaxFileSize = MaxFileSize;
+    params.Journal = m_Journal.get();
     TSendAttempt attempt(params);
 
     const int n = static_cast<int>(i_List.size());
@@ -204,6 +245,14 @@ void TJournalSender::SendSummary(TSendOutcome &io_Outcome)
 {
     for (;;) {
         if (m_Server.SendSummary(m_Context.CompanyDataW)) {
+            // No longer owed, before anything else.
+            if (m_Journal && m_Context.CompanyDataW) {
+                QHash<QString, int> posted;
+                const TBookList &books = m_Context.CompanyDataW->BookList();
+                for (int i = 0; i < books.Count(); ++i)
+                    posted.insert(books.Item(i)->Id(), books.Item(i)->DocumentCount());
+                m_Journal->RecordSummarised(posted);
+            }
             io_Outcome.bSummarySent = true;
             if (m_Notifier)
                 m_Notifier->Information(qynTr("Envoi de document(s)"),

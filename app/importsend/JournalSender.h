@@ -4,9 +4,12 @@
 // the journal trays is checked (present, readable, below 90,000,000 bytes; for a read-only
 // document its source file too), then sent one by one (TSendAttempt: uploaded, archived and
 // removed from its tray); one summary request reports the per-journal counts; then the
-// document-management tray is sent unless the user aborted. Dialogs go through TqynDialog,
-// notices through the notifier, windows and panels through IImportSendUI, requests through
-// the send servers. The program's "send running" flag is set for the whole send.
+// document-management tray is sent unless the user aborted. Every acceptance is recorded in the
+// company's send journal first: the documents an earlier run had sent but not archived are
+// archived at the start without a new upload, and the counts it had not reported go into this
+// send's summary (which is also posted when only such counts are owed). Dialogs go through
+// TqynDialog, notices through the notifier, windows and panels through IImportSendUI, requests
+// through the send servers. The program's "send running" flag is set for the whole send.
 
 #include "app/acquire/MainWindowTypes.h"
 #include "app/importsend/SendContext.h"
@@ -15,10 +18,12 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class IImportSendUI;
 class ISendServer;
 class TQynNotifier;
+class TSendJournal;
 class TSupportedFileTables;
 
 // What one click on "Envoyer" did.
@@ -45,6 +50,7 @@ public:
     TJournalSender(TSendContext i_Context, ISendServer &zeServer, ISendServer *zeServerGED,
                    const TSupportedFileTables &i_Tables, IImportSendUI &zeUI,
                    TQynNotifier *zeNotifier, bool &io_bEnvoiEnCours);
+    ~TJournalSender();
 
     // Run once the user confirmed and the size check passed, before anything is sent (the
     // window lets go of the open document, whose files the send may archive).
@@ -65,7 +71,11 @@ public:
     static bool IsSendable(const QString &i_StrFile);
 
 private:
+    // Finishes what an earlier run left (TSendJournal) and leaves out of i_List what it
+    // archived or could not archive; the counts it owes join the books' counts.
+    void TakeOverEarlierRun(QList<TSMyInfoFile> &io_List);
     void SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &io_Outcome);
+    bool HasCountsToReport() const;
     void SendSummary(TSendOutcome &io_Outcome);
 
     TSendContext m_Context;
@@ -77,4 +87,5 @@ private:
     bool &m_bEnvoiEnCours;
     QDateTime m_dtSend;
     std::function<void()> m_OnSendStart;
+    std::unique_ptr<TSendJournal> m_Journal;
 };

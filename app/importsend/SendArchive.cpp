@@ -19,7 +19,8 @@
 
 TSendArchive::TSendArchive(const QString &i_StrArchiveRoot, const QString &i_StrSubFolder,
                            const QDateTime &i_dtSend, TeMetadataName i_eMetadataName)
-    : m_StrFolder(i_StrArchiveRoot + QLatin1Char('/') + i_StrSubFolder + QLatin1Char('/') +
+    : m_StrSubFolder(i_StrSubFolder)
+    , m_StrFolder(i_StrArchiveRoot + QLatin1Char('/') + i_StrSubFolder + QLatin1Char('/') +
                   i_dtSend.toString(QStringLiteral("yyyy-MM-dd")))
     , m_dtSend(i_dtSend)
     , m_eMetadataName(i_eMetadataName)
@@ -82,6 +83,24 @@ QString TSendArchive::MetadataPath(const QString &i_StrArchivePath) const
 bool TSendArchive::IsTaken(const QString &i_StrArchivePath) const
 {
     return QFileInfo::exists(i_StrArchivePath) || QFileInfo::exists(MetadataPath(i_StrArchivePath));
+}
+
+QString TSendArchive::FindCopy(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
+                               const QString &i_StrExtension) const
+{
+    QFile keep(i_StrFileToKeep);
+    if (!keep.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = keep.readAll();
+    QString candidate = WantedPath(i_StrTrayFile, i_StrExtension);
+    for (int i = 0; i < 1000 && IsTaken(candidate); ++i) {
+        QFile copy(candidate);
+        if (copy.size() == bytes.size() && copy.open(QIODevice::ReadOnly) &&
+            copy.readAll() == bytes)
+            return candidate;
+        candidate = TFreeFileName::NextFreeName(candidate);
+    }
+    return {};
 }
 
 void TSendArchive::SetModificationTime(const QString &i_StrPath, const QDateTime &i_dt)

@@ -31,6 +31,9 @@ public:
 
     // <root>/<sub folder>/<yyyy-MM-dd>
     const QString &Folder() const { return m_StrFolder; }
+    const QString &SubFolder() const { return m_StrSubFolder; }
+    const QDateTime &SendTime() const { return m_dtSend; }
+    TeMetadataName MetadataName() const { return m_eMetadataName; }
     bool CreateFolder() const;
 
     // "14h05min09s"
@@ -52,6 +55,10 @@ public:
     QString MetadataPath(const QString &i_StrArchivePath) const;
     // Taken when the file or its metadata file exists.
     bool IsTaken(const QString &i_StrArchivePath) const;
+    // An earlier copy of i_StrFileToKeep under one of the names this archive gives i_StrTrayFile
+    // (an archive cut short after its copy): its path, or empty.
+    QString FindCopy(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
+                     const QString &i_StrExtension) const;
 
     // Copies i_StrFileToKeep to a free archive name made from i_StrTrayFile (extension replaced
     // by i_StrExtension when given), verifies it, then moves io_Metadata's file beside it (or
@@ -74,6 +81,7 @@ private:
     static void SetModificationTime(const QString &i_StrPath, const QDateTime &i_dt);
     QString ArchiveMetadata(const QString &i_StrArchivePath, TMyMetadata &io_Metadata) const;
 
+    QString m_StrSubFolder;
     QString m_StrFolder;
     QDateTime m_dtSend;
     TeMetadataName m_eMetadataName;

@@ -2,6 +2,7 @@
 
 #include "app/importsend/ImportSendUI.h"
 #include "app/importsend/RoadFormat.h"
+#include "app/importsend/SendJournal.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
@@ -90,7 +91,13 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
             m_bUploadTried = true;
             const ISendServer::TeUpload upload = m_Params.Server->SendImage(i_Upload);
             if (upload == ISendServer::TeUpload::Sent) {
-                Archive(i_StrTrayFile, file, io_Metadata, i_Archive);
+                // Before anything else: a run cut short from here on must neither send it
+                // again nor lose its count.
+                if (m_Params.Journal)
+                    m_Params.Journal->RecordAccepted(i_StrTrayFile, i_Archive, file.bSource,
+                                                     i_Upload.StrIdJournal);
+                if (Archive(i_StrTrayFile, file, io_Metadata, i_Archive) && m_Params.Journal)
+                    m_Params.Journal->RecordArchived(i_StrTrayFile);
                 return TeResult::Sent;
             }
             if (upload == ISendServer::TeUpload::LoginLost)
@@ -113,7 +120,7 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
     }
 }
 
-void TSendAttempt::Archive(const QString &i_StrTrayFile, const TFileToSend &i_File,
+bool TSendAttempt::Archive(const QString &i_StrTrayFile, const TFileToSend &i_File,
                            TMyMetadata &io_Metadata, const TSendArchive &i_Archive) const
 {
     // A read-only document keeps its source (with the source's extension); any other keeps its
@@ -121,5 +128,5 @@ void TSendAttempt::Archive(const QString &i_StrTrayFile, const TFileToSend &i_Fi
     const QString keep = i_File.bSource ? i_File.StrFile : i_StrTrayFile;
     const QString extension =
         i_File.bSource ? QLatin1Char('.') + QFileInfo(i_File.StrFile).suffix() : QString();
-    i_Archive.ArchiveAndRemove(keep, i_StrTrayFile, extension, io_Metadata, m_Params.DSM);
+    return i_Archive.ArchiveAndRemove(keep, i_StrTrayFile, extension, io_Metadata, m_Params.DSM);
 }

@@ -18,6 +18,7 @@ class IImportSendUI;
 class TListSupportedFile;
 class TMyMetadata;
 class TQynNotifier;
+class TSendJournal;
 
 class TSendAttempt
 {
@@ -44,6 +45,8 @@ public:
         TeUnpreparedFile UnpreparedFile = TeUnpreparedFile::Ask;
         // Larger files (or conversions) are not sent; 0: no limit.
         qint64 MaxFileSize = 0;
+        // Where each acceptance is recorded before its archive (none: not recorded).
+        TSendJournal *Journal = nullptr;
     };
 
     enum class TeResult
@@ -62,7 +65,8 @@ public:
     // One object serves every document of one tray kind's send, in order.
     explicit TSendAttempt(TParams i_Params);
 
-    // Sends one tray file with its loaded metadata and archives it in i_Archive once sent.
+    // Sends one tray file with its loaded metadata and archives it in i_Archive once sent; the
+    // acceptance is recorded in the journal first (with a count for i_Upload's journal id).
     // i_Upload holds the ids and metadata fields; the file and the token check are filled here
     // (the token is checked before every upload of the first document, and until one upload
     // was tried).
@@ -82,7 +86,7 @@ private:
     TFileToSend Prepare(const QString &i_StrTrayFile, bool i_bReadOnly,
                         const QString &i_StrWorkDir) const;
     void NotifyError() const;
-    void Archive(const QString &i_StrTrayFile, const TFileToSend &i_File, TMyMetadata &io_Metadata,
+    bool Archive(const QString &i_StrTrayFile, const TFileToSend &i_File, TMyMetadata &io_Metadata,
                  const TSendArchive &i_Archive) const;
 
     TParams m_Params;

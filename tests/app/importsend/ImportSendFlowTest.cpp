@@ -4,6 +4,8 @@
 #include "app/acquire/CompanySession.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/importsend/ImportSendFlow.h"
+#include "app/importsend/SendArchive.h"
+#include "app/importsend/SendJournal.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "app/shell/RestSendServer.h"
 #include "foundation/QynDialog.h"
@@ -60,7 +62,7 @@ protected:
         m_Flow.SetServers(&m_SendServer, &m_SendServerGED);
         m_Flow.SetCloseChooser([this] { ++m_iChooserClosed; });
 
-        CompanyChoice choice;
+        CompanyChoice &choice = m_Choice;
         choice.WorkingDir = m_Dir.path();
         choice.FirmId = "11";
         choice.CompanyId = "501";
@@ -108,6 +110,7 @@ protected:
     TImportSendFlow m_Flow{m_Session, m_Documents, m_Tables, m_UI, &m_Notifier, m_bEnvoiEnCours};
     bool m_bFailSave = false;
     int m_iChooserClosed = 0;
+    CompanyChoice m_Choice;
 };
 
 } // namespace
@@ -237,6 +240,45 @@ TEST_F(ImportSendFlowTest, SendCommitsFirstThenRecountsAndShowsTheUnfiledTray)
     EXPECT_EQ(m_Session.Repository()->GetSourceFilenameByRenderFilename(
                   m_Session.TrayFolder(journal) + "/Facture.tif"),
               QString());
+}
+
+// A document the platform accepted in a run that was killed before its archive leaves its tray
+// when the company is opened again, without a request; its count goes with the next summary
+// even when that send has nothing else to send, and is owed no more once the summary went.
+TEST_F(ImportSendFlowTest, OpeningArchivesWhatWasAcceptedAndTheNextSummaryCountsIt)
+{
+    const int journal = Tray(TrayKind::Journal);
+    WritePdf(Dropped("Facture.pdf"), 2);
+    m_Session.SetCurrentTray(journal);
+    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
+    const QString tray = m_Session.TrayFolder(journal) + "/Facture.tif";
+    ASSERT_TRUE(QFileInfo::exists(tray));
+    const QString archiveRoot = m_Session.Folders().Archive;
+    const TSendArchive archive(archiveRoot, "7", QDateTime::currentDateTime(),
+                               TSendArchive::TeMetadataName::WithoutExtension);
+    {
+        TSendJournal accepted(m_Session.Folders().Documents);
+        ASSERT_TRUE(accepted.RecordAccepted(tray, archive, false, "7"));
+    }
+    m_Server.ClearLog();
+
+    ASSERT_TRUE(m_Session.Open(m_Choice));
+    EXPECT_TRUE(Paths().isEmpty());
+    EXPECT_EQ(Count(journal), 0);
+    EXPECT_FALSE(QFileInfo::exists(tray));
+    EXPECT_EQ(Names(archive.Folder()).size(), 1);
+    EXPECT_EQ(m_Session.Repository()->GetSourceFilenameByRenderFilename(tray), QString());
+
+    m_Dialog->QueueAnswer(QynDialogResult::Yes);
+    const TSendOutcome outcome = m_Flow.BtnEnvoyerClick();
+    EXPECT_EQ(outcome.iSent, 0);
+    EXPECT_TRUE(outcome.bSummarySent);
+    std::string summary;
+    for (const auto &request : m_Server.Requests())
+        if (request.Path == "/api/v5/actions/send-documents.json")
+            summary = request.Body;
+    EXPECT_EQ(summary, R"({"company":{"id":501},"books":[{"id":"7","document_count":1}]})");
+    EXPECT_FALSE(QFileInfo::exists(m_Session.Folders().Documents + "/" + TSendJournal::FileName));
 }
 
 // A rendering that cannot be written stops the send before its question: the user is told,

@@ -336,7 +336,8 @@ TEST_F(SendFixture, ReadOnlyOriginalsAndArchiveNames)
 }
 
 // Archiving that fails after a successful upload keeps the document whole in its tray and
-// tells the user; the summary still counts it.
+// tells the user; the summary still counts it. The next send archives both without uploading
+// them again.
 TEST_F(SendFixture, FailedArchiveKeepsTheDocument)
 {
     WritePdf(Dropped("Signe.pdf"), 1, "/AcroForm << /SigFlags 3 /Fields [] >>");
@@ -362,6 +363,14 @@ TEST_F(SendFixture, FailedArchiveKeepsTheDocument)
               QString("Le document Signe.tif a été envoyé mais n'a pas pu être archivé : il reste "
                       "dans sa bannette."));
     QFile::remove(m_Company.Archive() + "/ACH");
+
+    const TSendOutcome again = Send();
+    EXPECT_EQ(again.iSent, 0);
+    EXPECT_TRUE(Uploads(kUpload).empty());
+    EXPECT_FALSE(QFileInfo::exists(scan));
+    EXPECT_FALSE(QFileInfo::exists(doc));
+    EXPECT_EQ(m_Company.ArchiveFiles().size(), 4)
+        << m_Company.ArchiveFiles().join(", ").toStdString();
 }
 
 // A failed token check before the first upload aborts the whole send (documents and the

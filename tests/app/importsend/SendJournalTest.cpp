@@ -1,0 +1,289 @@
+// A send killed where a crash would stop it, then a new send: nothing is uploaded twice, every
+// document is archived, and the summaries over both runs report every accepted journal upload.
+// The sends run in a child process (folianta_send_run) against the stand-in of this process.
+
+#include "RoadTestSupport.h"
+
+#include "StandinServer.h"
+#include "app/importsend/SendArchive.h"
+#include "app/importsend/SendJournal.h"
+#include "workspace/AccountingDoc_Data.h"
+#include "workspace/DocumentSourceManager.h"
+#include "workspace/GED_Data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace RoadFixtures;
+
+namespace {
+
+const std::string kUpload = "/api/v5/documents";
+const std::string kGEDUpload = "/api/v2/documents.json";
+const std::string kSummary = "/api/v5/actions/send-documents.json";
+
+class SendJournalTest : public ::testing::Test
+{
+protected:
+    SendJournalTest()
+        : m_Server([this] {
+            standin::TStandinOptions o;
+            o.WorkDir = (m_Company.Root() + "/standin").toStdString();
+            return o;
+        }())
+    {
+        std::string error;
+        EXPECT_TRUE(m_Server.Start(&error)) << error;
+        m_StrEnv = m_Company.Root() + "/env.rest";
+        m_Server.WriteEnvFile(m_StrEnv.toStdString());
+        m_StrToken = QString::fromStdString(m_Server.IssueToken("anne.durand@example.test"));
+    }
+
+    // Read-only documents sent as their stored source (no conversion), one TIFF converted on
+    // send, two document-management files: 4 journal uploads and 3 document-management ones.
+    void MakeDocuments()
+    {
+        int i = 0;
+        for (const char *tray : {"ACH", "ACH", "VTE"}) {
+            ++i;
+            const QString source = m_Company.Root() + QString("/drop/Source%1.tif").arg(i);
+            WriteTiff(source, i); // distinct sources
+            const QString file = m_Company.Tray(tray) + QString("/Doc %1.tif").arg(i);
+            ASSERT_TRUE(QFile::copy(source, file));
+            ASSERT_TRUE(m_Company.DSM()->AddAFile(source, i, 170, file) != nullptr);
+            TAccountingDocMetadata metadata;
+            metadata.Load(file, false);
+            metadata.SetReadOnly(true);
+            ASSERT_TRUE(metadata.Save());
+        }
+        const QString releve = m_Company.Tray("BQ1") + "/Releve.tif";
+        WriteTiff(releve, 1);
+        TAccountingDocMetadata metadata;
+        metadata.Load(releve, false);
+        ASSERT_TRUE(metadata.Save());
+        for (const char *name : {"Lettre.docx", "Contrat.docx", "Devis.docx"}) {
+            const QString file = m_Company.Tray("GED") + "/" + name;
+            WriteBytes(file, QByteArray("contenu de ") + name);
+            TGEDMetadata ged;
+            ged.Load(file, false);
+            ASSERT_TRUE(ged.Save());
+        }
+        m_Company.DSM()->Save();
+        m_iDocuments = 7;
+    }
+
+    // One send in a child process; true when it ended as i_bKilled says.
+    bool Run(const QString &i_StrStop, bool i_bKilled)
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(FOLIANTA_SEND_RUN_EXE,
+                    {m_StrEnv, QString::fromStdString(m_Server.TokenCookieName()), m_StrToken,
+                     m_Company.Root(), i_StrStop});
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished();
+            ADD_FAILURE() << "send did not end: " << i_StrStop.toStdString();
+            return false;
+        }
+        const bool bKilled = child.exitStatus() == QProcess::CrashExit;
+        EXPECT_EQ(bKilled, i_bKilled) << i_StrStop.toStdString() << " exit " << child.exitCode()
+                                      << " " << child.readAllStandardOutput().toStdString();
+        return bKilled == i_bKilled;
+    }
+
+    // Uploaded file names of an endpoint, with how many times each went.
+    QMap<std::string, int> UploadedNames(const std::string &i_Endpoint) const
+    {
+        QMap<std::string, int> names;
+        for (const auto &upload : m_Server.Uploads())
+            if (upload.Endpoint == i_Endpoint)
+                ++names[upload.Fields.back().FileName];
+        return names;
+    }
+
+    // Per book: journal uploads the platform accepted, and documents the summaries reported.
+    QMap<QString, int> AcceptedPerBook() const
+    {
+        QMap<QString, int> books;
+        for (const auto &upload : m_Server.Uploads())
+            if (upload.Endpoint == kUpload)
+                for (const auto &field : upload.Fields)
+                    if (field.Name == "document[book]")
+                        ++books[QString::fromStdString(field.Value)];
+        return books;
+    }
+    QMap<QString, int> SummarisedPerBook() const
+    {
+        QMap<QString, int> books;
+        for (const auto &request : m_Server.Requests()) {
+            if (request.Path != kSummary || request.Status / 100 != 2)
+                continue;
+            const QJsonArray list = QJsonDocument::fromJson(QByteArray::fromStdString(request.Body))
+                                        .object()
+                                        .value("books")
+                                        .toArray();
+            for (const QJsonValue &book : list)
+                books[book.toObject().value("id").toString()] +=
+                    book.toObject().value("document_count").toInt();
+        }
+        return books;
+    }
+
+    void ExpectAllSentOnceAndArchived() const
+    {
+        const auto journal = UploadedNames(kUpload);
+        const auto ged = UploadedNames(kGEDUpload);
+        EXPECT_EQ(journal.size() + ged.size(), m_iDocuments);
+        for (const auto &uploads : {journal, ged})
+            for (auto it = uploads.cbegin(); it != uploads.cend(); ++it)
+                EXPECT_EQ(it.value(), 1) << it.key() << " uploaded " << it.value() << " times";
+        EXPECT_EQ(AcceptedPerBook(), SummarisedPerBook());
+
+        int archived = 0, metadata = 0;
+        for (const QString &file : m_Company.ArchiveFiles()) {
+            if (file.contains("/metadatas/"))
+                ++metadata;
+            else
+                ++archived;
+        }
+        EXPECT_EQ(archived, m_iDocuments) << m_Company.ArchiveFiles().join(", ").toStdString();
+        EXPECT_EQ(metadata, m_iDocuments);
+        for (const char *tray : {"ACH", "VTE", "BQ1", "GED"})
+            EXPECT_EQ(Names(m_Company.Tray(tray)), QStringList()) << tray;
+        EXPECT_FALSE(QFileInfo::exists(m_Company.Documents() + "/" + TSendJournal::FileName));
+        // The parent's repository object is stale: the children changed the index.
+        ExpectCountsMatchRecount(
+            TDocumentSourceManager::Load(m_Company.Temp(), false, m_Company.Documents()),
+            m_Company.Temp(), m_Company.Documents());
+    }
+
+    TRoadCompany m_Company;
+    standin::TStandinServer m_Server;
+    QString m_StrEnv;
+    QString m_StrToken;
+    int m_iDocuments = 0;
+};
+
+class SendJournalKillTest : public SendJournalTest,
+                            public ::testing::WithParamInterface<const char *>
+{};
+
+} // namespace
+
+// Killed right after the k-th acceptance reached the journal (before its archive), or with
+// everything archived just before the summary: the next send uploads the rest once, archives
+// all, and the summaries add up to every accepted upload. Without the journal the k-th
+// document goes twice and its count is lost.
+TEST_P(SendJournalKillTest, KilledSendThenNewSendUploadsEachDocumentOnce)
+{
+    MakeDocuments();
+    ASSERT_TRUE(Run(GetParam(), true));
+    // Something the platform accepted is in the journal, not yet done with.
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Documents() + "/" + TSendJournal::FileName));
+    ASSERT_TRUE(Run("none", false));
+    ExpectAllSentOnceAndArchived();
+}
+
+INSTANTIATE_TEST_SUITE_P(StopPoints, SendJournalKillTest,
+                         ::testing::Values("recorded:1", "recorded:3", "recorded:4", "summary",
+                                           "ged-recorded:1", "ged-recorded:3"),
+                         [](const auto &i_Info) {
+                             std::string name = i_Info.param;
+                             std::replace(name.begin(), name.end(), ':', '_');
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// An archive cut short at each of its steps is finished without a second copy: one archived
+// file with its metadata, the tray left, the references released, the entry forgotten.
+TEST_F(SendJournalTest, ArchiveCutShortIsFinishedOnce)
+{
+    enum class TeCut
+    {
+        BeforeCopy,
+        CopyOnly,
+        CopyAndMetadata,
+        ReferencesLeft
+    };
+    for (const TeCut cut :
+         {TeCut::BeforeCopy, TeCut::CopyOnly, TeCut::CopyAndMetadata, TeCut::ReferencesLeft}) {
+        SCOPED_TRACE(static_cast<int>(cut));
+        const QString source = m_Company.Root() + "/drop/Source.tif";
+        WriteTiff(source, 2);
+        const QString tray = m_Company.Tray("ACH") + "/Facture.tif";
+        ASSERT_TRUE(QFile::copy(source, tray));
+        ASSERT_TRUE(m_Company.DSM()->AddAFile(source, 2, 170, tray) != nullptr);
+        TAccountingDocMetadata metadata;
+        metadata.Load(tray, false);
+        metadata.SetReadOnly(true);
+        metadata.SetComment("payée");
+        ASSERT_TRUE(metadata.Save());
+        const QString stored = m_Company.DSM()->GetSourceFilenameByRenderFilename(tray);
+
+        const QDateTime sent = QDateTime::currentDateTime().addDays(-1);
+        const TSendArchive archive(m_Company.Archive(), "ACH", sent,
+                                   TSendArchive::TeMetadataName::WithoutExtension);
+        {
+            TSendJournal journal(m_Company.Documents());
+            ASSERT_TRUE(journal.RecordAccepted(tray, archive, true, "ACH"));
+        }
+        if (cut == TeCut::CopyOnly) {
+            ASSERT_TRUE(archive.CreateFolder());
+            ASSERT_TRUE(QFile::copy(stored, archive.WantedPath(tray, ".tif")));
+        } else if (cut != TeCut::BeforeCopy) {
+            ASSERT_FALSE(archive.Archive(stored, tray, ".tif", metadata).isEmpty());
+            if (cut == TeCut::ReferencesLeft)
+                ASSERT_TRUE(QFile::remove(tray));
+        }
+
+        TSendContext context;
+        context.StrRepertoireArchivage = m_Company.Archive();
+        context.CurrentDSM = m_Company.DSM();
+        TSendJournal journal(m_Company.Documents());
+        const QStringList done = journal.ArchiveAccepted(context);
+        EXPECT_EQ(done, cut == TeCut::ReferencesLeft ? QStringList() : QStringList{tray});
+        EXPECT_TRUE(journal.Accepted().isEmpty());
+        EXPECT_EQ(journal.Unsummarised().value("ACH"), 1); // owed until a summary takes it
+        EXPECT_EQ(Names(m_Company.Tray("ACH")), QStringList());
+        EXPECT_EQ(Names(m_Company.Tray("ACH") + "/metadatas"), QStringList());
+        const QStringList archived = Names(archive.Folder());
+        ASSERT_EQ(archived.size(), 1) << archived.join(", ").toStdString();
+        EXPECT_EQ(ReadBytes(archive.Folder() + "/" + archived[0]), ReadBytes(source));
+        TAccountingDocMetadata kept;
+        EXPECT_TRUE(kept.Load(archive.Folder() + "/" +
+                                  archive.MetadataShortName(archive.Folder() + "/" + archived[0]),
+                              true));
+        EXPECT_EQ(kept.Comment(), QString("payée"));
+        EXPECT_EQ(Names(archive.Folder() + "/metadatas").size(), 1);
+        ExpectCountsMatchRecount(m_Company.DSM(), m_Company.Temp(), m_Company.Documents());
+        EXPECT_FALSE(QFileInfo::exists(stored)); // its only document left: the source goes
+
+        ASSERT_TRUE(journal.RecordSummarised({{"ACH", 1}}));
+        EXPECT_FALSE(QFileInfo::exists(m_Company.Documents() + "/" + TSendJournal::FileName));
+        QDir(m_Company.Archive()).removeRecursively();
+    }
+}
+
+// A journal that cannot be read is kept aside for a person to read, never written over, and
+// the send starts from an empty record.
+TEST_F(SendJournalTest, UnreadableJournalIsKeptAside)
+{
+    const QString file = m_Company.Documents() + "/" + TSendJournal::FileName;
+    WriteBytes(file, "{\"accepted\": [");
+    TSendJournal journal(m_Company.Documents());
+    EXPECT_TRUE(journal.Accepted().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    const QStringList kept =
+        QDir(m_Company.Documents()).entryList({TSendJournal::FileName + ".unreadable-*"});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadBytes(m_Company.Documents() + "/" + kept[0]), QByteArray("{\"accepted\": ["));
+}
