@@ -353,9 +353,15 @@ IDocumentRefPtr TDocumentSourceManager::AddAFile(const QString &i_SourceFilename
             doc->GetPageRefList().Add(std::make_shared<TPageRef>(guid, i, 0, i_Threshold));
         CountsChanged();
     }
-    // A file without pages touches no .docref (another document may share its stem).
-    if (i_PageCount > 0)
-        doc->Save(i_DestinationFilename);
+    // A file without pages touches no .docref (another document may share its stem). Without
+    // its .docref nothing would ever release these pages: they are released now, and the
+    // stored copy goes with them.
+    if (i_PageCount > 0 && !doc->Save(i_DestinationFilename)) {
+        QynTrace(QStringLiteral("AddAFile: page references of %1 not written")
+                     .arg(i_DestinationFilename));
+        DeleteDocumentRef(doc);
+        return nullptr;
+    }
     return doc;
 }
 

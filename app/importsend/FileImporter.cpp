@@ -77,7 +77,9 @@ QString TFileImporter::RenderIntoTray(const QString &i_StrSource,
     if (pages <= 0 || !QFileInfo(rendering).isFile())
         return {};
     const QString placed = TFreeFileName::PlaceUnderFreeName(
-        rendering, i_StrDestinationDir + QLatin1Char('/') + stem + QStringLiteral(".tif"),
+        rendering,
+        i_StrDestinationDir + QLatin1Char('/') +
+            TFreeFileName::FitTrayName(stem + QStringLiteral(".tif")),
         &TFreeFileName::IsTrayNameTaken);
     if (placed.isEmpty())
         return {};
@@ -100,8 +102,10 @@ QString TFileImporter::RenderWith(const QString &i_StrSource, const QString &i_S
                     ProcessMessage_Converter(i_Message);
                 },
                 [this]() { return m_UI != nullptr && m_UI->IsAppClosing(); });
-            converter.SetErrorHandler([](const QString &i_StrError) {
-                TqynDialog::Error(i_StrError);
+            // Told once, with the import's own sentence, when the file fails.
+            converter.SetErrorHandler([this](const QString &i_StrError) {
+                QynTrace(QStringLiteral("!!! ") + i_StrError);
+                m_ConversionErrors.append(i_StrError);
                 return 0;
             });
             // All pages, default resolution, black and white at the import threshold.
@@ -153,10 +157,12 @@ QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,
         QynTrace(QStringLiteral("!!! copy of %1 failed").arg(i_StrSource));
         TqynDialog::Error(TRoadFormat::Format(
             qynTr("Une erreur est survenue durant la copie de %s."), {ShortName(i_StrSource)}));
+        m_bFailureShown = true;
         return {};
     }
     const QString placed = TFreeFileName::PlaceUnderFreeName(
-        temp, i_StrDestinationDir + QLatin1Char('/') + ShortName(i_StrSource),
+        temp,
+        i_StrDestinationDir + QLatin1Char('/') + TFreeFileName::FitTrayName(ShortName(i_StrSource)),
         &TFreeFileName::IsTrayNameTaken);
     if (placed.isEmpty())
         QFile::remove(temp);
@@ -191,6 +197,7 @@ QString TFileImporter::ConvertFileOnImport(const TListSupportedFile *i_List,
     if (!row->FuncConvertOnImport()) {
         TqynDialog::Error(TRoadFormat::Format(
             qynTr("Une erreur est survenue durant l'import de %s."), {ShortName(i_StrSource)}));
+        m_bFailureShown = true;
         return {};
     }
     TConvertedFileInfo info;
@@ -287,6 +294,8 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
             continue;
         }
         TImportedDocument doc;
+        m_ConversionErrors.clear();
+        m_bFailureShown = false;
         doc.StrTrayFile = ConvertFileOnImport(&i_List, path, i_StrTrayDir);
         doc.Row = i_List.FoundByExtension(ExtensionOf(doc.StrTrayFile));
         doc.bReadOnly = !doc.StrTrayFile.isEmpty() && GetFileReadOnlyState(&i_List, path);
@@ -298,8 +307,13 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
             doc.StrTrayFile.clear();
         }
         if (doc.StrTrayFile.isEmpty()) {
-            TqynDialog::Error(TRoadFormat::Format(
-                qynTr("Une erreur est survenue durant l'import de %s."), {ShortName(path)}));
+            if (!m_bFailureShown) {
+                QString message = TRoadFormat::Format(
+                    qynTr("Une erreur est survenue durant l'import de %s."), {ShortName(path)});
+                if (!m_ConversionErrors.isEmpty())
+                    message += QLatin1Char('\n') + m_ConversionErrors.join(QLatin1Char('\n'));
+                TqynDialog::Error(message);
+            }
             continue;
         }
         result.Imported.append(doc);

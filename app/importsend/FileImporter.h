@@ -74,7 +74,8 @@ public:
     static bool GetFileReadOnlyState(const TListSupportedFile *i_List, const QString &i_StrFile);
 
     // A drop of i_Files on the tray folder i_StrTrayDir with its table: progress panel, one
-    // document per accepted file (OnImported called for each), error box per failure, one
+    // document per accepted file (OnImported called for each), one error box per failed file
+    // (the converter's reason under the import's sentence), one
     // warning balloon for the refused files, after i_Refused (what the drop itself refused:
     // folders, remote addresses). i_bGEDTray selects the metadata kind.
     using TFuncOnImported = std::function<void(const TImportedDocument &)>;
@@ -103,6 +104,10 @@ private:
     IImportSendUI *m_UI;
     TQynNotifier *m_Notifier;
     TFuncCurrentDSM m_CurrentDSMOf;
+    // The file being imported: what its converter reported, and whether a box was shown for
+    // it already (each failed file gets one box).
+    QStringList m_ConversionErrors;
+    bool m_bFailureShown = false;
     QString FMemoProgPanelMainCaption;
     QString m_StrUserMail;
     TGEDMetadata::TeDocumentAccess m_eGEDDefaultAccess = TGEDMetadata::eAccess_NotVisible;

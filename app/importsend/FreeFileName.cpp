@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -44,6 +45,32 @@ QString TFreeFileName::DocRefNameOf(const QString &i_StrDocumentPath)
 {
     const qsizetype dot = ExtensionDot(i_StrDocumentPath);
     return (dot < 0 ? i_StrDocumentPath : i_StrDocumentPath.left(dot)) + QStringLiteral(".docref");
+}
+
+QString TFreeFileName::FitName(const QString &i_StrName, int i_iMaxBytes)
+{
+    if (i_StrName.toUtf8().size() <= i_iMaxBytes)
+        return i_StrName;
+    const qsizetype dot = i_StrName.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 ? i_StrName.mid(dot) : QString();
+    if (extension.toUtf8().size() >= i_iMaxBytes)
+        extension.clear(); // an extension longer than the room is cut like the rest
+    QString stem = i_StrName.left(i_StrName.size() - extension.size());
+    const qsizetype room = i_iMaxBytes - extension.toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
+        // A character outside the basic plane is two UTF-16 units: both go.
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    }
+    return stem + extension;
+}
+
+QString TFreeFileName::FitTrayName(const QString &i_StrName)
+{
+    const qsizetype dot = i_StrName.lastIndexOf(QLatin1Char('.'));
+    const int extensionBytes = dot > 0 ? static_cast<int>(i_StrName.mid(dot).toUtf8().size()) : 0;
+    const int forMetadata = MaxNameBytes - FreeSuffixBytes - 4;                // ".mdt"
+    const int forDocRef = MaxNameBytes - FreeSuffixBytes - 7 + extensionBytes; // ".docref"
+    return FitName(i_StrName, std::min(forMetadata, forDocRef));
 }
 
 bool TFreeFileName::IsTrayNameTaken(const QString &i_StrPath)

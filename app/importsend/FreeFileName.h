@@ -35,4 +35,15 @@ public:
 
     // The .docref twin of a document file: its last extension replaced by ".docref".
     static QString DocRefNameOf(const QString &i_StrDocumentPath);
+
+    // i_StrName cut so that its UTF-8 form takes at most i_iMaxBytes: the extension (from the
+    // last dot) is kept and whole characters are taken off the end of the stem. A name that
+    // fits is returned as it is.
+    static QString FitName(const QString &i_StrName, int i_iMaxBytes);
+    // A file name made from a dropped file's, short enough for a tray: with a free-name suffix
+    // up to "(999)", its metadata name (".mdt" added) and its .docref name (stem and ".docref")
+    // still fit in the 255 bytes of a file name.
+    static QString FitTrayName(const QString &i_StrName);
+    static constexpr int MaxNameBytes = 255;
+    static constexpr int FreeSuffixBytes = 5; // "(999)"
 };

@@ -36,23 +36,6 @@ QString TSendArchive::TimePrefix(const QDateTime &i_dt)
     return i_dt.toString(QStringLiteral("hh'h'mm'min'ss's'"));
 }
 
-QString TSendArchive::FitName(const QString &i_StrName, int i_iMaxBytes)
-{
-    if (i_StrName.toUtf8().size() <= i_iMaxBytes)
-        return i_StrName;
-    const qsizetype dot = i_StrName.lastIndexOf(QLatin1Char('.'));
-    QString extension = dot > 0 ? i_StrName.mid(dot) : QString();
-    if (extension.toUtf8().size() >= i_iMaxBytes)
-        extension.clear(); // an extension longer than the room is cut like the rest
-    QString stem = i_StrName.left(i_StrName.size() - extension.size());
-    const qsizetype room = i_iMaxBytes - extension.toUtf8().size();
-    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
-        // A character outside the basic plane is two UTF-16 units: both go.
-        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
-    }
-    return stem + extension;
-}
-
 QString TSendArchive::WantedPath(const QString &i_StrTrayFile, const QString &i_StrExtension) const
 {
     const QFileInfo tray(i_StrTrayFile);
@@ -62,7 +45,8 @@ QString TSendArchive::WantedPath(const QString &i_StrTrayFile, const QString &i_
         name = (dot < 0 ? name : name.left(dot)) + i_StrExtension;
     }
     return m_StrFolder + QLatin1Char('/') +
-           FitName(TimePrefix(m_dtSend) + QLatin1Char('_') + name, MaxArchiveNameBytes);
+           TFreeFileName::FitName(TimePrefix(m_dtSend) + QLatin1Char('_') + name,
+                                  MaxArchiveNameBytes);
 }
 
 QString TSendArchive::MetadataShortName(const QString &i_StrArchivePath) const

@@ -42,10 +42,6 @@ public:
     // taken twice in one second adds up to "(999)", and every one must fit in the 255 bytes
     // of a file name.
     static constexpr int MaxArchiveNameBytes = 255 - 4 - 5;
-    // i_StrName cut so that its UTF-8 form takes at most i_iMaxBytes: the extension (from the
-    // last dot) is kept and whole characters are taken off the end of the stem. A name that
-    // fits is returned as it is.
-    static QString FitName(const QString &i_StrName, int i_iMaxBytes);
     // The wanted archive path of a tray file; i_StrExtension (".pdf") replaces the tray file's
     // extension when not empty. The name is shortened to MaxArchiveNameBytes, so that every
     // name that fits in a tray fits in the archive.

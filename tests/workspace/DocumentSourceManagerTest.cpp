@@ -113,6 +113,21 @@ TEST_F(RepositoryTest, AddAFileRefusesMissingFileAndUnnamableExtension)
     EXPECT_TRUE(QDir(m_Tray).isEmpty());
 }
 
+// A document whose .docref cannot be written (a name too long for the file system, a folder in
+// its way) is refused whole: no count is left that nothing would release, and no stored copy.
+TEST_F(RepositoryTest, AddAFileWhoseDocrefCannotBeWrittenLeavesNothing)
+{
+    auto dsm = Open();
+    QDir().mkpath(m_Tray + "/Bloque.docref");
+    const QString longStem(250, QChar('x')); // stem + ".docref" passes 255 bytes
+    for (const QString &destination : {m_Tray + "/Bloque.tif", m_Tray + "/" + longStem + ".tif"}) {
+        EXPECT_FALSE(dsm->AddAFile(Source("Facture.pdf"), 3, 170, destination));
+        EXPECT_EQ(dsm->GetFileCount(), 0);
+        EXPECT_EQ(QDir(m_Repo).entryList(QDir::Files), QStringList({"_Index.dsms"}));
+        EXPECT_EQ(TDocumentSourceManager::Load(m_Repo, false)->GetFileCount(), 0);
+    }
+}
+
 // A file added with 0 pages must not delete the .docref of another document of the same stem.
 TEST_F(RepositoryTest, AddAFileWithoutPagesTouchesNoDocref)
 {

@@ -202,11 +202,51 @@ TEST_F(FileImporterTest, RefusalsAndFailures)
     EXPECT_EQ(
         m_Notifier.Notices()[1].Message,
         QString("Les fichiers suivants ne peuvent pas être importés :\na.exe, b, Lettre.docx."));
-    ASSERT_FALSE(m_Dialog->Requests().isEmpty());
-    EXPECT_EQ(m_Dialog->Requests().last().Message,
-              QString("Une erreur est survenue durant l'import de Casse.pdf."));
+    // One box for the one file that failed.
+    ASSERT_EQ(m_Dialog->Requests().size(), 1);
+    EXPECT_TRUE(m_Dialog->Requests()[0].Message.startsWith(
+        "Une erreur est survenue durant l'import de Casse.pdf."));
     EXPECT_TRUE(QDir(m_Company.Tray("ACH")).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+}
+
+// Each file that fails gets one box (its reason below the import's sentence, or the copy's own
+// sentence), and leaves no tray file, no page references and no stored source behind.
+TEST_F(FileImporterTest, EachFailedFileGetsOneBoxAndLeavesNothing)
+{
+    WriteBytes(Dropped("Vide.tif"), "");
+    WriteBytes(Dropped("Vide.pdf"), "");
+    WriteBytes(Dropped("Casse.pdf"), "%PDF-1.4\nceci n'est pas un PDF\n");
+    WriteBytes(Dropped("Casse.tif"), "II*\0pas une image");
+    QFile::link(Dropped("absent.docx"), Dropped("Perdu.docx"));
+    const struct
+    {
+        QString name;
+        bool bGED;
+        QString box;
+    } cases[] = {
+        {"Vide.tif", false, "Une erreur est survenue durant l'import de Vide.tif."},
+        {"Vide.pdf", false, "Une erreur est survenue durant l'import de Vide.pdf."},
+        {"Casse.pdf", false, "Une erreur est survenue durant l'import de Casse.pdf."},
+        {"Casse.tif", true, "Une erreur est survenue durant l'import de Casse.tif."},
+        {"Perdu.docx", true, "Une erreur est survenue durant la copie de Perdu.docx."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        m_Dialog->Clear();
+        const TImportResult result = Drop({c.name}, c.bGED ? "GED" : "ACH", c.bGED);
+        EXPECT_TRUE(result.Imported.isEmpty());
+        ASSERT_EQ(m_Dialog->Requests().size(), 1);
+        EXPECT_TRUE(m_Dialog->Requests()[0].Message.startsWith(c.box))
+            << m_Dialog->Requests()[0].Message.toStdString();
+        for (const char *tray : {"ACH", "GED"})
+            EXPECT_TRUE(
+                QDir(m_Company.Tray(tray))
+                    .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+        EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+        EXPECT_TRUE(QDir(m_Company.Temp()).entryList({"*-*-*-*-*"}, QDir::Files).isEmpty());
+    }
 }
 
 // A document whose metadata file cannot be written would lose its read-only state: the import
@@ -225,6 +265,7 @@ TEST_F(FileImporterTest, MetadataThatCannotBeWrittenUndoesTheImport)
     EXPECT_EQ(QDir(tray).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"metadatas"}));
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+    EXPECT_TRUE(QDir(m_Company.Temp()).entryList({"*-*-*-*-*"}, QDir::Files).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(Dropped("Signe.pdf")));
 }
 

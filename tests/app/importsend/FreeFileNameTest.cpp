@@ -85,3 +85,32 @@ TEST(FreeFileName, PlaceNeverReplacesALateComer)
     EXPECT_EQ(Read(placed), QByteArray("new"));
     EXPECT_FALSE(QFile::exists(temp));
 }
+
+// Names of dropped files with stems of 240 bytes up to the 255 a name allows (one- to four-byte
+// characters): cut on whole
+// characters, extension kept, and with a free-name suffix the metadata and .docref names still
+// fit in 255 bytes; a name that fits already is kept.
+TEST(FreeFileName, FitTrayNameLeavesRoomForEveryDerivedName)
+{
+    const QString letters[] = {"x", QString::fromUtf8("é"), QString::fromUtf8("€"),
+                               QString::fromUtf8("😀")};
+    for (const QString &letter : letters)
+        for (const QString extension : {".tif", ".docx", ".pdf", ".x"})
+            for (int bytes = 240; bytes <= 255 - extension.size(); ++bytes) {
+                QString stem;
+                while (stem.toUtf8().size() + letter.toUtf8().size() <= bytes)
+                    stem += letter;
+                const QString name = TFreeFileName::FitTrayName(stem + extension);
+                SCOPED_TRACE((stem + extension).toStdString());
+                EXPECT_TRUE(name.endsWith(extension));
+                EXPECT_EQ(QString::fromUtf8(name.toUtf8()), name); // whole characters
+                EXPECT_TRUE(stem.startsWith(name.chopped(extension.size())));
+                const QString free = TFreeFileName::NextFreeName(name.chopped(extension.size()) +
+                                                                 "(998)" + extension);
+                EXPECT_LE((free + ".mdt").toUtf8().size(), 255);
+                EXPECT_LE(TFreeFileName::DocRefNameOf(free).toUtf8().size(), 255);
+            }
+    EXPECT_EQ(TFreeFileName::FitTrayName("Facture mars.pdf"), QString("Facture mars.pdf"));
+    const QString fits = QString(242, QChar('a')) + ".tif";
+    EXPECT_EQ(TFreeFileName::FitTrayName(fits), fits);
+}

@@ -519,3 +519,65 @@ TEST_F(SendFixture, ReadOnlyWithoutSourceOrReferencesIsAFailedConversion)
     for (const auto &r : removed)
         WriteBytes(r.path, r.bytes);
 }
+
+// Dropped files whose stems take 240 bytes up to the most a file name allows (255 with the
+// extension; one- to four-byte characters) are imported
+// into a journal tray and the document-management tray under names that leave room for their
+// metadata and page references, sent once each and archived with their metadata.
+TEST_F(SendFixture, LongDroppedNamesImportSendOnceAndArchive)
+{
+    const struct
+    {
+        QString letter;
+        int bytes;
+        const char *extension;
+        const char *tray;
+    } cases[] = {
+        {"x", 240, ".pdf", "ACH"},
+        {"x", 248, ".tif", "ACH"},
+        {"x", 251, ".pdf", "VTE"},
+        {QString::fromUtf8("é"), 251, ".pdf", "BQ1"},
+        {QString::fromUtf8("😀"), 251, ".tif", "VTE"},
+        {"x", 250, ".docx", "GED"},
+        {QString::fromUtf8("€"), 245, ".docx", "GED"},
+    };
+    int journal = 0, ged = 0;
+    for (const auto &c : cases) {
+        QString stem;
+        while (stem.toUtf8().size() + c.letter.toUtf8().size() <= c.bytes)
+            stem += c.letter;
+        stem += QString(c.bytes - stem.toUtf8().size(), QChar('y'));
+        ASSERT_EQ(stem.toUtf8().size(), c.bytes);
+        const QString name = stem + c.extension;
+        // Made under a short name: the fixture makers add to the name.
+        const QString made = Dropped(QString("fixture") + c.extension);
+        if (QString(c.extension) == ".pdf")
+            WritePdf(made, 1);
+        else if (QString(c.extension) == ".tif")
+            WriteTiff(made, 1);
+        else
+            WriteBytes(made, "docx");
+        ASSERT_TRUE(QFile::rename(made, Dropped(name)));
+        const auto imported = Import({name}, c.tray);
+        ASSERT_EQ(imported.size(), 1) << c.bytes;
+        EXPECT_TRUE(QFileInfo::exists(
+            TMyMetadata::GetMetadataFilename(QFileInfo(imported[0].StrTrayFile).path(),
+                                             QFileInfo(imported[0].StrTrayFile).fileName())));
+        ++(QString(c.tray) == "GED" ? ged : journal);
+    }
+    EXPECT_TRUE(m_Dialog->Requests().isEmpty());
+
+    const TSendOutcome outcome = Send();
+    EXPECT_EQ(outcome.iSent, journal);
+    EXPECT_EQ(outcome.iGEDSent, ged);
+    EXPECT_EQ(Uploads(kUpload).size(), static_cast<size_t>(journal));
+    EXPECT_EQ(Uploads("/api/v2/documents.json").size(), static_cast<size_t>(ged));
+    int archived = 0, metadata = 0;
+    for (const QString &file : m_Company.ArchiveFiles())
+        ++(file.contains("/metadatas/") ? metadata : archived);
+    EXPECT_EQ(archived, journal + ged);
+    EXPECT_EQ(metadata, journal + ged);
+    for (const char *tray : {"ACH", "VTE", "BQ1", "GED"})
+        EXPECT_EQ(Names(m_Company.Tray(tray)), QStringList()) << tray;
+    EXPECT_EQ(m_Dialog->Requests().size(), 1); // the question
+}

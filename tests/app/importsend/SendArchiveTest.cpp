@@ -2,6 +2,7 @@
 // time prefix, its extension and its metadata file.
 
 #include "app/importsend/SendArchive.h"
+#include "app/importsend/FreeFileName.h"
 #include "foundation/QynDialog.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/GED_Data.h"
@@ -43,7 +44,7 @@ TEST(SendArchiveNames, FitNameCutsWholeCharactersAndKeepsTheExtension)
         {"x.averyveryverylongextension", 10, "x.averyver"},
     };
     for (const auto &c : cases) {
-        const QString fitted = TSendArchive::FitName(c.name, c.max);
+        const QString fitted = TFreeFileName::FitName(c.name, c.max);
         EXPECT_EQ(fitted, c.expected) << c.name.toStdString() << " in " << c.max;
         EXPECT_LE(Utf8Size(fitted), c.max);
         EXPECT_FALSE(fitted.toUtf8().contains("\xEF\xBF\xBD")) << "a character was cut";
