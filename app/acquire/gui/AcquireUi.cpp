@@ -99,9 +99,44 @@ void TAcquireUi::Build(QWidget *i_Window)
     auto *all = new QVBoxLayout(PanAll);
     all->setContentsMargins(0, 0, 0, 0);
     all->setSpacing(0);
+    all->addWidget(BuildTopBar(PanAll));
+    // Client area: tray column | tree | views and metadata.
+    PanClient = Panel(PanAll, "PanClient");
+    auto *client = new QHBoxLayout(PanClient);
+    client->setContentsMargins(0, 0, 0, 0);
+    SplitBtBannettes = Named(new QSplitter(Qt::Horizontal, PanClient), "SplitBtBannettes");
+    client->addWidget(SplitBtBannettes);
+    all->addWidget(PanClient, 1);
+    // Keeps the top bar at the top while the client area is hidden (no company yet).
+    all->addStretch(0);
 
-    // Top bar, 51 pixels.
-    PanTop = Panel(PanAll, "PanTop");
+    BuildTrayColumn();
+    BuildDocumentTree();
+    // View area with its bottom bar; the metadata panels at its right.
+    auto *viewSide = Named(new QWidget(SplitBtBannettes), "PanViewSide");
+    auto *side = new QHBoxLayout(viewSide);
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(0);
+    side->addWidget(BuildViewArea(viewSide), 1);
+    BuildMetadataPanels(viewSide, side);
+    SplitBtBannettes->addWidget(PanJournaux);
+    SplitBtBannettes->addWidget(TreeViewDocs);
+    SplitBtBannettes->addWidget(viewSide);
+    SplitBtBannettes->setSizes({214, 240, 610});
+    SplitBtBannettes->setStretchFactor(2, 1);
+    SplitBtBannettes->setChildrenCollapsible(false);
+
+    // Over the rest: the type-or-folder chooser, the selection popup, the progress panels.
+    BuildTypeChooser();
+    BuildSelectionPopup();
+    BuildProgressPanels(i_Window);
+    zeTrayIcon = Named(new QSystemTrayIcon(i_Window), "zeTrayIcon");
+}
+
+// Top bar, 51 pixels.
+QWidget *TAcquireUi::BuildTopBar(QWidget *i_Parent)
+{
+    PanTop = Panel(i_Parent, "PanTop");
     PanTop->setFixedHeight(51);
     auto *top = new QHBoxLayout(PanTop);
     top->setContentsMargins(4, 2, 4, 2);
@@ -157,18 +192,12 @@ void TAcquireUi::Build(QWidget *i_Window)
     top->addWidget(btOnlineHelp);
     top->addWidget(BtConnectedUser);
     top->addWidget(BtSelectCabinet);
-    all->addWidget(PanTop);
 
-    // Client area: tray column | tree | views and metadata.
-    PanClient = Panel(PanAll, "PanClient");
-    auto *client = new QHBoxLayout(PanClient);
-    client->setContentsMargins(0, 0, 0, 0);
-    SplitBtBannettes = Named(new QSplitter(Qt::Horizontal, PanClient), "SplitBtBannettes");
-    client->addWidget(SplitBtBannettes);
-    all->addWidget(PanClient, 1);
-    // Keeps the top bar at the top while the client area is hidden (no company yet).
-    all->addStretch(0);
+    return PanTop;
+}
 
+void TAcquireUi::BuildTrayColumn()
+{
     PanJournaux = Panel(SplitBtBannettes, "PanJournaux");
     auto *books = new QVBoxLayout(PanJournaux);
     books->setContentsMargins(0, 0, 0, 0);
@@ -190,12 +219,20 @@ void TAcquireUi::Build(QWidget *i_Window)
     BtBanGED = TrayPanel(PanJournaux, "PanBanGED", "BtBanGED", qynTr("GED"), &PanBanGED);
     books->addWidget(PanBanGED);
     PanJournaux->setMinimumWidth(150);
+}
 
+void TAcquireUi::BuildDocumentTree()
+{
     TreeViewDocs = Named(new QTreeWidget(SplitBtBannettes), "TreeViewDocs");
     TreeViewDocs->setHeaderHidden(true);
     TreeViewDocs->setSelectionMode(QAbstractItemView::ExtendedSelection);
     TreeViewDocs->setContextMenuPolicy(Qt::CustomContextMenu);
     TreeViewDocs->setMinimumWidth(150);
+    BuildTreeMenu();
+}
+
+void TAcquireUi::BuildTreeMenu()
+{
     PpmTreeView = Named(new QMenu(TreeViewDocs), "PpmTreeView");
     const auto item = [this](const char *i_Name, const QString &i_Text,
                              const QString &i_Hint = QString()) {
@@ -241,13 +278,11 @@ void TAcquireUi::Build(QWidget *i_Window)
     // Until a document is shown, no tree command applies.
     for (QAction *a : PpmTreeView->actions())
         a->setVisible(false);
+}
 
-    // View area with its bottom bar; the metadata panels at its right.
-    auto *viewSide = Named(new QWidget(SplitBtBannettes), "PanViewSide");
-    auto *side = new QHBoxLayout(viewSide);
-    side->setContentsMargins(0, 0, 0, 0);
-    side->setSpacing(0);
-    PanView = Panel(viewSide, "PanView");
+QWidget *TAcquireUi::BuildViewArea(QWidget *i_Parent)
+{
+    PanView = Panel(i_Parent, "PanView");
     auto *view = new QVBoxLayout(PanView);
     view->setContentsMargins(0, 0, 0, 0);
     view->setSpacing(0);
@@ -301,7 +336,15 @@ void TAcquireUi::Build(QWidget *i_Window)
     PanHelp->hide();
     view->addWidget(PanImage, 1);
 
-    PanViewAction = Panel(PanView, "PanViewAction");
+    view->addWidget(BuildViewActionBar(PanView));
+
+    return PanView;
+}
+
+// Rotation and contrast buttons, the zoom and the trash button under the views.
+QWidget *TAcquireUi::BuildViewActionBar(QWidget *i_Parent)
+{
+    PanViewAction = Panel(i_Parent, "PanViewAction");
     PanViewAction->setFixedHeight(50);
     auto *actions = new QHBoxLayout(PanViewAction);
     actions->setContentsMargins(4, 2, 4, 2);
@@ -328,10 +371,12 @@ void TAcquireUi::Build(QWidget *i_Window)
     BtTrash->setFixedSize(56, 46);
     BtTrash->SetShowSubCaption(false);
     actions->addWidget(BtTrash);
-    view->addWidget(PanViewAction);
-    side->addWidget(PanView, 1);
+    return PanViewAction;
+}
 
-    PanMetadataClassic = Panel(viewSide, "PanMetadataClassic");
+void TAcquireUi::BuildMetadataPanels(QWidget *i_Parent, QBoxLayout *io_Side)
+{
+    PanMetadataClassic = Panel(i_Parent, "PanMetadataClassic");
     PanMetadataClassic->setFixedWidth(260);
     auto *classic = new QVBoxLayout(PanMetadataClassic);
     classic->addWidget(new QLabel(qynTr("Commentaire"), PanMetadataClassic));
@@ -339,9 +384,15 @@ void TAcquireUi::Build(QWidget *i_Window)
     mmClassic_Comment->setToolTip(qynTr("Saisir un commentaire pour ce document"));
     classic->addWidget(mmClassic_Comment, 1);
     PanMetadataClassic->hide();
-    side->addWidget(PanMetadataClassic);
+    io_Side->addWidget(PanMetadataClassic);
 
-    PanMetadataGED = Panel(viewSide, "PanMetadataGED");
+    io_Side->addWidget(BuildGEDPanel(i_Parent));
+}
+
+// The document-management fields in a scrolling form.
+QWidget *TAcquireUi::BuildGEDPanel(QWidget *i_Parent)
+{
+    PanMetadataGED = Panel(i_Parent, "PanMetadataGED");
     PanMetadataGED->setFixedWidth(300);
     auto *gedBox = new QVBoxLayout(PanMetadataGED);
     gedBox->setContentsMargins(0, 0, 0, 0);
@@ -391,16 +442,12 @@ void TAcquireUi::Build(QWidget *i_Window)
     ScBMetadataGED->setWidget(fields);
     gedBox->addWidget(ScBMetadataGED);
     PanMetadataGED->hide();
-    side->addWidget(PanMetadataGED);
+    return PanMetadataGED;
+}
 
-    SplitBtBannettes->addWidget(PanJournaux);
-    SplitBtBannettes->addWidget(TreeViewDocs);
-    SplitBtBannettes->addWidget(viewSide);
-    SplitBtBannettes->setSizes({214, 240, 610});
-    SplitBtBannettes->setStretchFactor(2, 1);
-    SplitBtBannettes->setChildrenCollapsible(false);
-
-    // Type-or-folder chooser, shown over the metadata panel.
+// Shown over the metadata panel.
+void TAcquireUi::BuildTypeChooser()
+{
     PanSelectArboDoc = Panel(PanAll, "PanSelectArboDoc");
     PanSelectArboDoc->SetCaption(qynTr("Sélection"));
     auto *chooser = new QVBoxLayout(PanSelectArboDoc);
@@ -422,8 +469,11 @@ void TAcquireUi::Build(QWidget *i_Window)
     chooser->addLayout(chooserButtons);
     PanSelectArboDoc->resize(320, 420);
     PanSelectArboDoc->hide();
+}
 
-    // Selection popup: search box, one-column list, bottom grip.
+// Search box, one-column list, bottom grip.
+void TAcquireUi::BuildSelectionPopup()
+{
     PanSelectItem = Panel(PanAll, "PanSelectItem");
     PanSelectItem->setFrameShape(QFrame::Box);
     auto *popup = new QVBoxLayout(PanSelectItem);
@@ -448,8 +498,11 @@ void TAcquireUi::Build(QWidget *i_Window)
     popup->addWidget(cyRTResizerPanSelectItem);
     PanSelectItem->resize(340, 450);
     PanSelectItem->hide();
+}
 
-    // Progress panels float over the whole window, outside the area they disable.
+// They float over the whole window, outside the area they disable.
+void TAcquireUi::BuildProgressPanels(QWidget *i_Window)
+{
     cyProgPanEnvoi = Named(new TQynCyProgressionPanel(i_Window), "cyProgPanEnvoi");
     cyProgPanEnvoi->SetCaption(qynTr("Veuillez patienter pendant l'envoi..."));
     cyProgPanDragNDrop = Named(new TQynCyProgressionPanel(i_Window), "cyProgPanDragNDrop");
@@ -457,8 +510,6 @@ void TAcquireUi::Build(QWidget *i_Window)
     cyProgPanTraitement->SetCaption(qynTr("Veuillez patienter durant le traitement..."));
     for (auto *p : {cyProgPanEnvoi, cyProgPanDragNDrop, cyProgPanTraitement})
         p->hide();
-
-    zeTrayIcon = Named(new QSystemTrayIcon(i_Window), "zeTrayIcon");
 }
 
 QAction *TDocumentAreaUi::MenuAction(TreeMenuItem i_eItem) const

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -173,4 +174,18 @@ struct TAcquireUi : TTopBarUi,
     TQynCyPanel *PanClient = nullptr;
     QSplitter *SplitBtBannettes = nullptr;
     QSystemTrayIcon *zeTrayIcon = nullptr;
+
+private:
+    // One builder per region, called in this order (later siblings lie over earlier ones).
+    QWidget *BuildTopBar(QWidget *i_Parent);
+    void BuildTrayColumn();
+    void BuildDocumentTree();
+    void BuildTreeMenu();
+    QWidget *BuildViewArea(QWidget *i_Parent);
+    QWidget *BuildViewActionBar(QWidget *i_Parent);
+    void BuildMetadataPanels(QWidget *i_Parent, QBoxLayout *io_Side);
+    QWidget *BuildGEDPanel(QWidget *i_Parent);
+    void BuildTypeChooser();
+    void BuildSelectionPopup();
+    void BuildProgressPanels(QWidget *i_Window);
 };
