@@ -107,59 +107,9 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
         m_Ui, m_Ui, *m_Model, *m_TreeCommands, *m_Busy, m_State.View, *FThumbSizeMgr_Classeur,
         *FThumbSizeMgr_Document, UINotifier());
     m_Model->Documents.AddSaveHandlers(m_Model->Tables.Handlers());
-    TSelectionServices selection;
-    selection.Server = m_Services.Server.get();
-    selection.Dms = m_Dms;
-    selection.Notifier = UINotifier();
-    selection.Busy = m_Busy.get();
-    selection.Areas = this;
-    selection.Window = this;
-    selection.PanAll = m_Ui.PanAll;
-    selection.WorkingDir = WorkingDir();
-    selection.GedCaption = m_Ui.BtBanGED->text();
-    selection.GEDTypes = m_oGEDDocTypeList.get();
-    selection.GEDFolders = m_oGEDFolderList.get();
-    selection.PopupLimits = FPanSelectItemSizeConstraints.get();
-    selection.ProcessMessages = [this] { ProcessMessages(); };
-    selection.IsAppClosing = [this] { return IsAppClosing(); };
-    m_Selection = std::make_unique<TAcquireSelectionController>(m_Ui, m_Ui, m_Ui, *m_Model,
-                                                                m_State.Selection, m_State.Account,
-                                                                m_State.Scan, std::move(selection));
-    TScanServices scan;
-    scan.Engine = m_Services.ScanEngine ? m_Services.ScanEngine : gScanEngine;
-    scan.Config = m_Services.ScanConfig;
-    scan.Busy = m_Busy.get();
-    scan.Areas = this;
-    scan.Notifier = UINotifier();
-    scan.Window = this;
-    scan.ShowScanConfiguration = m_Services.ShowScanConfiguration;
-    scan.AdjustRequest = m_Services.AdjustScanRequest;
-    scan.SenseFeederPaper = m_Services.SenseFeederPaper;
-    scan.SelectScanner = m_Services.SetUpScanner;
-    scan.BringToFront = [this] { BringToFront(); };
-    scan.FillUserDefaults = [this](TScanTray &io_Tray) {
-        io_Tray.StrUserMail = ConnectedUser().Mail();
-        io_Tray.eGEDDefaultAccess = GEDDefaultAccess();
-    };
-    m_Scan = std::make_unique<TAcquireScanController>(m_Ui, m_Ui, m_Ui, *m_Model, *m_TreeCommands,
-                                                      m_State.Scan, std::move(scan));
-    TImportSendServices importSend;
-    importSend.Busy = m_Busy.get();
-    importSend.Areas = this;
-    importSend.Notifier = UINotifier();
-    importSend.Window = this;
-    importSend.MakeServerErrorWindow = m_Services.MakeServerErrorWindow;
-    importSend.CloseChooser = [this] {
-        if (m_Metadata)
-            m_Metadata->ShowGEDChooser(false);
-    };
-    importSend.ShowTrayMode = [this] { m_Documents->ShowTrayMode(); };
-    importSend.IsScanning = [this] { return m_Scan->IsAcquiring(); };
-    importSend.ProcessMessages = [this] { ProcessMessages(); };
-    importSend.IsAppClosing = [this] { return IsAppClosing(); };
-    m_ImportSend = std::make_unique<TImportSendController>(m_Ui, m_Ui, m_Ui, *m_Model, m_State.Send,
-                                                           std::move(importSend));
-    m_ImportSend->AddHandlers();
+    CreateSelectionController();
+    CreateScanController();
+    CreateImportSendController();
     m_Model->Tables.Build();
     // The page parameters of edited pages: the trays' scan preset (black and white).
     m_Model->Documents.SetPageParams(m_Scan->GetScanPreset().ToTiffParams());
@@ -172,40 +122,9 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     SetCanClick(true);
 
     const QDateTime now = QDateTime::currentDateTime();
-    m_GEDTrees = std::make_unique<TGEDChooserTrees>();
-    TMetadataPanelServices panelServices;
-    panelServices.IsClientProfile = [this] {
-        return m_State.Account.FConnectedUser.eProfileType() == TeProfileType::Client;
-    };
-    panelServices.BoxName = [] { return TrayTexts::GedBoxName(Globals::GetEditionIndex()); };
-    panelServices.Notifier = [this] { return UINotifier(); };
-    panelServices.UserMail = [this] { return ConnectedUser().Mail(); };
-    panelServices.GEDAccess = [this] { return GEDDefaultAccess(); };
-    panelServices.SelectedDocumentFiles = [this] {
-        QStringList files;
-        for (const int document : m_TreeCommands->SelectedDocuments())
-            files.append(m_Model->Documents.FileName(document));
-        return files;
-    };
-    m_Metadata = std::make_unique<TAcquireMetadataController>(
-        m_Ui, *m_GEDTrees, *m_oGEDDocTypeList, *m_oGEDFolderList, std::move(panelServices), now);
-    m_Metadata->BindDocuments(m_Model->Documents);
-    connect(m_TreeCommands.get(), &TTreeCommands::SelectionChanged, m_Metadata.get(), [this] {
-        const QList<SelectedNode> selection = m_TreeCommands->Selection();
-        m_Metadata->UpdatePanelVisibility(m_Model->Session.IsCurrentGed(), !selection.isEmpty(),
-                                          TreeSelectionRules::KindOf(selection) ==
-                                              TeSelectionKind::skSeveralDocuments);
-    });
-    connect(m_Selection.get(), &TAcquireSelectionController::GEDListsLoaded, m_Metadata.get(),
-            &TAcquireMetadataController::CompanyListsLoaded);
+    CreateMetadataController(now);
     CreateTransferController();
-    TEditServices edit;
-    edit.ProcessMessages = [this] { ProcessMessages(); };
-    edit.UserMail = [this] { return ConnectedUser().Mail(); };
-    edit.GEDAccess = [this] { return GEDDefaultAccess(); };
-    edit.Notifier = UINotifier();
-    m_Edit = std::make_unique<TAcquireEditController>(m_Ui, *m_Model, *m_TreeCommands, *m_Busy,
-                                                      std::move(edit));
+    CreateEditController();
 
     m_KeepAlive = std::make_unique<KeepAlivePing>(
         [this] {
@@ -214,15 +133,7 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
         },
         [this] { return m_State.Send.m_bEnvoiEnCours; }, this);
 
-    // Frame handlers.
-    connect(m_Ui.btOnlineHelp, &QAbstractButton::clicked, this, &TFrmAcquire::btOnlineHelpClick);
-    connect(m_Ui.BtConfig, &QAbstractButton::clicked, this, &TFrmAcquire::SBConfigClick);
-    for (QSlider *s : {m_Ui.TrackBBright, m_Ui.TrackBContrast, m_Ui.TrackBarTailleMiniature})
-        s->setFocusPolicy(Qt::NoFocus); // arrow keys stay the window's
-    connect(m_Trays.get(), &TAcquireTrayController::TrayClicked, this,
-            [this] { m_Selection->HideSelectionPopup(); });
-    connect(m_Trays.get(), &TAcquireTrayController::TrayReselected, this,
-            [this] { m_Documents->LeaveSelection(); });
+    ConnectFrame();
     qApp->installEventFilter(this); // key preview and wheel routing for the whole window
 
     // Archive pruning: starts now, in the background; the destructor waits for it.
@@ -687,6 +598,126 @@ TGEDMetadata::TeDocumentAccess TFrmAcquire::GEDDefaultAccess()
     return ConnectedUser().eProfileType() != TeProfileType::Cabinet
                ? TGEDMetadata::eAccess_Visible
                : TGEDMetadata::eAccess_NotVisible;
+}
+
+void TFrmAcquire::CreateSelectionController()
+{
+    TSelectionServices selection;
+    selection.Server = m_Services.Server.get();
+    selection.Dms = m_Dms;
+    selection.Notifier = UINotifier();
+    selection.Busy = m_Busy.get();
+    selection.Areas = this;
+    selection.Window = this;
+    selection.PanAll = m_Ui.PanAll;
+    selection.WorkingDir = WorkingDir();
+    selection.GedCaption = m_Ui.BtBanGED->text();
+    selection.GEDTypes = m_oGEDDocTypeList.get();
+    selection.GEDFolders = m_oGEDFolderList.get();
+    selection.PopupLimits = FPanSelectItemSizeConstraints.get();
+    selection.ProcessMessages = [this] { ProcessMessages(); };
+    selection.IsAppClosing = [this] { return IsAppClosing(); };
+    m_Selection = std::make_unique<TAcquireSelectionController>(m_Ui, m_Ui, m_Ui, *m_Model,
+                                                                m_State.Selection, m_State.Account,
+                                                                m_State.Scan, std::move(selection));
+}
+
+void TFrmAcquire::CreateScanController()
+{
+    TScanServices scan;
+    scan.Engine = m_Services.ScanEngine ? m_Services.ScanEngine : gScanEngine;
+    scan.Config = m_Services.ScanConfig;
+    scan.Busy = m_Busy.get();
+    scan.Areas = this;
+    scan.Notifier = UINotifier();
+    scan.Window = this;
+    scan.ShowScanConfiguration = m_Services.ShowScanConfiguration;
+    scan.AdjustRequest = m_Services.AdjustScanRequest;
+    scan.SenseFeederPaper = m_Services.SenseFeederPaper;
+    scan.SelectScanner = m_Services.SetUpScanner;
+    scan.BringToFront = [this] { BringToFront(); };
+    scan.FillUserDefaults = [this](TScanTray &io_Tray) {
+        io_Tray.StrUserMail = ConnectedUser().Mail();
+        io_Tray.eGEDDefaultAccess = GEDDefaultAccess();
+    };
+    m_Scan = std::make_unique<TAcquireScanController>(m_Ui, m_Ui, m_Ui, *m_Model, *m_TreeCommands,
+                                                      m_State.Scan, std::move(scan));
+}
+
+void TFrmAcquire::CreateImportSendController()
+{
+    TImportSendServices importSend;
+    importSend.Busy = m_Busy.get();
+    importSend.Areas = this;
+    importSend.Notifier = UINotifier();
+    importSend.Window = this;
+    importSend.MakeServerErrorWindow = m_Services.MakeServerErrorWindow;
+    importSend.CloseChooser = [this] {
+        if (m_Metadata)
+            m_Metadata->ShowGEDChooser(false);
+    };
+    importSend.ShowTrayMode = [this] { m_Documents->ShowTrayMode(); };
+    importSend.IsScanning = [this] { return m_Scan->IsAcquiring(); };
+    importSend.ProcessMessages = [this] { ProcessMessages(); };
+    importSend.IsAppClosing = [this] { return IsAppClosing(); };
+    m_ImportSend = std::make_unique<TImportSendController>(m_Ui, m_Ui, m_Ui, *m_Model, m_State.Send,
+                                                           std::move(importSend));
+    m_ImportSend->AddHandlers();
+}
+
+void TFrmAcquire::CreateMetadataController(const QDateTime &i_Creation)
+{
+    m_GEDTrees = std::make_unique<TGEDChooserTrees>();
+    TMetadataPanelServices panelServices;
+    panelServices.IsClientProfile = [this] {
+        return m_State.Account.FConnectedUser.eProfileType() == TeProfileType::Client;
+    };
+    panelServices.BoxName = [] { return TrayTexts::GedBoxName(Globals::GetEditionIndex()); };
+    panelServices.Notifier = [this] { return UINotifier(); };
+    panelServices.UserMail = [this] { return ConnectedUser().Mail(); };
+    panelServices.GEDAccess = [this] { return GEDDefaultAccess(); };
+    panelServices.SelectedDocumentFiles = [this] {
+        QStringList files;
+        for (const int document : m_TreeCommands->SelectedDocuments())
+            files.append(m_Model->Documents.FileName(document));
+        return files;
+    };
+    m_Metadata = std::make_unique<TAcquireMetadataController>(m_Ui, *m_GEDTrees, *m_oGEDDocTypeList,
+                                                              *m_oGEDFolderList,
+                                                              std::move(panelServices), i_Creation);
+    m_Metadata->BindDocuments(m_Model->Documents);
+    connect(m_TreeCommands.get(), &TTreeCommands::SelectionChanged, m_Metadata.get(), [this] {
+        const QList<SelectedNode> selection = m_TreeCommands->Selection();
+        m_Metadata->UpdatePanelVisibility(m_Model->Session.IsCurrentGed(), !selection.isEmpty(),
+                                          TreeSelectionRules::KindOf(selection) ==
+                                              TeSelectionKind::skSeveralDocuments);
+    });
+    connect(m_Selection.get(), &TAcquireSelectionController::GEDListsLoaded, m_Metadata.get(),
+            &TAcquireMetadataController::CompanyListsLoaded);
+}
+
+void TFrmAcquire::CreateEditController()
+{
+    TEditServices edit;
+    edit.ProcessMessages = [this] { ProcessMessages(); };
+    edit.UserMail = [this] { return ConnectedUser().Mail(); };
+    edit.GEDAccess = [this] { return GEDDefaultAccess(); };
+    edit.Notifier = UINotifier();
+    m_Edit = std::make_unique<TAcquireEditController>(m_Ui, *m_Model, *m_TreeCommands, *m_Busy,
+                                                      std::move(edit));
+}
+
+// The frame's own buttons and the keys and routes between regions.
+void TFrmAcquire::ConnectFrame()
+{
+    connect(m_Ui.btOnlineHelp, &QAbstractButton::clicked, this, &TFrmAcquire::btOnlineHelpClick);
+    connect(m_Ui.BtConfig, &QAbstractButton::clicked, this, &TFrmAcquire::SBConfigClick);
+    for (QSlider *s : {m_Ui.TrackBBright, m_Ui.TrackBContrast, m_Ui.TrackBarTailleMiniature})
+        s->setFocusPolicy(Qt::NoFocus); // arrow keys stay the window's
+    connect(m_Trays.get(), &TAcquireTrayController::TrayClicked, this,
+            [this] { m_Selection->HideSelectionPopup(); });
+    connect(m_Trays.get(), &TAcquireTrayController::TrayReselected, this,
+            [this] { m_Documents->LeaveSelection(); });
 }
 
 void TFrmAcquire::CreateTransferController()

@@ -171,8 +171,15 @@ protected:
 
 private:
     void ApplySkin();
+    // The controllers, each given the model, its regions and its services.
+    void CreateSelectionController();
+    void CreateScanController();
+    void CreateImportSendController();
+    void CreateMetadataController(const QDateTime &i_Creation);
     // Deleting, moving to another tray, the threshold and unlocking.
     void CreateTransferController();
+    void CreateEditController();
+    void ConnectFrame();
     // Visibility of new document-management documents, from the connected user's profile.
     TGEDMetadata::TeDocumentAccess GEDDefaultAccess();
     void FormShow();
