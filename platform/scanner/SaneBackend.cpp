@@ -169,6 +169,37 @@ public:
         }
         return value == SANE_TRUE;
     }
+    // The current value of an active numeric option; nullopt when absent or unreadable.
+    std::optional<double> readNumber(const char *i_Name) const
+    {
+        const int index = find(i_Name);
+        const SANE_Option_Descriptor *d = descriptor(index);
+        if (!d || !SANE_OPTION_IS_ACTIVE(d->cap) || d->size != sizeof(SANE_Word) ||
+            (d->type != SANE_TYPE_INT && d->type != SANE_TYPE_FIXED)) {
+            return std::nullopt;
+        }
+        SANE_Word word = 0;
+        if (sane_control_option(m_Handle, index, SANE_ACTION_GET_VALUE, &word, nullptr) !=
+            SANE_STATUS_GOOD) {
+            return std::nullopt;
+        }
+        return d->type == SANE_TYPE_FIXED ? SANE_UNFIX(word) : static_cast<double>(word);
+    }
+    // The current value of an active string option; empty when absent or unreadable.
+    QString readString(const char *i_Name) const
+    {
+        const int index = find(i_Name);
+        const SANE_Option_Descriptor *d = descriptor(index);
+        if (!d || !SANE_OPTION_IS_ACTIVE(d->cap) || d->type != SANE_TYPE_STRING || d->size <= 0) {
+            return {};
+        }
+        QByteArray value(d->size, '\0');
+        if (sane_control_option(m_Handle, index, SANE_ACTION_GET_VALUE, value.data(), nullptr) !=
+            SANE_STATUS_GOOD) {
+            return {};
+        }
+        return QString::fromUtf8(value.constData(), qstrnlen(value.constData(), value.size()));
+    }
     // Sets an option from text whatever its type (for backend-specific options).
     SANE_Status setText(const char *i_Name, const QString &i_Value)
     {
@@ -603,6 +634,12 @@ std::optional<Capabilities> SaneBackend::capabilities(const QString &i_Device, Q
     if (range.isValid()) {
         caps.contrast = range;
     }
+    caps.currentResolution = device->readNumber(SANE_NAME_SCAN_RESOLUTION);
+    caps.currentMode = device->readString(SANE_NAME_SCAN_MODE);
+    if (const std::optional<double> depth = device->readNumber(SANE_NAME_BIT_DEPTH)) {
+        caps.depth = static_cast<int>(*depth);
+    }
+    caps.feederLoaded = device->readBool(SANE_NAME_PAGE_LOADED);
     return caps;
 }
 

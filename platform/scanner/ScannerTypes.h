@@ -72,6 +72,11 @@ struct Capabilities
     double maxHeightMm = 0;
     std::optional<Range> brightness;
     std::optional<Range> contrast;
+    // The device's current settings, as far as it reports them.
+    std::optional<double> currentResolution;
+    QString currentMode; // as the device names it
+    std::optional<int> depth;
+    std::optional<bool> feederLoaded; // the feeder's paper sensor; nullopt without one
 };
 
 struct ScanRequest

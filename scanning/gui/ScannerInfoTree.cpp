@@ -28,6 +28,42 @@ QString TScannerInfoTree::PhysicalSize(double i_fWidthMm, double i_fHeightMm)
              TQynFormat::DoubleToStr(i_fHeightMm / 25.4, 2));
 }
 
+QString TScannerInfoTree::ResolutionText(const scanner::Capabilities &i_Caps)
+{
+    const QString current = i_Caps.currentResolution
+                                ? TQynFormat::DoubleToStr(*i_Caps.currentResolution, 2)
+                                : Unknown();
+    if (i_Caps.resolutionRange.isValid())
+        return RangeText(current, i_Caps.resolutionRange);
+    if (i_Caps.resolutions.isEmpty())
+        return current;
+    QStringList values;
+    for (int dpi : i_Caps.resolutions)
+        values << QString::number(dpi);
+    return current + QStringLiteral(" (") + values.join(QStringLiteral(", ")) + u')';
+}
+
+QString TScannerInfoTree::PaletteText(const scanner::Capabilities &i_Caps)
+{
+    // The device's own mode names, in the words of the window's palette table.
+    static const QList<QPair<QStringList, const char *>> kNames = {
+        {{QStringLiteral("lineart"), QStringLiteral("binary"), QStringLiteral("black & white"),
+          QStringLiteral("mono")},
+         QT_TRID_NOOP("Noir & blanc")},
+        {{QStringLiteral("gray"), QStringLiteral("grayscale"), QStringLiteral("grey"),
+          QStringLiteral("true gray")},
+         QT_TRID_NOOP("Niveaux de gris")},
+        {{QStringLiteral("color"), QStringLiteral("colour"), QStringLiteral("rgb"),
+          QStringLiteral("24bit color")},
+         QT_TRID_NOOP("Full RGB")}};
+    if (i_Caps.currentMode.isEmpty())
+        return Unknown();
+    for (const auto &[names, text] : kNames)
+        if (names.contains(i_Caps.currentMode.toLower()))
+            return qynTr(text);
+    return i_Caps.currentMode;
+}
+
 QList<TScannerInfoSection>
 TScannerInfoTree::Build(const scanner::DeviceInfo &i_Device,
                         const std::optional<scanner::Capabilities> &i_Caps)
@@ -47,9 +83,10 @@ TScannerInfoTree::Build(const scanner::DeviceInfo &i_Device,
                      {qynTr("Acquisition Twain"), YesNo(false)}};
 
     TScannerInfoSection support{qynTr("Support de fonctionnalités"), {}};
-    support.Lines = {{qynTr("Gestion du recto/verso"), online ? YesNo(caps.hasDuplex) : unknown},
-                     {qynTr("Détection du papier"), unknown},
-                     {qynTr("Feeder chargé"), unknown}};
+    support.Lines = {
+        {qynTr("Gestion du recto/verso"), online ? YesNo(caps.hasDuplex) : unknown},
+        {qynTr("Détection du papier"), online ? YesNo(caps.feederLoaded.has_value()) : unknown},
+        {qynTr("Feeder chargé"), caps.feederLoaded ? YesNo(*caps.feederLoaded) : unknown}};
 
     TScannerInfoSection enabled{qynTr("Fonctionnalités activées"), {}};
     enabled.Lines = {{qynTr("Recto/verso"), unknown},
@@ -59,15 +96,7 @@ TScannerInfoTree::Build(const scanner::DeviceInfo &i_Device,
     auto range = [&](const std::optional<scanner::Range> &i_Range) {
         return i_Range && i_Range->isValid() ? RangeText(unknown, *i_Range) : unknown;
     };
-    QString resolution = unknown;
-    if (caps.resolutionRange.isValid())
-        resolution = RangeText(unknown, caps.resolutionRange);
-    else if (!caps.resolutions.isEmpty()) {
-        QStringList values;
-        for (int dpi : caps.resolutions)
-            values << QString::number(dpi);
-        resolution = values.join(QStringLiteral(", "));
-    }
+    const QString resolution = ResolutionText(caps);
     TScannerInfoSection parameters{qynTr("Paramètre de numérisation"), {}};
     parameters.Lines = {
         {qynTr("Mémoire tampon utilisée"), unknown},
@@ -83,13 +112,13 @@ TScannerInfoTree::Build(const scanner::DeviceInfo &i_Device,
         {qynTr("Gamma"), unknown},
         {qynTr("Eclairage"), unknown},
         {qynTr("Ombrage"), unknown},
-        {qynTr("Nb bits de profondeur"), unknown},
+        {qynTr("Nb bits de profondeur"), caps.depth ? QString::number(*caps.depth) : unknown},
         {qynTr("Résolution X"), resolution},
         {qynTr("Résolution Y"), resolution},
         {qynTr("Taille physique"), caps.maxWidthMm > 0 && caps.maxHeightMm > 0
                                        ? PhysicalSize(caps.maxWidthMm, caps.maxHeightMm)
                                        : unknown},
-        {qynTr("Palette"), caps.modes.isEmpty() ? unknown : caps.modes.join(QStringLiteral(", "))},
+        {qynTr("Palette"), PaletteText(caps)},
         {qynTr("Orientation"), unknown},
         {qynTr("Rotation"), unknown}};
     return {general, support, enabled, parameters};

@@ -31,6 +31,11 @@ public:
     static QString RangeText(const QString &i_StrCurrent, const scanner::Range &i_Range);
     // "%.2f\" x %.2f\"" of a width and height given in millimetres.
     static QString PhysicalSize(double i_fWidthMm, double i_fHeightMm);
+    // The current resolution with the device's range or list of values.
+    static QString ResolutionText(const scanner::Capabilities &i_Caps);
+    // The current colour mode in the window's words ("Noir & blanc", "Niveaux de gris",
+    // "Full RGB"), or as the device names it.
+    static QString PaletteText(const scanner::Capabilities &i_Caps);
     // One line per node ("Title", then "label : value"), each ending with CR LF.
     static QString ToText(const QList<TScannerInfoSection> &i_Sections);
 };

@@ -47,6 +47,12 @@ TAcquireScanController::TAcquireScanController(TTopBarUi &i_Top, TDocumentAreaUi
     m_Commands.Register(TreeMenuItem::AddAllPages, [this] { AddPages(true, false); });
     m_Commands.Register(TreeMenuItem::AddAllPagesDuplex, [this] { AddPages(true, true); });
     m_Commands.Register(TreeMenuItem::ReplacePage, [this] { MIRemplacerPageClick(); });
+    // The engine's own errors (an unexpected scanner type, no scanner selected) are the user's.
+    if (m_Services.Engine)
+        m_Services.Engine->SetErrorHandler([](const QString &i_Text) {
+            TqynDialog::Error(i_Text);
+            return 0;
+        });
     m_Top.ImgLuminosite->installEventFilter(this);
     m_Top.ImgContraste->installEventFilter(this);
     if (m_Documents.ImageEnViewPage) {
@@ -117,7 +123,12 @@ bool TAcquireScanController::SetupScanner()
     m_Contrast = TScanPlanner::TrackBar(caps ? caps->contrast : std::nullopt);
     ApplyTrackBar(m_Brightness, m_Top.TrackBBright, m_Top.ImgLuminosite);
     ApplyTrackBar(m_Contrast, m_Top.TrackBContrast, m_Top.ImgContraste);
-    ShowScanControls(m_Services.Areas && m_Services.Areas->CanScan());
+    // With a company open, a scanner found now (the configuration window's OK) allows scanning
+    // at once.
+    if (m_Services.Areas && m_Model.Session.IsOpen())
+        m_Services.Areas->SetCanScan(true);
+    else
+        ShowScanControls(m_Services.Areas && m_Services.Areas->CanScan());
     m_State.ScannerChanged = true;
     return true;
 }
@@ -184,10 +195,11 @@ bool TAcquireScanController::EnsureScanner()
 {
     if (m_Services.Engine && m_Services.Engine->IsScanFound())
         return true;
-    if (m_Services.Notifier)
-        m_Services.Notifier->Warning(qynTr("Avertissement"),
-                                     qynTr("Merci de vérifier qu'un scanner est correctement "
-                                           "sélectionné et cliquez sur OK pour continuer."));
+    // A box, read before the configuration window opens over the window (a notice would sit
+    // behind it).
+    TqynDialog::Warning(qynTr("Merci de vérifier qu'un scanner est correctement sélectionné et "
+                              "cliquez sur OK pour continuer."),
+                        qynTr("Avertissement"));
     if (!m_Services.ShowScanConfiguration ||
         m_Services.ShowScanConfiguration(m_Services.Window) != 1)
         return false;
@@ -226,6 +238,12 @@ TScanOutcome TAcquireScanController::Acquire(const TScanPlan &i_Plan, TScanSessi
         m_State.ScannerChanged = false;
         engine->SetScannerSourceByName(Config().StrScannerDefaut);
         request.device = engine->SelectedDevice();
+    }
+    if (request.device.isEmpty()) {
+        // The configured scanner is gone: the user is asked to choose one (a warning).
+        TScanOutcome none;
+        none.Status = scanner::ScanStatus::DeviceNotFound;
+        return none;
     }
     if (engine->IsBusy()) {
         TqynDialog::Warning(qynTr("Le scanner est occupé."));
@@ -410,11 +428,20 @@ void TAcquireScanController::Report(const TScanOutcome &i_Outcome)
             m_Documents.TreeViewDocs->setFocus();
     });
     const QString message = i_Outcome.Message();
+    if (i_Outcome.IsSuccess() && i_Outcome.iPagesReceived > 0 && i_Outcome.iPagesKept == 0 &&
+        i_Outcome.Documents.isEmpty() && m_Services.Notifier) {
+        // Every page was blank: without a word the scan would seem to have done nothing.
+        m_Services.Notifier->Warning(qynTr("Numérisation"),
+                                     qynTr("Aucune page n'a été conservée : toutes les pages "
+                                           "numérisées étaient blanches."));
+        return;
+    }
     // A busy scanner was told already; a cancel the user asked for needs no box when nothing
     // was lost.
     if (message.isEmpty() || i_Outcome.Status == scanner::ScanStatus::Busy)
         return;
-    if (i_Outcome.Status == scanner::ScanStatus::Cancelled)
+    if (i_Outcome.Status == scanner::ScanStatus::Cancelled ||
+        i_Outcome.Status == scanner::ScanStatus::DeviceNotFound)
         TqynDialog::Warning(message);
     else
         TqynDialog::Error(message);

@@ -39,6 +39,7 @@
 #include "platform/imaging/TiffWriter.h"
 #include "scanning/ScanEngine.h"
 #include "scanning/gui/F_ImageProcessing.h"
+#include "scanning/gui/f_Config.h"
 #include "server/EnvironmentManager.h"
 #include "server/f_REST.h"
 #include "tests/support/Eventually.h"
@@ -236,6 +237,9 @@ protected:
             io_Request.backendOptions.append(m_ExtraOptions);
         };
         // The test device has no paper sensor: a case may lend it one.
+        s.ShowScanConfiguration = [this](QWidget *i_Owner) {
+            return m_ShowConfiguration ? m_ShowConfiguration(i_Owner) : 2;
+        };
         s.SenseFeederPaper = [this] {
             return m_FeederSensor ? *m_FeederSensor : m_ScanEngine->FeederPaper();
         };
@@ -302,6 +306,7 @@ protected:
     QString m_ReadReturn; // the test device's injected status, when set
     QList<QPair<QString, QString>> m_ExtraOptions;
     std::optional<scanner::FeederPaper> m_FeederSensor; // none: the device's own
+    std::function<int(QWidget *)> m_ShowConfiguration;  // the gear button's window
     std::unique_ptr<TFrmAcquire> m_Frm;
     int m_Restarts = 0;
 };
@@ -865,6 +870,12 @@ TEST_F(MainWindowEndToEnd, ScanSplitsTheFeederIntoDocuments)
     EXPECT_EQ(m_Frm->Scan().LastOutcome().iPagesDropped, 10);
     EXPECT_TRUE(m_Frm->Scan().LastOutcome().Documents.isEmpty());
     EXPECT_EQ(QDir(tray).entryList({"*.tif"}, QDir::Files).size(), 5);
+    // ... and the user is told why.
+    ASSERT_EQ(m_Notices.Notices().size(), 1);
+    EXPECT_EQ(m_Notices.Notices()[0].Message,
+              QStringLiteral("Aucune page n'a été conservée : toutes les pages numérisées "
+                             "étaient blanches."));
+    EXPECT_TRUE(m_Dialogs->Requests().empty());
     EXPECT_EQ(model.Session.Trays()[unfiled].Count, 5);
 }
 
@@ -988,11 +999,14 @@ TEST_F(MainWindowEndToEnd, ScannerMissingOrJammed)
     EXPECT_FALSE(m_Frm->Scan().SetupScanner());
     EXPECT_FALSE(ui.BtNumeriser->isVisible());
     m_Frm->Scan().SBToutNumeriserClick();
-    ASSERT_EQ(m_Notices.Notices().size(), 1);
-    EXPECT_EQ(m_Notices.Notices()[0].Title, QStringLiteral("Avertissement"));
-    EXPECT_EQ(m_Notices.Notices()[0].Message,
+    // A box, read before the configuration window would open over it.
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Warning);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Caption, QStringLiteral("Avertissement"));
+    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
               QStringLiteral("Merci de vérifier qu'un scanner est correctement sélectionné et "
                              "cliquez sur OK pour continuer."));
+    m_Dialogs->Clear();
 
     m_ScanConfig.StrScannerDefaut = QStringLiteral("Noname frontend-tester (test:0)");
     ASSERT_TRUE(m_Frm->Scan().SetupScanner());
@@ -1003,6 +1017,64 @@ TEST_F(MainWindowEndToEnd, ScannerMissingOrJammed)
               QStringLiteral("Le papier est coincé dans le scanner."));
     EXPECT_TRUE(QDir(tray).entryList({"*.tif"}, QDir::Files).isEmpty());
     EXPECT_TRUE(ui.PanAll->isEnabled());
+}
+
+// A scanner chosen in the configuration window (gear button, the device ticked, OK) shows
+// "Scanner" at once; a configured scanner gone by the time of the scan asks for another one
+// (not "La numérisation a échoué."); an unexpected scanner type is told in its own words.
+TEST_F(MainWindowEndToEnd, ScannerChosenInTheConfigurationWindow)
+{
+    m_ScanConfig.StrScannerDefaut = QStringLiteral("Scanner absent");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_TRUE(m_Frm->Model().Session.IsOpen());
+    EXPECT_FALSE(ui.BtNumeriser->isVisible());
+
+    TFrmConfig config;
+    config.SetConfigFilename(m_Dir.path() + "/config.cfg");
+    config.SetConfigRecord(&m_ScanConfig);
+    config.SetScanEngine(m_ScanEngine.get());
+    config.SetOnlineStoreUrl(QString());
+    QString ticked;
+    m_ShowConfiguration = [&](QWidget *) {
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != &config || config.CLBDevices()->count() == 0)
+                return;
+            poll.stop();
+            QListWidgetItem *device = config.CLBDevices()->item(0);
+            ticked = device->text();
+            device->setCheckState(Qt::Checked);
+            QTest::mouseClick(config.BtOK(), Qt::LeftButton);
+        });
+        poll.start();
+        return config.ShowModal();
+    };
+    QTest::mouseClick(ui.BtConfig, Qt::LeftButton);
+    EXPECT_EQ(ticked, QStringLiteral("Noname frontend-tester (test:0)"));
+    EXPECT_EQ(m_ScanConfig.StrScannerDefaut, ticked);
+    EXPECT_TRUE(ui.BtNumeriser->isVisible());
+    EXPECT_TRUE(m_Dialogs->Requests().empty());
+
+    // The device gone between the set-up and the scan.
+    m_ScanConfig.StrScannerDefaut = QStringLiteral("Scanner débranché");
+    m_Frm->Scan().SBToutNumeriserClick();
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Warning);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
+              QStringLiteral("Veuillez sélectionner un scanner depuis la fenêtre de "
+                             "configuration."));
+    m_Dialogs->Clear();
+
+    m_ScanEngine->SetModeScanner(static_cast<TeModeScanner>(7));
+    EXPECT_FALSE(m_Frm->Scan().SetupScanner());
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
+              QStringLiteral("Le type de scanner est imprévu (7)."));
+    EXPECT_FALSE(ui.BtNumeriser->isVisible());
+    m_ScanEngine->SetModeScanner(TeMode_TWAIN);
 }
 
 // The scan controls: the track bars follow the device's ranges (the test device has none), a

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -18,6 +19,15 @@ TEST(F_InfoScannerTest, ActivationListsDevicesAndBuildsTheTree)
     EXPECT_EQ(window.TVInfo()->topLevelItemCount(), 4);
     EXPECT_TRUE(window.TreeText().startsWith("Généralités\r\nNom du scanner : "));
     EXPECT_TRUE(window.tbScanLogFile()->text().endsWith("/InfoScan.log"));
+    // What the device reports of its current settings (the test device: grey, 8 bits, a
+    // resolution range; no paper sensor).
+    const QString tree = window.TreeText();
+    EXPECT_TRUE(tree.contains("Palette : Niveaux de gris\r\n")) << tree.toStdString();
+    EXPECT_TRUE(tree.contains("Nb bits de profondeur : 8\r\n"));
+    EXPECT_TRUE(tree.contains(QRegularExpression(
+        "Résolution X : \\d+[.,]\\d\\d, plage : \\[\\d+[.,]00 \\.\\. \\d+[.,]00\\]")))
+        << tree.toStdString();
+    EXPECT_TRUE(tree.contains("Détection du papier : NON\r\nFeeder chargé : non communiqué\r\n"));
 
     // Choosing another source empties the tree until "Rafraîchir".
     window.cbSelectScanner()->setCurrentIndex(1);

@@ -29,9 +29,28 @@ TEST(ScannerInfoTreeTest, SectionsFollowWhatTheDeviceReports)
     EXPECT_TRUE(text.contains("Fabricant : Noname\r\n"));
     EXPECT_TRUE(text.contains("En ligne : OUI\r\n"));
     EXPECT_TRUE(text.contains("Gestion du recto/verso : OUI\r\n"));
-    EXPECT_TRUE(text.contains("Palette : Gray, Color\r\n"));
+    EXPECT_TRUE(text.contains("Palette : non communiqué\r\n"));
+    EXPECT_TRUE(text.contains("Résolution X : non communiqué\r\n"));
+    EXPECT_TRUE(text.contains("Feeder chargé : non communiqué\r\n"));
     EXPECT_TRUE(text.contains("Taille physique : 7.87\" x 7.87\"\r\n"));
     EXPECT_TRUE(text.contains("Contraste : non communiqué, plage : [-100.00 .. 100.00]"));
+
+    // The current settings, in the window's words; a sensor's reading.
+    caps.currentMode = "Lineart";
+    caps.currentResolution = 300;
+    caps.resolutions = {150, 300, 600};
+    caps.depth = 1;
+    caps.feederLoaded = true;
+    const QString current = TScannerInfoTree::ToText(TScannerInfoTree::Build(device, caps));
+    EXPECT_TRUE(current.contains("Palette : Noir & blanc\r\n"));
+    EXPECT_TRUE(current.contains("Résolution Y : 300.00 (150, 300, 600)\r\n"));
+    EXPECT_TRUE(current.contains("Nb bits de profondeur : 1\r\n"));
+    EXPECT_TRUE(current.contains("Détection du papier : OUI\r\nFeeder chargé : OUI\r\n"));
+    for (const auto &[mode, text] :
+         {std::pair{"Color", "Full RGB"}, {"Gray", "Niveaux de gris"}, {"Halftone", "Halftone"}}) {
+        caps.currentMode = mode;
+        EXPECT_EQ(TScannerInfoTree::PaletteText(caps), text);
+    }
 
     const QString offline = TScannerInfoTree::ToText(TScannerInfoTree::Build(device, std::nullopt));
     EXPECT_TRUE(offline.contains("En ligne : NON\r\n"));
