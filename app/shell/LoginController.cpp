@@ -230,3 +230,20 @@ QString TLoginController::ServerContextText(int i_iContext)
         return qynTr("Serveur indéterminé !");
     }
 }
+
+QString TLoginController::UnreachablePage(const QString &i_StrLoginPage)
+{
+    return QStringLiteral(
+               "<!DOCTYPE html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>%1</title>"
+               "<style>body{font-family:sans-serif;color:#333;margin:15% 10%;text-align:center}"
+               "a{display:inline-block;margin-top:24px;padding:10px 24px;background:#2a6ebb;"
+               "color:#fff;text-decoration:none;border-radius:4px}</style></head><body>"
+               "<h2 id=\"message\">%2</h2><p>%3</p><a id=\"retry\" href=\"%4\">%5</a>"
+               "</body></html>")
+        .arg(qynTr("Connexion impossible").toHtmlEscaped(),
+             qynTr("La plateforme ne peut pas être jointe pour le moment.").toHtmlEscaped(),
+             qynTr("Vérifiez votre connexion à Internet et les paramètres du proxy, puis "
+                   "réessayez.")
+                 .toHtmlEscaped(),
+             i_StrLoginPage.toHtmlEscaped(), qynTr("Réessayer").toHtmlEscaped());
+}

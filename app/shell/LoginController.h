@@ -123,6 +123,9 @@ public:
     // A JavaScript statement that puts a value into the input element of the given id, the
     // value written as an escaped string literal; it does nothing without such an element.
     static QString FillInputScript(const QString &i_StrElementId, const QString &i_StrValue);
+    // The program's own page when the platform cannot be reached: what happened, in French,
+    // and a "Réessayer" link to the login page.
+    static QString UnreachablePage(const QString &i_StrLoginPage);
     // A JavaScript string literal (double quotes) that stands for the text exactly.
     static QString JsStringLiteral(const QString &i_Str);
 

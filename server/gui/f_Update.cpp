@@ -180,7 +180,7 @@ void TFrmUpdate::Warn(const QString &i_StrMessage)
     if (FUINotifier)
         FUINotifier->Warning(TUpdateManager::WarnTitle(), i_StrMessage);
     else
-        TqynDialog::Warning(i_StrMessage);
+        TqynDialog::Warning(i_StrMessage, TUpdateManager::WarnTitle());
 }
 
 void TFrmUpdate::SBCloseClick()

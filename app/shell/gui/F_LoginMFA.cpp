@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -120,6 +121,8 @@ TFrmLoginMFA::TFrmLoginMFA(TLoginServices i_Services, QWidget *i_Parent)
         << connect(store, &QWebEngineCookieStore::cookieRemoved, this,
                    &TFrmLoginMFA::OnCookieRemoved)
         << connect(zeWebBrowser, &QWebEngineView::loadFinished, this, &TFrmLoginMFA::OnLoadFinished)
+        << connect(zeWebBrowser->page(), &QWebEnginePage::loadingChanged, this,
+                   &TFrmLoginMFA::OnLoadingChanged)
         << connect(zeWebBrowser, &QWebEngineView::urlChanged, this, [this](const QUrl &i_Url) {
                if (!m_Controller.IsSuccessPage(i_Url))
                    m_bCaptureSuspended = false;
@@ -270,7 +273,9 @@ void TFrmLoginMFA::ShowLoginPage()
     // Cookies still on their way from the last success page must not start a login again.
     m_bCaptureSuspended = true;
     if (!m_Controller.IsConfigured()) {
-        TqynDialog::Error(m_Controller.ConfigurationError());
+        QynTrace(QStringLiteral("Login page not shown: the platform's addresses are missing"));
+        if (!m_Services.bConfigurationErrorShown)
+            TqynDialog::Error(m_Controller.ConfigurationError());
         return;
     }
     zeWebBrowser->load(QUrl(m_Controller.InitialPage()));
@@ -283,6 +288,23 @@ void TFrmLoginMFA::OnLoadFinished(bool i_bOk)
         zeWebBrowser->page()->runJavaScript(TLoginController::FillInputScript(
             QStringLiteral("_username"), m_Controller.LastConnectedUser()));
     CheckSuccessPage();
+}
+
+void TFrmLoginMFA::OnLoadingChanged(const QWebEngineLoadingInfo &i_Info)
+{
+    if (i_Info.status() != QWebEngineLoadingInfo::LoadFailedStatus || m_bLoginRunning || m_bDone)
+        return;
+    // The platform out of reach (no network, name unknown, refused, certificate refused): the
+    // program's own page in place of the web engine's, with a way to try again.
+    const QWebEngineLoadingInfo::ErrorDomain domain = i_Info.errorDomain();
+    if (domain != QWebEngineLoadingInfo::ConnectionErrorDomain &&
+        domain != QWebEngineLoadingInfo::CertificateErrorDomain &&
+        domain != QWebEngineLoadingInfo::DnsErrorDomain)
+        return;
+    QynTrace(QStringLiteral("Login page unreachable (%1): %2")
+                 .arg(i_Info.errorCode())
+                 .arg(i_Info.errorString()));
+    zeWebBrowser->setHtml(TLoginController::UnreachablePage(m_Controller.InitialPage()));
 }
 
 void TFrmLoginMFA::OnCookieAdded(const QNetworkCookie &i_Cookie)

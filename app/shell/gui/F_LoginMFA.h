@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QSslCertificate>
+#include <QWebEngineLoadingInfo>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -41,6 +42,8 @@ struct TLoginServices
     QList<QSslCertificate> ExtraCaCertificates;
     // The server context of the environment, for the caption (3: production, no text).
     int ServerContext = 3;
+    // The configuration error was already shown at start (env.rest unreadable): not again.
+    bool bConfigurationErrorShown = false;
 };
 
 class TFrmLoginMFA : public QWidget
@@ -79,6 +82,7 @@ private:
     void ShowLoginPage();
     void ClearCookieCache();
     void OnLoadFinished(bool i_bOk);
+    void OnLoadingChanged(const QWebEngineLoadingInfo &i_Info);
     void OnCookieAdded(const QNetworkCookie &i_Cookie);
     void OnCookieRemoved(const QNetworkCookie &i_Cookie);
     void CheckSuccessPage();

@@ -188,6 +188,7 @@ void TProgramBlock::CreateLogin()
     };
     services.ExtraCaCertificates = ExtraCaCertificates();
     services.ServerContext = gEnvironmentManager ? gEnvironmentManager->Current().Context() : 0;
+    services.bConfigurationErrorShown = !m_Globals.EnvironmentLoaded();
     m_Login = std::make_unique<TFrmLoginMFA>(services);
     if (gEnvironmentManager) {
         const TConfigURL &urls = gEnvironmentManager->URLScan();
@@ -258,7 +259,10 @@ int TProgramBlock::CheckForUpdate()
         m_Update = std::make_unique<TFrmUpdate>(nullptr, std::move(manager));
         Step(QStringLiteral("+FrmUpdate"));
     }
-    m_Update->SetUINotifier(m_Acquire ? m_Acquire->UINotifier() : nullptr);
+    // The main window's notices only while it is on screen; before the login its warnings
+    // come as boxes over the login window.
+    m_Update->SetUINotifier(m_Acquire && m_Acquire->isVisible() ? m_Acquire->UINotifier()
+                                                                : nullptr);
     if (!m_Update->CheckForUdpate())
         return 0;
     const int iAnswer =

@@ -241,20 +241,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_Dir.filePath("bin")));
         CopyProgram();
 
-        ASSERT_TRUE(
-            m_Standin.Start({"--https", "--work-dir", m_Dir.filePath("standin"), "--env-out",
-                             m_Dir.filePath("env.rest"), "--update-version", "0.0.1"}))
-            << m_Standin.ErrorText().toStdString();
-        // The program folder's env.rest, with the stand-in's certificate authority.
-        QFile env(m_Dir.filePath("env.rest"));
-        ASSERT_TRUE(env.open(QIODevice::ReadOnly));
-        QJsonObject root = QJsonDocument::fromJson(env.readAll()).object();
-        QJsonObject inner = root.value("env").toObject();
-        inner.insert("ca_file", m_Standin.CAFile());
-        root.insert("env", inner);
-        QFile out(m_ProgramFolder + "/env.rest");
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QJsonDocument(root).toJson());
+        ASSERT_NO_FATAL_FAILURE(StartStandin({"--update-version", "0.0.1"}));
 
         // The desktop's opener records what the program asks it to open.
         const QString opener = m_Dir.filePath("bin/xdg-open");
@@ -264,6 +251,25 @@ protected:
                      "\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The stand-in over HTTPS, and the program folder's env.rest pointing at it with its
+    // certificate authority.
+    void StartStandin(const QStringList &i_Extra)
+    {
+        ASSERT_TRUE(m_Standin.Start(QStringList{"--https", "--work-dir", m_Dir.filePath("standin"),
+                                                "--env-out", m_Dir.filePath("env.rest")} +
+                                    i_Extra))
+            << m_Standin.ErrorText().toStdString();
+        QFile env(m_Dir.filePath("env.rest"));
+        ASSERT_TRUE(env.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(env.readAll()).object();
+        QJsonObject inner = root.value("env").toObject();
+        inner.insert("ca_file", m_Standin.CAFile());
+        root.insert("env", inner);
+        QFile out(m_ProgramFolder + "/env.rest");
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(QJsonDocument(root).toJson());
     }
 
     void TearDown() override
@@ -278,6 +284,8 @@ protected:
                       << "--- windows: " << VisibleWindowTitles().join(" | ").toStdString() << "\n";
         }
         StopProgram();
+        m_Relay.kill();
+        m_Relay.waitForFinished(5000);
         m_Standin.Stop();
     }
 
@@ -384,6 +392,68 @@ protected:
                             .arg(Js(i_StrCode)));
     }
 
+    // Waits for a box of that title (a regular expression) and answers it with Return.
+    bool AnswerBox(const QString &i_StrTitle)
+    {
+        QString box;
+        if (!WaitFor([&]() {
+                box = XDoTool({"search", "--onlyvisible", "--name", i_StrTitle});
+                return !box.isEmpty();
+            }))
+            return false;
+        XDoTool({"windowfocus", "--sync", box.split('\n').first()});
+        XDoTool({"key", "--clearmodifiers", "Return"});
+        return true;
+    }
+
+    // The program folder's env.rest, its platform addresses moved to another port.
+    void MovePlatformPort(int i_iPort)
+    {
+        const QString path = m_ProgramFolder + "/env.rest";
+        QString text = ReadText(path);
+        text.replace(QStringLiteral("127.0.0.1:%1").arg(m_Standin.Port()),
+                     QStringLiteral("127.0.0.1:%1").arg(i_iPort));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+    }
+
+    // A plain TCP relay from i_iPort to the stand-in: the platform as the program sees it
+    // appears when the relay starts.
+    void StartRelay(int i_iPort)
+    {
+        static const char *kRelay = R"(
+import socket, sys, threading
+src, dst = int(sys.argv[1]), int(sys.argv[2])
+server = socket.socket()
+server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+server.bind(("127.0.0.1", src))
+server.listen(16)
+print("ready", flush=True)
+def pipe(a, b):
+    try:
+        while True:
+            data = a.recv(65536)
+            if not data:
+                break
+            b.sendall(data)
+    except OSError:
+        pass
+    try:
+        b.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass
+while True:
+    client, _ = server.accept()
+    upstream = socket.create_connection(("127.0.0.1", dst))
+    for a, b in ((client, upstream), (upstream, client)):
+        threading.Thread(target=pipe, args=(a, b), daemon=True).start()
+)";
+        m_Relay.start("python3",
+                      {"-c", kRelay, QString::number(i_iPort), QString::number(m_Standin.Port())});
+        ASSERT_TRUE(m_Relay.waitForReadyRead(10000)) << "the relay did not start";
+    }
+
     QJsonArray Requests() { return QJsonDocument::fromJson(m_Standin.RequestsJson()).array(); }
 
     // The logged request to that path, with its Authorization header; empty when none.
@@ -416,6 +486,7 @@ protected:
     standin::TStandinProcess m_Standin;
     QProcess m_Program;
     TXvfbServer m_Xvfb;
+    QProcess m_Relay;
     QString m_Display;
     int m_DevToolsPort = 0;
     TDevToolsPage m_Page;
@@ -609,4 +680,60 @@ TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
     EXPECT_FALSE(SawAuthorizedRequest("/api/v1/accounting_firms.json"));
     // The ending program logged out: the token does not stay valid on the server.
     EXPECT_TRUE(SawAuthorizedRequest("/api/v1/users/logout"));
+}
+
+// The platform out of reach when the program starts: the login window shows the program's own
+// page, in French, and its "Réessayer" brings the login page once the platform answers.
+TEST_F(LoginEndToEnd, UnreachablePlatformGivesTheProgramsPageWithARetry)
+{
+    const int port = UnusedLoopbackPort();
+    ASSERT_NE(port, 0);
+    ASSERT_NO_FATAL_FAILURE(MovePlatformPort(port));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+    TDevToolsPage page;
+    ASSERT_TRUE(page.Connect(m_DevToolsPort, QString()));
+    ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('retry')"))
+        << "no page of the program's own";
+    EXPECT_EQ(page.Evaluate("document.getElementById('message').innerText").toString(),
+              QStringLiteral("La plateforme ne peut pas être jointe pour le moment."));
+    EXPECT_EQ(page.Evaluate("document.documentElement.lang").toString(), QStringLiteral("fr"));
+    EXPECT_FALSE(page.Evaluate("document.body.innerText").toString().contains("reached"));
+
+    ASSERT_NO_FATAL_FAILURE(StartRelay(port));
+    page.Evaluate("document.getElementById('retry').click();true");
+    TDevToolsPage login;
+    ASSERT_TRUE(login.Connect(m_DevToolsPort, QStringLiteral("https://127.0.0.1:%1").arg(port)));
+    EXPECT_TRUE(login.WaitForExpression("!!document.getElementById('_password')"));
+}
+
+// An update whose installer does not match its digest, found before the login: the warning is
+// a box the user sees (the main window is not on screen yet), then the login page follows.
+TEST_F(LoginEndToEnd, CorruptUpdateIsToldBeforeTheLogin)
+{
+    m_Standin.Stop();
+    ASSERT_NO_FATAL_FAILURE(StartStandin(
+        {"--update-version", "9.9.9", "--update-md5", "0123456789abcdef0123456789abcdef"}));
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // "Une nouvelle version de l'application est disponible." answered Yes.
+    ASSERT_TRUE(AnswerBox("^Folianta$")) << VisibleWindowTitles().join(" | ").toStdString();
+    ASSERT_TRUE(AnswerBox("^Recherche de mises à jour$"))
+        << "no warning seen: " << VisibleWindowTitles().join(" | ").toStdString();
+    EXPECT_TRUE(ReadText(m_DataFolder + "/folianta/trace.log")
+                    .contains("Le paquetage d'installation semble corrompu."));
+    EXPECT_TRUE(m_Program.state() == QProcess::Running);
+}
+
+// env.rest missing: the user is told once, at start, not again by the login window.
+TEST_F(LoginEndToEnd, MissingEnvironmentIsToldOnce)
+{
+    ASSERT_TRUE(QFile::remove(m_ProgramFolder + "/env.rest"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(AnswerBox("^Erreur$")) << VisibleWindowTitles().join(" | ").toStdString();
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("Login page not shown"); }))
+        << ReadText(trace).right(2000).toStdString();
+    EXPECT_FALSE(ReadText(trace).contains("Impossible de charger les paramètres"));
+    EXPECT_TRUE(XDoTool({"search", "--onlyvisible", "--name", "^Erreur$"}).isEmpty());
 }
