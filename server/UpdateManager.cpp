@@ -208,6 +208,12 @@ TUpdateManager::DownloadSetup(const std::function<void(int)> &i_Progress,
         return TeDownloadResult::Failed;
     if (!QFileInfo::exists(partial))
         return TeDownloadResult::Interrupted;
+    if (!IsPlainFile(partial)) {
+        // Replaced behind the download's back: whatever it points to is not the installer.
+        QynTrace(QStringLiteral("Installer refused: %1 is no longer a plain file").arg(partial));
+        QFile::remove(partial);
+        return TeDownloadResult::Failed;
+    }
     const QString digest = GetFileMD5(partial);
     if (digest.isEmpty() || digest != m_SManifest_Server.StrMD5.toUpper()) {
         QynTrace(QStringLiteral("Installer digest mismatch: the file is deleted."));
@@ -222,8 +228,19 @@ TUpdateManager::DownloadSetup(const std::function<void(int)> &i_Progress,
     return TeDownloadResult::Downloaded;
 }
 
+bool TUpdateManager::IsPlainFile(const QString &i_Path)
+{
+    const QFileInfo info(i_Path);
+    return !info.isSymLink() && info.isFile();
+}
+
 bool TUpdateManager::StartInstaller() const
 {
+    if (!IsPlainFile(m_StrFileNameUpdateExe)) {
+        QynTrace(QStringLiteral("Installer not started: %1 is not a plain file")
+                     .arg(m_StrFileNameUpdateExe));
+        return false;
+    }
     return qynSystem::ShellExecuteFile(m_StrFileNameUpdateExe);
 }
 

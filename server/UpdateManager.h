@@ -78,7 +78,8 @@ public:
     bool CheckForUdpate();
     TeDownloadResult DownloadSetup(const std::function<void(int i_Percent)> &i_Progress,
                                    const std::function<bool()> &i_IsCancelled);
-    // Opens update.exe with the desktop's handler; false when none could take it.
+    // Opens update.exe with the desktop's handler; false when none could take it or when
+    // update.exe is not a plain file (a symbolic link is never handed over).
     bool StartInstaller() const;
 
     const TSManifest &ServerManifest() const { return m_SManifest_Server; }
@@ -102,6 +103,9 @@ public:
                          const std::function<bool()> &i_IsCancelled, qint64 i_MaxBytes = -1);
     // The largest update manifest read.
     static constexpr qint64 MaxManifestBytes = 64 * 1024;
+
+    // An existing regular file that is no symbolic link.
+    static bool IsPlainFile(const QString &i_Path);
 
     // Parses manifest text: NAME=value lines, names without regard to case, first one wins.
     static TSManifest ParseManifest(const QByteArray &i_Text);

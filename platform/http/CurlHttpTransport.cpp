@@ -5,7 +5,10 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +24,24 @@ struct TSlist
     ~TSlist() { curl_slist_free_all(List); }
     void Add(const QByteArray &i_Line) { List = curl_slist_append(List, i_Line.constData()); }
 };
+
+// Creates the download file fresh: a link planted at the path is removed, not followed, and
+// a file that reappears between the removal and the creation makes the creation fail.
+bool OpenFreshFile(const QString &i_Path, QFile &o_File)
+{
+    const QByteArray path = QFile::encodeName(i_Path);
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        return false;
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (!o_File.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 struct TMime
 {
@@ -198,9 +219,9 @@ bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o
     TExchange x;
     x.Request = &i_Request;
     x.Response = &o_Response;
-    QFile download(i_Request.DownloadFile);
+    QFile download;
     if (!i_Request.DownloadFile.isEmpty()) {
-        if (!download.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!OpenFreshFile(i_Request.DownloadFile, download)) {
             o_Response.ErrorText = QStringLiteral("cannot write %1").arg(i_Request.DownloadFile);
             return false;
         }

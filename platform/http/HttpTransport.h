@@ -53,7 +53,10 @@ struct THttpRequest
     int ConnectTimeout_ms = 30000;
     int ReadTimeout_ms = 600000; // no byte received for this long ends the request
     int TotalTimeout_ms = 0;     // 0: no limit on the whole exchange
-    QString DownloadFile;        // non-empty: the body is written to this file, not kept
+    // Non-empty: the body is written to this file, not kept. The file is always created anew
+    // (owner-only): whatever stood at that path, a file or a symbolic link, is removed first
+    // and never written through; a path that cannot be created fresh fails the request.
+    QString DownloadFile;
     // Called about once a second and whenever data moves; returning false aborts.
     std::function<bool(qint64 i_Received, qint64 i_ExpectedTotal)> Progress;
 };

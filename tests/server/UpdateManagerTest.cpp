@@ -159,6 +159,41 @@ TEST_F(UpdateManagerTest, NoUpdateForSameVersionOrUnreachableServer)
     EXPECT_FALSE(untrusted.CheckForUdpate()); // no CA given: the certificate is refused
 }
 
+// Catches a download written through a symbolic link planted at the partial file or at the
+// installer's name (another local user's file overwritten with the installer), and a link
+// handed to the desktop's handler as the installer.
+TEST_F(UpdateManagerTest, PlantedLinksAreNeverWrittenThroughNorHandedOver)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer("1.0.1"));
+    auto m = Manager();
+    ASSERT_TRUE(m->PrepareFolder());
+    ASSERT_TRUE(m->CheckForUdpate());
+    const QString victim = m_Dir.filePath("victim.txt");
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("untouched");
+    v.close();
+    for (const QString &planted : {m->InstallerFile() + ".part", m->InstallerFile()}) {
+        SCOPED_TRACE(planted.toStdString());
+        QFile::remove(planted);
+        ASSERT_TRUE(QFile::link(victim, planted));
+        EXPECT_EQ(m->DownloadSetup({}, {}), TUpdateManager::TeDownloadResult::Downloaded);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), "untouched");
+        v.close();
+        const QFileInfo installer(m->InstallerFile());
+        EXPECT_FALSE(installer.isSymLink());
+        EXPECT_EQ(GetFileMD5(m->InstallerFile()),
+                  QString::fromStdString(m_Server->InstallerMD5()).toUpper());
+        EXPECT_EQ(installer.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    }
+
+    // A link put in the installer's place after the download is not started.
+    QFile::remove(m->InstallerFile());
+    ASSERT_TRUE(QFile::link(victim, m->InstallerFile()));
+    EXPECT_FALSE(m->StartInstaller());
+}
+
 // Catches a cancel that still keeps a file or warns like a failure.
 TEST_F(UpdateManagerTest, CancelStopsTheDownload)
 {
