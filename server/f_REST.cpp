@@ -221,9 +221,17 @@ THttpRequest TFrmREST::PrepareConnection(TeClient i_Client, const QString &i_Url
     return r;
 }
 
-TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request)
+TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLogout)
 {
     TWrapResult w;
+    if (*m_ConnectionLost && !i_bLogout) {
+        // The run ends after a failed connection check: only the logout still goes out.
+        w.Raised = true;
+        w.Message = QStringLiteral("Not sent: the connection with the server was lost.");
+        QynTrace(QStringLiteral("%1 %2 : not sent, the connection was lost")
+                     .arg(QString::fromLatin1(io_Request.Method), io_Request.Url));
+        return w;
+    }
     THttpResponse response;
     m_Transport->Perform(io_Request, response);
     w.Status = response.StatusCode;
@@ -902,9 +910,14 @@ bool TFrmREST::CheckConnection()
 {
     if (m_oConfigURL.StrPing.isEmpty())
         return true;
+    if (*m_ConnectionLost) {
+        LastRESTErrorStr = qynTr("La connexion avec le serveur a été perdue.");
+        return false;
+    }
     try {
         if (REST_Ping())
             return true;
+        *m_ConnectionLost = true;
         QynTrace(QStringLiteral("The connection check failed: the program restarts."), true);
         if (m_Restart)
             m_Restart();
@@ -927,7 +940,7 @@ bool TFrmREST::REST_Logout()
     // The logout is the last request of a closing program: the closing check would cancel it
     // and leave the token valid on the server, so it runs with its time-outs only.
     request.Progress = nullptr;
-    const TWrapResult r = WrapMethod(request);
+    const TWrapResult r = WrapMethod(request, true);
     Store(r);
     if (r.Raised) {
         SetRestError(QString(), &r, &r.Body);

@@ -83,6 +83,14 @@ public:
     // What a failed connection check does; by default DefaultRestart.
     void SetRestartHook(TFuncRestart i_Restart) { m_Restart = std::move(i_Restart); }
     const TFuncRestart &RestartHook() const { return m_Restart; }
+    // After a failed connection check the run ends: from then on this client, and every client
+    // that shares its connection state, sends nothing but its logout (other requests fail at
+    // once, "La connexion avec le serveur a été perdue." for a connection check).
+    void ShareConnectionState(const TFrmREST &i_Other)
+    {
+        m_ConnectionLost = i_Other.m_ConnectionLost;
+    }
+    bool IsConnectionLost() const { return *m_ConnectionLost; }
     // Tells the user that the connection was lost and the program restarts, then quits the
     // application; the program's entry point calls StartAgainIfRequested once the application
     // (and with it the web engine and its helper processes) has shut down.
@@ -171,7 +179,8 @@ private:
     };
 
     THttpRequest PrepareConnection(TeClient i_Client, const QString &i_Url) const;
-    TWrapResult WrapMethod(THttpRequest &io_Request);
+    // i_bLogout: the one request still sent once the connection was lost.
+    TWrapResult WrapMethod(THttpRequest &io_Request, bool i_bLogout = false);
     TWrapResult WrapMethod_Get(TeClient i_Client, const QString &i_Url);
     // A POST follows no redirect: a 307 or 308 would send the body (a document, a summary) on
     // to whatever address the answer names.
@@ -223,4 +232,5 @@ private:
     TFuncParameterizedProcessMessage m_KeepAlive;
     TFuncAppClosing m_Closing;
     TFuncRestart m_Restart;
+    std::shared_ptr<bool> m_ConnectionLost = std::make_shared<bool>(false);
 };

@@ -355,10 +355,52 @@ TEST_F(RestClientTest, FailedConnectionCheckRestartsWithoutRequest)
     EXPECT_EQ(next, "kept");
     EXPECT_EQ(m_Server->Requests().size(), 1u);
 
+    // A new run's client: a check that fails on a closed connection before an upload.
+    m_Client = MakeClient(m_Env.URLScan());
+    m_Client->SetToken(m_Server->TokenCookieName().c_str(),
+                       QString::fromStdString(m_Server->IssueToken(kAnne)));
     m_Server->AddFault({"GET", "/api/v1/users/ping.json", TFaultKind::Close, 0, 0, 1});
     EXPECT_FALSE(m_Client->REST_SendImage("11", "501", "ACH", "A", WriteDoc("a.pdf"), nullptr,
                                           nullptr, true));
     EXPECT_EQ(m_Restarts, 2);
+    EXPECT_TRUE(m_Server->Uploads().empty());
+}
+
+// Catches requests still sent after a failed connection check (the company's journal read
+// failed, the document-management reads, the keep-alive ping, another check followed): the run
+// ends, so both clients send nothing but the logout.
+TEST_F(RestClientTest, AfterAFailedCheckOnlyTheLogoutIsSent)
+{
+    ASSERT_TRUE(LoginUser());
+    auto ged = MakeClient(m_Env.URLGED());
+    ged->DrainSurvivalInfos(m_Client.get());
+    ged->ShareConnectionState(*m_Client);
+    m_Server->ClearLog();
+    m_Server->AddFault({"GET", "/api/v1/users/ping.json", TFaultKind::Status, 401, 0, 1});
+    TTableauJournaux journals;
+    EXPECT_FALSE(m_Client->REST_GetJournaux("501", journals));
+    EXPECT_EQ(m_Restarts, 1);
+
+    TGEDDocTypeList types;
+    EXPECT_FALSE(ged->REST_GEDGetTypeList("501", types));
+    TGEDFolderList folders;
+    EXPECT_FALSE(ged->REST_GEDGetFolderList("11", "BM001", folders));
+    bool access = true;
+    EXPECT_FALSE(ged->REST_GetUserAccessModule(access));
+    EXPECT_FALSE(access);
+    EXPECT_FALSE(m_Client->REST_Ping());
+    std::vector<TCompany> companies;
+    QString next;
+    EXPECT_FALSE(m_Client->Lazy_GetCompanies("11", "", companies, {}, {}, {}, next));
+    EXPECT_EQ(m_Client->LastRESTErrorStr, "La connexion avec le serveur a été perdue.");
+    EXPECT_FALSE(
+        ged->REST_SendImage("11", "501", "", "", WriteDoc("b.pdf"), nullptr, nullptr, false));
+    EXPECT_EQ(m_Restarts, 1);
+    ASSERT_EQ(m_Server->Requests().size(), 1u);
+
+    EXPECT_TRUE(m_Client->REST_Logout());
+    ASSERT_EQ(m_Server->Requests().size(), 2u);
+    EXPECT_EQ(m_Server->Requests().back().Path, "/api/v1/users/logout");
     EXPECT_TRUE(m_Server->Uploads().empty());
 }
 

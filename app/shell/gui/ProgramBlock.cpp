@@ -237,6 +237,8 @@ void TProgramBlock::CreateRestClients()
     if (Globals::IsGEDEnabled()) {
         m_RestGED = std::make_unique<TFrmREST>();
         setUp(*m_RestGED, gEnvironmentManager ? gEnvironmentManager->URLGED() : emptyUrls);
+        // A connection check failed by either client ends the run for both.
+        m_RestGED->ShareConnectionState(*m_Rest);
         Step(QStringLiteral("+FrmREST_GED"));
     }
     m_Server->SetClients(m_Rest.get(), m_RestGED.get());
