@@ -11,25 +11,30 @@ namespace {
 const QString kParamsSection = QStringLiteral("PARAMS");
 const QString kLoginKey = QStringLiteral("LOGIN");
 
-// Scheme, host, port and path of two addresses are the same; query and fragment do not count.
-// A missing port is the scheme's own and an empty path is "/".
-bool SameAddress(const QUrl &i_Page, const QUrl &i_Configured)
+// Scheme, host and port of two addresses are the same; a missing port is the scheme's own.
+bool SameOrigin(const QUrl &i_A, const QUrl &i_B)
 {
-    if (!i_Page.isValid() || !i_Configured.isValid() || i_Configured.host().isEmpty())
-        return false;
-    const QString scheme = i_Page.scheme().toLower();
-    if (scheme != i_Configured.scheme().toLower())
+    const QString scheme = i_A.scheme().toLower();
+    if (scheme != i_B.scheme().toLower())
         return false;
     const int iDefaultPort = scheme == QLatin1String("https")  ? 443
                              : scheme == QLatin1String("http") ? 80
                                                                : -1;
+    return i_A.host().compare(i_B.host(), Qt::CaseInsensitive) == 0 &&
+           i_A.port(iDefaultPort) == i_B.port(iDefaultPort);
+}
+
+// Scheme, host, port and path of two addresses are the same; query and fragment do not count.
+// An empty path is "/".
+bool SameAddress(const QUrl &i_Page, const QUrl &i_Configured)
+{
+    if (!i_Page.isValid() || !i_Configured.isValid() || i_Configured.host().isEmpty())
+        return false;
     auto path = [](const QUrl &i_Url) {
         const QString p = i_Url.path(QUrl::FullyEncoded);
         return p.isEmpty() ? QStringLiteral("/") : p;
     };
-    return i_Page.host().compare(i_Configured.host(), Qt::CaseInsensitive) == 0 &&
-           i_Page.port(iDefaultPort) == i_Configured.port(iDefaultPort) &&
-           path(i_Page) == path(i_Configured);
+    return SameOrigin(i_Page, i_Configured) && path(i_Page) == path(i_Configured);
 }
 } // namespace
 
@@ -64,18 +69,44 @@ bool TLoginController::IsSuccessPage(const QUrl &i_Url) const
     return IsConfigured() && SameAddress(i_Url, QUrl(FSuccessPage));
 }
 
-bool TLoginController::CaptureToken(const QUrl &i_CurrentUrl)
+void TLoginController::NavigationRequested(const QUrl &i_Url, bool i_bRedirect)
 {
+    if (!i_bRedirect) {
+        m_iNavigationStart = m_Cookies.NextArrival();
+        m_NavigationHops.clear();
+    }
+    m_NavigationHops.append(i_Url);
+}
+
+TLoginController::TeTokenCapture TLoginController::CaptureToken(const QUrl &i_CurrentUrl)
+{
+    m_StrRefusalReason.clear();
     if (!IsSuccessPage(i_CurrentUrl))
-        return false;
-    // The cookie is looked up for the configured address, not the page's: only a cookie set by
-    // the success page's own host may carry the token.
-    const std::optional<TLoginCookie> token = m_Cookies.FindToken(QUrl(FSuccessPage), FTokenRoot);
-    if (!token || token->Value.isEmpty())
-        return false;
-    FTokenKey = token->Name;
-    FTokenValue = token->Value;
-    return true;
+        return TeTokenCapture::None;
+    // The cookies are looked up for the configured address, not the page's: only a cookie set
+    // for the success page's own host may carry the token.
+    const QUrl success(FSuccessPage);
+    for (const QUrl &hop : std::as_const(m_NavigationHops)) {
+        if (hop.host().compare(success.host(), Qt::CaseInsensitive) == 0 &&
+            !SameOrigin(hop, success)) {
+            m_StrRefusalReason = QStringLiteral("the way to the success page passed through "
+                                                "another port or scheme of its host (%1)")
+                                     .arg(hop.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
+                                                       QUrl::RemoveFragment));
+            return TeTokenCapture::Refused;
+        }
+    }
+    const TTokenChoice choice = m_Cookies.ChooseToken(success, FTokenRoot, m_iNavigationStart);
+    if (choice.Outcome == TTokenChoice::TeOutcome::Ambiguous) {
+        m_StrRefusalReason =
+            QStringLiteral("%1 token cookies with different values").arg(choice.Candidates);
+        return TeTokenCapture::Refused;
+    }
+    if (choice.Outcome != TTokenChoice::TeOutcome::Token)
+        return TeTokenCapture::None;
+    FTokenKey = choice.Cookie.Name;
+    FTokenValue = choice.Cookie.Value;
+    return TeTokenCapture::Captured;
 }
 
 void TLoginController::ForgetToken()

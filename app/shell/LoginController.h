@@ -104,10 +104,24 @@ public:
 
     TTokenCookieStore &Cookies() { return m_Cookies; }
 
-    // On the success page, the token cookie of the success page's own host (not of a parent
-    // domain) when one has arrived with a value;
-    // it is also kept in TokenKey()/TokenValue(). Nothing on any other page.
-    bool CaptureToken(const QUrl &i_CurrentUrl);
+    // A main-frame navigation of the login's browser asked for an address: a new navigation
+    // (link, form, script, reload) or one of its redirects. Only cookies that arrive from the
+    // start of the navigation that ends on the success page may carry the token.
+    void NavigationRequested(const QUrl &i_Url, bool i_bRedirect);
+
+    enum class TeTokenCapture
+    {
+        None,     // not the success page, or no token cookie yet
+        Captured, // TokenKey()/TokenValue() hold the token
+        Refused   // the success page was reached, but no token can be trusted: log nothing in
+                  // (RefusalReason() says why)
+    };
+    // On the success page, the token among the cookies of the current navigation (see
+    // TTokenCookieStore::ChooseToken). Refused when candidates with different values remain,
+    // or when the navigation passed through another port or scheme of the success page's host
+    // (a page there may have planted a host-only cookie in the same navigation).
+    TeTokenCapture CaptureToken(const QUrl &i_CurrentUrl);
+    QString RefusalReason() const { return m_StrRefusalReason; }
     QString TokenKey() const { return FTokenKey; }
     QString TokenValue() const { return FTokenValue; }
     void ForgetToken();
@@ -146,4 +160,7 @@ private:
     QString FLastConnectedUser;
     QString m_StrConfigurationError;
     TTokenCookieStore m_Cookies;
+    quint64 m_iNavigationStart = 0; // arrival rank of the first cookie of the navigation
+    QList<QUrl> m_NavigationHops;   // addresses of the current navigation, redirects included
+    QString m_StrRefusalReason;
 };

@@ -7,28 +7,24 @@ QString TTokenCookieStore::NormalisedPath(const QString &i_StrPath)
     return i_StrPath.isEmpty() ? QStringLiteral("/") : i_StrPath;
 }
 
+bool TTokenCookieStore::SameKey(const TLoginCookie &i_A, const TLoginCookie &i_B)
+{
+    return i_A.Name == i_B.Name && i_A.Domain.compare(i_B.Domain, Qt::CaseInsensitive) == 0 &&
+           NormalisedPath(i_A.Path) == NormalisedPath(i_B.Path);
+}
+
 void TTokenCookieStore::Add(const TLoginCookie &i_Cookie)
 {
     TLoginCookie cookie = i_Cookie;
     cookie.Path = NormalisedPath(cookie.Path);
-    for (TLoginCookie &held : m_Cookies) {
-        if (held.Name == cookie.Name &&
-            held.Domain.compare(cookie.Domain, Qt::CaseInsensitive) == 0 &&
-            held.Path == cookie.Path) {
-            held = cookie;
-            return;
-        }
-    }
+    cookie.Arrival = m_iNextArrival++;
+    Remove(cookie);
     m_Cookies.append(cookie);
 }
 
 void TTokenCookieStore::Remove(const TLoginCookie &i_Cookie)
 {
-    const QString path = NormalisedPath(i_Cookie.Path);
-    m_Cookies.removeIf([&](const TLoginCookie &held) {
-        return held.Name == i_Cookie.Name &&
-               held.Domain.compare(i_Cookie.Domain, Qt::CaseInsensitive) == 0 && held.Path == path;
-    });
+    m_Cookies.removeIf([&](const TLoginCookie &held) { return SameKey(held, i_Cookie); });
 }
 
 bool TTokenCookieStore::BelongsTo(const TLoginCookie &i_Cookie, const QUrl &i_Url)
@@ -66,25 +62,42 @@ bool TTokenCookieStore::BelongsTo(const TLoginCookie &i_Cookie, const QUrl &i_Ur
            urlPath.at(cookiePath.size()) == QLatin1Char('/');
 }
 
-std::optional<TLoginCookie> TTokenCookieStore::FindToken(const QUrl &i_PageUrl,
-                                                         const QString &i_StrTokenRoot) const
+TTokenChoice TTokenCookieStore::ChooseToken(const QUrl &i_PageUrl, const QString &i_StrTokenRoot,
+                                            quint64 i_iSince) const
 {
+    TTokenChoice choice;
     if (i_StrTokenRoot.isEmpty())
-        return std::nullopt;
+        return choice;
     const QString host = i_PageUrl.host().toLower();
+    QList<TLoginCookie> candidates;
     for (const TLoginCookie &cookie : m_Cookies) {
-        // Of the page's own host: a parent-domain cookie may have been set by a sibling host.
-        QString domain = cookie.Domain.toLower();
-        if (domain.startsWith(QLatin1Char('.')))
-            domain = domain.mid(1);
-        if (!cookie.Name.contains(i_StrTokenRoot, Qt::CaseSensitive) || domain != host ||
-            !BelongsTo(cookie, i_PageUrl))
+        // Host-only for the page's host: a Domain= cookie may have been set by a sub-host.
+        if (cookie.Arrival < i_iSince || !cookie.Name.contains(i_StrTokenRoot, Qt::CaseSensitive) ||
+            cookie.Domain.toLower() != host || !BelongsTo(cookie, i_PageUrl))
             continue;
         TLoginCookie token = cookie;
         const auto blank = std::find_if(token.Value.cbegin(), token.Value.cend(),
                                         [](QChar c) { return c.isSpace(); });
         token.Value.truncate(static_cast<qsizetype>(blank - token.Value.cbegin()));
-        return token;
+        if (!token.Value.isEmpty())
+            candidates.append(token);
     }
-    return std::nullopt;
+    const bool bAnyHardened =
+        std::any_of(candidates.cbegin(), candidates.cend(),
+                    [](const TLoginCookie &c) { return c.Secure && c.HttpOnly; });
+    if (bAnyHardened)
+        candidates.removeIf([](const TLoginCookie &c) { return !(c.Secure && c.HttpOnly); });
+    choice.Candidates = int(candidates.size());
+    if (candidates.isEmpty())
+        return choice;
+    std::sort(candidates.begin(), candidates.end(),
+              [](const TLoginCookie &a, const TLoginCookie &b) { return a.Arrival < b.Arrival; });
+    const bool bOneValue =
+        std::all_of(candidates.cbegin(), candidates.cend(),
+                    [&](const TLoginCookie &c) { return c.Value == candidates.first().Value; });
+    choice.Outcome =
+        bOneValue ? TTokenChoice::TeOutcome::Token : TTokenChoice::TeOutcome::Ambiguous;
+    if (bOneValue)
+        choice.Cookie = candidates.first();
+    return choice;
 }

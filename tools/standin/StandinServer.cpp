@@ -8,6 +8,7 @@
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -100,6 +101,23 @@ std::map<std::string, std::string> ParseForm(const std::string &i_Body)
             out[UrlDecode(item)] = "";
         else
             out[UrlDecode(item.substr(0, eq))] = UrlDecode(item.substr(eq + 1));
+    }
+    return out;
+}
+
+// Every byte but the unreserved ones as %XX: the text can stand as one query value.
+std::string PercentEncoded(const std::string &i_Text)
+{
+    static const char *kHex = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : i_Text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
     }
     return out;
 }
@@ -396,11 +414,18 @@ void TStandinServer::TImpl::Handle(const httplib::Request &i_Req, httplib::Respo
             o_Res.set_content(R"({"items": [ {"id": 1, "corporate_name": )", "application/json");
             Record(i_Req, body, 200);
             return;
-        case TFaultKind::Redirect:
+        case TFaultKind::Redirect: {
+            // "{target}" in the location stands for this request's own path and query,
+            // percent-encoded (a redirect chain can then come back to where it started).
+            std::string location = fault.Body;
+            const auto at = location.find("{target}");
+            if (at != std::string::npos)
+                location.replace(at, 8, PercentEncoded(i_Req.target));
             o_Res.status = fault.Status;
-            o_Res.set_header("Location", fault.Body);
+            o_Res.set_header("Location", location);
             Record(i_Req, body, fault.Status);
             return;
+        }
         case TFaultKind::Status:
             o_Res.status = fault.Status;
             if (fault.Body.empty())
@@ -480,14 +505,33 @@ bool TStandinServer::TImpl::Control(const httplib::Request &i_Req, const std::st
         return true;
     }
     if (p == "/__standin/lure" && i_Req.method == "GET") {
-        // Stands for a page of another site reached by a link or a redirect: it sets a cookie
-        // named after the token root with the value given in "token".
-        o_Res.set_header("Set-Cookie", Opt.TokenRoot +
-                                           "_session=" + i_Req.get_param_value("token") +
-                                           "; Path=/; HttpOnly; SameSite=Lax");
+        // Stands for a page of another site, or of another port or sub-host of this one,
+        // reached by a link or a redirect: it plants a cookie (by default named after the
+        // token root) with the value given in "token". Options: "name", "path", "domain"
+        // (Domain= attribute), "secure=1", "script=1" (set by the page's script through
+        // document.cookie instead of a Set-Cookie header), "then" (answer with a redirect
+        // there once the cookie is set).
+        auto param = [&i_Req](const char *i_Name, const std::string &i_Default) {
+            return i_Req.has_param(i_Name) ? i_Req.get_param_value(i_Name) : i_Default;
+        };
+        std::string cookie = param("name", Opt.TokenRoot + "_session") + "=" +
+                             i_Req.get_param_value("token") + "; Path=" + param("path", "/");
+        if (i_Req.has_param("domain"))
+            cookie += "; Domain=" + i_Req.get_param_value("domain");
+        if (param("secure", "") == "1")
+            cookie += "; Secure";
+        std::string body = "<p id=\"lure\">Une autre page.</p>";
+        if (param("script", "") == "1")
+            body += "<script>document.cookie = " + json(cookie).dump() + ";</script>";
+        else
+            o_Res.set_header("Set-Cookie", cookie + "; HttpOnly; SameSite=Lax");
+        if (i_Req.has_param("then")) {
+            o_Res.status = 302;
+            o_Res.set_header("Location", i_Req.get_param_value("then"));
+            return true;
+        }
         o_Res.status = 200;
-        o_Res.set_content(Page("Ailleurs", "<p id=\"lure\">Une autre page.</p>"),
-                          "text/html; charset=utf-8");
+        o_Res.set_content(Page("Ailleurs", body), "text/html; charset=utf-8");
         return true;
     }
     if (p == "/__standin/token" && i_Req.method == "POST") {

@@ -54,6 +54,11 @@ bool WritePem(const std::string &i_Path, const std::function<int(FILE *)> &i_Wri
     return std::fclose(f) == 0 && ok;
 }
 
+// localhost and two names that tests map to 127.0.0.1 in the browser (a host and a sub-host of
+// it, for cookies set for a parent domain).
+const char *const kServerNames =
+    "IP:127.0.0.1,DNS:localhost,DNS:platform.test,DNS:sub.platform.test";
+
 } // namespace
 
 bool TTestCertificates::Generate(std::string *o_Error)
@@ -83,7 +88,7 @@ bool TTestCertificates::Generate(std::string *o_Error)
         !AddExt(ServerCert.get(), CACert.get(), NID_key_usage, "critical,digitalSignature") ||
         !AddExt(ServerCert.get(), CACert.get(), NID_ext_key_usage, "serverAuth") ||
         !AddExt(ServerCert.get(), CACert.get(), NID_authority_key_identifier, "keyid") ||
-        !AddExt(ServerCert.get(), CACert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"))
+        !AddExt(ServerCert.get(), CACert.get(), NID_subject_alt_name, kServerNames))
         return fail("server extensions failed");
     if (X509_sign(ServerCert.get(), CAKey.get(), EVP_sha256()) == 0)
         return fail("server signature failed");

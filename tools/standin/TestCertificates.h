@@ -1,6 +1,7 @@
 #pragma once
 // A throw-away certificate authority and a server certificate it signs, made with OpenSSL
-// at run time for 127.0.0.1 and localhost. Nothing here is meant for anything but tests.
+// at run time for 127.0.0.1, localhost and two test names. Nothing here is meant for anything but
+// tests.
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -28,8 +29,8 @@ struct TTestCertificates
     TKeyPtr ServerKey;
     TX509Ptr ServerCert;
 
-    // Makes a new CA (valid one day) and a server certificate with the SANs IP:127.0.0.1 and
-    // DNS:localhost. Returns false when OpenSSL fails.
+    // Makes a new CA (valid one day) and a server certificate with the SANs IP:127.0.0.1,
+    // DNS:localhost, DNS:platform.test and DNS:sub.platform.test. Returns false when OpenSSL fails.
     bool Generate(std::string *o_Error = nullptr);
     // Writes the CA certificate (PEM) — the file a client names as its extra CA.
     bool WriteCAPem(const std::string &i_Path) const;

@@ -123,6 +123,12 @@ TFrmLoginMFA::TFrmLoginMFA(TLoginServices i_Services, QWidget *i_Parent)
         << connect(zeWebBrowser, &QWebEngineView::loadFinished, this, &TFrmLoginMFA::OnLoadFinished)
         << connect(zeWebBrowser->page(), &QWebEnginePage::loadingChanged, this,
                    &TFrmLoginMFA::OnLoadingChanged)
+        << connect(zeWebBrowser, &QWebEngineView::loadStarted, this,
+                   [this]() { m_bPageLoaded = false; })
+        << connect(FWebBrowserContainer->Page(), &TNulWebPage::MainFrameNavigation, this,
+                   [this](const QUrl &i_Url, bool i_bRedirect) {
+                       m_Controller.NavigationRequested(i_Url, i_bRedirect);
+                   })
         << connect(zeWebBrowser, &QWebEngineView::urlChanged, this, [this](const QUrl &i_Url) {
                if (!m_Controller.IsSuccessPage(i_Url))
                    m_bCaptureSuspended = false;
@@ -283,6 +289,7 @@ void TFrmLoginMFA::ShowLoginPage()
 
 void TFrmLoginMFA::OnLoadFinished(bool i_bOk)
 {
+    m_bPageLoaded = true;
     const QUrl url = zeWebBrowser->url();
     if (i_bOk && m_Controller.IsInitialPage(url) && !m_Controller.LastConnectedUser().isEmpty())
         zeWebBrowser->page()->runJavaScript(TLoginController::FillInputScript(
@@ -320,9 +327,18 @@ void TFrmLoginMFA::OnCookieRemoved(const QNetworkCookie &i_Cookie)
 
 void TFrmLoginMFA::CheckSuccessPage()
 {
-    if (m_bLoginRunning || m_bDone || m_bCaptureSuspended || !zeWebBrowser)
+    // Once the success page has loaded: every cookie its answer set has arrived by then.
+    if (m_bLoginRunning || m_bDone || m_bCaptureSuspended || !m_bPageLoaded || !zeWebBrowser)
         return;
-    if (!m_Controller.CaptureToken(zeWebBrowser->url()))
+    const TLoginController::TeTokenCapture capture = m_Controller.CaptureToken(zeWebBrowser->url());
+    if (capture == TLoginController::TeTokenCapture::Refused) {
+        QynTrace(QStringLiteral("Login refused: %1; cookies cleared, login page shown again")
+                     .arg(m_Controller.RefusalReason()));
+        zeWebBrowser->stop();
+        ShowLoginPage();
+        return;
+    }
+    if (capture != TLoginController::TeTokenCapture::Captured)
         return;
     m_bLoginRunning = true;
     // Out of the browser's signal: the login shows modal boxes and pumps events.

@@ -107,5 +107,6 @@ private:
     bool m_bKeyHookInstalled = false;
     bool m_bDone = false;             // hidden for good or terminating
     bool m_bCaptureSuspended = false; // until the browser leaves the success page
+    bool m_bPageLoaded = false;       // the current page has finished loading
     QList<QMetaObject::Connection> m_BrowserConnections;
 };

@@ -17,6 +17,14 @@ void TNulWebPage::SetExtraCaCertificates(const QList<QSslCertificate> &i_Certifi
     m_ExtraCa = i_Certificates;
 }
 
+bool TNulWebPage::acceptNavigationRequest(const QUrl &i_Url, NavigationType i_eType,
+                                          bool i_bIsMainFrame)
+{
+    if (i_bIsMainFrame)
+        emit MainFrameNavigation(i_Url, i_eType == NavigationTypeRedirect);
+    return QWebEnginePage::acceptNavigationRequest(i_Url, i_eType, i_bIsMainFrame);
+}
+
 QWebEnginePage *TNulWebPage::createWindow(WebWindowType /*i_eType*/)
 {
     return nullptr;

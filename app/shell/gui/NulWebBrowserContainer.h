@@ -32,7 +32,14 @@ public:
     static bool IsChainTrusted(const QList<QSslCertificate> &i_Chain, const QString &i_StrHost,
                                const QList<QSslCertificate> &i_ExtraCa);
 
+signals:
+    // Every address the page itself is about to load: a new navigation, or a redirect of the
+    // current one. Frames inside the page are not reported.
+    void MainFrameNavigation(const QUrl &i_Url, bool i_bRedirect);
+
 protected:
+    bool acceptNavigationRequest(const QUrl &i_Url, NavigationType i_eType,
+                                 bool i_bIsMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType i_eType) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel i_eLevel,
                                   const QString &i_StrMessage, int i_iLine,

@@ -265,7 +265,8 @@ protected:
         login.Cookies().Add({QString::fromStdString(m_Standin->TokenCookieName()),
                              QString::fromStdString(m_Standin->IssueToken(i_Email)),
                              QStringLiteral("127.0.0.1"), QStringLiteral("/"), false, true});
-        ASSERT_TRUE(login.CaptureToken(QUrl(base + "/login/success")));
+        ASSERT_EQ(login.CaptureToken(QUrl(base + "/login/success")),
+                  TLoginController::TeTokenCapture::Captured);
         QuietLoginHost host;
         ASSERT_EQ(login.CompleteLogin(*m_Server, host, *m_Dms), TeLoginOutcome::Success);
 

@@ -12,6 +12,10 @@
 
 namespace {
 
+constexpr auto kCaptured = TLoginController::TeTokenCapture::Captured;
+constexpr auto kNone = TLoginController::TeTokenCapture::None;
+constexpr auto kRefused = TLoginController::TeTokenCapture::Refused;
+
 TLoginCookie Cookie(const char *i_Name, const char *i_Value, const char *i_Domain,
                     const char *i_Path = "/", bool i_Secure = false)
 {
@@ -109,7 +113,7 @@ protected:
         gWorkingDir = m_Dir.path();
         m_Login.Configure("https://auth.test/login", "https://auth.test/login/success", "TOKEN");
         m_Login.Cookies().Add(Cookie("AUTH_TOKEN", "tok123", "auth.test"));
-        ASSERT_TRUE(m_Login.CaptureToken(QUrl("https://auth.test/login/success")));
+        ASSERT_EQ(m_Login.CaptureToken(QUrl("https://auth.test/login/success")), kCaptured);
     }
     void TearDown() override { gWorkingDir = m_SavedWorkingDir; }
 
@@ -127,94 +131,191 @@ protected:
 
 } // namespace
 
-// The token must come from the success page's own host, first match in arrival order.
+// The token must come from a host-only cookie of the success page's own host; of several
+// candidates the Secure and HttpOnly ones are preferred, and different values remaining give
+// no token at all (one of them may have been planted by another port of the host).
 TEST(LoginCookies, TokenChoice)
 {
+    using TeOutcome = TTokenChoice::TeOutcome;
     const QUrl success("https://auth.test/login/success?x=1");
     struct Case
     {
         const char *what;
         QList<TLoginCookie> cookies;
         const char *root;
-        const char *name;
-        const char *value;
+        TeOutcome outcome;
+        const char *name = "";
+        const char *value = "";
     };
     const QList<Case> cases = {
-        {"first of two matching names wins",
-         {Cookie("A_TOKEN", "one", "auth.test"), Cookie("B_TOKEN", "two", "auth.test")},
+        {"one candidate among other names",
+         {Cookie("SESSION", "s", "auth.test"), Cookie("A_TOKEN", "one", "auth.test")},
          "TOKEN",
+         TeOutcome::Token,
          "A_TOKEN",
          "one"},
+        {"two candidates with different values",
+         {Cookie("A_TOKEN", "one", "auth.test"), Cookie("B_TOKEN", "two", "auth.test", "/login")},
+         "TOKEN",
+         TeOutcome::Ambiguous},
+        {"two candidates with the same value: the first",
+         {Cookie("A_TOKEN", "same", "auth.test"), Cookie("B_TOKEN", "same", "auth.test")},
+         "TOKEN",
+         TeOutcome::Token,
+         "A_TOKEN",
+         "same"},
+        {"Secure and HttpOnly preferred to a script-visible or plain one",
+         {Cookie("A_TOKEN", "plain", "auth.test"),
+          Cookie("B_TOKEN", "hard", "auth.test", "/", true)},
+         "TOKEN",
+         TeOutcome::Token,
+         "B_TOKEN",
+         "hard"},
+        {"two Secure and HttpOnly candidates with different values",
+         {Cookie("A_TOKEN", "x", "auth.test", "/", true),
+          Cookie("B_TOKEN", "y", "auth.test", "/", true), Cookie("C_TOKEN", "z", "auth.test")},
+         "TOKEN",
+         TeOutcome::Ambiguous},
         {"another host's cookie never qualifies",
          {Cookie("X_TOKEN", "evil", "other.test"), Cookie("Y_TOKEN", "good", "auth.test")},
          "TOKEN",
+         TeOutcome::Token,
          "Y_TOKEN",
          "good"},
-        {"domain cookie of the host itself",
+        {"a Domain= cookie of the host itself (a sub-host may set it) does not qualify",
          {Cookie("TOKEN", "d", ".auth.test")},
          "TOKEN",
+         TeOutcome::None},
+        {"nor does it make the host-only one ambiguous",
+         {Cookie("TOKEN", "planted", ".auth.test"), Cookie("TOKEN", "real", "auth.test")},
          "TOKEN",
-         "d"},
-        {"parent-domain cookie (a sibling host may set it) does not qualify",
+         TeOutcome::Token,
+         "TOKEN",
+         "real"},
+        {"parent-domain cookie does not qualify",
          {Cookie("TOKEN", "d", ".test")},
          "TOKEN",
-         "",
-         ""},
+         TeOutcome::None},
         {"host-only cookie of a sub-host does not match",
          {Cookie("TOKEN", "s", "sub.auth.test")},
          "TOKEN",
-         "",
-         ""},
-        {"host suffix without dot is no domain match",
-         {Cookie("TOKEN", "s", ".h.test")},
+         TeOutcome::None},
+        {"path outside the page",
+         {Cookie("TOKEN", "p", "auth.test", "/other")},
          "TOKEN",
-         "",
-         ""},
-        {"path outside the page", {Cookie("TOKEN", "p", "auth.test", "/other")}, "TOKEN", "", ""},
-        {"path prefix on a segment boundary",
+         TeOutcome::None},
+        {"path prefix not on a segment boundary",
          {Cookie("TOKEN", "p1", "auth.test", "/log"), Cookie("TOKEN", "p2", "auth.test", "/login")},
          "TOKEN",
+         TeOutcome::Token,
          "TOKEN",
          "p2"},
-        {"name match is case-sensitive", {Cookie("auth_token", "v", "auth.test")}, "TOKEN", "", ""},
+        {"name match is case-sensitive",
+         {Cookie("auth_token", "v", "auth.test")},
+         "TOKEN",
+         TeOutcome::None},
         {"value cut at its first blank",
          {Cookie("TOKEN", "abc def", "auth.test")},
          "TOKEN",
+         TeOutcome::Token,
          "TOKEN",
          "abc"},
-        {"empty root matches nothing", {Cookie("TOKEN", "v", "auth.test")}, "", "", ""},
+        {"a value empty once cut is no candidate",
+         {Cookie("A_TOKEN", " x", "auth.test"), Cookie("B_TOKEN", "v", "auth.test")},
+         "TOKEN",
+         TeOutcome::Token,
+         "B_TOKEN",
+         "v"},
+        {"empty root matches nothing", {Cookie("TOKEN", "v", "auth.test")}, "", TeOutcome::None},
     };
     for (const Case &c : cases) {
         TTokenCookieStore store;
         for (const TLoginCookie &k : c.cookies)
             store.Add(k);
-        const auto token = store.FindToken(success, QString::fromUtf8(c.root));
-        if (QByteArray(c.name).isEmpty()) {
-            EXPECT_FALSE(token.has_value()) << c.what;
-        } else {
-            ASSERT_TRUE(token.has_value()) << c.what;
-            EXPECT_EQ(token->Name, QString::fromUtf8(c.name)) << c.what;
-            EXPECT_EQ(token->Value, QString::fromUtf8(c.value)) << c.what;
+        const TTokenChoice choice = store.ChooseToken(success, QString::fromUtf8(c.root));
+        EXPECT_EQ(choice.Outcome, c.outcome) << c.what;
+        if (c.outcome == TeOutcome::Token) {
+            EXPECT_EQ(choice.Cookie.Name, QString::fromUtf8(c.name)) << c.what;
+            EXPECT_EQ(choice.Cookie.Value, QString::fromUtf8(c.value)) << c.what;
         }
     }
 }
 
-// Cookies come again with each response: same name/domain/path replaces, keeps its rank.
-TEST(LoginCookies, RepeatedCookieReplacesInPlaceAndSecureNeedsHttps)
+// Cookies come again with each response: same name/domain/path replaces and counts as a new
+// arrival; only arrivals from the given rank on are candidates.
+TEST(LoginCookies, RepeatedCookieReplacesArrivalsCountAndSecureNeedsHttps)
 {
     TTokenCookieStore store;
     store.Add(Cookie("A_TOKEN", "old", "auth.test"));
-    store.Add(Cookie("B_TOKEN", "b", "auth.test"));
+    const quint64 since = store.NextArrival();
+    store.Add(Cookie("B_TOKEN", "b", "auth.test", "/login"));
+    EXPECT_EQ(store.ChooseToken(QUrl("https://auth.test/login"), "TOKEN", since).Cookie.Name,
+              "B_TOKEN");
     store.Add(Cookie("A_TOKEN", "new", "AUTH.test"));
     ASSERT_EQ(store.Cookies().size(), 2);
-    EXPECT_EQ(store.FindToken(QUrl("https://auth.test/"), "TOKEN")->Value, "new");
+    EXPECT_EQ(store.ChooseToken(QUrl("https://auth.test/"), "TOKEN", since).Cookie.Value, "new");
+    EXPECT_EQ(store.ChooseToken(QUrl("https://auth.test/login"), "TOKEN", since).Outcome,
+              TTokenChoice::TeOutcome::Ambiguous);
     store.Remove(Cookie("A_TOKEN", "", "auth.test"));
-    EXPECT_EQ(store.FindToken(QUrl("https://auth.test/"), "TOKEN")->Name, "B_TOKEN");
+    EXPECT_EQ(store.ChooseToken(QUrl("https://auth.test/login"), "TOKEN").Cookie.Name, "B_TOKEN");
 
     TTokenCookieStore secure;
     secure.Add(Cookie("TOKEN", "s", "auth.test", "/", true));
-    EXPECT_FALSE(secure.FindToken(QUrl("http://auth.test/"), "TOKEN").has_value());
-    EXPECT_TRUE(secure.FindToken(QUrl("https://auth.test/"), "TOKEN").has_value());
+    EXPECT_EQ(secure.ChooseToken(QUrl("http://auth.test/"), "TOKEN").Outcome,
+              TTokenChoice::TeOutcome::None);
+    EXPECT_EQ(secure.ChooseToken(QUrl("https://auth.test/"), "TOKEN").Outcome,
+              TTokenChoice::TeOutcome::Token);
+}
+
+// A cookie planted before the login (a page on another port of the host, a script there) is
+// not the token of the navigation that ends on the success page; a navigation that went
+// through another port or scheme of the host on its way gives no token at all; two token
+// cookies with different values give none either.
+TEST(LoginCookies, OnlyTheSuccessNavigationsCookiesCount)
+{
+    TLoginController login;
+    ASSERT_TRUE(login.Configure("https://auth.test/", "https://auth.test/login/success", "TOK"));
+    const QUrl success("https://auth.test/login/success?ticket=1");
+
+    login.NavigationRequested(QUrl("https://auth.test:8443/lure"), false);
+    login.Cookies().Add(Cookie("TOK_x", "planted", "auth.test"));
+    login.NavigationRequested(QUrl("http://auth.test:8080/script"), false);
+    login.Cookies().Add(Cookie("TOK_session", "planted-too", "auth.test", "/login/success"));
+    login.NavigationRequested(QUrl("https://auth.test/login/otp"), false);
+    login.NavigationRequested(success, true);
+    EXPECT_EQ(login.CaptureToken(success), kNone);
+    login.Cookies().Add(Cookie("TOK_session", "mine", "auth.test"));
+    ASSERT_EQ(login.CaptureToken(success), kCaptured);
+    EXPECT_EQ(login.TokenValue(), "mine");
+
+    // The same navigation, but by way of another port of the host that set a cookie.
+    const struct
+    {
+        const char *hop;
+        TLoginController::TeTokenCapture capture;
+    } hops[] = {
+        {"https://auth.test:8443/plant", kRefused},
+        {"http://auth.test/plant", kRefused},
+        {"https://sso.elsewhere.test/done", kCaptured},
+        {"https://auth.test/login/next", kCaptured},
+    };
+    for (const auto &h : hops) {
+        login.Cookies().Clear();
+        login.NavigationRequested(QUrl("https://auth.test/login/otp"), false);
+        login.NavigationRequested(success, true);
+        login.NavigationRequested(QUrl(QString::fromUtf8(h.hop)), true);
+        login.NavigationRequested(success, true);
+        login.Cookies().Add(Cookie("TOK_session", "mine", "auth.test"));
+        EXPECT_EQ(login.CaptureToken(success), h.capture) << h.hop;
+        EXPECT_EQ(login.RefusalReason().isEmpty(), h.capture != kRefused) << h.hop;
+    }
+
+    login.Cookies().Clear();
+    login.NavigationRequested(QUrl("https://auth.test/login/otp"), false);
+    login.Cookies().Add(Cookie("TOK_a", "one", "auth.test"));
+    login.Cookies().Add(Cookie("TOK_b", "two", "auth.test"));
+    EXPECT_EQ(login.CaptureToken(success), kRefused);
+    EXPECT_TRUE(login.RefusalReason().contains("2 token cookies"));
 }
 
 // An empty or relative success address, or an empty token root, would accept any cookie of
@@ -227,7 +328,7 @@ TEST(LoginCookies, ConfigurationAndSuccessPage)
     EXPECT_FALSE(login.IsSuccessPage(QUrl("https://a/anything")));
     EXPECT_FALSE(login.Configure("https://a/login", "https://a/ok", ""));
     login.Cookies().Add(Cookie("X", "v", "a"));
-    EXPECT_FALSE(login.CaptureToken(QUrl("https://a/ok")));
+    EXPECT_EQ(login.CaptureToken(QUrl("https://a/ok")), kNone);
     EXPECT_FALSE(login.Configure("https://a/login", "/ok", "TOK"));
 
     ASSERT_TRUE(login.Configure("https://a/login", "https://a/ok", "TOK"));
@@ -235,12 +336,12 @@ TEST(LoginCookies, ConfigurationAndSuccessPage)
     EXPECT_FALSE(login.IsSuccessPage(QUrl("https://a/login")));
     // On another page, a token cookie is not taken.
     login.Cookies().Add(Cookie("TOK", "v", "a"));
-    EXPECT_FALSE(login.CaptureToken(QUrl("https://a/login")));
+    EXPECT_EQ(login.CaptureToken(QUrl("https://a/login")), kNone);
     // On the success page but with an empty value: not yet.
     login.Cookies().Add(Cookie("TOK", "", "a"));
-    EXPECT_FALSE(login.CaptureToken(QUrl("https://a/ok")));
+    EXPECT_EQ(login.CaptureToken(QUrl("https://a/ok")), kNone);
     login.Cookies().Add(Cookie("TOK", "v2", "a"));
-    EXPECT_TRUE(login.CaptureToken(QUrl("https://a/ok")));
+    EXPECT_EQ(login.CaptureToken(QUrl("https://a/ok")), kCaptured);
     EXPECT_EQ(login.TokenValue(), "v2");
 }
 
@@ -276,12 +377,13 @@ TEST(LoginCookies, PagesMatchSchemeHostPortAndPathExactly)
     // A lure page elsewhere, reached with the success address in its query, sets a cookie
     // named after the token root: neither the page nor its cookie gives a token.
     login.Cookies().Add(Cookie("TOK_session", "other-account", "elsewhere.test"));
-    EXPECT_FALSE(
-        login.CaptureToken(QUrl("https://elsewhere.test/x?next=https://auth.test/login/success")));
+    EXPECT_EQ(
+        login.CaptureToken(QUrl("https://elsewhere.test/x?next=https://auth.test/login/success")),
+        kNone);
     // Nor does that cookie count once the real success page is reached.
-    EXPECT_FALSE(login.CaptureToken(QUrl("https://auth.test/login/success")));
+    EXPECT_EQ(login.CaptureToken(QUrl("https://auth.test/login/success")), kNone);
     login.Cookies().Add(Cookie("TOK_session", "mine", "auth.test"));
-    ASSERT_TRUE(login.CaptureToken(QUrl("https://auth.test/login/success?ticket=2")));
+    ASSERT_EQ(login.CaptureToken(QUrl("https://auth.test/login/success?ticket=2")), kCaptured);
     EXPECT_EQ(login.TokenValue(), "mine");
 }
 

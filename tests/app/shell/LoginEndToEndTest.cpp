@@ -316,7 +316,8 @@ protected:
         env.insert("SANE_CONFIG_DIR", m_Dir.filePath("sane"));
         env.insert("QTWEBENGINE_REMOTE_DEBUGGING",
                    QStringLiteral("127.0.0.1:%1").arg(m_DevToolsPort));
-        env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        env.insert("QTWEBENGINE_CHROMIUM_FLAGS",
+                   ("--disable-gpu " + m_ExtraChromiumFlags).trimmed());
         if (geteuid() == 0)
             env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
         env.insert("PATH", m_Dir.filePath("bin") + ":" + env.value("PATH"));
@@ -331,11 +332,12 @@ protected:
         m_Program.setProcessEnvironment(env);
         // The shell lives while a run of the program does, also one that a run started again in
         // its place, so that ending its process group ends them all.
-        m_Program.start("sh", {"-c",
-                               "\"$0\" -trace; rc=$?; "
-                               "while pgrep -s 0 -x folianta >/dev/null; do sleep 0.2; done; "
-                               "exit $rc",
-                               m_ProgramFolder + "/folianta"});
+        m_Program.start("sh", QStringList{"-c",
+                                          "\"$0\" -trace \"$@\"; rc=$?; "
+                                          "while pgrep -s 0 -x folianta >/dev/null; do sleep 0.2; "
+                                          "done; exit $rc",
+                                          m_ProgramFolder + "/folianta"} +
+                                  m_ExtraProgramArgs);
         ASSERT_TRUE(m_Program.waitForStarted(10000));
     }
 
@@ -380,16 +382,23 @@ protected:
     {
         ASSERT_TRUE(m_Page.Connect(m_DevToolsPort, m_Standin.BaseUrl()))
             << "no login page in the program's browser";
-        ASSERT_TRUE(m_Page.WaitForExpression("!!document.getElementById('_password')"));
-        m_Page.Evaluate(QStringLiteral("document.getElementById('_username').value=%1;"
-                                       "document.getElementById('_password').value=%2;"
-                                       "document.getElementById('_password').form.submit();true")
-                            .arg(Js(i_StrMail), Js(i_StrPassword)));
-        ASSERT_TRUE(m_Page.WaitForExpression("!!document.getElementById('_otp')"))
+        ASSERT_NO_FATAL_FAILURE(LogInOn(m_Page, i_StrMail, i_StrPassword, i_StrCode));
+    }
+
+    // The same on a page already connected (which may show another host's login page).
+    void LogInOn(TDevToolsPage &io_Page, const QString &i_StrMail, const QString &i_StrPassword,
+                 const QString &i_StrCode)
+    {
+        ASSERT_TRUE(io_Page.WaitForExpression("!!document.getElementById('_password')"));
+        io_Page.Evaluate(QStringLiteral("document.getElementById('_username').value=%1;"
+                                        "document.getElementById('_password').value=%2;"
+                                        "document.getElementById('_password').form.submit();true")
+                             .arg(Js(i_StrMail), Js(i_StrPassword)));
+        ASSERT_TRUE(io_Page.WaitForExpression("!!document.getElementById('_otp')"))
             << "the one-time code step did not come";
-        m_Page.Evaluate(QStringLiteral("document.getElementById('_otp').value=%1;"
-                                       "document.getElementById('_otp').form.submit();true")
-                            .arg(Js(i_StrCode)));
+        io_Page.Evaluate(QStringLiteral("document.getElementById('_otp').value=%1;"
+                                        "document.getElementById('_otp').form.submit();true")
+                             .arg(Js(i_StrCode)));
     }
 
     // Waits for a box of that title (a regular expression) and answers it with Return.
@@ -488,6 +497,8 @@ while True:
     TXvfbServer m_Xvfb;
     QProcess m_Relay;
     QString m_Display;
+    QString m_ExtraChromiumFlags;   // added to the program's browser flags (no blanks inside)
+    QStringList m_ExtraProgramArgs; // after -trace on the program's command line
     int m_DevToolsPort = 0;
     TDevToolsPage m_Page;
 };
@@ -565,6 +576,115 @@ TEST_F(LoginEndToEnd, TokenCookieOfAnotherHostIsNotTaken)
     ASSERT_TRUE(WaitFor([&]() { return ReadText(config).contains("LOGIN="); }));
     EXPECT_TRUE(ReadText(config).contains("LOGIN=anne.durand@example.test"));
     EXPECT_FALSE(ReadText(config).contains("paul.martin"));
+}
+
+// Cookies planted before or during the real login by a page of the platform's own host that is
+// not the platform (another port, plain http, a sub-host): the user who types their
+// credentials is logged in, or nobody is; never the planter's account (paul's valid token).
+class LoginPlantedCookie : public LoginEndToEnd
+{
+protected:
+    // A second server on another port of the same host, plain http or https (whose key the
+    // browser is told to accept).
+    void StartPlanter(bool i_bHttps)
+    {
+        QStringList args{"--work-dir", m_Dir.filePath("planter")};
+        if (i_bHttps)
+            args << "--https";
+        ASSERT_TRUE(m_Planter.Start(args)) << m_Planter.ErrorText().toStdString();
+        if (i_bHttps)
+            m_ExtraChromiumFlags =
+                "--ignore-certificate-errors-spki-list=" + m_Planter.SpkiSha256();
+    }
+
+    QString PlantersToken() { return m_Standin.IssueToken("paul.martin@example.test"); }
+
+    // Opens a page in the program's browser and waits for the planting page.
+    void Visit(TDevToolsPage &io_Page, const QString &i_StrUrl)
+    {
+        io_Page.Evaluate(QStringLiteral("location.href=%1;true").arg(Js(i_StrUrl)));
+        ASSERT_TRUE(io_Page.WaitForExpression("!!document.getElementById('lure')"))
+            << "the planting page did not load: " << i_StrUrl.toStdString();
+    }
+
+    QString Config() { return ReadText(m_DataFolder + "/folianta/config.cfg"); }
+    QString Trace() { return ReadText(m_DataFolder + "/folianta/trace.log"); }
+
+    void ExpectLoggedInAsTheUser()
+    {
+        ASSERT_TRUE(WaitFor([&]() { return Config().contains("LOGIN="); })) << "no login completed";
+        EXPECT_TRUE(Config().contains("LOGIN=anne.durand@example.test"));
+        EXPECT_FALSE(Config().contains("paul.martin"));
+    }
+
+    standin::TStandinProcess m_Planter;
+};
+
+// A page on another port of the platform's host sets a token-named cookie before the login:
+// by its answer (https), or by its script over plain http for a narrower path than the
+// platform's own.
+TEST_F(LoginPlantedCookie, ByAnotherPortBeforeTheLogin)
+{
+    const struct
+    {
+        bool Https;
+        const char *Query;
+    } plantings[] = {
+        {true, "name=FOLIANTA_TOKEN_x"},
+        {false, "script=1&path=/login/success"},
+    };
+    for (const auto &p : plantings) {
+        SCOPED_TRACE(p.Query);
+        ASSERT_NO_FATAL_FAILURE(StartPlanter(p.Https));
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        TDevToolsPage page;
+        ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+        ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('_username')"));
+        ASSERT_NO_FATAL_FAILURE(Visit(page, m_Planter.BaseUrl() + "/__standin/lure?" + p.Query +
+                                                "&token=" + PlantersToken()));
+        page.Evaluate(QStringLiteral("location.href=%1;true").arg(Js(m_Standin.BaseUrl() + "/")));
+        ASSERT_NO_FATAL_FAILURE(LogInOn(page, "anne.durand@example.test", "demo", "123456"));
+        ExpectLoggedInAsTheUser();
+        StopProgram();
+        m_Planter.Stop();
+        QFile::remove(m_DataFolder + "/folianta/config.cfg");
+    }
+}
+
+// The success page's answer is a redirect to another port of the host, which sets a Secure and
+// HttpOnly token-named cookie and sends the browser back: nobody is logged in, the cookies are
+// cleared and the login page comes again.
+TEST_F(LoginPlantedCookie, ByARedirectChainThroughAnotherPort)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPlanter(true));
+    const QString back = QString::fromLatin1(QUrl::toPercentEncoding(m_Standin.BaseUrl()));
+    const QString location =
+        m_Planter.BaseUrl() +
+        "/__standin/lure?name=FOLIANTA_TOKEN_x&secure=1&token=" + PlantersToken() +
+        "&then=" + back + "{target}";
+    ASSERT_TRUE(m_Standin.AddFault(QJsonDocument(QJsonObject{{"method", "GET"},
+                                                             {"path", "/login/success"},
+                                                             {"kind", "redirect"},
+                                                             {"status", 302},
+                                                             {"location", location},
+                                                             {"times", 1}})
+                                       .toJson(QJsonDocument::Compact)));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+
+    ASSERT_TRUE(WaitFor([&]() { return Trace().contains("Login refused"); }))
+        << "the login was not refused";
+    EXPECT_TRUE(Trace().contains("another port or scheme"));
+    TDevToolsPage page;
+    ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+    ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('_username')"));
+    EXPECT_FALSE(Config().contains("LOGIN="));
+    EXPECT_FALSE(SawAuthorizedRequest("/api/me.json"));
+    // The chain did come back to the success page.
+    int successRequests = 0;
+    for (const QJsonValue &r : Requests())
+        successRequests += r.toObject().value("path").toString() == "/login/success";
+    EXPECT_EQ(successRequests, 2);
 }
 
 namespace {
