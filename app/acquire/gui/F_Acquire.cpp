@@ -373,7 +373,9 @@ void TFrmAcquire::btOnlineHelpClick()
     IMainWindowServer *server = Server();
     if (!server || server->OnlineHelp().isEmpty())
         return;
-    qynSystem::OpenUrlThreaded(QUrl(server->OnlineHelp()));
+    const QString page = m_HelpPage.Write(QUrl(server->OnlineHelp()));
+    if (page.isEmpty() || !qynSystem::ShellExecuteFile(page))
+        QynTrace(QStringLiteral("The online help could not be opened"));
 }
 
 void TFrmAcquire::SBConfigClick()

@@ -17,6 +17,7 @@
 // built once every controller exists.
 
 #include "app/acquire/CloseGuard.h"
+#include "app/acquire/ForwardingPage.h"
 #include "app/acquire/KeepAlivePing.h"
 #include "app/acquire/MainWindowServer.h"
 #include "app/acquire/gui/AcquireServices.h"
@@ -198,6 +199,8 @@ private:
     TAcquireUi m_Ui;
     TAcquireState m_State;
     CloseGuard m_CloseGuard;
+    // The help address carries the token: the desktop's opener gets a private page instead.
+    TForwardingPage m_HelpPage;
     bool m_bShownOnce = false;
     bool m_bClosing = false;
     const QEvent *m_LastRoutedEvent = nullptr;

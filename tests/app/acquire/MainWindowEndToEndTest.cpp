@@ -35,6 +35,7 @@
 #include "foundation/gui/QynCyProgressionPanel.h"
 #include "foundation/gui/QynImage.h"
 #include "foundation/gui/QynImageView.h"
+#include "foundation/qynFile.h"
 #include "platform/imaging/TiffReader.h"
 #include "platform/imaging/TiffWriter.h"
 #include "scanning/ScanEngine.h"
@@ -331,6 +332,41 @@ TEST_F(MainWindowEndToEnd, OneFirmOneCompany)
     EXPECT_EQ(m_Frm->Trays().Bannettes().Item(1)->Nom, QStringLiteral("Ventes clients"));
     EXPECT_EQ(m_Frm->Trays().ButtonOf(m_Frm->Model().Session.CurrentTray()), ui.BtBanATraiter);
     EXPECT_EQ(m_Restarts, 0);
+}
+
+// The help button: the desktop's opener gets a private page (owner-only, gone with the window)
+// that forwards to the help address with the token; the token never reaches its command line.
+TEST_F(MainWindowEndToEnd, HelpOpensAPrivateForwardingPage)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    QList<QUrl> opened;
+    qynSystem::SetUrlOpener([&opened](const QUrl &i_Url) {
+        opened << i_Url;
+        return true;
+    });
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_TRUE(ui.btOnlineHelp->isVisible());
+    QTest::mouseClick(ui.btOnlineHelp, Qt::LeftButton);
+    qynSystem::SetUrlOpener({});
+    ASSERT_EQ(opened.size(), 1);
+    const QString token = m_Rest->TokenValue();
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_FALSE(opened[0].toString().contains(token));
+    ASSERT_TRUE(opened[0].isLocalFile()) << opened[0].toString().toStdString();
+    const QString page = opened[0].toLocalFile();
+    EXPECT_EQ(QFileInfo(page).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(QFileInfo(QFileInfo(page).path()).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+              0);
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(
+        text.contains(QString::fromStdString(m_Standin->BaseUrl()) + "/help/?token=" + token))
+        << text.toStdString();
+    m_Frm.reset();
+    EXPECT_FALSE(QFileInfo::exists(page));
 }
 
 // Several firms: the firm chooser, the switch request, paging past 100 companies, a search,
