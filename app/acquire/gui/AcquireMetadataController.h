@@ -88,6 +88,8 @@ public:
     void ShowGEDChooser(bool i_bVisible);
     void ToggleGEDChooser();
     bool IsChooserVisible() const;
+    // "Valider" (also Enter in the chooser): takes the chooser's current node when it may.
+    void ValidateChooser();
     const IChainedObjectPtr &Choice() const { return m_GEDChainedObject; }
 
     // The multi-document set; reset when a document is opened.
@@ -124,7 +126,6 @@ private:
     void UpdateCustomerVisible();
     void VintageClicked(bool i_bByUser);
     void UpdateVintageCover();
-    void ValidateChooser();
     void ClearType();
     void RefilterChooser();
     void SelectCurrentChoiceInChooser();

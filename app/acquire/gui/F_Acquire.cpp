@@ -290,7 +290,6 @@ void TFrmAcquire::ProcessMessages()
 void TFrmAcquire::showEvent(QShowEvent *i_Event)
 {
     QMainWindow::showEvent(i_Event);
-    PositionOverlays();
     if (m_bShownOnce)
         return;
     m_bShownOnce = true;
@@ -383,13 +382,6 @@ void TFrmAcquire::SBConfigClick()
     m_Model->Documents.CommitCurrent();
     if (m_Services.ShowScanConfiguration && m_Services.ShowScanConfiguration(this) == 1)
         m_Scan->SetupScanner();
-}
-
-void TFrmAcquire::PositionOverlays()
-{
-    // The chooser of types or folders sits over the metadata column.
-    QWidget *chooser = m_Ui.PanSelectArboDoc;
-    chooser->move(qMax(0, m_Ui.PanAll->width() - chooser->width() - 10), 60);
 }
 
 bool TFrmAcquire::IsPropagation(const QEvent *i_Event, QObject *i_Watched)
@@ -519,7 +511,7 @@ bool TFrmAcquire::FormKeyPress(int i_Key, QWidget *i_Focus)
     f.windowEnabled = m_Ui.PanAll->isEnabled();
     f.selectionPopupVisible = m_Ui.PanSelectItem->isVisible();
     f.selectionGridFocused = i_Focus == m_Ui.DBGridFiltreItem;
-    f.chooserVisible = m_Ui.PanSelectArboDoc->isVisible();
+    f.chooserVisible = m_Metadata->IsChooserVisible();
     f.chooserTreeFocused = i_Focus == m_Ui.TVSelectArboGED;
     const MainKeyPressRoute route = MainWindowKeyRouter::RouteKeyPress(f);
     switch (route.command) {
@@ -527,13 +519,13 @@ bool TFrmAcquire::FormKeyPress(int i_Key, QWidget *i_Focus)
         m_Selection->HideSelectionPopup();
         break;
     case MainKeyPressCommand::CloseTypeChooser:
-        m_Ui.PanSelectArboDoc->hide();
+        m_Metadata->ShowGEDChooser(false);
         break;
     case MainKeyPressCommand::TakeSelectionRow:
         m_Selection->DBGridFiltreItemCellClick();
         break;
     case MainKeyPressCommand::ValidateTypeChooser:
-        m_Ui.BtValiderPanSelectArboDoc->click();
+        m_Metadata->ValidateChooser();
         break;
     case MainKeyPressCommand::None:
         break;
@@ -557,7 +549,7 @@ bool TFrmAcquire::FormMouseWheel(int i_Delta, const QPoint &i_ScreenPos)
     f.trayViewVisible = m_Ui.ImageEnMViewClasseur->isVisible();
     f.trayViewFocused = m_Ui.ImageEnMViewClasseur->hasFocus();
     f.overTree = over(m_Ui.TreeViewDocs);
-    f.chooserVisible = m_Ui.PanSelectArboDoc->isVisible();
+    f.chooserVisible = m_Metadata->IsChooserVisible();
     f.overChooserTree = over(m_Ui.TVSelectArboGED);
     const MainWheelPlan plan = MainWindowWheelRouter::Plan(f);
 

@@ -189,7 +189,6 @@ private:
     bool FormKeyPress(int i_Key, QWidget *i_Focus);
     bool FormMouseWheel(int i_Delta, const QPoint &i_ScreenPos);
     void ScrollOrFocusControl(QWidget *i_Control, int i_Amount);
-    void PositionOverlays();
     bool OwnsWidget(const QObject *i_Object) const;
     // Whether a key or wheel event is one already routed, climbing to a parent.
     bool IsPropagation(const QEvent *i_Event, QObject *i_Watched);

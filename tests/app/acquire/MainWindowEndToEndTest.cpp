@@ -383,7 +383,7 @@ TEST_F(MainWindowEndToEnd, SeveralFirmsPagingSearchAndClose)
 
     // Pick "Cabinet Multi" with the keyboard: search, then Enter in the list.
     QTest::keyClicks(ui.EFiltre, "multi");
-    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 1, 5000));
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 1));
     ui.DBGridFiltreItem->setFocus();
     ui.DBGridFiltreItem->setCurrentIndex(ui.DBGridFiltreItem->model()->index(0, 1));
     QTest::keyClick(ui.DBGridFiltreItem, Qt::Key_Return);
@@ -394,12 +394,12 @@ TEST_F(MainWindowEndToEnd, SeveralFirmsPagingSearchAndClose)
 
     // Scrolling the list to its end loads the second page.
     ui.DBGridFiltreItem->scrollToBottom();
-    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 130, 5000));
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 130));
     EXPECT_EQ(m_Dms->CdsSocietes->RecordCount(), 130);
 
     // A search goes to the server with its text.
     QTest::keyClicks(ui.EFiltre, "tilleuls");
-    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 1, 5000));
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 1));
     EXPECT_EQ(RequestCount("GET", "q=tilleuls"), 1);
     ui.DBGridFiltreItem->setCurrentIndex(ui.DBGridFiltreItem->model()->index(0, 1));
     sel.DBGridFiltreItemCellClick();
@@ -449,7 +449,7 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
     EXPECT_EQ(shown->rowCount(shown->index(0, 0)), 1);
 
     QTest::keyClicks(ui.EFiltreTypeGED, "fact");
-    ASSERT_TRUE(Eventually([&] { return shown->rowCount(); }, 1, 5000));
+    ASSERT_TRUE(Eventually([&] { return shown->rowCount(); }, 1));
     const QModelIndex factures = shown->index(0, 0, shown->index(0, 0));
     ASSERT_EQ(factures.data().toString(), QStringLiteral("Factures"));
     QTest::mouseClick(ui.TVSelectArboGED->viewport(), Qt::LeftButton, {},
@@ -484,8 +484,26 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
     EXPECT_EQ(ui.tbGED_FileName->text(), QStringLiteral("Facture Mars"));
     QTest::mouseClick(ui.PanGED_Type, Qt::LeftButton);
     ASSERT_TRUE(ui.PanSelectArboDoc->isVisible());
+    // The chooser stands at the left of the metadata panel, its height, also after the window
+    // is shown again; Esc closes it.
+    QWidget *chooser = ui.PanSelectArboDoc;
+    const auto besidePanel = [&] {
+        const QPoint panel =
+            chooser->parentWidget()->mapFromGlobal(ui.PanMetadataGED->mapToGlobal(QPoint()));
+        return chooser->geometry() == QRect(panel.x() - chooser->width(), panel.y(),
+                                            chooser->width(), ui.PanMetadataGED->height());
+    };
+    EXPECT_TRUE(besidePanel());
+    m_Frm->hide();
+    m_Frm->show();
+    ASSERT_TRUE(Eventually([&] { return chooser->isVisible(); }, true));
+    EXPECT_TRUE(besidePanel());
+    QTest::keyClick(ui.EFiltreTypeGED, Qt::Key_Escape);
+    EXPECT_FALSE(chooser->isVisible());
+    QTest::mouseClick(ui.PanGED_Type, Qt::LeftButton);
+    ASSERT_TRUE(chooser->isVisible());
     QTest::keyClicks(ui.EFiltreTypeGED, "avoir");
-    ASSERT_TRUE(Eventually([&] { return shown->rowCount(); }, 1, 5000));
+    ASSERT_TRUE(Eventually([&] { return shown->rowCount(); }, 1));
     const QModelIndex avoirs = shown->index(0, 0, shown->index(0, 0));
     ASSERT_EQ(avoirs.data().toString(), QStringLiteral("Avoirs"));
     QTest::mouseClick(ui.TVSelectArboGED->viewport(), Qt::LeftButton, {},
@@ -503,7 +521,7 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
     EXPECT_EQ(metadata.StrTypeID(), QStringLiteral("3"));
     EXPECT_TRUE(metadata.HasVintage());
     EXPECT_EQ(metadata.dtVintage().date().day(), 1);
-    ASSERT_TRUE(Eventually([&] { return node("Facture Mars") != nullptr; }, true, 5000));
+    ASSERT_TRUE(Eventually([&] { return node("Facture Mars") != nullptr; }, true));
 
     // Three documents selected: only the complement typed reaches them.
     click(node("Facture Mars"));
@@ -627,8 +645,8 @@ TEST_F(MainWindowEndToEnd, TrayDocumentPageRotatedAndWrittenOnLeaving)
     ASSERT_EQ(ui.ImageEnMViewClasseur->count(), 1);
     const QSize trayBox(m_Frm->ThumbSizeMgrClasseur().MaxWidth(),
                         m_Frm->ThumbSizeMgrClasseur().MaxHeight());
-    ASSERT_TRUE(Eventually([&] { return !model.Images.CachedThumbnail(file, 0, trayBox).isNull(); },
-                           true, 10000));
+    ASSERT_TRUE(
+        Eventually([&] { return !model.Images.CachedThumbnail(file, 0, trayBox).isNull(); }, true));
 
     // Page 2 in the page view, turned left with the button.
     tree->setFocus();
@@ -765,14 +783,14 @@ TEST_F(MainWindowEndToEnd, ThumbnailPicksItsDocumentAndADropLocksTheViews)
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tray->viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
-    ASSERT_TRUE(Eventually([&] { return model.Documents.Count(); }, 3, 20000));
+    ASSERT_TRUE(Eventually([&] { return model.Documents.Count(); }, 3));
     QObject::disconnect(watch);
     ASSERT_EQ(seen.size(), 1);
     EXPECT_FALSE(seen[0].bTreeRepaints);
     EXPECT_FALSE(seen[0].bTreeSignals);
     EXPECT_FALSE(seen[0].bTrayRepaints);
     EXPECT_TRUE(seen[0].bLocked);
-    ASSERT_TRUE(Eventually([&] { return ui.cyProgPanDragNDrop->isHidden(); }, true, 10000));
+    ASSERT_TRUE(Eventually([&] { return ui.cyProgPanDragNDrop->isHidden(); }, true));
     EXPECT_TRUE(tree->updatesEnabled());
     EXPECT_FALSE(tree->signalsBlocked());
     EXPECT_TRUE(tray->updatesEnabled());
@@ -995,7 +1013,7 @@ TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
     tree->setCurrentItem(doc->child(0));
     ASSERT_TRUE(model.Documents.Current() >= 0);
     QListWidgetItem *thumbnail = ui.ImageEnMViewClasseur->item(index);
-    ASSERT_TRUE(Eventually([&] { return IsDecodedThumbnail(IconImage(thumbnail)); }, true, 20000));
+    ASSERT_TRUE(Eventually([&] { return IsDecodedThumbnail(IconImage(thumbnail)); }, true));
     const QImage gridThumbnail = IconImage(thumbnail);
     m_Frm->TreeCommands().Run(TreeMenuItem::ReplacePage);
     const QList<qint64> replaced = PageInks(file);
@@ -1022,7 +1040,7 @@ TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
             const QImage now = IconImage(thumbnail);
             return IsDecodedThumbnail(now) && now != gridThumbnail;
         },
-        true, 20000));
+        true));
 }
 
 // No scanner selected: the scan controls go and the click asks to check the scanner; a jammed
@@ -1214,8 +1232,7 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
     EXPECT_EQ(RoadFixtures::TiffPageCount(releve), 2);
     EXPECT_EQ(RoadFixtures::TiffPageCount(docs + "/Trash/Document 0001.tif"), 1);
     EXPECT_EQ(ui.BtTrash->Counter(), 1);
-    ASSERT_TRUE(
-        Eventually([&] { return node("Releve") ? node("Releve")->childCount() : -1; }, 2, 5000));
+    ASSERT_TRUE(Eventually([&] { return node("Releve") ? node("Releve")->childCount() : -1; }, 2));
     ASSERT_NO_FATAL_FAILURE(expectCounts());
 
     // The read-only PDF/A dragged from the tree onto the document-management tray.
@@ -1362,6 +1379,28 @@ void ExpectTreeShows(const QTreeWidget *i_Tree, const QStringList &i_Names,
     EXPECT_EQ(pages, i_Pages);
 }
 
+// Moves the real pointer to i_At (global) with xdotool, then does i_Then there (for instance
+// {"click", "3"}); true once xdotool ended well. The program's events are handled meanwhile.
+bool PointerAt(QPoint i_At, const QStringList &i_Then)
+{
+    QProcess xdotool;
+    xdotool.start("xdotool",
+                  QStringList{"mousemove", QString::number(i_At.x()), QString::number(i_At.y())} +
+                      i_Then);
+    if (!xdotool.waitForStarted(5000) ||
+        !Eventually([&] { return xdotool.state() == QProcess::NotRunning; }, true))
+        return false;
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+// The middle of a shown menu's item, global.
+QPoint OnMenuItem(const QMenu *i_Menu, QAction *i_Action)
+{
+    EXPECT_TRUE(i_Action->isVisible() && i_Action->isEnabled())
+        << i_Action->objectName().toStdString();
+    return i_Menu->mapToGlobal(i_Menu->actionGeometry(i_Action).center());
+}
+
 // Presses at i_From on i_Source (the tree's or a thumbnail view's viewport) and moves a little,
 // then past the drag distance, as a user would. A drag that starts runs its own loop; from inside
 // it the drop goes to i_Target at i_At as drag events (QTest cannot move a real X drag within the
@@ -1372,7 +1411,9 @@ bool DragTreeSelection(const QTreeWidget *i_Tree, QWidget *i_Source, QPoint i_Fr
 {
     bool started = false;
     bool taken = false;
+    bool ran = false;
     QTimer::singleShot(100, [&] {
+        ran = true;
         QMimeData mime;
         mime.setData(TAcquireEditController::TreeDragMimeType, {});
         QDragEnterEvent enter(i_At, Qt::MoveAction, &mime, Qt::LeftButton, {});
@@ -1399,7 +1440,10 @@ bool DragTreeSelection(const QTreeWidget *i_Tree, QWidget *i_Source, QPoint i_Fr
     mouse(QEvent::MouseMove, i_From + step, Qt::LeftButton);
     if (!started)
         mouse(QEvent::MouseButtonRelease, i_From + step, Qt::NoButton);
-    QTest::qWait(200);
+    // Without a drag the timer runs later: its flags live here. The work the drop posted runs.
+    if (!Eventually([&] { return ran; }, true))
+        return false;
+    QCoreApplication::sendPostedEvents();
     return started && taken;
 }
 
@@ -1462,11 +1506,24 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, i_Keys,
                           tree->visualItemRect(i_Node).center());
     };
-    const auto menu = [&](TreeMenuItem i_eItem) {
-        m_Frm->Documents().UpdateTreeMenu();
-        QAction *action = ui.MenuAction(i_eItem);
-        ASSERT_TRUE(action && action->isVisible());
-        action->trigger();
+    // The context menu opened by a right click of the real pointer on the current node, and
+    // the item clicked in it (through its submenu when it has one).
+    const auto menu = [&](QAction *i_Action, QMenu *i_Submenu = nullptr) {
+        m_Frm->raise();
+        m_Frm->activateWindow();
+        const QTreeWidgetItem *node = tree->currentItem();
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(PointerAt(tree->viewport()->mapToGlobal(tree->visualItemRect(node).center()),
+                              {"click", "3"}));
+        QMenu *popup = ui.PpmTreeView;
+        ASSERT_TRUE(Eventually([&] { return popup->isVisible(); }, true));
+        if (i_Submenu) {
+            ASSERT_TRUE(PointerAt(OnMenuItem(popup, i_Submenu->menuAction()), {}));
+            ASSERT_TRUE(Eventually([&] { return i_Submenu->isVisible(); }, true));
+            popup = i_Submenu;
+        }
+        ASSERT_TRUE(PointerAt(OnMenuItem(popup, i_Action), {"click", "1"}));
+        ASSERT_TRUE(Eventually([&] { return ui.PpmTreeView->isVisible(); }, false));
     };
     // The tree's selection dragged from its current node and dropped at a node (nullptr: below
     // the last one).
@@ -1481,16 +1538,14 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
     tree->setFocus();
     click(tree->topLevelItem(0));
     click(tree->topLevelItem(1), Qt::ControlModifier);
-    ASSERT_NO_FATAL_FAILURE(menu(TreeMenuItem::MergeDocuments));
+    ASSERT_NO_FATAL_FAILURE(menu(ui.MenuAction(TreeMenuItem::MergeDocuments)));
     ASSERT_NO_FATAL_FAILURE(shows({"Document 0001"}, {5}));
     EXPECT_FALSE(QFileInfo::exists(tray + "/A.docref"));
     EXPECT_FALSE(QFileInfo::exists(tray + "/metadatas/B.tif.mdt"));
 
     // Split by 2.
     click(tree->topLevelItem(0));
-    m_Frm->Documents().UpdateTreeMenu();
-    ASSERT_TRUE(ui.PMISplitDoc->menuAction()->isVisible());
-    ui.PMIDocSplit[1]->trigger();
+    ASSERT_NO_FATAL_FAILURE(menu(ui.PMIDocSplit[1], ui.PMISplitDoc));
     ASSERT_NO_FATAL_FAILURE(
         shows({"Document 0001__001", "Document 0001__002", "Document 0001__003"}, {2, 2, 1}));
 
@@ -1571,8 +1626,7 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
     ASSERT_EQ(model.Documents.Current(), 0);
     ASSERT_TRUE(pages->isVisible());
     ASSERT_EQ(pages->count(), 3);
-    ASSERT_TRUE(
-        Eventually([&] { return !pages->visualItemRect(pages->item(2)).isEmpty(); }, true, 5000));
+    ASSERT_TRUE(Eventually([&] { return !pages->visualItemRect(pages->item(2)).isEmpty(); }, true));
     // Beside the thumbnails: no drag, nothing moved.
     EXPECT_FALSE(
         DragTreeSelection(tree, pages->viewport(),
@@ -1593,12 +1647,12 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
         EXPECT_FALSE(over.isAccepted());
         QDropEvent dropped(QPointF(onB), Qt::MoveAction, &mime, Qt::LeftButton, {});
         QApplication::sendEvent(tree->viewport(), &dropped);
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(); // what a drop posts has run: nothing changed
         ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C", "D"}, {3, 2, 1, 1}));
     }
     ASSERT_TRUE(
         DragTreeSelection(tree, pages->viewport(), thumbnail(pages, 1), tree->viewport(), onB));
-    ASSERT_TRUE(Eventually([&] { return tree->topLevelItem(1)->childCount(); }, 3, 5000));
+    ASSERT_TRUE(Eventually([&] { return tree->topLevelItem(1)->childCount(); }, 3));
     ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C", "D"}, {2, 3, 1, 1}));
     EXPECT_EQ(PageWidthFixtures::Widths(tray + "/A.tif"), (QList<int>{100, 120}));
     EXPECT_EQ(PageWidthFixtures::Widths(tray + "/B.tif"), (QList<int>{200, 210, 110}));
@@ -1608,12 +1662,11 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
     // B is open now; its page 2 dragged from the document view onto the Ventes button becomes
     // a one-page document there.
     ASSERT_EQ(model.Documents.Current(), 1);
-    ASSERT_TRUE(Eventually([&] { return pages->count(); }, 3, 5000));
-    ASSERT_TRUE(
-        Eventually([&] { return !pages->visualItemRect(pages->item(2)).isEmpty(); }, true, 5000));
+    ASSERT_TRUE(Eventually([&] { return pages->count(); }, 3));
+    ASSERT_TRUE(Eventually([&] { return !pages->visualItemRect(pages->item(2)).isEmpty(); }, true));
     ASSERT_TRUE(
         DragTreeSelection(tree, pages->viewport(), thumbnail(pages, 1), ventes, QPoint(5, 5)));
-    ASSERT_TRUE(Eventually([&] { return tree->topLevelItem(1)->childCount(); }, 2, 5000));
+    ASSERT_TRUE(Eventually([&] { return tree->topLevelItem(1)->childCount(); }, 2));
     ASSERT_NO_FATAL_FAILURE(shows({"A", "B", "C", "D"}, {2, 2, 1, 1}));
     EXPECT_EQ(PageWidthFixtures::Widths(tray + "/B.tif"), (QList<int>{200, 110}));
     EXPECT_EQ(PageWidthFixtures::Widths(docs + "/32/Document 0001.tif"), (QList<int>{210}));
@@ -1630,15 +1683,15 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
     QListWidget *documents = ui.ImageEnMViewClasseur;
     ASSERT_TRUE(documents->isVisible());
     ASSERT_EQ(documents->count(), 4);
-    ASSERT_TRUE(Eventually([&] { return !documents->visualItemRect(documents->item(3)).isEmpty(); },
-                           true, 5000));
+    ASSERT_TRUE(
+        Eventually([&] { return !documents->visualItemRect(documents->item(3)).isEmpty(); }, true));
     QTest::mouseClick(documents->viewport(), Qt::LeftButton, {}, thumbnail(documents, 2));
     QTest::mouseClick(documents->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       thumbnail(documents, 3));
     ASSERT_EQ(tree->selectedItems().size(), 2);
     ASSERT_TRUE(DragTreeSelection(tree, documents->viewport(), thumbnail(documents, 2), ventes,
                                   QPoint(5, 5)));
-    ASSERT_TRUE(Eventually([&] { return tree->topLevelItemCount(); }, 2, 5000));
+    ASSERT_TRUE(Eventually([&] { return tree->topLevelItemCount(); }, 2));
     ASSERT_NO_FATAL_FAILURE(shows({"A", "B"}, {2, 2}));
     for (const auto &[name, width] : {std::pair<QString, int>{"C", 300}, {"D", 400}}) {
         const QString moved = docs + "/32/" + name + ".tif";

@@ -85,7 +85,7 @@ protected:
         Create();
         QSignalSpy shown(m_Frm.get(), &TFrmAcquire::Shown);
         m_Frm->show();
-        EXPECT_TRUE(shown.count() > 0 || shown.wait(kLeastWait_ms));
+        EXPECT_TRUE(shown.count() > 0 || shown.wait(kWait_ms));
         return *m_Frm;
     }
 
@@ -246,7 +246,7 @@ TEST_F(MainWindowTest, SeveralFirmsSwitchPageAndSearch)
 
     // The firm search is local, on the name.
     QTest::keyClicks(ui.EFiltre, "bet");
-    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 1, 3000));
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 1));
     ASSERT_TRUE(sel.SelectRowById("12"));
     sel.DBGridFiltreItemCellClick();
 
@@ -258,10 +258,10 @@ TEST_F(MainWindowTest, SeveralFirmsSwitchPageAndSearch)
 
     // Moving onto the last row fetches the next page and keeps that row current.
     ASSERT_TRUE(sel.SelectRowById("12100"));
-    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 200, 3000));
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 200));
     EXPECT_EQ(sel.CurrentRowId(), QStringLiteral("12100"));
     ASSERT_TRUE(sel.SelectRowById("12200"));
-    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 250, 3000));
+    ASSERT_TRUE(Eventually([&] { return sel.RowCount(); }, 250));
     EXPECT_EQ(sel.CurrentRowId(), QStringLiteral("12200"));
     EXPECT_EQ(m_Dms->CdsSocietes->RecordCount(), 250); // nothing listed twice
     EXPECT_FALSE(sel.Pager().HasNextPage());
@@ -269,7 +269,7 @@ TEST_F(MainWindowTest, SeveralFirmsSwitchPageAndSearch)
     // The company search goes to the server once, after the typing delay.
     const int before = m_Server->CompanySearch.size();
     QTest::keyClicks(ui.EFiltre, "249");
-    ASSERT_TRUE(Eventually([&] { return m_Server->CompanySearch.size(); }, before + 1, 3000));
+    ASSERT_TRUE(Eventually([&] { return m_Server->CompanySearch.size(); }, before + 1));
     EXPECT_EQ(m_Server->CompanySearch.last(), QStringLiteral("249"));
     EXPECT_EQ(sel.RowCount(), 1);
 
@@ -507,7 +507,7 @@ TEST_F(MainWindowTest, FilesDroppedOnTheTrayTreeAreImported)
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(tree, &drop);
     EXPECT_TRUE(drop.isAccepted());
-    ASSERT_TRUE(Eventually([&] { return model.Documents.Count(); }, 1, 10000));
+    ASSERT_TRUE(Eventually([&] { return model.Documents.Count(); }, 1));
     EXPECT_EQ(model.Documents.At(0).Name, QString("Note"));
     EXPECT_EQ(model.Session.Trays()[journal].Count, 1);
     EXPECT_TRUE(frm.Ui().PanAll->isEnabled());

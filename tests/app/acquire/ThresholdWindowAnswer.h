@@ -1,10 +1,12 @@
 #pragma once
 
 // Answers the threshold window as a user would, once it is shown modally: the track bar moved
-// to a threshold, the result computed, then "Ok". o_bShown tells whether it was shown.
+// to a threshold, the window's own computation waited for, then "Ok". o_bShown tells whether it
+// was shown.
 
 #include "foundation/gui/QynCyFlatButton.h"
 #include "scanning/gui/F_ImageProcessing.h"
+#include "tests/support/Eventually.h"
 
 #include <QApplication>
 #include <QSlider>
@@ -19,9 +21,8 @@ inline void AnswerThresholdWindow(int i_Threshold, bool *o_bShown)
         ASSERT_NE(window, nullptr);
         *o_bShown = true;
         window->TrackbBWThreshold()->setValue(255 - i_Threshold);
-        QTest::qWait(5);
-        window->TimScrollThresholdTimer();
-        EXPECT_EQ(window->CurrentThreshold(), i_Threshold);
+        // The window computes the result on its own timer, as the thumb rests.
+        ASSERT_TRUE(Eventually([window] { return window->CurrentThreshold(); }, i_Threshold));
         window->BtOk()->click();
     });
 }
