@@ -195,23 +195,6 @@ void TAcquireTrayController::ShowCurrent(int i_iTray)
     }
 }
 
-void TAcquireTrayController::CountTrayFiles(TQynCyFlatGriddedButton *i_Button)
-{
-    if (!i_Button) {
-        m_Session.Recount();
-        return;
-    }
-    if (const int tray = TrayOf(i_Button); tray >= 0)
-        m_Session.Recount(tray);
-}
-
-bool TAcquireTrayController::Classeur_DynamiqueDragOver(const TQynCyFlatGriddedButton *i_Button,
-                                                        bool i_bFromTree,
-                                                        bool i_bTreeHasSelection) const
-{
-    return i_bFromTree && i_bTreeHasSelection && TrayOf(i_Button) != m_Session.CurrentTray();
-}
-
 void TAcquireTrayController::Classeur_DynamiqueClick(TQynCyFlatGriddedButton *i_Button)
 {
     const int tray = TrayOf(i_Button);

@@ -60,17 +60,12 @@ public:
     // The button of a tray of the session; nullptr for a bad index.
     TQynCyFlatGriddedButton *ButtonOf(int i_iTray) const;
     int TrayOf(const TQynCyFlatGriddedButton *i_Button) const;
-    // Counts a tray's folder again (nullptr: every tray).
-    void CountTrayFiles(TQynCyFlatGriddedButton *i_Button);
     // Every tray button of the column, in order (unclassified, journals, GED when shown, trash).
     std::vector<TQynCyFlatGriddedButton *> AllTrayButtons() const;
 
     // A click on a tray button: another tray becomes current (its documents load under the
     // processing panel); the current tray clicked again goes back to its overview.
     void Classeur_DynamiqueClick(TQynCyFlatGriddedButton *i_Button);
-    // A drop is accepted from the document tree with a selection, on another tray.
-    bool Classeur_DynamiqueDragOver(const TQynCyFlatGriddedButton *i_Button, bool i_bFromTree,
-                                    bool i_bTreeHasSelection) const;
 
 signals:
     // Any tray button was clicked (before the switch).

@@ -2,7 +2,7 @@
 // platform, the login's own steps from a captured token (ping, profile, firms), then the
 // window on a real display (Xvfb), driven as a user would.
 
-#include "../importsend/RoadTestSupport.h"
+#include "../importsend/ImportSendTestSupport.h"
 #include "PageWidthFixtures.h"
 #include "PdfAChecker.h"
 #include "StandinServer.h"
@@ -413,7 +413,7 @@ TEST_F(MainWindowEndToEnd, SeveralFirmsPagingSearchAndClose)
     QFile doc(docs + "/Trash/Document 0001.tif");
     ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
     doc.close();
-    m_Frm->Trays().CountTrayFiles(ui.BtTrash);
+    m_Frm->Model().Session.Recount(m_Frm->Trays().TrayOf(ui.BtTrash));
     m_Dialogs->QueueAnswer(QynDialogResult::No);
     EXPECT_FALSE(m_Frm->close());
     EXPECT_TRUE(m_Frm->isVisible());
@@ -433,7 +433,7 @@ TEST_F(MainWindowEndToEnd, DocumentManagementChooserOverTheServersLists)
     const QString gedTray = Documents("21", "2101") + "/GED";
     ASSERT_TRUE(QDir().mkpath(gedTray));
     for (const char *name : {"Scan1", "Scan2", "Scan3"})
-        RoadFixtures::WriteTiff(gedTray + "/" + name + ".tif", 1);
+        ImportSendFixtures::WriteTiff(gedTray + "/" + name + ".tif", 1);
     ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
     EXPECT_EQ(RequestCount("GET", "/types.json"), 1);
@@ -698,7 +698,7 @@ TEST_F(MainWindowEndToEnd, TrayDocumentPageRotatedAndWrittenOnLeaving)
     const auto dsm = std::dynamic_pointer_cast<TDocumentSourceManager>(model.Session.Repository());
     ASSERT_TRUE(dsm);
     ASSERT_GT(dsm->GetFileCount(), 0);
-    RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
+    ImportSendFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
                                            m_Dir.path() + "/Temp/21/2101", docs);
     EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
 }
@@ -1173,7 +1173,7 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
     // Both ways: every held source counted right, and every referenced source held.
     const auto expectCounts = [&] {
         ASSERT_TRUE(model.Session.Repository()->Save());
-        RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
+        ImportSendFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
                                                m_Dir.path() + "/Temp/21/2101", docs);
     };
 
@@ -1186,9 +1186,9 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
                                  "1 1 3 { pop 0.7 setgray 100 300 300 300 rectfill "
                                  "0 setgray 100 100 100 100 rectfill showpage } for"}),
         0);
-    RoadFixtures::WritePdf(drop + "/Signe.pdf", 1, {}, true);
-    RoadFixtures::WritePdf(drop + "/Original.pdf", 1, {}, true);
-    RoadFixtures::WriteBytes(drop + "/Contrat.docx", "docx");
+    ImportSendFixtures::WritePdf(drop + "/Signe.pdf", 1, {}, true);
+    ImportSendFixtures::WritePdf(drop + "/Original.pdf", 1, {}, true);
+    ImportSendFixtures::WriteBytes(drop + "/Contrat.docx", "docx");
     TFileImporter importer(nullptr, &m_Notices);
     importer.SetRepository([&model] { return model.Session.Repository(); });
     TSupportedFileTables tables;
@@ -1229,8 +1229,8 @@ TEST_F(MainWindowEndToEnd, DeleteMoveThresholdAndUnlock)
     const QString releve = docs + "/31/Releve.tif";
     click(node("Releve")->child(1));
     QTest::keyClick(tree, Qt::Key_Delete);
-    EXPECT_EQ(RoadFixtures::TiffPageCount(releve), 2);
-    EXPECT_EQ(RoadFixtures::TiffPageCount(docs + "/Trash/Document 0001.tif"), 1);
+    EXPECT_EQ(ImportSendFixtures::TiffPageCount(releve), 2);
+    EXPECT_EQ(ImportSendFixtures::TiffPageCount(docs + "/Trash/Document 0001.tif"), 1);
     EXPECT_EQ(ui.BtTrash->Counter(), 1);
     ASSERT_TRUE(Eventually([&] { return node("Releve") ? node("Releve")->childCount() : -1; }, 2));
     ASSERT_NO_FATAL_FAILURE(expectCounts());
@@ -1498,7 +1498,7 @@ TEST_F(MainWindowEndToEnd, MergeSplitAndDragPagesInTheTree)
             std::dynamic_pointer_cast<TDocumentSourceManager>(model.Session.Repository());
         ASSERT_TRUE(dsm);
         EXPECT_EQ(dsm->GetFileCount(), 2);
-        RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
+        ImportSendFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
                                                m_Dir.path() + "/Temp/21/2101", docs);
     };
     const auto click = [&](QTreeWidgetItem *i_Node, Qt::KeyboardModifiers i_Keys = {}) {
@@ -1600,7 +1600,7 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
     ASSERT_EQ(tree->topLevelItemCount(), 4);
     const auto expectCounts = [&] {
         ASSERT_TRUE(model.Session.Repository()->Save());
-        RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
+        ImportSendFixtures::ExpectCountsMatchRecount(model.Session.Repository(),
                                                m_Dir.path() + "/Temp/21/2101", docs);
     };
     const auto shows = [&](const QStringList &i_Names, const QList<int> &i_Pages) {
@@ -1807,8 +1807,8 @@ TEST_F(MainWindowEndToEnd, DropFromAnotherProgramThenSend)
     ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
     TAcquireModel &model = m_Frm->Model();
     const QString drop = m_Dir.path() + "/drop";
-    RoadFixtures::WritePdf(drop + "/Facture.pdf", 3);
-    RoadFixtures::WriteBytes(drop + "/Lettre.docx", "docx bytes");
+    ImportSendFixtures::WritePdf(drop + "/Facture.pdf", 3);
+    ImportSendFixtures::WriteBytes(drop + "/Lettre.docx", "docx bytes");
 
     const int journal = model.Session.IndexOfFolder("31");
     model.Session.SetCurrentTray(journal);
@@ -1850,7 +1850,7 @@ TEST_F(MainWindowEndToEnd, DropFromAnotherProgramThenSend)
             QDir(archive + "/" + tray + "/" + days[0] + "/metadatas").entryList(QDir::Files).size(),
             1);
     }
-    RoadFixtures::ExpectCountsMatchRecount(model.Session.Repository(), model.Session.Folders().Temp,
+    ImportSendFixtures::ExpectCountsMatchRecount(model.Session.Repository(), model.Session.Folders().Temp,
                                            model.Session.Folders().Documents);
     m_Frm->SetSendServers(nullptr, nullptr);
 }

@@ -2,7 +2,7 @@
 // session, tray documents), offscreen: real imported documents, the real threshold window, the
 // counts of the trays and of the repository checked after each command.
 
-#include "../importsend/RoadTestSupport.h"
+#include "../importsend/ImportSendTestSupport.h"
 
 #include "ThresholdWindowAnswer.h"
 #include "app/acquire/CompanySession.h"
@@ -30,7 +30,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 
 namespace {
 
@@ -73,7 +73,7 @@ protected:
             ADD_FAILURE() << "no repository to check the counts on";
             return;
         }
-        RoadFixtures::ExpectCountsMatchRecount(m_Session.Repository(), m_Session.Folders().Temp,
+        ImportSendFixtures::ExpectCountsMatchRecount(m_Session.Repository(), m_Session.Folders().Temp,
                                                m_Session.Folders().Documents);
     }
 

@@ -5,7 +5,7 @@
 
 #include "app/acquire/TrayEditCommands.h"
 
-#include "../importsend/RoadTestSupport.h"
+#include "../importsend/ImportSendTestSupport.h"
 #include "PageWidthFixtures.h"
 
 #include "app/acquire/CompanySession.h"
@@ -110,7 +110,7 @@ protected:
     {
         if (!m_Session.Repository())
             return; // the company never opened: its own assertion said why
-        RoadFixtures::ExpectCountsMatchRecount(m_Session.Repository(), m_Session.Folders().Temp,
+        ImportSendFixtures::ExpectCountsMatchRecount(m_Session.Repository(), m_Session.Folders().Temp,
                                                Documents());
     }
 

@@ -14,7 +14,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 
 namespace {
 
@@ -68,7 +68,7 @@ protected:
     QString Import(const QString &i_StrDropped) { return m_Import.Drop(i_StrDropped, "ACH"); }
     int Runs() const { return ReadBytes(m_Log).count('\n'); }
 
-    TRoadCompany m_Company;
+    TCompanyWorkspace m_Company;
     TTrayImport m_Import{m_Company};
     QString m_Log;
 };

@@ -1,4 +1,4 @@
-#include "RoadTestSupport.h"
+#include "ImportSendTestSupport.h"
 
 #include "app/importsend/FileImporter.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
             ReadBytes(TMyMetadata::GetMetadataFilename(info.path(), info.fileName())));
     }
 
-    TRoadCompany m_Company;
+    TCompanyWorkspace m_Company;
     TRecordingImportSendUI m_UI;
     TQynRecordingNotifier m_Notifier;
     std::shared_ptr<TQynRecordingDialog> m_Dialog = std::make_shared<TQynRecordingDialog>();
@@ -281,7 +281,7 @@ TEST_F(FileImporterTest, LongPathsDropRefusalsAndTheCurrentRepository)
     WritePdf(longPdf, 1);
     ASSERT_GT(longPdf.size(), 255);
 
-    TRoadCompany other;
+    TCompanyWorkspace other;
     IDSMPtr current = m_Company.DSM();
     m_Importer.SetRepository([&current] { return current; });
     TImportResult result =

@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 using standin::TFaultKind;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "RoadTestSupport.h"
+#include "ImportSendTestSupport.h"
 
 #include "StandinServer.h"
 #include "app/acquire/CompanySession.h"
@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 using standin::TFaultKind;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "RoadTestSupport.h"
+#include "ImportSendTestSupport.h"
 
 #include "app/importsend/SendAttempt.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -11,7 +11,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 
 namespace {
 
@@ -98,7 +98,7 @@ protected:
         return io_Attempt.Send(i_StrTrayFile, metadata, TUploadRequest(), m_Archive);
     }
 
-    TRoadCompany m_Company;
+    TCompanyWorkspace m_Company;
     TFakeSendServer m_Server;
     TRecordingImportSendUI m_UI;
     TQynRecordingNotifier m_Notifier;

@@ -10,7 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 
 SendFixture::SendFixture()
     : m_Server([this] {

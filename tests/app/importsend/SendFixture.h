@@ -4,7 +4,7 @@
 // supported-file tables with the real import and send conversions, recording dialogs,
 // notifier and window.
 
-#include "RoadTestSupport.h"
+#include "ImportSendTestSupport.h"
 
 #include "StandinServer.h"
 #include "app/importsend/FileImporter.h"
@@ -51,8 +51,8 @@ protected:
     void AddFault(const char *i_Method, const char *i_Path, standin::TFaultKind i_Kind,
                   int i_Status = 500, int i_Times = -1);
 
-    TRoadCompany m_Company;
-    QHash<QString, TRoadCompany::TDocSnapshot> m_Before;
+    TCompanyWorkspace m_Company;
+    QHash<QString, TCompanyWorkspace::TDocSnapshot> m_Before;
     standin::TStandinServer m_Server;
     TFrmREST m_Rest;
     TFrmREST m_RestGED;

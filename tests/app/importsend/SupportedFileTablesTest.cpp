@@ -1,4 +1,4 @@
-#include "RoadTestSupport.h"
+#include "ImportSendTestSupport.h"
 
 #include "app/importsend/SupportedFileTables.h"
 

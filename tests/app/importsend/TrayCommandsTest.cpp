@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 
 namespace {
 
@@ -107,7 +107,7 @@ protected:
         return m_Import.Drop(dropped, i_StrTray);
     }
 
-    TRoadCompany m_Company;
+    TCompanyWorkspace m_Company;
     TTrayImport m_Import{m_Company};
     TTrayDocumentTransfer m_Transfer;
     TRecordingHost m_Host;

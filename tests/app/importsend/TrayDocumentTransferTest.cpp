@@ -16,7 +16,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 
 namespace {
 
@@ -69,7 +69,7 @@ protected:
         return it == m_Company.DSM()->Dictionary().end() ? 0 : it->second->GetRefCount();
     }
 
-    TRoadCompany m_Company;
+    TCompanyWorkspace m_Company;
     TTrayImport m_Import{m_Company};
     TTrayDocumentTransfer m_Transfer;
 };

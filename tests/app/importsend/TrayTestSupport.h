@@ -4,7 +4,7 @@
 // drop (renderings, .docref, .mdt, repository sources), with recording doubles for the window,
 // the notices and the message boxes, and the pages of a rendering as grey images.
 
-#include "RoadTestSupport.h"
+#include "ImportSendTestSupport.h"
 
 #include "app/importsend/FileImporter.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -17,7 +17,7 @@
 
 struct TTrayImport
 {
-    explicit TTrayImport(const TRoadCompany &i_Company)
+    explicit TTrayImport(const TCompanyWorkspace &i_Company)
         : Company(i_Company)
         , Importer(&UI, &Notifier)
     {
@@ -38,7 +38,7 @@ struct TTrayImport
         return result.Imported.isEmpty() ? QString() : result.Imported[0].StrTrayFile;
     }
 
-    const TRoadCompany &Company;
+    const TCompanyWorkspace &Company;
     TRecordingImportSendUI UI;
     TQynRecordingNotifier Notifier;
     std::shared_ptr<TQynRecordingDialog> Dialog = std::make_shared<TQynRecordingDialog>();

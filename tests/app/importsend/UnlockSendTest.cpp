@@ -6,7 +6,7 @@
 #include "app/acquire/TrayDocumentTransfer.h"
 #include "workspace/MyMetadata.h"
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 
 TEST_F(SendFixture, UnlockedOriginalIsSentAsItsConversion)
 {

@@ -1,4 +1,4 @@
-#include "RoadTestSupport.h"
+#include "ImportSendTestSupport.h"
 
 #include "app/importsend/FreeFileName.h"
 #include "workspace/DocumentRef.h"
@@ -59,10 +59,10 @@ TTraceCapture::~TTraceCapture()
 
 QString TTraceCapture::Text() const
 {
-    return QString::fromUtf8(RoadFixtures::ReadBytes(m_Tracer.Filename()));
+    return QString::fromUtf8(ImportSendFixtures::ReadBytes(m_Tracer.Filename()));
 }
 
-TRoadCompany::TRoadCompany()
+TCompanyWorkspace::TCompanyWorkspace()
 {
     m_StrDocuments = m_Dir.path() + QStringLiteral("/Documents/11/501");
     m_StrTemp = m_Dir.path() + QStringLiteral("/Temp/11/501");
@@ -72,14 +72,14 @@ TRoadCompany::TRoadCompany()
     m_DSM = TDocumentSourceManager::Load(m_StrTemp, true, m_StrDocuments);
 }
 
-QString TRoadCompany::Tray(const QString &i_StrName) const
+QString TCompanyWorkspace::Tray(const QString &i_StrName) const
 {
     const QString dir = m_StrDocuments + QLatin1Char('/') + i_StrName;
     QDir().mkpath(dir);
     return dir;
 }
 
-QStringList TRoadCompany::ArchiveFiles() const
+QStringList TCompanyWorkspace::ArchiveFiles() const
 {
     QStringList files;
     QDirIterator it(m_StrArchive, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -107,7 +107,7 @@ bool ReadOnlyFlag(const QString &i_StrTrayFile)
 
 } // namespace
 
-QHash<QString, TRoadCompany::TDocSnapshot> TRoadCompany::Snapshot() const
+QHash<QString, TCompanyWorkspace::TDocSnapshot> TCompanyWorkspace::Snapshot() const
 {
     QHash<QString, TDocSnapshot> documents;
     QDirIterator trays(m_StrDocuments, QDir::Dirs | QDir::NoDotAndDotDot);
@@ -120,7 +120,7 @@ QHash<QString, TRoadCompany::TDocSnapshot> TRoadCompany::Snapshot() const
             if (ReadOnlyFlag(keep))
                 keep = m_DSM->GetSourceFilenameByRenderFilename(file.filePath());
             TDocSnapshot doc;
-            doc.Bytes = RoadFixtures::ReadBytes(keep);
+            doc.Bytes = ImportSendFixtures::ReadBytes(keep);
             doc.bHasMetadata =
                 QFileInfo::exists(TMyMetadata::GetMetadataFilename(file.path(), file.fileName()));
             doc.bHasDocRef = QFileInfo::exists(TFreeFileName::DocRefNameOf(file.filePath()));
@@ -130,7 +130,7 @@ QHash<QString, TRoadCompany::TDocSnapshot> TRoadCompany::Snapshot() const
     return documents;
 }
 
-void TRoadCompany::ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_Before) const
+void TCompanyWorkspace::ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_Before) const
 {
     QHash<QByteArray, int> archived;
     QDirIterator it(m_StrArchive, QDir::Files, QDirIterator::Subdirectories);
@@ -143,7 +143,7 @@ void TRoadCompany::ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_Befor
         const QString metadatas = file.path() + QStringLiteral("/metadatas/");
         if (QFileInfo::exists(metadatas + file.completeBaseName() + QStringLiteral(".mdt")) ||
             QFileInfo::exists(metadatas + file.fileName() + QStringLiteral(".mdt")))
-            archived[RoadFixtures::ReadBytes(file.filePath())] += 1;
+            archived[ImportSendFixtures::ReadBytes(file.filePath())] += 1;
     }
     for (auto doc = i_Before.cbegin(); doc != i_Before.cend(); ++doc) {
         const QString &tray = doc.key();
@@ -171,12 +171,12 @@ void TRoadCompany::ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_Befor
     }
 }
 
-void TRoadCompany::ExpectCountsMatchRecount() const
+void TCompanyWorkspace::ExpectCountsMatchRecount() const
 {
-    RoadFixtures::ExpectCountsMatchRecount(m_DSM, m_StrTemp, m_StrDocuments);
+    ImportSendFixtures::ExpectCountsMatchRecount(m_DSM, m_StrTemp, m_StrDocuments);
 }
 
-namespace RoadFixtures {
+namespace ImportSendFixtures {
 
 void ExpectCountsMatchRecount(const IDSMPtr &i_DSM, const QString &i_StrRepository,
                               const QString &i_StrDocuments)
@@ -319,4 +319,4 @@ int TiffFirstPageCompression(const QString &i_StrPath)
     return compression;
 }
 
-} // namespace RoadFixtures
+} // namespace ImportSendFixtures

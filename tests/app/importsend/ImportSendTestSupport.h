@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the main-road tests: a recording double of the window, a company workspace
+// Shared pieces of the import and send tests: a recording double of the window, a company workspace
 // in a temporary folder (documents, repository, archive), fixture files made with the real
 // tools, and the checks that no document is lost and that reference counts match a recount.
 
@@ -70,10 +70,10 @@ private:
 };
 
 // A company's folders: <root>/Documents/11/501/<trays>, Temp/11/501 (repository), Archivage/11/501.
-class TRoadCompany
+class TCompanyWorkspace
 {
 public:
-    TRoadCompany();
+    TCompanyWorkspace();
 
     QString Root() const { return m_Dir.path(); }
     QString Documents() const { return m_StrDocuments; }
@@ -105,7 +105,7 @@ private:
     TDocumentSourceManagerPtr m_DSM;
 };
 
-namespace RoadFixtures {
+namespace ImportSendFixtures {
 // The counts a repository holds (written, then read back) equal a recount of every .docref of
 // the documents folder; every source exists.
 void ExpectCountsMatchRecount(const IDSMPtr &i_DSM, const QString &i_StrRepository,
@@ -125,4 +125,4 @@ QByteArray ReadBytes(const QString &i_StrPath);
 // Number of pages of a TIFF and the value of one tag of its first page (libtiff).
 int TiffPageCount(const QString &i_StrPath);
 int TiffFirstPageCompression(const QString &i_StrPath);
-} // namespace RoadFixtures
+} // namespace ImportSendFixtures
