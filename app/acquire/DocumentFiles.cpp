@@ -1,5 +1,6 @@
 #include "app/acquire/DocumentFiles.h"
 
+#include "foundation/QynTranslate.h"
 #include "workspace/DocumentRefSerializer.h"
 #include "workspace/MyMetadata.h"
 
@@ -31,7 +32,8 @@ bool TDocumentFiles::IsValidDocumentName(const QString &i_Name)
 }
 
 TDocumentFiles::RenameOutcome TDocumentFiles::Rename(const QString &i_File,
-                                                     const QString &i_NewName, QString *o_NewFile)
+                                                     const QString &i_NewName, QString *o_NewFile,
+                                                     QString *o_Error)
 {
     const QFileInfo info(i_File);
     if (i_NewName == info.completeBaseName())
@@ -56,7 +58,9 @@ TDocumentFiles::RenameOutcome TDocumentFiles::Rename(const QString &i_File,
     }
     // QFile::rename never replaces an existing file.
     for (int i = 0; i < moves.size(); ++i) {
-        if (!QFile::rename(moves[i].From, moves[i].To)) {
+        if (QFile from(moves[i].From); !from.rename(moves[i].To)) {
+            if (o_Error)
+                *o_Error = from.errorString();
             for (int j = i - 1; j >= 0; --j)
                 QFile::rename(moves[j].To, moves[j].From);
             return RenameOutcome::Failed;
@@ -65,4 +69,23 @@ TDocumentFiles::RenameOutcome TDocumentFiles::Rename(const QString &i_File,
     if (o_NewFile)
         *o_NewFile = target;
     return RenameOutcome::Renamed;
+}
+
+QString TDocumentFiles::RefusalMessage(RenameOutcome i_eOutcome, const QString &i_NewName,
+                                       const QString &i_Error)
+{
+    switch (i_eOutcome) {
+    case RenameOutcome::Taken:
+        return qynTr("Ce nom de document est déjà utilisé.");
+    case RenameOutcome::InvalidName:
+        return qynTr("Ce nom de document n'est pas valide.");
+    case RenameOutcome::Failed:
+        return qynTr("Le document n'a pas pu être renommé en %s.")
+                   .replace(QStringLiteral("%s"), i_NewName) +
+               (i_Error.isEmpty() ? QString() : u'\n' + i_Error);
+    case RenameOutcome::Renamed:
+    case RenameOutcome::Unchanged:
+        break;
+    }
+    return {};
 }

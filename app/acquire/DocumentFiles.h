@@ -27,7 +27,12 @@ public:
         Failed       // a move failed; every store was moved back
     };
     // Renames the document i_File to i_NewName (without folder or extension; the extension
-    // stays) without replacing any file; o_NewFile gets the new rendering's name.
-    static RenameOutcome Rename(const QString &i_File, const QString &i_NewName,
-                                QString *o_NewFile);
+    // stays) without replacing any file; o_NewFile gets the new rendering's name, o_Error the
+    // system's reason when a move failed.
+    static RenameOutcome Rename(const QString &i_File, const QString &i_NewName, QString *o_NewFile,
+                                QString *o_Error = nullptr);
+    // What the user is told when a rename to i_NewName did not happen for i_eOutcome (empty
+    // for Renamed and Unchanged); i_Error: the system's reason of a failed move.
+    static QString RefusalMessage(RenameOutcome i_eOutcome, const QString &i_NewName,
+                                  const QString &i_Error);
 };

@@ -38,6 +38,8 @@ QDateTime MonthStart(const QDate &i_Date);
 QDateTime DateMinimum();
 QDateTime DateMaximum(const QDateTime &i_Creation);
 inline constexpr const char *kVintageFormat = "MM/yyyy";
+// "Emis le": day, month name in the program's language, year, then the time.
+inline constexpr const char *kCreatedAtFormat = "d MMM yyyy HH:mm";
 
 // ---- Document name -----------------------------------------------------------------------------
 

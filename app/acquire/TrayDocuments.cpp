@@ -283,7 +283,8 @@ bool TTrayDocuments::SaveDocument(int i_Index)
     }
     if (m_Status.FIsGedDoc && !wanted.isEmpty()) {
         QString newFile;
-        switch (TDocumentFiles::Rename(file, wanted, &newFile)) {
+        QString error;
+        switch (const auto outcome = TDocumentFiles::Rename(file, wanted, &newFile, &error)) {
         case TDocumentFiles::RenameOutcome::Renamed:
             m_Docs[i_Index].Name = QFileInfo(newFile).completeBaseName();
             m_Pages.Bind(newFile, m_Pages.Count(), m_Pages.DocRef());
@@ -292,7 +293,10 @@ bool TTrayDocuments::SaveDocument(int i_Index)
         case TDocumentFiles::RenameOutcome::Unchanged:
             break;
         default:
-            emit RenameRefused(i_Index, wanted);
+            QynTrace(QStringLiteral("!!! %1 not renamed to %2: %3")
+                         .arg(file, wanted, error.isEmpty() ? QStringLiteral("refused") : error));
+            emit RenameRefused(i_Index, wanted,
+                               TDocumentFiles::RefusalMessage(outcome, wanted, error));
             break;
         }
     }

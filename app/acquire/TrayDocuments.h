@@ -135,8 +135,9 @@ signals:
     void CurrentChanged(int i_Index);
     // The tray thumbnail of a document must be read again from its file.
     void ThumbnailStale(int i_Index);
-    // The document-management rename was refused: name taken or invalid; the old name stays.
-    void RenameRefused(int i_Index, const QString &i_WantedName);
+    // The document-management rename did not happen (name taken or invalid, or a move failed);
+    // the old name stays. i_Reason: what the user is told.
+    void RenameRefused(int i_Index, const QString &i_WantedName, const QString &i_Reason);
 
 private:
     void SetCurrent(int i_Index);

@@ -737,6 +737,8 @@ void TFrmSkin::AssignTreeViewDoc(QTreeWidget *i_TreeView) const
     pal.setColor(QPalette::Text, m_TreeViewDoc->palette().color(QPalette::Text));
     i_TreeView->setPalette(pal);
     i_TreeView->setFont(m_TreeViewDoc->font());
+    if (const auto list = m_ImageLists.value(QStringLiteral("TreeViewDocImages")))
+        i_TreeView->setIconSize(list->Size());
 }
 
 void TFrmSkin::AssignImageEnComponents(QWidget *i_ViewPage, QWidget *i_ViewDocument,
@@ -846,6 +848,12 @@ QPixmap TFrmSkin::GetFileExtensionPicture(int Index) const
     if (Index < 0 || Index >= m_FileImgList.size())
         return {};
     return m_FileImgList.at(Index);
+}
+
+QPixmap TFrmSkin::GetTreeViewDocImage(int Index) const
+{
+    const auto list = m_ImageLists.value(QStringLiteral("TreeViewDocImages"));
+    return list ? list->Image(Index) : QPixmap();
 }
 
 QPixmap TFrmSkin::GetGlyph(const QString &i_StrName) const

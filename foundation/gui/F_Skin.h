@@ -124,6 +124,9 @@ public:
     QColor GetImageViewBackgroundColor() const;
     // The file-type picture at Index, or a null pixmap outside 0..25.
     QPixmap GetFileExtensionPicture(int Index) const;
+    // The document tree's node picture at Index: 0 document, 1 page, 2 selected document,
+    // 3 selected page; a null pixmap outside 0..3.
+    QPixmap GetTreeViewDocImage(int Index) const;
     // A named glyph picture of the skin (for buttons created in code); null when unknown.
     QPixmap GetGlyph(const QString &i_StrName) const;
 

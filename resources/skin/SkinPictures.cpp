@@ -249,6 +249,35 @@ void Bin(QPainter &p, const QRectF &r, const QColor &c, bool i_bFull)
     }
 }
 
+// A tree node's sheet: a document (folded corner, text lines) or a single page (plain, with a
+// page number mark); the selected pictures are drawn in the brand colour.
+void TreeSheet(QPainter &p, const QRectF &r, const QColor &c, bool i_bDocument)
+{
+    const QRectF sheet = r.adjusted(3, 1.5, -3, -1.5);
+    QPainterPath path;
+    path.moveTo(sheet.topLeft());
+    path.lineTo(sheet.right() - 3.5, sheet.top());
+    path.lineTo(sheet.right(), sheet.top() + 3.5);
+    path.lineTo(sheet.bottomRight());
+    path.lineTo(sheet.bottomLeft());
+    path.closeSubpath();
+    p.fillPath(path, White);
+    p.setPen(Stroke(c, 1.2));
+    p.drawPath(path);
+    if (i_bDocument) {
+        // A second sheet behind: a document holds pages.
+        p.drawLine(QPointF(sheet.left() - 1.5, sheet.top() + 2),
+                   QPointF(sheet.left() - 1.5, sheet.bottom() + 1));
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(sheet.left() + 2, sheet.top() + 5 + i * 2.5),
+                       QPointF(sheet.right() - 2, sheet.top() + 5 + i * 2.5));
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(sheet.center().x(), sheet.bottom() - 3), 1.4, 1.4);
+    }
+}
+
 void FileTypeSheet(int i_Index, const QString &i_Label, const QColor &i_Color)
 {
     Save(QStringLiteral("ImgFileExt_%1.png").arg(i_Index, 2, 10, QLatin1Char('0')), 310, 440, 1,
@@ -466,6 +495,17 @@ void DrawAll()
          [](QPainter &p, QRectF r) { Bin(p, r, Dark, false); });
     Save("skin/trash-full-selected.png", 24, 24, x2,
          [](QPainter &p, QRectF r) { Bin(p, r, Dark, true); });
+
+    // The document tree's node pictures, in the list's order: document, page, selected
+    // document, selected page.
+    Save("skin/tree-document.png", 16, 16, x2,
+         [](QPainter &p, QRectF r) { TreeSheet(p, r, Grey, true); });
+    Save("skin/tree-page.png", 16, 16, x2,
+         [](QPainter &p, QRectF r) { TreeSheet(p, r, Grey, false); });
+    Save("skin/tree-document-selected.png", 16, 16, x2,
+         [](QPainter &p, QRectF r) { TreeSheet(p, r, Brand, true); });
+    Save("skin/tree-page-selected.png", 16, 16, x2,
+         [](QPainter &p, QRectF r) { TreeSheet(p, r, Brand, false); });
 
     // Other pictures of the skin.
     Save("skin/help-picture.png", 32, 32, x2, [](QPainter &p, QRectF r) {

@@ -13,11 +13,13 @@
 #include "foundation/QynNotifier.h"
 #include "foundation/QynRoutine.h"
 #include "foundation/QynTranslate.h"
+#include "foundation/gui/F_Skin.h"
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynHMI.h"
 #include "foundation/gui/QynImage.h"
 #include "foundation/gui/QynImageView.h"
+#include "foundation/gui/SkinFactory.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -53,6 +55,17 @@ QIcon Placeholder(const QSize &i_Size)
     return cache.insert(key, QIcon(p)).value();
 }
 
+// A node picture of the skin's tree list, with its own picture for a selected node.
+QIcon TreeNodeIcon(int i_iImage, int i_iSelected)
+{
+    const TFrmSkin *skin = QynActiveSkin();
+    if (!skin || skin->GetTreeViewDocImage(i_iImage).isNull())
+        return {};
+    QIcon icon(skin->GetTreeViewDocImage(i_iImage));
+    icon.addPixmap(skin->GetTreeViewDocImage(i_iSelected), QIcon::Selected);
+    return icon;
+}
+
 } // namespace
 
 TAcquireDocumentController::TAcquireDocumentController(
@@ -69,6 +82,8 @@ TAcquireDocumentController::TAcquireDocumentController(
     , m_TrayThumbs(i_TrayThumbs)
     , m_DocThumbs(i_DocThumbs)
     , m_Notifier(i_Notifier)
+    , m_DocumentIcon(TreeNodeIcon(0, 2))
+    , m_PageIcon(TreeNodeIcon(1, 3))
 {
     AddViewHandlers(m_Model.Tables.Handlers());
     m_Commands.SetSelectionSource([this] { return Selection(); });
@@ -145,6 +160,8 @@ TAcquireDocumentController::TAcquireDocumentController(
             [this] { RotateSelection(270); });
     connect(m_Ui.TrackBarTailleMiniature, &QSlider::valueChanged, this,
             [this] { TrackBarTailleMiniatureChange(); });
+    // The zoom runs once at creation for the page thumbnails, from the bar's designed position.
+    m_DocThumbs.ComputeWidthFor(m_Ui.TrackBarTailleMiniature->value());
     ShowTrayMode();
     UpdateTreeMenu();
 }
@@ -171,12 +188,23 @@ void TAcquireDocumentController::AddViewHandlers(TSupportedFileHandlers &io_Hand
 
 // --- Tree and tray view --------------------------------------------------------------------
 
-QTreeWidgetItem *TAcquireDocumentController::AddDocumentNode(int i_Index)
+QTreeWidgetItem *TAcquireDocumentController::NewDocumentNode(int i_Index) const
 {
     const TrayDocument &doc = m_Model.Documents.At(i_Index);
     auto *node = new QTreeWidgetItem(QStringList(doc.Name));
+    // A type without a viewer is known by its file-type picture, here as in the views.
+    if (doc.Row && !doc.Row->FuncViewDocument() && !doc.Row->Picture().isNull())
+        node->setIcon(0, QIcon(QPixmap::fromImage(doc.Row->Picture())));
+    else
+        node->setIcon(0, m_DocumentIcon);
+    return node;
+}
+
+QTreeWidgetItem *TAcquireDocumentController::AddDocumentNode(int i_Index)
+{
+    QTreeWidgetItem *node = NewDocumentNode(i_Index);
     m_Ui.TreeViewDocs->insertTopLevelItem(i_Index, node);
-    SetPageNodes(node, doc.PageCount);
+    SetPageNodes(node, m_Model.Documents.At(i_Index).PageCount);
     return node;
 }
 
@@ -185,8 +213,10 @@ void TAcquireDocumentController::SetPageNodes(QTreeWidgetItem *i_Doc, int i_iPag
     while (i_Doc->childCount() > i_iPages)
         delete i_Doc->takeChild(i_Doc->childCount() - 1);
     QList<QTreeWidgetItem *> pages;
-    for (int i = i_Doc->childCount(); i < i_iPages; ++i)
+    for (int i = i_Doc->childCount(); i < i_iPages; ++i) {
         pages.append(new QTreeWidgetItem(QStringList(PageText(i))));
+        pages.last()->setIcon(0, m_PageIcon);
+    }
     i_Doc->addChildren(pages);
 }
 
@@ -203,9 +233,8 @@ void TAcquireDocumentController::Rebuild()
         QSize(m_TrayThumbs.CurrentWidth(), m_TrayThumbs.CurrentHeight()));
     QList<QTreeWidgetItem *> nodes;
     for (int i = 0; i < m_Model.Documents.Count(); ++i) {
-        const TrayDocument &doc = m_Model.Documents.At(i);
-        auto *node = new QTreeWidgetItem(QStringList(doc.Name));
-        SetPageNodes(node, doc.PageCount);
+        QTreeWidgetItem *node = NewDocumentNode(i);
+        SetPageNodes(node, m_Model.Documents.At(i).PageCount);
         nodes.append(node);
     }
     m_Ui.TreeViewDocs->addTopLevelItems(nodes);

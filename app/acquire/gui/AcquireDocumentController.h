@@ -9,6 +9,7 @@
 #include "app/acquire/MainWindowTypes.h"
 #include "app/acquire/TreeSelectionRules.h"
 
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -82,6 +83,7 @@ public:
 private:
     void Rebuild();
     QTreeWidgetItem *AddDocumentNode(int i_Index);
+    QTreeWidgetItem *NewDocumentNode(int i_Index) const;
     void SetPageNodes(QTreeWidgetItem *i_Doc, int i_iPages);
     void AddTrayThumbnail(int i_Index);
     void OnImageReady(const QString &i_Path, int i_Page);
@@ -109,5 +111,8 @@ private:
     TThumbSizeManager &m_TrayThumbs;
     TThumbSizeManager &m_DocThumbs;
     TQynNotifier *m_Notifier;
+    // The tree's node pictures (normal and selected), from the skin.
+    QIcon m_DocumentIcon;
+    QIcon m_PageIcon;
     bool m_bSyncing = false;
 };

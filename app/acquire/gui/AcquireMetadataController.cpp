@@ -12,6 +12,7 @@
 #include "workspace/GEDMetadataMulti.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -92,6 +93,16 @@ TAcquireMetadataController::TAcquireMetadataController(TAcquireUi &i_Ui, TGEDCho
         picker->setDateTimeRange(DateMinimum(), DateMaximum(i_Creation));
     m_Ui.dtpGED_Vintage->setDisplayFormat(QString::fromLatin1(kVintageFormat));
     m_Ui.dtpGED_Vintage->setCalendarPopup(true);
+    // Dates read in the program's language (French unless the English edition is loaded),
+    // whatever the system's locale: the fields, their month names and their calendars.
+    const QLocale language(QynCurrentLanguage());
+    m_Ui.dtpGED_CreatedAt->setDisplayFormat(QString::fromLatin1(kCreatedAtFormat));
+    for (QDateTimeEdit *picker :
+         {m_Ui.dtpGED_CreatedAt, m_Ui.dtpGED_Vintage, m_Ui.dtpGED_ScannedAt}) {
+        picker->setLocale(language);
+        if (picker->calendarPopup())
+            picker->calendarWidget()->setLocale(language);
+    }
     m_Ui.tbGED_FileName->setValidator(new TNameValidator(m_Ui.tbGED_FileName));
     m_Ui.PanGED_Type->SetCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_Ui.PanGED_Type->setCursor(Qt::PointingHandCursor);
@@ -241,6 +252,10 @@ void TAcquireMetadataController::DocumentOpened(int i_Index)
 {
     if (!m_Documents || i_Index < 0)
         return; // the panels keep what they showed
+    // A document opened as the selection grows: the fields the user marked for every selected
+    // document stay marked, and the panel keeps them.
+    if (m_Services.SeveralDocumentsSelected && m_Services.SeveralDocumentsSelected())
+        return;
     ResetMulti();
     const QString file = m_Documents->FileName(i_Index);
     const bool ged = m_Documents->Status().FIsGedDoc;
@@ -283,7 +298,8 @@ bool TAcquireMetadataController::SaveMetadata(const QString &i_File, bool i_bGed
     return true;
 }
 
-void TAcquireMetadataController::RenameRefused(int i_Index, const QString &)
+void TAcquireMetadataController::RenameRefused(int i_Index, const QString &,
+                                               const QString &i_Reason)
 {
     // The file kept its name: so does its metadata, and the field shows it again.
     if (!m_Documents)
@@ -299,7 +315,7 @@ void TAcquireMetadataController::RenameRefused(int i_Index, const QString &)
         const QSignalBlocker blocker(m_Ui.tbGED_FileName);
         m_Ui.tbGED_FileName->setText(name);
     }
-    Warn(qynTr("Ce nom de document est déjà utilisé."));
+    Warn(i_Reason);
 }
 
 // ---- Visibility -------------------------------------------------------------------------------
@@ -315,6 +331,10 @@ void TAcquireMetadataController::SetGEDPanelVisible(bool i_bVisible, bool i_bMul
 {
     m_bMulti = i_bMulti;
     m_Ui.PanMetadataGED->setVisible(i_bVisible);
+    // Leaving the multi-document form drops the marked fields with their bold: a later
+    // selection of several documents must never apply fields the panel no longer shows marked.
+    if (!i_bMulti)
+        m_Multi->Reset();
     if (!i_bMulti)
         for (auto control :
              {TeGEDControl::Type, TeGEDControl::Complement, TeGEDControl::CreatedAt,

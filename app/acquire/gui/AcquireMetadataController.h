@@ -38,6 +38,9 @@ struct TMetadataPanelServices
     // Defaults of new document-management metadata, as every other flow makes them.
     std::function<QString()> UserMail;
     std::function<TGEDMetadata::TeDocumentAccess()> GEDAccess;
+    // Whether several documents are selected: a document opened then keeps the panel and the
+    // multi-document set.
+    std::function<bool()> SeveralDocumentsSelected;
 };
 
 class TAcquireMetadataController : public QObject
@@ -133,7 +136,7 @@ private:
     QWidget *ControlOf(GEDPanelRules::TeGEDControl i_eControl) const;
     void DocumentOpened(int i_Index);
     bool SaveMetadata(const QString &i_File, bool i_bGed, QString *o_WantedName);
-    void RenameRefused(int i_Index, const QString &i_WantedName);
+    void RenameRefused(int i_Index, const QString &i_WantedName, const QString &i_Reason);
     void Warn(const QString &i_StrMessage);
 
     TAcquireUi &m_Ui;

@@ -364,9 +364,12 @@ QWidget *TAcquireUi::BuildViewActionBar(QWidget *i_Parent)
     TrackBarTailleMiniature = TrackBar(PanViewAction, "TrackBarTailleMiniature", 100, 700, 380);
     TrackBarTailleMiniature->setSingleStep(10);
     TrackBarTailleMiniature->setPageStep(10);
-    TrackBarTailleMiniature->setFixedWidth(160);
+    // Up to 160 pixels, narrower when the metadata panel takes its place beside the view: the
+    // tray and tree columns keep their widths.
+    TrackBarTailleMiniature->setMinimumWidth(40);
+    TrackBarTailleMiniature->setMaximumWidth(160);
     actions->addWidget(LblZoom);
-    actions->addWidget(TrackBarTailleMiniature);
+    actions->addWidget(TrackBarTailleMiniature, 1);
     BtTrash = Named(new TQynCyFlatGriddedButton(PanViewAction), "BtTrash");
     BtTrash->setFixedSize(56, 46);
     BtTrash->SetShowSubCaption(false);
@@ -398,13 +401,14 @@ QWidget *TAcquireUi::BuildGEDPanel(QWidget *i_Parent)
     gedBox->setContentsMargins(0, 0, 0, 0);
     ScBMetadataGED = Named(new QScrollArea(PanMetadataGED), "ScBMetadataGED");
     ScBMetadataGED->setWidgetResizable(true);
+    ScBMetadataGED->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *fields = new QWidget(ScBMetadataGED);
     auto *form = new QFormLayout(fields);
     tbGED_FileName = Named(new QLineEdit(fields), "tbGED_FileName");
     form->addRow(qynTr("Nom du fichier"), tbGED_FileName);
     PanGED_Type = Panel(fields, "PanGED_Type");
     PanGED_Type->setMinimumHeight(24);
-    BtGED_RAZType = Button(fields, "BtGED_RAZType", QStringLiteral("x"), qynTr("Effacer le type"));
+    BtGED_RAZType = Button(fields, "BtGED_RAZType", QString(), qynTr("Effacer le type"));
     auto *typeRow = new QHBoxLayout();
     typeRow->addWidget(PanGED_Type, 1);
     typeRow->addWidget(BtGED_RAZType);
@@ -432,6 +436,10 @@ QWidget *TAcquireUi::BuildGEDPanel(QWidget *i_Parent)
     cbGED_CustomerVisible->addItems({qynTr("Collab., Admin. Client, Utilisateur Client"),
                                      qynTr("Collaborateur, Administrateur Client"),
                                      qynTr("Collaborateur")});
+    // Its longest item would widen the column past the panel and hide the fields' right ends
+    // (the date pickers' arrows): the closed box shows what fits, the list shows all.
+    cbGED_CustomerVisible->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbGED_CustomerVisible->setMinimumContentsLength(12);
     form->addRow(qynTr("Visible par"), cbGED_CustomerVisible);
     dtpGED_ScannedAt = Named(new QDateTimeEdit(fields), "dtpGED_ScannedAt");
     dtpGED_ScannedAt->hide(); // kept for the metadata, never shown

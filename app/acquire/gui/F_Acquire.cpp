@@ -20,6 +20,7 @@
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTransferController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
+#include "app/acquire/gui/SkinFileTypePictures.h"
 #include "app/acquire/gui/TreeCommands.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "app/shell/DataModuleS.h"
@@ -91,7 +92,8 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     FThumbSizeMgr_Classeur = std::make_unique<TThumbSizeManager>(61, 244, 488);
     FThumbSizeMgr_Document = std::make_unique<TThumbSizeManager>(61, 244, 976);
     m_WindowSwitcher = std::make_unique<TQynWindow>();
-    m_Model = std::make_unique<TAcquireModel>();
+    m_FileTypePictures = std::make_unique<TSkinFileTypePictures>(QynActiveSkin());
+    m_Model = std::make_unique<TAcquireModel>(m_FileTypePictures.get());
     m_TreeCommands = std::make_unique<TTreeCommands>();
     m_oNotifier = std::make_unique<TQynTrayNotifier>(m_Ui.zeTrayIcon, true, this);
     m_oGEDDocTypeList = std::make_unique<TGEDDocTypeList>();
@@ -225,16 +227,17 @@ void TFrmAcquire::ApplySkin()
                                   m_Ui.ImageEnMViewClasseur);
     skin->AssignMainViewActionButtons(m_Ui.BtRotationGauche, m_Ui.BtRotationDroite,
                                       m_Ui.BtImageProcessing);
+    // The document tree keeps the skin's tree font; the chooser's tree reads the same way.
+    m_Ui.TVSelectArboGED->setFont(m_Ui.TreeViewDocs->font());
     if (const QLineEdit *model = skin->GetActiveInputGeneric()) {
-        QFont f = model->font();
-        m_Ui.PanSelectItem->setFont(f);
-        QFont smaller = f;
-        smaller.setPointSizeF(qMax(6.0, f.pointSizeF() - 1));
-        m_Ui.TreeViewDocs->setFont(smaller);
-        m_Ui.TVSelectArboGED->setFont(smaller);
-        QFont small2 = f;
-        small2.setPointSizeF(qMax(6.0, f.pointSizeF() - 2));
-        m_Ui.PanMetadataGED->setFont(small2);
+        m_Ui.PanSelectItem->setFont(model->font());
+        // The metadata column is narrow: its fields two pixels below the input font.
+        QFont small = model->font();
+        if (small.pixelSize() > 0)
+            small.setPixelSize(qMax(8, small.pixelSize() - 2));
+        else
+            small.setPointSizeF(qMax(6.0, small.pointSizeF() - 1.5));
+        m_Ui.PanMetadataGED->setFont(small);
     }
     skin->AssignInputEdit(m_Ui.EFiltre);
     for (auto *p : {m_Ui.cyProgPanDragNDrop, m_Ui.cyProgPanEnvoi, m_Ui.cyProgPanTraitement})
@@ -675,6 +678,10 @@ void TFrmAcquire::CreateMetadataController(const QDateTime &i_Creation)
         for (const int document : m_TreeCommands->SelectedDocuments())
             files.append(m_Model->Documents.FileName(document));
         return files;
+    };
+    panelServices.SeveralDocumentsSelected = [this] {
+        return TreeSelectionRules::KindOf(m_TreeCommands->Selection()) ==
+               TeSelectionKind::skSeveralDocuments;
     };
     m_Metadata = std::make_unique<TAcquireMetadataController>(m_Ui, *m_GEDTrees, *m_oGEDDocTypeList,
                                                               *m_oGEDFolderList,

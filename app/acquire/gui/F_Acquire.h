@@ -54,6 +54,7 @@ enum class FeederPaper;
 } // namespace scanner
 class TAcquireEditController;
 class TAccountingDocMetadata;
+class TSkinFileTypePictures;
 class TQynSizeConstraints;
 class TAcquireBusyController;
 class TAcquireTrayController;
@@ -207,6 +208,8 @@ private:
 
     std::unique_ptr<TQynTrayNotifier> m_oNotifier;
     std::unique_ptr<TQynWindow> m_WindowSwitcher;
+    // Before the model, whose file-type tables keep its pictures.
+    std::unique_ptr<TSkinFileTypePictures> m_FileTypePictures;
     std::unique_ptr<TAcquireModel> m_Model;
     std::unique_ptr<TTreeCommands> m_TreeCommands;
     std::unique_ptr<TThumbSizeManager> FThumbSizeMgr_Classeur;

@@ -404,11 +404,22 @@ TEST_F(AcquireModelTest, DocumentRenameMovesItsThreeStoresOrNone)
                                                {"Doc", R::Unchanged}};
     for (const auto &[name, outcome] : refused) {
         QString newFile;
-        EXPECT_EQ(TDocumentFiles::Rename(file, name, &newFile), outcome) << name.toStdString();
+        QString error;
+        EXPECT_EQ(TDocumentFiles::Rename(file, name, &newFile, &error), outcome)
+            << name.toStdString();
+        EXPECT_TRUE(error.isEmpty()) << "nothing was moved";
         EXPECT_TRUE(QFileInfo::exists(file));
         EXPECT_TRUE(QFileInfo::exists(TDocumentFiles::DocRefOf(file)));
         EXPECT_TRUE(QFileInfo::exists(TDocumentFiles::MetadataOf(file)));
     }
+    // A name the file system refuses (too long): the move fails, the system says why, every
+    // store stays where it was.
+    QString error;
+    EXPECT_EQ(TDocumentFiles::Rename(file, QString(300, u'x'), nullptr, &error), R::Failed);
+    EXPECT_FALSE(error.isEmpty());
+    for (const QString &p :
+         {file, TDocumentFiles::DocRefOf(file), TDocumentFiles::MetadataOf(file)})
+        EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
     QString newFile;
     ASSERT_EQ(TDocumentFiles::Rename(file, "Facture ? 2", &newFile), R::Renamed);
     EXPECT_EQ(newFile, m_Dir.path() + "/t/Facture ? 2.tif");
@@ -448,9 +459,23 @@ TEST_F(AcquireModelTest, TheMetadataNameRenamesADocumentManagementDocumentOnlyWh
     wanted = "Other";
     m_Documents.Status().bMetadataModified = true;
     ASSERT_TRUE(m_Documents.CommitCurrent());
-    EXPECT_EQ(refused.count(), 1);
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.last().at(2).toString(), "Ce nom de document est déjà utilisé.");
     EXPECT_EQ(m_Documents.At(scan).Name, "Facture");
     EXPECT_TRUE(QFileInfo::exists(Tray("GED") + "/Other.tif"));
+
+    // A rename failing for another reason says so, with the system's reason.
+    wanted = QString(300, u'x');
+    m_Documents.Status().bMetadataModified = true;
+    ASSERT_TRUE(m_Documents.CommitCurrent());
+    ASSERT_EQ(refused.count(), 2);
+    const QString reason = refused.last().at(2).toString();
+    EXPECT_TRUE(reason.startsWith("Le document n'a pas pu être renommé en " + wanted + ".\n"))
+        << reason.toStdString();
+    EXPECT_GT(reason.size(),
+              QString("Le document n'a pas pu être renommé en " + wanted + ".\n").size());
+    EXPECT_EQ(m_Documents.At(scan).Name, "Facture");
+    EXPECT_TRUE(QFileInfo::exists(Tray("GED") + "/Facture.tif"));
 }
 
 TEST_F(AcquireModelTest, RemovingTheCurrentDocumentForgetsItWithoutWriting)

@@ -368,6 +368,9 @@ TEST_F(MetadataPanelTest, MultiEditAppliesOnlyTheMarkedFields)
     m_Panel->SetGEDPanelVisible(true, false);
     EXPECT_FALSE(m_Ui.PanGED_Type->font().bold()) << "leaving the multi edit drops the bold";
     EXPECT_FALSE(m_Ui.mmGED_Complement->font().bold());
+    // ... and the marked fields with it: a later multi edit applies none of them unseen.
+    EXPECT_FALSE(m_Panel->Multi().TypeID().HasValue());
+    EXPECT_FALSE(m_Panel->Multi().Complement().HasValue());
 }
 
 namespace {

@@ -73,8 +73,8 @@ protected:
             ADD_FAILURE() << "no repository to check the counts on";
             return;
         }
-        ImportSendFixtures::ExpectCountsMatchRecount(m_Session.Repository(), m_Session.Folders().Temp,
-                                               m_Session.Folders().Documents);
+        ImportSendFixtures::ExpectCountsMatchRecount(
+            m_Session.Repository(), m_Session.Folders().Temp, m_Session.Folders().Documents);
     }
 
     int TrayOf(TrayKind i_Kind) const { return m_Session.IndexOf(i_Kind); }

@@ -110,8 +110,8 @@ protected:
     {
         if (!m_Session.Repository())
             return; // the company never opened: its own assertion said why
-        ImportSendFixtures::ExpectCountsMatchRecount(m_Session.Repository(), m_Session.Folders().Temp,
-                                               Documents());
+        ImportSendFixtures::ExpectCountsMatchRecount(m_Session.Repository(),
+                                                     m_Session.Folders().Temp, Documents());
     }
 
     QTemporaryDir m_Dir;

@@ -2,7 +2,7 @@
 // document is archived, and the summaries over both runs report every accepted journal upload.
 // The sends run in a child process (folianta_send_run) against the stand-in of this process.
 
-#include "RoadTestSupport.h"
+#include "ImportSendTestSupport.h"
 
 #include "StandinServer.h"
 #include "app/importsend/SendArchive.h"
@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-using namespace RoadFixtures;
+using namespace ImportSendFixtures;
 
 namespace {
 
@@ -166,7 +166,7 @@ protected:
             m_Company.Temp(), m_Company.Documents());
     }
 
-    TRoadCompany m_Company;
+    TCompanyWorkspace m_Company;
     standin::TStandinServer m_Server;
     QString m_StrEnv;
     QString m_StrToken;

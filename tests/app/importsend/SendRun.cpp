@@ -11,7 +11,7 @@
 //   ged-recorded:K  the same for the K-th accepted upload of the document-management tray;
 //   summary     SIGKILL when the summary request is about to go (every document archived).
 
-#include "RoadTestSupport.h"
+#include "ImportSendTestSupport.h"
 
 #include "app/importsend/FileImporter.h"
 #include "app/importsend/JournalSender.h"
