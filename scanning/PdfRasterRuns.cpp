@@ -1,6 +1,7 @@
 #include "scanning/PdfRasterRuns.h"
 
 #include "foundation/QynFileTracer.h"
+#include "scanning/GsTempFolder.h"
 #include "scanning/QynGS.h"
 #include "scanning/QynVoodooXConverterMessage.h"
 
@@ -147,6 +148,7 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
     process.setArguments(io_Part.arguments);
     process.setWorkingDirectory(QFileInfo(i_Gs).absolutePath());
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessEnvironment(GsTempFolder::Environment());
     process.start();
     const auto fail = [&](const QString &i_Error) {
         stopProcess(process);

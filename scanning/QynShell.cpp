@@ -1,6 +1,7 @@
 #include "scanning/QynShell.h"
 
 #include "foundation/QynFileTracer.h"
+#include "scanning/GsTempFolder.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -78,6 +79,8 @@ int TQynShell::Execute(const QString &i_ExeFilename, const QStringList &i_Argume
     process.setWorkingDirectory(exe.absolutePath());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    // Work files of the program (Ghostscript's gs_XXXXXX) go to the run's private folder.
+    process.setProcessEnvironment(GsTempFolder::Environment());
     process.start();
     if (!process.waitForStarted()) {
         QynTrace(QStringLiteral("Cannot start %1: %2").arg(i_ExeFilename, process.errorString()));

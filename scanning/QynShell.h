@@ -3,6 +3,7 @@
 // Runs a console program without a window and waits for it, polling, so that the caller's
 // user interface stays alive through the progress callback (called with nullptr before every
 // wait). The program gets an argument list, never a command line: no shell ever parses a path.
+// Its temporary files go to the run's private folder (GsTempFolder).
 
 #include "foundation/QynCallbacks.h"
 

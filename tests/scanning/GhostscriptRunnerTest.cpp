@@ -2,9 +2,12 @@
 // paths and the real one for a real run.
 
 #include "ScanningTestSupport.h"
+#include "scanning/GsTempFolder.h"
 #include "scanning/QynGS.h"
 #include "scanning/QynShell.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -165,4 +168,34 @@ TEST(QynGSTest, RealRunRasterisesOnePage)
     // A page beyond the end gives no file and so no success.
     EXPECT_FALSE(TQynGS::ConvertAndSplit(pdf, tif, 5, 5, TQynGS::RasterParameters(100), 5, {}, {}));
     EXPECT_FALSE(QFileInfo::exists(tif));
+}
+
+// Ghostscript's own work files (gs_XXXXXX) go to the run's private folder, where the start-up
+// clean-up finds them after a kill, never to the shared temporary folder: a PDF writer run is
+// stopped as soon as one appears there.
+TEST(QynGSTest, WorkFilesGoToTheRunsPrivateFolder)
+{
+    TQynGS::SetGSFilenameSetting(QString());
+    const QString folder = GsTempFolder::Path();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(folder).path(), QDir::tempPath());
+    EXPECT_TRUE(QFileInfo(folder).fileName().startsWith(
+        QStringLiteral("folianta-gs-%1-").arg(QCoreApplication::applicationPid())));
+    EXPECT_EQ(QFileInfo(folder).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("many.pdf"));
+    ASSERT_TRUE(scanningtest::makePdf(pdf, 40));
+    bool seen = false;
+    const auto workFileSeen = [&] {
+        seen = seen || !QDir(folder).entryList({QStringLiteral("gs_*")}, QDir::Files).isEmpty();
+        return seen;
+    };
+    TQynGS::ConvertFiles({pdf}, dir.filePath(QStringLiteral("out.pdf")),
+                         {QStringLiteral("-sDEVICE=pdfwrite")}, {}, workFileSeen, 1);
+    EXPECT_TRUE(seen);
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("gs_*")}, QDir::Files))
+        QFile::remove(QDir(folder).filePath(file));
 }
