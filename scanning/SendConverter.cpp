@@ -17,6 +17,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -209,9 +210,14 @@ bool TSendConverter::WriteImagePdf(const QString &i_Source, const QString &i_Pdf
 
 QString TSendConverter::OutputIntentProfile()
 {
+    return OutputIntentProfile(QCoreApplication::applicationDirPath());
+}
+
+QString TSendConverter::OutputIntentProfile(const QString &i_StrProgramFolder)
+{
     // The compact profile built with the program first; Ghostscript's own (about 140 KB more in
     // every document) when the program folder lacks it.
-    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QDir programFolder(i_StrProgramFolder);
     const QStringList candidates = {
         programFolder.filePath(QStringLiteral("output_cmyk.icc")),
         programFolder.filePath(QStringLiteral("default_cmyk.icc")),
@@ -219,6 +225,11 @@ QString TSendConverter::OutputIntentProfile()
         QStringLiteral("/usr/share/ghostscript/iccprofiles/default_cmyk.icc")};
     for (const QString &path : candidates) {
         if (QFileInfo(path).isFile()) {
+            static std::atomic<bool> told{false};
+            if (path != candidates.first() && !told.exchange(true))
+                QynTrace(QStringLiteral("PDF/A: the compact output profile %1 is missing; %2 "
+                                        "is embedded instead (about 140 KB more per document)")
+                             .arg(candidates.first(), path));
             return path;
         }
     }

@@ -53,8 +53,10 @@ public:
     // The Ghostscript step alone: i_PlainPdf to a valid PDF/A at i_PdfAFilename.
     bool MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFilename);
     // The ICC profile of the PDF/A output intent (a CMYK output profile, "output_cmyk.icc" of
-    // the program folder when there), or empty.
+    // the program folder when there), or empty. Without the compact profile, the trace says so
+    // once per run (every PDF/A then carries Ghostscript's larger one).
     static QString OutputIntentProfile();
+    static QString OutputIntentProfile(const QString &i_StrProgramFolder);
     // The Ghostscript parameters of the PDF/A step, without the files.
     static QStringList PdfAParameters(const QString &i_IccProfile);
 

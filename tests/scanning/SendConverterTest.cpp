@@ -3,6 +3,7 @@
 #include "scanning/SendConverter.h"
 #include "PdfAChecker.h"
 #include "ScanningTestSupport.h"
+#include "foundation/QynFileTracer.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PdfInspector.h"
 #include "platform/imaging/TiffWriter.h"
@@ -275,4 +276,29 @@ TEST(ConvertFileOnSend, DispatchesByExtension)
     EXPECT_TRUE(
         TSendConverter::ConvertFileOnSend(nullptr, QStringLiteral("/t/a.tif"), QStringLiteral("/o"))
             .isEmpty());
+}
+
+// Without the compact profile in the program folder, Ghostscript's own is embedded and the trace
+// says so, once per run however many documents are made.
+TEST(SendConverterProfile, MissingCompactProfileIsTracedOnce)
+{
+    QTemporaryDir dir;
+    const QString traceFile = dir.filePath(QStringLiteral("trace.txt"));
+    TQynFileTracer tracer(traceFile);
+    tracer.SetEnabled(true);
+    TQynFileTracer *const previous = gFileTracer;
+    gFileTracer = &tracer;
+    const QString withCompact = dir.filePath(QStringLiteral("with"));
+    QDir().mkpath(withCompact);
+    QFile::copy(TSendConverter::OutputIntentProfile(),
+                withCompact + QStringLiteral("/output_cmyk.icc"));
+    EXPECT_EQ(TSendConverter::OutputIntentProfile(withCompact),
+              withCompact + QStringLiteral("/output_cmyk.icc"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(TSendConverter::OutputIntentProfile(dir.filePath(QStringLiteral("empty")))
+                        .endsWith(QStringLiteral("/default_cmyk.icc")));
+    gFileTracer = previous;
+    QFile file(traceFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()).count(QStringLiteral("compact output profile")), 1);
 }
