@@ -261,11 +261,38 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
         break;
     default:
         w.Raised = true;
-        w.Message = response.ErrorText;
+        // The user reads what happened in French; the library's own text stays below it (and
+        // in the trace) for whoever helps them.
+        w.Message = TransportFailureText(response.Outcome) + QStringLiteral("\r\n") +
+                    qynTr("Détail technique : ") + response.ErrorText;
         QynTraceExc("!!!", std::runtime_error(response.ErrorText.toStdString()));
         break;
     }
     return w;
+}
+
+QString TFrmREST::TransportFailureText(THttpOutcome i_Outcome)
+{
+    switch (i_Outcome) {
+    case THttpOutcome::TimedOut:
+        return qynTr("Le serveur n'a pas répondu à temps. Vérifiez votre connexion à Internet, "
+                     "puis réessayez.");
+    case THttpOutcome::ConnectFailed:
+        return qynTr("Le serveur n'a pas pu être joint : la connexion a été refusée. Vérifiez "
+                     "votre connexion à Internet et les réglages du proxy.");
+    case THttpOutcome::HostNotFound:
+        return qynTr("Le serveur est introuvable : son nom n'a pas pu être résolu. Vérifiez "
+                     "votre connexion à Internet et les réglages du proxy.");
+    case THttpOutcome::ConnectionReset:
+        return qynTr("La connexion avec le serveur a été interrompue.");
+    case THttpOutcome::TlsFailed:
+        return qynTr("La connexion sécurisée avec le serveur a été refusée : son certificat n'a "
+                     "pas pu être vérifié.");
+    case THttpOutcome::Aborted:
+        return qynTr("L'échange avec le serveur a été interrompu.");
+    default:
+        return qynTr("La communication avec le serveur a échoué.");
+    }
 }
 
 TFrmREST::TWrapResult TFrmREST::WrapMethod_Get(TeClient i_Client, const QString &i_Url)

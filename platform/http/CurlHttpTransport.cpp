@@ -114,9 +114,13 @@ THttpOutcome OutcomeOf(CURLcode i_Code)
     case CURLE_OPERATION_TIMEDOUT:
         return THttpOutcome::TimedOut;
     case CURLE_COULDNT_CONNECT:
+        return THttpOutcome::ConnectFailed;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return THttpOutcome::ConnectFailed;
+        return THttpOutcome::HostNotFound;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return THttpOutcome::ConnectionReset;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:

@@ -67,9 +67,11 @@ enum class THttpOutcome
     ClosedBeforeStatus, // the server closed the connection without answering
     Aborted,            // the progress callback asked to stop
     TimedOut,
-    ConnectFailed,
-    TlsFailed, // handshake, certificate or host-name verification failed
-    Failed     // any other transport failure (file unreadable, body cut short...)
+    ConnectFailed,   // refused or unreachable
+    HostNotFound,    // the server's (or the proxy's) name could not be resolved
+    ConnectionReset, // the connection broke while sending or receiving
+    TlsFailed,       // handshake, certificate or host-name verification failed
+    Failed           // any other transport failure (file unreadable, body cut short...)
 };
 
 struct THttpResponse

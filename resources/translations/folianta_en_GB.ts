@@ -1299,5 +1299,37 @@
         <source></source>
         <translation>The current document could not be saved: nothing was sent.</translation>
     </message>
+    <message id="Détail technique : ">
+        <source></source>
+        <translation>Technical detail: </translation>
+    </message>
+    <message id="Le serveur n'a pas répondu à temps. Vérifiez votre connexion à Internet, puis réessayez.">
+        <source></source>
+        <translation>The server did not answer in time. Check your Internet connection, then try again.</translation>
+    </message>
+    <message id="Le serveur n'a pas pu être joint : la connexion a été refusée. Vérifiez votre connexion à Internet et les réglages du proxy.">
+        <source></source>
+        <translation>The server could not be reached: the connection was refused. Check your Internet connection and the proxy settings.</translation>
+    </message>
+    <message id="Le serveur est introuvable : son nom n'a pas pu être résolu. Vérifiez votre connexion à Internet et les réglages du proxy.">
+        <source></source>
+        <translation>The server cannot be found: its name could not be resolved. Check your Internet connection and the proxy settings.</translation>
+    </message>
+    <message id="La connexion avec le serveur a été interrompue.">
+        <source></source>
+        <translation>The connection with the server was broken.</translation>
+    </message>
+    <message id="La connexion sécurisée avec le serveur a été refusée : son certificat n'a pas pu être vérifié.">
+        <source></source>
+        <translation>The secure connection with the server was refused: its certificate could not be verified.</translation>
+    </message>
+    <message id="L'échange avec le serveur a été interrompu.">
+        <source></source>
+        <translation>The exchange with the server was interrupted.</translation>
+    </message>
+    <message id="La communication avec le serveur a échoué.">
+        <source></source>
+        <translation>The communication with the server failed.</translation>
+    </message>
 </context>
 </TS>

@@ -6,8 +6,14 @@
 #include "platform/http/CurlHttpTransport.h"
 
 #include <QFile>
+
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -246,4 +252,73 @@ TEST(CurlHttpTransport, DownloadsIntoFile)
     EXPECT_EQ(f.readAll().toStdString(), server.InstallerBytes());
     EXPECT_EQ(total, qint64(server.InstallerBytes().size()));
     EXPECT_EQ(lastSeen, total);
+}
+
+// Catches transport failures that the REST client cannot tell apart: a refused connection, a
+// read that times out and a connection reset by the server each get their own outcome, with
+// the library's text kept.
+TEST(CurlHttpTransport, TransportFailuresAreTold)
+{
+    // A port nobody listens on: bound, never listening.
+    const int closedFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(closedFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(closedFd, reinterpret_cast<sockaddr *>(&address), &length);
+    const int closedPort = ntohs(address.sin_port);
+
+    // A server that reads the request, starts an answer, then resets the connection.
+    const int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    address.sin_port = 0;
+    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listenFd, 1), 0);
+    length = sizeof address;
+    ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &length);
+    const int resetPort = ntohs(address.sin_port);
+    std::thread resetter([listenFd] {
+        const int fd = ::accept(listenFd, nullptr, nullptr);
+        char buffer[4096];
+        [[maybe_unused]] const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        const char head[] = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nabc";
+        [[maybe_unused]] const ssize_t w = ::send(fd, head, sizeof head - 1, 0);
+        ::usleep(200000);
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(fd);
+    });
+
+    QTemporaryDir dir;
+    auto slow = StartStandin(false, dir);
+    ASSERT_TRUE(slow.Start());
+    standin::TFault delay{"GET", "/help", standin::TFaultKind::Delay};
+    delay.DelayMs = 2500;
+    slow.AddFault(delay);
+
+    const struct
+    {
+        QString url;
+        int readTimeout_ms;
+        THttpOutcome outcome;
+    } cases[] = {
+        {QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort), 30000,
+         THttpOutcome::ConnectFailed},
+        {QStringLiteral("http://127.0.0.1:%1/x").arg(resetPort), 30000,
+         THttpOutcome::ConnectionReset},
+        {QString::fromStdString(slow.BaseUrl()) + "/help", 1000, THttpOutcome::TimedOut},
+    };
+    TCurlHttpTransport t;
+    for (const auto &c : cases) {
+        THttpRequest r = Get(c.url);
+        r.ReadTimeout_ms = c.readTimeout_ms;
+        THttpResponse resp;
+        EXPECT_FALSE(t.Perform(r, resp));
+        EXPECT_EQ(resp.Outcome, c.outcome)
+            << c.url.toStdString() << ": " << resp.ErrorText.toStdString();
+        EXPECT_FALSE(resp.ErrorText.isEmpty());
+    }
+    resetter.join();
+    ::close(listenFd);
+    ::close(closedFd);
 }

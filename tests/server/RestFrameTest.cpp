@@ -4,6 +4,7 @@
 #include "server/f_REST.h"
 #include "workspace/User.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,4 +160,63 @@ TEST(RestFrame, SwitchWithoutAddressIsAMisuse)
     EXPECT_EQ(f.client.LastRESTErrorStr, "Exception d'origine imprévue.");
     EXPECT_EQ(f.client.GetRestErrorDetail(),
               "Mauvaise utilisation du wrapper REST WrapMethod_Patch()");
+}
+
+// Catches the network library's English text as the message of the server-error window: an
+// upload that fails in transport tells the user in French what happened, and the library's
+// text follows as the technical detail.
+TEST(RestFrame, TransportFailuresAreToldInFrench)
+{
+    struct TView : IServerResponseView
+    {
+        void SetMessage(const QString &i_StrMsg, const QByteArray *) override
+        {
+            Message = i_StrMsg;
+        }
+        int ShowModal() override { return 5; }
+        QString Message;
+    };
+    const struct
+    {
+        THttpOutcome outcome;
+        const char *library;
+        QString told;
+    } cases[] = {
+        {THttpOutcome::TimedOut,
+         "Operation too slow. Less than 1 bytes/sec transferred the last 600 seconds",
+         "Le serveur n'a pas répondu à temps."},
+        {THttpOutcome::ConnectFailed, "Failed to connect to 127.0.0.1 port 9: Connection refused",
+         "la connexion a été refusée."},
+        {THttpOutcome::HostNotFound, "Could not resolve host: plateforme.example",
+         "Le serveur est introuvable"},
+        {THttpOutcome::ConnectionReset, "Recv failure: Connection reset by peer",
+         "La connexion avec le serveur a été interrompue."},
+        {THttpOutcome::TlsFailed, "SSL certificate problem: unable to get local issuer certificate",
+         "son certificat n'a pas pu être vérifié."},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Facture.pdf");
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n");
+    pdf.close();
+    for (const auto &c : cases) {
+        TFixture f;
+        TConfigURL urls;
+        urls.StrSendDocument = "https://auth.test/api/v5/documents";
+        f.client.SetURL(urls);
+        f.transport->Reply = {};
+        f.transport->Reply.Outcome = c.outcome;
+        f.transport->Reply.ErrorText = QString::fromLatin1(c.library);
+        EXPECT_FALSE(
+            f.client.REST_SendImage("11", "501", "ACH", "A", file, nullptr, nullptr, false));
+        TView view;
+        f.client.ErrorMsgShowModal(&view);
+        const QStringList lines = view.Message.split("\r\n");
+        ASSERT_GE(lines.size(), 4) << view.Message.toStdString();
+        EXPECT_TRUE(lines[1].contains(c.told)) << lines[1].toStdString();
+        EXPECT_EQ(lines[2], "Détail technique : " + QString::fromLatin1(c.library));
+        EXPECT_FALSE(lines[0].contains(QString::fromLatin1(c.library)));
+        EXPECT_TRUE(f.client.GetRestErrorDetail().contains(QString::fromLatin1(c.library)));
+    }
 }
