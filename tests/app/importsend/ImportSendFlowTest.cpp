@@ -215,17 +215,23 @@ TEST_F(ImportSendFlowTest, SendCommitsFirstThenRecountsAndShowsTheUnfiledTray)
     m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
     ASSERT_TRUE(m_Documents.Open(0));
     ASSERT_TRUE(m_Documents.RotatePages({0}, 90));
+    // The send's own start lets the document go (and would write it too): the edits must be
+    // written before the confirmation question, so that the question's answer sends them.
+    QList<int> dialogsAtCommit;
     int requestsAtCommit = -1;
     m_Documents.SetMetadataSaver([&](const QString &, bool, QString *) {
+        dialogsAtCommit << static_cast<int>(m_Dialog->Requests().size());
         requestsAtCommit = static_cast<int>(m_Server.Requests().size());
         return true;
     });
+    m_Dialog->Clear();
     m_Documents.Status().bMetadataModified = true;
     m_Server.ClearLog();
 
     m_Dialog->QueueAnswer(QynDialogResult::Yes);
     const TSendOutcome outcome = m_Flow.BtnEnvoyerClick();
     EXPECT_EQ(m_iChooserClosed, 1);
+    EXPECT_EQ(dialogsAtCommit, QList<int>{0});
     EXPECT_EQ(requestsAtCommit, 0);
     EXPECT_EQ(outcome.iSent, 1);
     EXPECT_EQ(outcome.iGEDSent, 1);
@@ -281,29 +287,51 @@ TEST_F(ImportSendFlowTest, OpeningArchivesWhatWasAcceptedAndTheNextSummaryCounts
     EXPECT_FALSE(QFileInfo::exists(m_Session.Folders().Documents + "/" + TSendJournal::FileName));
 }
 
-// A rendering that cannot be written stops the send before its question: the user is told,
-// nothing goes to the server, the document and its edits stay.
+// An open document that cannot be saved (its rendering or its metadata) stops the send before
+// its question: the user is told, nothing goes to the server, the document and its edits stay.
 TEST_F(ImportSendFlowTest, FailedCommitStopsTheSend)
 {
     const int journal = Tray(TrayKind::Journal);
     m_Session.SetCurrentTray(journal);
     WritePdf(Dropped("Facture.pdf"), 1);
     m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
-    ASSERT_TRUE(m_Documents.Open(0));
-    ASSERT_TRUE(m_Documents.RotatePages({0}, 90));
-    m_bFailSave = true;
-    m_Server.ClearLog();
-    m_Dialog->Clear();
+    const QString refused =
+        "Le document en cours n'a pas pu être enregistré : l'envoi n'a pas eu lieu.";
+    struct Case
+    {
+        const char *Name;
+        bool bRendering;  // else the metadata fails
+        QStringList Told; // the boxes, in order
+    };
+    const QList<Case> cases{
+        {"rendering", true, {refused}},
+        {"metadata",
+         false,
+         {"Une erreur est survenue durant l'enregistrement de Facture.tif.", refused}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(m_Documents.Open(0)) << c.Name;
+        ASSERT_TRUE(m_Documents.RotatePages({0}, 90));
+        m_Documents.Status().bMetadataModified = true;
+        m_bFailSave = c.bRendering;
+        m_Documents.SetMetadataSaver(
+            [&c](const QString &, bool, QString *) { return c.bRendering; });
+        m_Server.ClearLog();
+        m_Dialog->Clear();
 
-    const TSendOutcome outcome = m_Flow.BtnEnvoyerClick();
-    EXPECT_FALSE(outcome.bConfirmed);
-    ASSERT_EQ(m_Dialog->Requests().size(), 1);
-    EXPECT_EQ(
-        m_Dialog->Requests()[0].Message,
-        QString("Le document en cours n'a pas pu être enregistré : l'envoi n'a pas eu lieu."));
-    EXPECT_TRUE(Paths().isEmpty());
-    EXPECT_TRUE(m_Documents.Status().bContentModified);
-    EXPECT_EQ(m_Session.CurrentTray(), journal);
-    EXPECT_EQ(Count(journal), 1);
-    m_bFailSave = false;
+        const TSendOutcome outcome = m_Flow.BtnEnvoyerClick();
+        EXPECT_FALSE(outcome.bConfirmed) << c.Name;
+        QStringList told;
+        for (const TQynDialogRequest &request : m_Dialog->Requests())
+            told << request.Message;
+        EXPECT_EQ(told, c.Told) << c.Name;
+        EXPECT_TRUE(Paths().isEmpty()) << c.Name;
+        EXPECT_EQ(m_Documents.Status().bContentModified, c.bRendering) << c.Name;
+        EXPECT_TRUE(m_Documents.Status().bMetadataModified) << c.Name;
+        EXPECT_EQ(m_Session.CurrentTray(), journal) << c.Name;
+        EXPECT_EQ(Count(journal), 1) << c.Name;
+        m_bFailSave = false;
+        m_Documents.SetMetadataSaver([](const QString &, bool, QString *) { return true; });
+        m_Documents.Forget();
+    }
 }
