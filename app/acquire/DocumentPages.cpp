@@ -1,5 +1,6 @@
 #include "app/acquire/DocumentPages.h"
 
+#include "app/acquire/RenderingWriter.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffReader.h"
 
@@ -145,18 +146,12 @@ bool TDocumentPages::Save(const QString &i_File,
             *o_Error = QStringLiteral("%1 is no TIFF file").arg(i_File);
         return false;
     }
-    imaging::TiffWriter writer(i_File);
-    if (!writer.open(o_Error))
-        return false;
-    for (const Page &p : m_Pages) {
-        const bool ok =
-            p.Source >= 0
-                ? writer.addRawPage(i_File, p.Source, o_Error)
-                : writer.addPage(p.Edited, i_Params ? *i_Params : ParamsFor(p.Edited), o_Error);
-        if (!ok)
-            return false;
-    }
-    if (!writer.commit(o_Error))
+    QList<TRenderingPage> pages;
+    for (const Page &p : m_Pages)
+        pages.append(p.Source >= 0 ? TRenderingPage::Kept(i_File, p.Source)
+                                   : TRenderingPage::New(p.Edited, i_Params ? *i_Params
+                                                                            : ParamsFor(p.Edited)));
+    if (!WriteRendering(i_File, pages, o_Error))
         return false;
     for (int i = 0; i < m_Pages.size(); ++i)
         m_Pages[i] = {i, {}};

@@ -1,6 +1,7 @@
 #include "app/acquire/ScanSession.h"
 
 #include "app/acquire/NewDocumentName.h"
+#include "app/acquire/RenderingWriter.h"
 #include "app/importsend/FreeFileName.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
@@ -187,21 +188,16 @@ void TScanSession::CloseCurrentDocument()
 QString TScanSession::WriteDocument(const TDocumentBuild &i_Build, const QString &i_StrRawSource,
                                     const imaging::TiffPageParams &i_Params)
 {
-    QString error;
-    imaging::TiffWriter writer(i_Build.File);
-    if (!writer.open(&error))
-        return error;
-    for (const TPageItem &item : i_Build.Pages) {
-        // Pages kept from the document are copied as stored, without decoding.
-        const bool ok =
+    // Pages kept from the document are copied as stored, without decoding.
+    QList<TRenderingPage> pages;
+    for (const TPageItem &item : i_Build.Pages)
+        pages.append(
             item.RawIndex >= 0
-                ? writer.addRawPage(i_StrRawSource, item.RawIndex, &error)
-                : writer.addPage(item.Image, paramsOfScannedPage(item.Image, i_Params), &error);
-        if (!ok)
-            return error.isEmpty() ? QStringLiteral("page not written") : error;
-    }
-    if (!writer.commit(&error))
-        return error.isEmpty() ? QStringLiteral("not committed") : error;
+                ? TRenderingPage::Kept(i_StrRawSource, item.RawIndex)
+                : TRenderingPage::New(item.Image, paramsOfScannedPage(item.Image, i_Params)));
+    QString error;
+    if (!WriteRendering(i_Build.File, pages, &error))
+        return error;
     return {};
 }
 

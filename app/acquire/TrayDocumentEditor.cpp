@@ -1,10 +1,10 @@
 #include "app/acquire/TrayDocumentEditor.h"
 
+#include "app/acquire/RenderingWriter.h"
 #include "app/acquire/TrayDocumentTransfer.h"
 #include "app/importsend/FreeFileName.h"
 #include "foundation/QynFileTracer.h"
 #include "platform/imaging/TiffReader.h"
-#include "platform/imaging/TiffWriter.h"
 #include "workspace/DocumentSourceManager.h"
 #include "workspace/MyMetadata.h"
 
@@ -198,15 +198,10 @@ bool TTrayDocumentEditor::WriteRendering(const QList<TPageSource> &i_Pages,
         o_StrError = QStringLiteral("no page to write in %1").arg(i_StrPath);
         return false;
     }
-    imaging::TiffWriter writer(i_StrPath);
-    if (!writer.open(&o_StrError))
-        return false;
-    for (const TPageSource &page : i_Pages) {
-        if (!writer.addRawPage(page.StrFile, page.iPage, &o_StrError))
-            return false;
-        ReportProgress();
-    }
-    return writer.commit(&o_StrError);
+    QList<TRenderingPage> pages;
+    for (const TPageSource &page : i_Pages)
+        pages.append(TRenderingPage::Kept(page.StrFile, page.iPage));
+    return ::WriteRendering(i_StrPath, pages, &o_StrError, [this] { ReportProgress(); });
 }
 
 IDocumentRefPtr TTrayDocumentEditor::CloneReferences(const QList<TPageSource> &i_Pages) const

@@ -1,6 +1,7 @@
 #include "app/acquire/TrayDocumentTransfer.h"
 
 #include "app/acquire/NewDocumentName.h"
+#include "app/acquire/RenderingWriter.h"
 #include "app/importsend/FreeFileName.h"
 #include "app/importsend/RoadFormat.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -8,7 +9,6 @@
 #include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
 #include "platform/imaging/TiffReader.h"
-#include "platform/imaging/TiffWriter.h"
 #include "scanning/HALIOParamsVals.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/DocumentRef.h"
@@ -113,13 +113,10 @@ QString TTrayDocumentTransfer::GetNewDocumentName(const QString &i_StrFolder)
 bool TTrayDocumentTransfer::WriteStoredPages(const QList<TStoredPage> &i_Pages,
                                              const QString &i_StrDestination, QString *o_Error)
 {
-    imaging::TiffWriter writer(i_StrDestination);
-    if (!writer.open(o_Error))
-        return false;
+    QList<TRenderingPage> pages;
     for (const TStoredPage &stored : i_Pages)
-        if (!writer.addRawPage(stored.File, stored.Page, o_Error))
-            return false;
-    return writer.commit(o_Error);
+        pages.append(TRenderingPage::Kept(stored.File, stored.Page));
+    return WriteRendering(i_StrDestination, pages, o_Error);
 }
 
 bool TTrayDocumentTransfer::WriteStoredPages(const QString &i_StrFile, const QList<int> &i_Pages,
