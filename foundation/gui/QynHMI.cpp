@@ -134,6 +134,18 @@ QCursor DragCopyCursor()
     return QCursor(Qt::DragCopyCursor);
 }
 
+QFont SmallerFont(const QFont &i_Font, int i_iSteps)
+{
+    // A pixel-sized font answers -1 for its point size: shrinking that gives a font of a few
+    // pixels whatever the original size.
+    QFont smaller = i_Font;
+    if (i_Font.pixelSize() > 0)
+        smaller.setPixelSize(qMax(8, i_Font.pixelSize() - i_iSteps));
+    else
+        smaller.setPointSizeF(qMax(6.0, i_Font.pointSizeF() - i_iSteps));
+    return smaller;
+}
+
 } // namespace QynHMI
 
 bool TQynWindow::SwitchToThisWindow(QWidget *i_Handle) const

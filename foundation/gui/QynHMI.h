@@ -1,7 +1,8 @@
 #pragma once
 
 // User-interface helpers around the main window's tree views: keyboard moves of the selection
-// in the multi-selection document tree and bringing a window to the front. A node's program
+// in the multi-selection document tree and bringing a window to the front; a smaller variant
+// of a font. A node's program
 // object, image index, selected-image index and state index are kept in the item's data roles
 // below (column 0). Trees that are data (the document-management type and folder trees, their
 // merge and their filtered copy) are models: foundation/QynTreeModel.h.
@@ -9,6 +10,7 @@
 #include "foundation/QynTreeModel.h"
 
 #include <QCursor>
+#include <QFont>
 #include <QPoint>
 #include <QString>
 #include <QVariant>
@@ -43,6 +45,10 @@ QTreeWidgetItem *MoveSelection(QTreeWidget *i_Tree, bool i_bForward);
 
 // The mouse cursor shown while dragging a copy.
 QCursor DragCopyCursor();
+
+// i_iSteps pixels smaller for a pixel-sized font (the skin's fonts), as many points smaller for
+// a point-sized one; never below 8 pixels or 6 points.
+QFont SmallerFont(const QFont &i_Font, int i_iSteps);
 
 } // namespace QynHMI
 

@@ -232,12 +232,7 @@ void TFrmAcquire::ApplySkin()
     if (const QLineEdit *model = skin->GetActiveInputGeneric()) {
         m_Ui.PanSelectItem->setFont(model->font());
         // The metadata column is narrow: its fields two pixels below the input font.
-        QFont small = model->font();
-        if (small.pixelSize() > 0)
-            small.setPixelSize(qMax(8, small.pixelSize() - 2));
-        else
-            small.setPointSizeF(qMax(6.0, small.pointSizeF() - 1.5));
-        m_Ui.PanMetadataGED->setFont(small);
+        m_Ui.PanMetadataGED->setFont(QynHMI::SmallerFont(model->font(), 2));
     }
     skin->AssignInputEdit(m_Ui.EFiltre);
     for (auto *p : {m_Ui.cyProgPanDragNDrop, m_Ui.cyProgPanEnvoi, m_Ui.cyProgPanTraitement})

@@ -1,5 +1,7 @@
 #include "app/acquire/gui/SelectionRowDelegate.h"
 
+#include "foundation/gui/QynHMI.h"
+
 #include <QApplication>
 #include <QPainter>
 
@@ -34,9 +36,7 @@ void SelectionRowDelegate::paint(QPainter *i_Painter, const QStyleOptionViewItem
         r, nameAlign | Qt::TextSingleLine,
         QFontMetrics(bold).elidedText(i_Index.data().toString(), Qt::ElideRight, r.width()));
     if (!sub.isEmpty()) {
-        QFont small = i_Option.font;
-        small.setPointSizeF(qMax(6.0, small.pointSizeF() - 1));
-        i_Painter->setFont(small);
+        i_Painter->setFont(QynHMI::SmallerFont(i_Option.font, 1));
         i_Painter->setPen(QColor(128, 128, 128));
         i_Painter->drawText(r, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine, sub);
     }

@@ -3,6 +3,7 @@
 // window on a real display (Xvfb), driven as a user would.
 
 #include "../importsend/ImportSendTestSupport.h"
+#include "InkHeight.h"
 #include "PageWidthFixtures.h"
 #include "PdfAChecker.h"
 #include "StandinServer.h"
@@ -1928,23 +1929,6 @@ int PixelsNear(const QImage &i_Image, const QRect &i_Area, const QColor &i_Colou
 // The band colour of the Word pictures of the skin (DOC, DOCX).
 const QColor kWordBand(0x2B, 0x57, 0x9A);
 
-// The height of the dark ink (text) inside i_Area of i_Image: rows holding a pixel darker
-// than mid-grey, from the first to the last.
-int InkHeight(const QImage &i_Image, const QRect &i_Area)
-{
-    int top = -1;
-    int bottom = -1;
-    const QRect area = i_Area.intersected(i_Image.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(i_Image.pixel(x, y)) < 100) {
-                top = top < 0 ? y : top;
-                bottom = y;
-                break;
-            }
-    return top < 0 ? 0 : bottom - top + 1;
-}
-
 QImage IconOf(const QTreeWidgetItem *i_Node, QIcon::Mode i_Mode)
 {
     return i_Node->icon(0).pixmap(QSize(16, 16), i_Mode).toImage();
@@ -2169,7 +2153,7 @@ TEST_F(MainWindowEndToEnd, SkinFontsAndFrenchDatesAsDrawn)
     skinTreeFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans")});
     skinTreeFont.setPixelSize(12);
     const int expected = QFontMetrics(skinTreeFont).tightBoundingRect("Scan").height();
-    const int inked = InkHeight(tree->viewport()->grab().toImage(), text);
+    const int inked = InkHeight(tree->viewport()->grab().toImage(), text, 100);
     EXPECT_NEAR(inked, expected, 1) << "tree text inked " << inked << " px high";
 
     // A document opened: its dates, and the calendar of "Emis le" opened by the X pointer.

@@ -72,3 +72,35 @@ TEST(QynHMITest, SwitchToThisWindowRefusesNull)
     EXPECT_FALSE(window.SwitchToThisWindow(static_cast<QWidget *>(nullptr)));
     EXPECT_FALSE(window.SwitchToThisWindow(QString("NoSuchWindowClass")));
 }
+
+// A smaller font keeps the unit of the original: the skin's pixel-sized fonts lose pixels (a
+// point-based shrink of them gave a few-pixel font whatever their size), point-sized ones
+// points; neither goes below its floor.
+TEST(QynHMIFont, SmallerFontKeepsTheUnit)
+{
+    const auto pixels = [](int i_Px) {
+        QFont f;
+        f.setPixelSize(i_Px);
+        return f;
+    };
+    const auto points = [](qreal i_Pt) {
+        QFont f;
+        f.setPointSizeF(i_Pt);
+        return f;
+    };
+    const struct
+    {
+        QFont font;
+        int steps;
+        int px;   // expected pixel size, -1 when point-sized
+        qreal pt; // expected point size, -1 when pixel-sized
+    } cases[] = {
+        {pixels(13), 1, 12, -1}, {pixels(13), 2, 11, -1}, {pixels(9), 3, 8, -1},
+        {points(10), 1, -1, 9},  {points(7), 2, -1, 6},
+    };
+    for (const auto &c : cases) {
+        const QFont smaller = QynHMI::SmallerFont(c.font, c.steps);
+        EXPECT_EQ(smaller.pixelSize(), c.px) << c.font.toString().toStdString();
+        EXPECT_EQ(smaller.pointSizeF(), c.pt) << c.font.toString().toStdString();
+    }
+}
