@@ -105,16 +105,17 @@ void TTrayCommands::DeletePagesForGood()
         return;
     if (!m_Transfer.DeletePages(document, pages))
         return;
-    SourceLostPages(document, !QFileInfo::exists(document));
+    SourceLostPages(document, pages, !QFileInfo::exists(document));
 }
 
-void TTrayCommands::SourceLostPages(const QString &i_StrSource, bool i_bDeleted)
+void TTrayCommands::SourceLostPages(const QString &i_StrSource, const QList<int> &i_Pages,
+                                    bool i_bDeleted)
 {
     if (i_bDeleted) {
         m_Host.DocumentsRemoved({i_StrSource});
         m_Host.AddToTrayCount(m_Host.CurrentTray(), -1);
     } else {
-        m_Host.DocumentRewritten(i_StrSource);
+        m_Host.PagesRemoved(i_StrSource, i_Pages);
     }
 }
 
@@ -163,7 +164,7 @@ void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
     const TMovePagesResult result = m_Transfer.MovePagesToTray(document, pages, i_Target);
     if (result.NewDocuments.isEmpty())
         return;
-    SourceLostPages(document, result.bSourceDeleted);
+    SourceLostPages(document, result.MovedPages, result.bSourceDeleted);
     m_Host.AddToTrayCount(i_Target, static_cast<int>(result.NewDocuments.size()));
 }
 

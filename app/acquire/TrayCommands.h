@@ -43,6 +43,9 @@ public:
     virtual void DocumentsRemoved(const QStringList &i_Files) = 0;
     // A document of the current tray was written anew: its pages are shown again.
     virtual void DocumentRewritten(const QString &i_File) = 0;
+    // Pages left a document of the current tray (i_Pages: their positions before), which was
+    // written anew without them.
+    virtual void PagesRemoved(const QString &i_File, const QList<int> &i_Pages) = 0;
     // The document is no longer read-only.
     virtual void DocumentUnlocked(const QString &i_File) = 0;
     virtual void AddToTrayCount(const TTransferTray &i_Tray, int i_iDelta) = 0;
@@ -93,8 +96,8 @@ public:
 private:
     void DeleteDocumentsForGood();
     void DeletePagesForGood();
-    // The end of a page removal: the source rewritten, or gone when emptied.
-    void SourceLostPages(const QString &i_StrSource, bool i_bDeleted);
+    // The end of a page removal: the source rewritten without i_Pages, or gone when emptied.
+    void SourceLostPages(const QString &i_StrSource, const QList<int> &i_Pages, bool i_bDeleted);
 
     ITrayCommandHost &m_Host;
     TTrayDocumentTransfer &m_Transfer;

@@ -179,7 +179,7 @@ void TTrayDocuments::SetPageCount(int i_Index, int i_iPages)
     emit PagesChanged(i_Index);
 }
 
-void TTrayDocuments::Refresh(int i_Index)
+void TTrayDocuments::Refresh(int i_Index, const QList<int> &i_RemovedPages)
 {
     if (i_Index < 0 || i_Index >= Count() || !m_Docs[i_Index].Row)
         return;
@@ -198,8 +198,11 @@ void TTrayDocuments::Refresh(int i_Index)
         m_Status = {};
         m_Status.FIsGedDoc = ged;
     }
+    if (!i_RemovedPages.isEmpty())
+        emit PagesRemoved(i_Index, i_RemovedPages);
     emit PagesChanged(i_Index);
     emit ThumbnailStale(i_Index);
+    emit Refreshed(i_Index);
 }
 
 void TTrayDocuments::SetCurrent(int i_Index)

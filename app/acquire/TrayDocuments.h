@@ -86,9 +86,10 @@ public:
     // The files of a document were changed by another flow after CommitCurrent (pages removed
     // or rendered again, references or read-only state written): its page count and read-only
     // state are read again and, for the open document, its pages and references are bound
-    // anew to the files as they now are, without writing anything. PagesChanged and
-    // ThumbnailStale follow.
-    void Refresh(int i_Index);
+    // anew to the files as they now are, without writing anything. i_RemovedPages: the pages
+    // (positions before the change) that left the document. PagesRemoved (when pages left),
+    // PagesChanged, ThumbnailStale and Refreshed follow.
+    void Refresh(int i_Index, const QList<int> &i_RemovedPages = {});
 
     // The open document.
     int Current() const { return m_iCurrent; }
@@ -130,11 +131,16 @@ signals:
     void Reset();
     void Added(int i_Index);
     void Removed(int i_Index);
+    // Pages at these positions (before the change) left the document; PagesChanged follows.
+    void PagesRemoved(int i_Index, const QList<int> &i_Pages);
     void PagesChanged(int i_Index);
     void Renamed(int i_Index);
     void CurrentChanged(int i_Index);
     // The tray thumbnail of a document must be read again from its file.
     void ThumbnailStale(int i_Index);
+    // The files of a document were rewritten by another flow (Refresh): whatever shows it is
+    // drawn again from them.
+    void Refreshed(int i_Index);
     // The document-management rename did not happen (name taken or invalid, or a move failed);
     // the old name stays. i_Reason: what the user is told.
     void RenameRefused(int i_Index, const QString &i_WantedName, const QString &i_Reason);

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -32,6 +33,8 @@
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -97,6 +100,20 @@ TAcquireDocumentController::TAcquireDocumentController(
         UpdateHelpText();
     });
     connect(&docs, &TTrayDocuments::Removed, this, &TAcquireDocumentController::OnDocumentRemoved);
+    m_FollowModel.setSingleShot(true);
+    connect(&m_FollowModel, &QTimer::timeout, this, &TAcquireDocumentController::FollowModel);
+    connect(&docs, &TTrayDocuments::Refreshed, this, &TAcquireDocumentController::FollowModelLater);
+    connect(&docs, &TTrayDocuments::PagesRemoved, this,
+            [this](int i_Index, const QList<int> &i_Pages) {
+                // The nodes of the pages that left go, with their selection.
+                QTreeWidgetItem *node = m_Ui.TreeViewDocs->topLevelItem(i_Index);
+                QList<int> pages = i_Pages;
+                std::sort(pages.begin(), pages.end(), std::greater<>());
+                const QSignalBlocker block(m_Ui.TreeViewDocs);
+                for (const int page : pages)
+                    if (node && page >= 0 && page < node->childCount())
+                        delete node->takeChild(page);
+            });
     connect(&docs, &TTrayDocuments::PagesChanged, this,
             &TAcquireDocumentController::OnPagesChanged);
     connect(&docs, &TTrayDocuments::Renamed, this, [this](int i_Index) {
@@ -123,6 +140,7 @@ TAcquireDocumentController::TAcquireDocumentController(
         TreeViewDocsChange(t->selectedItems().isEmpty() ? nullptr : t->currentItem());
         m_Commands.NotifySelectionChanged();
     });
+    tree->installEventFilter(this); // the user entering the tree
     connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         UpdateTreeMenu();
         m_Ui.PpmTreeView->popup(m_Ui.TreeViewDocs->viewport()->mapToGlobal(p));
@@ -212,6 +230,8 @@ void TAcquireDocumentController::SetPageNodes(QTreeWidgetItem *i_Doc, int i_iPag
 {
     while (i_Doc->childCount() > i_iPages)
         delete i_Doc->takeChild(i_Doc->childCount() - 1);
+    for (int i = 0; i < i_Doc->childCount(); ++i)
+        i_Doc->child(i)->setText(0, PageText(i)); // the pages that stay, numbered anew
     QList<QTreeWidgetItem *> pages;
     for (int i = i_Doc->childCount(); i < i_iPages; ++i) {
         pages.append(new QTreeWidgetItem(QStringList(PageText(i))));
@@ -309,6 +329,25 @@ void TAcquireDocumentController::OnDocumentRemoved(int i_Index)
     delete m_Ui.TreeViewDocs->takeTopLevelItem(i_Index);
     delete m_Ui.ImageEnMViewClasseur->takeItem(i_Index);
     UpdateTreeMenu();
+    FollowModelLater();
+}
+
+void TAcquireDocumentController::FollowModelLater()
+{
+    // Coalesced: a batch of removals redraws once.
+    m_FollowModel.start(0);
+}
+
+void TAcquireDocumentController::FollowModel()
+{
+    // A command still running (views locked) ends first; its own changes come after.
+    if (m_Busy.AreViewsLocked()) {
+        m_FollowModel.start(50);
+        return;
+    }
+    QTreeWidget *tree = m_Ui.TreeViewDocs;
+    TreeViewDocsChange(tree->selectedItems().isEmpty() ? nullptr : tree->currentItem());
+    m_Commands.NotifySelectionChanged();
 }
 
 void TAcquireDocumentController::OnPagesChanged(int i_Index)
@@ -342,6 +381,15 @@ void TAcquireDocumentController::ShowDocument(int i_Index)
         return;
     const TSupportedFile *row = m_Model.Documents.At(i_Index).Row;
     QListWidget *view = m_Ui.ImageEnMViewDoc;
+    const QString file = m_Model.Documents.FileName(i_Index);
+    const int pages = m_Model.Documents.Pages().Count();
+    if (row && row->FuncViewDocument() && view->count() == pages && pages > 0 &&
+        view->item(0)->data(kPathRole).toString() == file) {
+        // Already shown: only the pictures are asked again (a rewritten file's are new).
+        ShowDocumentMode();
+        QTimer::singleShot(0, this, [this] { RequestVisibleDocumentThumbnails(); });
+        return;
+    }
     const QSignalBlocker block(view);
     view->clear();
     if (!row || !row->FuncViewDocument()) {
@@ -351,8 +399,7 @@ void TAcquireDocumentController::ShowDocument(int i_Index)
     }
     m_Ui.PanFileExtension->hide();
     view->setIconSize(QSize(m_DocThumbs.CurrentWidth(), m_DocThumbs.CurrentHeight()));
-    const QString file = m_Model.Documents.FileName(i_Index);
-    for (int i = 0; i < m_Model.Documents.Pages().Count(); ++i) {
+    for (int i = 0; i < pages; ++i) {
         auto *item = new QListWidgetItem(Placeholder(view->iconSize()), PageText(i));
         item->setData(kPathRole, file);
         item->setData(kPageRole, i);
@@ -609,9 +656,12 @@ bool TAcquireDocumentController::IsOffered(TreeMenuItem i_eItem) const
     const TeSelectionKind kind = TreeSelectionRules::KindOf(selection);
     const bool readOnlyOriginal = i_eItem != TreeMenuItem::Rotate && !selection.isEmpty() &&
                                   IsReadOnlyDocument(selection.first().Document);
+    // Selecting all is offered as soon as there is a document, also from an empty selection.
+    const bool offered =
+        TreeSelectionRules::IsOffered(i_eItem, kind, CanEditSelection(kind), readOnlyOriginal) ||
+        (i_eItem == TreeMenuItem::SelectAll && m_Ui.TreeViewDocs->topLevelItemCount() > 0);
     // Items whose flow is not there yet stay hidden.
-    return m_Commands.Has(i_eItem) &&
-           TreeSelectionRules::IsOffered(i_eItem, kind, CanEditSelection(kind), readOnlyOriginal);
+    return m_Commands.Has(i_eItem) && offered;
 }
 
 void TAcquireDocumentController::UpdateTreeMenu()
@@ -707,6 +757,11 @@ void TAcquireDocumentController::TreeViewDocsChange(QTreeWidgetItem *i_Node)
     TTrayDocuments &docs = m_Model.Documents;
     if (!i_Node) {
         docs.Forget(); // an empty selection leaves the document, its changes written
+        {
+            const QSignalBlocker block(m_Ui.ImageEnMViewDoc);
+            m_Ui.ImageEnMViewDoc->clear();
+        }
+        m_Ui.ImageEnViewPage->SetImage({});
         ShowTrayMode();
         UpdateTreeMenu();
         return;
@@ -745,6 +800,31 @@ void TAcquireDocumentController::TreeViewDocsChange(QTreeWidgetItem *i_Node)
         ShowPage(i_Node->parent()->indexOfChild(i_Node));
     UpdateImageProcessingButton();
     UpdateTreeMenu();
+}
+
+bool TAcquireDocumentController::eventFilter(QObject *i_Watched, QEvent *i_Event)
+{
+    // Only the user's own ways into the tree: the focus coming back after the window was
+    // disabled by a busy state, or given by the program, is no entry.
+    if (i_Watched == m_Ui.TreeViewDocs && i_Event->type() == QEvent::FocusIn) {
+        switch (static_cast<QFocusEvent *>(i_Event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            TreeViewDocsEnter();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(i_Watched, i_Event);
+}
+
+void TAcquireDocumentController::TreeViewDocsEnter()
+{
+    QTreeWidget *tree = m_Ui.TreeViewDocs;
+    TreeViewDocsChange(tree->selectedItems().isEmpty() ? nullptr : tree->currentItem());
 }
 
 // --- Tree and views following each other ---------------------------------------------------
@@ -836,13 +916,13 @@ int TAcquireDocumentController::TreeKeyCode(int i_QtKey)
     }
 }
 
-void TAcquireDocumentController::HandleTreeKey(QWidget *i_Sender, int i_Key)
+bool TAcquireDocumentController::HandleTreeKey(QWidget *i_Sender, int i_Key)
 {
     QTreeWidget *tree = m_Ui.TreeViewDocs;
     const bool viewFocused =
         i_Sender == m_Ui.ImageEnMViewDoc || i_Sender == m_Ui.ImageEnMViewClasseur;
     if (i_Sender != tree && !viewFocused)
-        return;
+        return false;
     QTreeWidgetItem *node = tree->currentItem();
     const int doc = DocumentOf(node);
     const bool docReadOnly = IsReadOnlyDocument(doc);
@@ -851,7 +931,7 @@ void TAcquireDocumentController::HandleTreeKey(QWidget *i_Sender, int i_Key)
         node && node->parent() && docReadOnly);
     switch (action) {
     case TreeKeyAction::None:
-        return;
+        return false;
     case TreeKeyAction::MoveToNewDocument:
         m_Commands.Run(TreeMenuItem::MoveToNewDocument);
         break;
@@ -868,6 +948,7 @@ void TAcquireDocumentController::HandleTreeKey(QWidget *i_Sender, int i_Key)
     if (viewFocused)
         SelectViewFromTree(m_Ui.ImageEnMViewClasseur->isVisible() ? m_Ui.ImageEnMViewClasseur
                                                                   : m_Ui.ImageEnMViewDoc);
+    return true;
 }
 
 void TAcquireDocumentController::ExpandAllDocuments(bool i_bExpand, bool i_bSelect)
@@ -897,8 +978,14 @@ void TAcquireDocumentController::SelectAllDocuments()
         m_Busy.ShowProcessingPanel(true);
     m_Busy.SetViewsLocked(true);
     try {
+        const bool nothingSelected = tree->selectedItems().isEmpty();
         ClearTreeSelection(false);
         ShowTrayMode();
+        // The panel had nothing to show: the first document's metadata fill it, that document
+        // current without being shown (as a thumbnail picked alone), opened while it is alone
+        // so that it fills the panel. Otherwise the panel keeps what it showed.
+        if (nothingSelected)
+            m_Model.Documents.Open(0);
         ExpandAllDocuments(false, true);
         tree->setCurrentItem(tree->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
         QynHMI::MakeFirstNodeVisible(tree);
@@ -909,8 +996,10 @@ void TAcquireDocumentController::SelectAllDocuments()
     }
     if (withPanel)
         m_Busy.ShowProcessingPanel(false);
-    m_Busy.SetViewsLocked(false);
+    // The focus comes to the tree while the views are locked: the selection handler does not
+    // open the first document for it.
     tree->setFocus();
+    m_Busy.SetViewsLocked(false);
     UpdateTreeMenu();
     m_Commands.NotifySelectionChanged();
 }

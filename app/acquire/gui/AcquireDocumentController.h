@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QListWidget;
 class QListWidgetItem;
@@ -50,6 +51,8 @@ public:
 
     // The selection handler of the tree (also after the flows' operations).
     void TreeViewDocsChange(QTreeWidgetItem *i_Node);
+    // The focus came to the tree: the selection handler runs for the tree's selection.
+    void TreeViewDocsEnter();
     // Clears the tree's selection (keeping the primary node when asked) and leaves the open
     // document (committed first).
     void ClearTreeSelection(bool i_bKeepPrimary);
@@ -68,8 +71,9 @@ public:
     // While the failed opening is told: the menu's items stay disabled until UpdateTreeMenu.
     void DisableTreeMenu();
 
-    // Enter, Space, minus and plus on the tree and the thumbnail views (Qt key codes).
-    void HandleTreeKey(QWidget *i_Sender, int i_Key);
+    // Enter, Space, minus and plus on the tree and the thumbnail views (Qt key codes); true
+    // when the key was acted on (the focused control must not handle it again).
+    bool HandleTreeKey(QWidget *i_Sender, int i_Key);
     void ExpandAllDocuments(bool i_bExpand, bool i_bSelect);
     void SelectAllDocuments();
     // 90: a quarter turn left, 270: right.
@@ -79,6 +83,9 @@ public:
 
     // The Windows key code the tree rules are written for, from a Qt key.
     static int TreeKeyCode(int i_QtKey);
+
+protected:
+    bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
 
 private:
     void Rebuild();
@@ -90,6 +97,10 @@ private:
     void RequestVisibleDocumentThumbnails();
     void SetDocumentThumbnail(int i_Page);
     void OnDocumentRemoved(int i_Index);
+    // The tray's list, the open document or its files changed: the selection handler runs
+    // again, once the change is over, so that the views show what the model now holds.
+    void FollowModelLater();
+    void FollowModel();
     void OnPagesChanged(int i_Index);
     bool LoadCurrentDocument(int i_Index);
     void ShowDocument(int i_Index);
@@ -115,4 +126,5 @@ private:
     QIcon m_DocumentIcon;
     QIcon m_PageIcon;
     bool m_bSyncing = false;
+    QTimer m_FollowModel;
 };

@@ -232,6 +232,11 @@ void TAcquireTransferController::DocumentRewritten(const QString &i_File)
     m_Docs.Refresh(m_Docs.IndexOfFile(i_File));
 }
 
+void TAcquireTransferController::PagesRemoved(const QString &i_File, const QList<int> &i_Pages)
+{
+    m_Docs.Refresh(m_Docs.IndexOfFile(i_File), i_Pages);
+}
+
 void TAcquireTransferController::DocumentUnlocked(const QString &i_File)
 {
     m_Docs.Refresh(m_Docs.IndexOfFile(i_File));

@@ -96,6 +96,7 @@ private:
     bool CommitCurrentDocument() override;
     void DocumentsRemoved(const QStringList &i_Files) override;
     void DocumentRewritten(const QString &i_File) override;
+    void PagesRemoved(const QString &i_File, const QList<int> &i_Pages) override;
     void DocumentUnlocked(const QString &i_File) override;
     void AddToTrayCount(const TTransferTray &i_Tray, int i_iDelta) override;
     void BeginBusy(const QString &i_StrCaption) override;

@@ -382,16 +382,18 @@ void TFrmAcquire::SBConfigClick()
         m_Scan->SetupScanner();
 }
 
-bool TFrmAcquire::IsPropagation(const QEvent *i_Event, QObject *i_Watched)
+bool TFrmAcquire::IsPropagation(const QInputEvent *i_Event, QObject *i_Watched)
 {
-    // The same event reaching a parent of the widget that saw it last.
+    // Qt hands a key or wheel event that a widget ignored to that widget's parent, one level at
+    // a time, with the same event. The address alone tells nothing: the next key press is
+    // built at the same place on the stack. So the event is a climbing one only when it comes
+    // to the parent of the widget that saw it last.
     auto *widget = static_cast<QWidget *>(i_Watched);
-    const bool propagated = i_Event == m_LastRoutedEvent && m_LastRoutedTarget &&
-                            widget->isAncestorOf(m_LastRoutedTarget);
-    if (!propagated) {
-        m_LastRoutedEvent = i_Event;
-        m_LastRoutedTarget = widget;
-    }
+    const RoutedEvent seen{i_Event, i_Event->type(), i_Event->timestamp(), widget};
+    const bool propagated = seen.Event == m_LastRouted.Event && seen.Type == m_LastRouted.Type &&
+                            seen.Timestamp == m_LastRouted.Timestamp && m_LastRouted.Target &&
+                            m_LastRouted.Target->parentWidget() == widget;
+    m_LastRouted = seen;
     return propagated;
 }
 
@@ -496,10 +498,11 @@ bool TFrmAcquire::FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWid
     case MainKeyCommand::None:
         break;
     }
-    if (route.passToTreeKeys)
-        m_Documents->HandleTreeKey(i_Focus, i_Key);
+    // A tree key acted on is consumed: the tree's and the views' own handling (Space selects
+    // the current item) would undo it.
+    const bool treeKey = route.passToTreeKeys && m_Documents->HandleTreeKey(i_Focus, i_Key);
     // The window runs its command first; a text input still gets the key as well.
-    return route.command != MainKeyCommand::None && !IsTextInput(i_Focus);
+    return (route.command != MainKeyCommand::None || treeKey) && !IsTextInput(i_Focus);
 }
 
 bool TFrmAcquire::FormKeyPress(int i_Key, QWidget *i_Focus)

@@ -25,11 +25,13 @@
 #include "app/acquire/gui/AcquireUi.h"
 #include "workspace/GED_Data.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
 #include <memory>
 
+class QInputEvent;
 class QTreeWidgetItem;
 class TDMS;
 class TQynNotifier;
@@ -192,7 +194,7 @@ private:
     void ScrollOrFocusControl(QWidget *i_Control, int i_Amount);
     bool OwnsWidget(const QObject *i_Object) const;
     // Whether a key or wheel event is one already routed, climbing to a parent.
-    bool IsPropagation(const QEvent *i_Event, QObject *i_Watched);
+    bool IsPropagation(const QInputEvent *i_Event, QObject *i_Watched);
 
     TAcquireServices m_Services;
     TDMS *m_Dms = nullptr;
@@ -203,8 +205,15 @@ private:
     TForwardingPage m_HelpPage;
     bool m_bShownOnce = false;
     bool m_bClosing = false;
-    const QEvent *m_LastRoutedEvent = nullptr;
-    QPointer<QWidget> m_LastRoutedTarget;
+    // The last key or wheel event seen and where.
+    struct RoutedEvent
+    {
+        const QEvent *Event = nullptr;
+        QEvent::Type Type = QEvent::None;
+        quint64 Timestamp = 0;
+        QPointer<QWidget> Target;
+    };
+    RoutedEvent m_LastRouted;
 
     std::unique_ptr<TQynTrayNotifier> m_oNotifier;
     std::unique_ptr<TQynWindow> m_WindowSwitcher;

@@ -49,6 +49,13 @@ public:
     {
         Log << "rewritten " + QFileInfo(i_File).fileName();
     }
+    void PagesRemoved(const QString &i_File, const QList<int> &i_Pages) override
+    {
+        QStringList pages;
+        for (const int page : i_Pages)
+            pages << QString::number(page);
+        Log << "pages " + pages.join(',') + " left " + QFileInfo(i_File).fileName();
+    }
     void DocumentUnlocked(const QString &i_File) override
     {
         Log << "unlocked " + QFileInfo(i_File).fileName();
@@ -158,7 +165,7 @@ TEST_F(TrayCommandsTest, DeletePages)
     m_Host.Document = doc;
     m_Host.Pages = {1};
     m_Commands.DeletePages();
-    EXPECT_EQ(m_Host.Log, (QStringList{"commit", "rewritten Releve.tif", "count Trash 1"}));
+    EXPECT_EQ(m_Host.Log, (QStringList{"commit", "pages 1 left Releve.tif", "count Trash 1"}));
     EXPECT_EQ(TiffPageCount(doc), 2);
     EXPECT_EQ(TiffPageCount(m_Company.Tray("Trash") + "/Document 0001.tif"), 1);
 
