@@ -348,6 +348,7 @@ QWidget *TAcquireUi::BuildViewActionBar(QWidget *i_Parent)
     PanViewAction->setFixedHeight(50);
     auto *actions = new QHBoxLayout(PanViewAction);
     actions->setContentsMargins(4, 2, 4, 2);
+    actions->setSpacing(2);
     BtRotationGauche =
         Button(PanViewAction, "BtRotationGauche", QString(), qynTr("Pivoter à gauche"));
     BtRotationDroite =
@@ -366,7 +367,7 @@ QWidget *TAcquireUi::BuildViewActionBar(QWidget *i_Parent)
     TrackBarTailleMiniature->setPageStep(10);
     // Up to 160 pixels, narrower when the metadata panel takes its place beside the view: the
     // tray and tree columns keep their widths.
-    TrackBarTailleMiniature->setMinimumWidth(40);
+    TrackBarTailleMiniature->setMinimumWidth(32);
     TrackBarTailleMiniature->setMaximumWidth(160);
     actions->addWidget(LblZoom);
     actions->addWidget(TrackBarTailleMiniature, 1);

@@ -1684,15 +1684,22 @@ const QRegularExpression kEnglishMonth(
 // pictures (document and page, their own when selected), a .docx of the document-management
 // tray shows the Word picture in the tree, as its tray thumbnail and in place of the views;
 // the page thumbnails open at the zoom's designed size; opening documents leaves the columns'
-// widths alone; "Effacer le type" is its cross alone. The pointer is the X server's.
+// widths alone, in the narrowest window; "Effacer le type" is its cross alone. The pointer is
+// the X server's.
 TEST_F(MainWindowEndToEnd, FileTypePicturesAndTreeNodeImagesFromTheSkin)
 {
     const QString gedTray = Documents("21", "2101") + "/GED";
-    ImportSendFixtures::WriteTiff(gedTray + "/Scan.tif", 2);
     ImportSendFixtures::WriteBytes(gedTray + "/Lettre.docx", "docx bytes");
     ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
-    const TAcquireModel &model = m_Frm->Model();
+    TAcquireModel &model = m_Frm->Model();
+    // A PDF imported as a drop imports it: a TIFF rendering whose pages keep their sources, so
+    // that "Ajuster le contraste" joins the rotation buttons under its pages.
+    ImportSendFixtures::WritePdf(m_Dir.path() + "/Scan.pdf", 2);
+    ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, m_Dir.path() + "/Scan.pdf", gedTray));
+    model.Session.Recount();
+    // The narrowest window: the columns must keep their widths even there.
+    m_Frm->resize(m_Frm->minimumSize());
     ASSERT_NO_FATAL_FAILURE(XClick(ui.BtBanGED, ui.BtBanGED->rect().center()));
     ASSERT_TRUE(Eventually([&] { return model.Session.IsCurrentGed(); }, true));
     QTreeWidget *tree = ui.TreeViewDocs;
@@ -1701,6 +1708,12 @@ TEST_F(MainWindowEndToEnd, FileTypePicturesAndTreeNodeImagesFromTheSkin)
     QTreeWidgetItem *scan = NodeNamed(tree, "Scan");
     ASSERT_TRUE(lettre && scan);
     ASSERT_EQ(scan->childCount(), 2);
+
+    // Every row of both file-type tables has its picture from the skin.
+    for (const TListSupportedFile *table : {&model.Tables.Classic(), &model.Tables.GED()})
+        for (int i = 0; table->GetItem(i); ++i)
+            EXPECT_FALSE(table->GetItem(i)->Picture().isNull())
+                << table->GetItem(i)->Extension().toStdString();
 
     // Node images: document 0 (2 when selected), page 1 (3 when selected).
     const struct
@@ -1745,9 +1758,12 @@ TEST_F(MainWindowEndToEnd, FileTypePicturesAndTreeNodeImagesFromTheSkin)
     EXPECT_EQ(ui.PanJournaux->width(), trayColumn);
     EXPECT_EQ(tree->width(), treeColumn);
 
-    // The TIFF opened: its page thumbnails at the zoom's designed size, 380 x 275.
+    // The TIFF opened, with the widest action bar: its page thumbnails at the zoom's designed
+    // size, 380 x 275.
     ASSERT_NO_FATAL_FAILURE(XClickNode(tree, scan));
     ASSERT_TRUE(Eventually([&] { return ui.ImageEnMViewDoc->isVisible(); }, true));
+    ASSERT_TRUE(ui.BtImageProcessing->isVisible());
+    ASSERT_TRUE(ui.BtRotationGauche->isVisible());
     EXPECT_EQ(ui.ImageEnMViewDoc->iconSize(), QSize(275, 380));
     EXPECT_EQ(ui.TrackBarTailleMiniature->value(), 380);
     EXPECT_EQ(ui.PanJournaux->width(), trayColumn);
