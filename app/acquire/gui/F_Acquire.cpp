@@ -365,6 +365,12 @@ void TFrmAcquire::FormClose()
     QCoreApplication::quit();
 }
 
+void TFrmAcquire::CloseWithoutQuestions()
+{
+    if (!m_bClosing)
+        FormClose();
+}
+
 void TFrmAcquire::btOnlineHelpClick()
 {
     IMainWindowServer *server = Server();

@@ -163,6 +163,9 @@ public:
     void TimerREST_ActionSTimer();
     // Answers whether the window may close, asking about the trashes when one holds documents.
     bool FormCloseQuery();
+    // Closes as a confirmed close does, but asks nothing (the session is ending): the current
+    // document is committed and the run ends; the trashes stay for the next run.
+    void CloseWithoutQuestions();
 
 signals:
     // The window finished its show handler (firm and company choosers done).

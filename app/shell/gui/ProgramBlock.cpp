@@ -5,6 +5,7 @@
 #include "app/shell/RestClientAdapters.h"
 #include "app/shell/RestSendServer.h"
 #include "app/shell/ShellGlobals.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/shell/gui/F_LoginMFA.h"
 #include "app/shell/gui/F_PopupTrace.h"
 #include "app/shell/gui/F_SelectInTreeView.h"
@@ -296,6 +297,21 @@ int TProgramBlock::EditProxySettings()
 
 int TProgramBlock::Run()
 {
+    // A log-off, a shut-down or an interrupt ends the run the way closing the window does.
+    TTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TTerminationSignals::Received,
+                     [this](int i_iSignal) { EndOnSignal(i_iSignal); });
     m_Login->show();
     return QApplication::exec();
+}
+
+void TProgramBlock::EndOnSignal(int i_iSignal)
+{
+    QynTrace(QStringLiteral("Signal %1 received: the program ends in order").arg(i_iSignal));
+    // Loops and transfers under way stop; the logout, run by the clients' destruction, does not.
+    m_LoginHost->Closing = true;
+    if (m_Acquire && m_Acquire->isVisible())
+        m_Acquire->CloseWithoutQuestions();
+    else
+        QCoreApplication::exit(0);
 }

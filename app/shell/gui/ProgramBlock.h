@@ -56,6 +56,9 @@ private:
     void CreateRestClients();
     int CheckForUpdate();
     int EditProxySettings();
+    // Ends the run after a termination signal: the main window closes as if confirmed but
+    // without questions, or the login window's loop ends.
+    void EndOnSignal(int i_iSignal);
 
     TShellGlobals &m_Globals;
     std::unique_ptr<TQynFileTracer> &m_Tracer;

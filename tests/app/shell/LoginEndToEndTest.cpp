@@ -484,6 +484,17 @@ while True:
         return false;
     }
 
+    int RequestCount(const QString &i_StrPath)
+    {
+        int n = 0;
+        for (const QJsonValue &v : Requests())
+            n += v.toObject().value("path").toString() == i_StrPath;
+        return n;
+    }
+
+    // The program's own process (not the shell around it); 0 when none runs.
+    qint64 ProgramPid();
+
     QString ReadText(const QString &i_Path)
     {
         QFile f(i_Path);
@@ -681,10 +692,7 @@ TEST_F(LoginPlantedCookie, ByARedirectChainThroughAnotherPort)
     EXPECT_FALSE(Config().contains("LOGIN="));
     EXPECT_FALSE(SawAuthorizedRequest("/api/me.json"));
     // The chain did come back to the success page.
-    int successRequests = 0;
-    for (const QJsonValue &r : Requests())
-        successRequests += r.toObject().value("path").toString() == "/login/success";
-    EXPECT_EQ(successRequests, 2);
+    EXPECT_EQ(RequestCount("/login/success"), 2);
 }
 
 namespace {
@@ -744,6 +752,15 @@ QStringList OrphanedWebEngineHelpers(qint64 i_Session)
 
 } // namespace
 
+qint64 LoginEndToEnd::ProgramPid()
+{
+    const QMap<qint64, TProcessInfo> all = Processes();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (it->Session == m_Program.processId() && it->Name == "folianta")
+            return it.key();
+    return 0;
+}
+
 // A lost connection after the login (the next connection check fails): the user is told in
 // French why the program restarts, the run's trace is kept as trace.log.1, the program starts
 // again on its login page, and no web-engine helper of the old run lives on.
@@ -775,6 +792,33 @@ TEST_F(LoginEndToEnd, LostConnectionRestartsWithReasonKeptTrace)
         WaitFor([&]() { return OrphanedWebEngineHelpers(m_Program.processId()).isEmpty(); }, 20000))
         << "helpers of the old run: "
         << OrphanedWebEngineHelpers(m_Program.processId()).join(' ').toStdString();
+}
+
+// The signals of a log-off or shut-down (SIGTERM), of Ctrl+C (SIGINT) and of a closed terminal
+// (SIGHUP), sent to the running program with its main window open: it ends in order, like a
+// closed window, and logs out, so that its token does not stay valid on the platform.
+TEST_F(LoginEndToEnd, TerminationSignalsEndInOrderWithALogout)
+{
+    const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+    int logouts = 0;
+    for (const int s : kSignals) {
+        SCOPED_TRACE(s);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        TDevToolsPage page; // one per run: the browser is new each time
+        ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+        ASSERT_NO_FATAL_FAILURE(LogInOn(page, "anne.durand@example.test", "demo", "123456"));
+        const QString trace = m_DataFolder + "/folianta/trace.log";
+        ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
+        const qint64 pid = ProgramPid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), s), 0);
+        ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+        EXPECT_EQ(m_Program.exitCode(), 0);
+        EXPECT_EQ(RequestCount("/api/v1/users/logout"), ++logouts);
+        EXPECT_TRUE(ReadText(trace).contains(
+            QStringLiteral("Signal %1 received: the program ends in order").arg(s)));
+        EXPECT_TRUE(ReadText(trace).contains("End of the run"));
+    }
 }
 
 TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
