@@ -371,6 +371,11 @@ void TFrmAcquire::CloseWithoutQuestions()
         FormClose();
 }
 
+void TFrmAcquire::CommitCurrentDocument()
+{
+    m_Model->Documents.CommitCurrent();
+}
+
 void TFrmAcquire::btOnlineHelpClick()
 {
     IMainWindowServer *server = Server();

@@ -166,6 +166,8 @@ public:
     // Closes as a confirmed close does, but asks nothing (the session is ending): the current
     // document is committed and the run ends; the trashes stay for the next run.
     void CloseWithoutQuestions();
+    // Writes what is still to be written of the current document (its files only).
+    void CommitCurrentDocument();
 
 signals:
     // The window finished its show handler (firm and company choosers done).

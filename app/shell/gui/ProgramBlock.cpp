@@ -2,6 +2,7 @@
 
 #include "app/acquire/gui/F_Acquire.h"
 #include "app/shell/DataModuleS.h"
+#include "app/shell/LostDisplayWatch.h"
 #include "app/shell/RestClientAdapters.h"
 #include "app/shell/RestSendServer.h"
 #include "app/shell/ShellGlobals.h"
@@ -301,8 +302,21 @@ int TProgramBlock::Run()
     TTerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TTerminationSignals::Received,
                      [this](int i_iSignal) { EndOnSignal(i_iSignal); });
+    // The X server going away ends the run too, with a logout, before Qt's own exit().
+    const TLostDisplayWatch displayWatch([this]() { EndOnLostDisplay(); });
     m_Login->show();
     return QApplication::exec();
+}
+
+void TProgramBlock::EndOnLostDisplay()
+{
+    m_LoginHost->Closing = true;
+    if (m_Acquire)
+        m_Acquire->CommitCurrentDocument();
+    // What the clients' destruction would do: log out when a user is known.
+    for (TFrmREST *rest : {m_Rest.get(), m_RestGED.get()})
+        if (rest && !rest->CurrentUserName().isEmpty())
+            rest->REST_Logout();
 }
 
 void TProgramBlock::EndOnSignal(int i_iSignal)

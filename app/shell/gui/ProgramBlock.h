@@ -59,6 +59,9 @@ private:
     // Ends the run after a termination signal: the main window closes as if confirmed but
     // without questions, or the login window's loop ends.
     void EndOnSignal(int i_iSignal);
+    // The display is gone: no window can be used any more; the current document is committed
+    // and the clients log out (the process then ends at once).
+    void EndOnLostDisplay();
 
     TShellGlobals &m_Globals;
     std::unique_ptr<TQynFileTracer> &m_Tracer;

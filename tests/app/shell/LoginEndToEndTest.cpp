@@ -821,6 +821,25 @@ TEST_F(LoginEndToEnd, TerminationSignalsEndInOrderWithALogout)
     }
 }
 
+// The X server goes away under the running program (its display closed, a remote session
+// cut): the program ends without a crash and logs out first.
+TEST_F(LoginEndToEnd, LostDisplayEndsInOrderWithALogout)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
+    ASSERT_EQ(RequestCount("/api/v1/users/logout"), 0);
+
+    ::kill(m_Xvfb.Pid(), SIGKILL);
+    m_Xvfb.Stop();
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+    EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_LT(m_Program.exitCode(), 128) << "ended by a signal";
+    EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
+    EXPECT_TRUE(ReadText(trace).contains("display"));
+}
+
 TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());

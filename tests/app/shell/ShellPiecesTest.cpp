@@ -1,8 +1,10 @@
-// Data module tables, thumbnail sizing, the browser emulation table, the REST adapter.
+// Data module tables, thumbnail sizing, the browser emulation table, the REST adapter, the
+// watch on the display's connection.
 
-#include "app/shell/DataModuleS.h"
-#include "app/shell/RestClientAdapters.h"
 #include "app/acquire/ThumbSizeManager.h"
+#include "app/shell/DataModuleS.h"
+#include "app/shell/LostDisplayWatch.h"
+#include "app/shell/RestClientAdapters.h"
 #include "app/shell/WebBrowserCompatibility.h"
 
 #include <QSignalSpy>
@@ -115,4 +117,38 @@ TEST(RestAdapter, WithoutClientsEveryRequestFails)
     EXPECT_EQ(adapter.LastResponseCode(), -1);
     EXPECT_TRUE(adapter.LastRESTErrorStr().isEmpty());
     adapter.SetToken("k", "v");
+}
+
+namespace {
+QStringList gPassedOn;
+void RecordingHandler(QtMsgType, const QMessageLogContext &, const QString &i_Text)
+{
+    gPassedOn << i_Text;
+}
+} // namespace
+
+// Catches the display's loss not noticed (Qt then calls exit() with no logout), an ending run
+// twice, exit() reached after the ending, or other messages swallowed.
+TEST(LostDisplayWatch, EndsInOrderOnceAndPassesMessagesOn)
+{
+    gPassedOn.clear();
+    const QtMessageHandler saved = qInstallMessageHandler(RecordingHandler);
+    int endings = 0;
+    QList<int> exits;
+    {
+        const TLostDisplayWatch watch([&endings]() { ++endings; },
+                                      [&exits](int i_iCode) { exits << i_iCode; });
+        qWarning("Some other warning");
+        EXPECT_EQ(endings, 0);
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        EXPECT_EQ(endings, 1);
+        EXPECT_EQ(exits, QList<int>{1});
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        EXPECT_EQ(endings, 1);
+    }
+    qWarning("After the watch");
+    EXPECT_EQ(gPassedOn.size(), 4);
+    EXPECT_EQ(gPassedOn.value(0), "Some other warning");
+    EXPECT_EQ(gPassedOn.value(3), "After the watch");
+    qInstallMessageHandler(saved);
 }
