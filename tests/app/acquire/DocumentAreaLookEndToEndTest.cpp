@@ -1,0 +1,403 @@
+// The document area's look end to end, with the program's skin: the pictures of the tree, the
+// tray view and the file-type view, the zoom's first size, the columns' widths, the fonts as
+// drawn, the dates' language, the multi-document edit and the rename's refusals; the pointer
+// and the keys are the X server's (xdotool), as a user's hand.
+
+#include "MainWindowEndToEndFixture.h"
+
+#include "../importsend/ImportSendTestSupport.h"
+#include "InkHeight.h"
+#include "app/acquire/AcquireModel.h"
+#include "app/acquire/gui/AcquireUi.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/gui/F_Skin.h"
+#include "foundation/gui/QynCyFlatButton.h"
+#include "foundation/gui/QynCyFlatGriddedButton.h"
+#include "foundation/gui/QynCyPanel.h"
+#include "foundation/gui/QynImage.h"
+#include "tests/support/Eventually.h"
+#include "workspace/GED_Data.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// Runs xdotool on the test's display: the X server's own pointer and keys, as a user's hand.
+void XDo(const QStringList &i_Args)
+{
+    QProcess tool;
+    tool.start("xdotool", i_Args);
+    ASSERT_TRUE(tool.waitForStarted(5000)) << "xdotool";
+    ASSERT_TRUE(tool.waitForFinished(20000)) << i_Args.join(' ').toStdString();
+    ASSERT_EQ(tool.exitCode(), 0) << i_Args.join(' ').toStdString();
+}
+
+// A click of the X pointer at i_At of i_Widget, with the X keys i_Keys held ("ctrl").
+void XClick(QWidget *i_Widget, QPoint i_At, const QStringList &i_Keys = {})
+{
+    const QPoint at = i_Widget->mapToGlobal(i_At);
+    QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1"};
+    for (const QString &key : i_Keys)
+        args << "keydown" << key;
+    args << "click"
+         << "1";
+    for (const QString &key : i_Keys)
+        args << "keyup" << key;
+    ASSERT_NO_FATAL_FAILURE(XDo(args));
+    QTest::qWait(50); // the X server's events reach the window
+}
+
+void XClickNode(QTreeWidget *i_Tree, QTreeWidgetItem *i_Node, const QStringList &i_Keys = {})
+{
+    ASSERT_TRUE(i_Node);
+    i_Tree->scrollToItem(i_Node);
+    ASSERT_NO_FATAL_FAILURE(
+        XClick(i_Tree->viewport(), i_Tree->visualItemRect(i_Node).center(), i_Keys));
+}
+
+QTreeWidgetItem *NodeNamed(const QTreeWidget *i_Tree, const QString &i_Name)
+{
+    for (int i = 0; i < i_Tree->topLevelItemCount(); ++i)
+        if (i_Tree->topLevelItem(i)->text(0) == i_Name)
+            return i_Tree->topLevelItem(i);
+    return nullptr;
+}
+
+// Pixels of i_Image inside i_Area close to i_Colour (each channel within 40).
+int PixelsNear(const QImage &i_Image, const QRect &i_Area, const QColor &i_Colour)
+{
+    int n = 0;
+    const QRect area = i_Area.intersected(i_Image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = i_Image.pixelColor(x, y);
+            if (qAbs(c.red() - i_Colour.red()) < 40 && qAbs(c.green() - i_Colour.green()) < 40 &&
+                qAbs(c.blue() - i_Colour.blue()) < 40)
+                ++n;
+        }
+    return n;
+}
+
+// The band colour of the Word pictures of the skin (DOC, DOCX).
+const QColor kWordBand(0x2B, 0x57, 0x9A);
+
+QImage IconOf(const QTreeWidgetItem *i_Node, QIcon::Mode i_Mode)
+{
+    return i_Node->icon(0).pixmap(QSize(16, 16), i_Mode).toImage();
+}
+
+QImage SkinTreeImage(const TFrmSkin &i_Skin, int i_Index)
+{
+    return QIcon(i_Skin.GetTreeViewDocImage(i_Index)).pixmap(QSize(16, 16)).toImage();
+}
+
+// Every text the application's visible widgets show: labels, buttons, fields, date pickers,
+// combo boxes, memos and the cells and headers of item views (calendars included).
+QStringList VisibleTexts()
+{
+    QStringList texts;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (!w->isVisible())
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            texts << label->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            texts << button->text() << button->toolTip();
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            texts << edit->text();
+        else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+            texts << spin->text();
+        else if (auto *combo = qobject_cast<QComboBox *>(w))
+            texts << combo->currentText();
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+            texts << memo->toPlainText();
+        else if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+            const QAbstractItemModel *m = view->model();
+            for (int r = 0; r < qMin(m->rowCount(), 200); ++r) {
+                for (int c = 0; c < m->columnCount(); ++c)
+                    texts << m->index(r, c).data().toString();
+                texts << m->headerData(r, Qt::Vertical).toString();
+            }
+            for (int c = 0; c < m->columnCount(); ++c)
+                texts << m->headerData(c, Qt::Horizontal).toString();
+        }
+    }
+    return texts;
+}
+
+const QRegularExpression kEnglishMonth(
+    QStringLiteral("\\b(January|February|March|April|May|June|July|August|September|October|"
+                   "November|December|Jan|Feb|Mar|Apr|Jun|Jul|Aug|Sep|Sept|Oct|Nov|Dec)\\b"));
+
+class DocumentAreaLook : public MainWindowEndToEnd
+{
+protected:
+    QString GedTray() const { return Documents("21", "2101") + "/GED"; }
+
+    // Logs in as the document-management user with one-page TIFFs of those names in the
+    // document-management tray, and opens that tray with the X pointer.
+    void OpenGedTrayWith(const QStringList &i_Names)
+    {
+        for (const QString &name : i_Names)
+            ImportSendFixtures::WriteTiff(GedTray() + "/" + name + ".tif", 1);
+        ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
+        // Keys typed through the X server go to the window that has the X focus.
+        m_Frm->raise();
+        m_Frm->activateWindow();
+        TQynCyFlatGriddedButton *ged = m_Frm->Ui().BtBanGED;
+        ASSERT_NO_FATAL_FAILURE(XClick(ged, ged->rect().center()));
+        ASSERT_TRUE(Eventually([&] { return m_Frm->Ui().TreeViewDocs->topLevelItemCount(); },
+                               static_cast<int>(i_Names.size())));
+    }
+};
+
+} // namespace
+
+// The document area's look with the program's skin: the tree's nodes carry the skin's
+// pictures (document and page, their own when selected), a .docx of the document-management
+// tray shows the Word picture in the tree, as its tray thumbnail and in place of the views;
+// the page thumbnails open at the zoom's designed size; opening documents leaves the columns'
+// widths alone, in the narrowest window; "Effacer le type" is its cross alone. The pointer is
+// the X server's.
+TEST_F(DocumentAreaLook, FileTypePicturesAndTreeNodeImagesFromTheSkin)
+{
+    const QString gedTray = GedTray();
+    ImportSendFixtures::WriteBytes(gedTray + "/Lettre.docx", "docx bytes");
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    // A PDF imported as a drop imports it: a TIFF rendering whose pages keep their sources, so
+    // that "Ajuster le contraste" joins the rotation buttons under its pages.
+    ImportSendFixtures::WritePdf(m_Dir.path() + "/Scan.pdf", 2);
+    ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, m_Dir.path() + "/Scan.pdf", gedTray));
+    model.Session.Recount();
+    // The narrowest window: the columns must keep their widths even there.
+    m_Frm->resize(m_Frm->minimumSize());
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtBanGED, ui.BtBanGED->rect().center()));
+    ASSERT_TRUE(Eventually([&] { return model.Session.IsCurrentGed(); }, true));
+    QTreeWidget *tree = ui.TreeViewDocs;
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem *lettre = NodeNamed(tree, "Lettre");
+    QTreeWidgetItem *scan = NodeNamed(tree, "Scan");
+    ASSERT_TRUE(lettre && scan);
+    ASSERT_EQ(scan->childCount(), 2);
+
+    // Every row of both file-type tables has its picture from the skin.
+    for (const TListSupportedFile *table : {&model.Tables.Classic(), &model.Tables.GED()})
+        for (int i = 0; table->GetItem(i); ++i)
+            EXPECT_FALSE(table->GetItem(i)->Picture().isNull())
+                << table->GetItem(i)->Extension().toStdString();
+
+    // Node images: document 0 (2 when selected), page 1 (3 when selected).
+    const struct
+    {
+        const QTreeWidgetItem *node;
+        int image, selected;
+    } nodes[] = {{scan, 0, 2}, {scan->child(0), 1, 3}, {scan->child(1), 1, 3}};
+    for (const auto &n : nodes) {
+        ASSERT_FALSE(SkinTreeImage(*m_Skin, n.image).isNull());
+        EXPECT_EQ(IconOf(n.node, QIcon::Normal), SkinTreeImage(*m_Skin, n.image))
+            << n.node->text(0).toStdString();
+        EXPECT_EQ(IconOf(n.node, QIcon::Selected), SkinTreeImage(*m_Skin, n.selected))
+            << n.node->text(0).toStdString();
+    }
+    EXPECT_NE(SkinTreeImage(*m_Skin, 0), SkinTreeImage(*m_Skin, 2));
+
+    // The Word picture where the .docx is drawn: its tree row (not the TIFF's) and its tray
+    // thumbnail.
+    const QImage treeShot = tree->viewport()->grab().toImage();
+    EXPECT_GT(PixelsNear(treeShot, tree->visualItemRect(lettre), kWordBand), 5);
+    EXPECT_EQ(PixelsNear(treeShot, tree->visualItemRect(scan), kWordBand), 0);
+    QListWidget *trayView = ui.ImageEnMViewClasseur;
+    ASSERT_TRUE(trayView->isVisible());
+    const int lettreRow = tree->indexOfTopLevelItem(lettre);
+    trayView->scrollToItem(trayView->item(lettreRow));
+    EXPECT_GT(PixelsNear(trayView->viewport()->grab().toImage(),
+                         trayView->visualItemRect(trayView->item(lettreRow)), kWordBand),
+              200);
+
+    // Opening documents keeps the columns' widths (the tray captions stay whole).
+    const int trayColumn = ui.PanJournaux->width();
+    const int treeColumn = tree->width();
+
+    // The .docx opened: the file-type view shows its picture, no rotation.
+    ASSERT_NO_FATAL_FAILURE(XClickNode(tree, lettre));
+    ASSERT_TRUE(Eventually([&] { return ui.PanFileExtension->isVisible(); }, true));
+    EXPECT_GT(
+        PixelsNear(ui.ImgFileExtension->grab().toImage(), ui.ImgFileExtension->rect(), kWordBand),
+        200);
+    EXPECT_FALSE(ui.BtRotationGauche->isVisible());
+    ASSERT_TRUE(ui.PanMetadataGED->isVisible());
+    EXPECT_EQ(ui.PanJournaux->width(), trayColumn);
+    EXPECT_EQ(tree->width(), treeColumn);
+
+    // The TIFF opened, with the widest action bar: its page thumbnails at the zoom's designed
+    // size, 380 x 275.
+    ASSERT_NO_FATAL_FAILURE(XClickNode(tree, scan));
+    ASSERT_TRUE(Eventually([&] { return ui.ImageEnMViewDoc->isVisible(); }, true));
+    ASSERT_TRUE(ui.BtImageProcessing->isVisible());
+    ASSERT_TRUE(ui.BtRotationGauche->isVisible());
+    EXPECT_EQ(ui.ImageEnMViewDoc->iconSize(), QSize(275, 380));
+    EXPECT_EQ(ui.TrackBarTailleMiniature->value(), 380);
+    EXPECT_EQ(ui.PanJournaux->width(), trayColumn);
+    EXPECT_EQ(tree->width(), treeColumn);
+
+    // "Effacer le type": the skin's cross, no caption beside it.
+    EXPECT_TRUE(ui.BtGED_RAZType->text().isEmpty());
+    EXPECT_FALSE(ui.BtGED_RAZType->Glyph().isNull());
+}
+
+// Two documents selected and a field edited for both (bold): a Ctrl+click on a third keeps the
+// edit, and "Appliquer" writes it into all three. Pointer and keys are the X server's.
+TEST_F(DocumentAreaLook, MultiDocumentEditSurvivesTheSelectionGrowing)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGedTrayWith({"A", "B", "C"}));
+    TAcquireUi &ui = m_Frm->Ui();
+    QTreeWidget *tree = ui.TreeViewDocs;
+    const QString gedTray = GedTray();
+
+    ASSERT_NO_FATAL_FAILURE(XClickNode(tree, NodeNamed(tree, "A")));
+    ASSERT_NO_FATAL_FAILURE(XClickNode(tree, NodeNamed(tree, "B"), {"ctrl"}));
+    ASSERT_TRUE(Eventually([&] { return ui.btGEDApplyToMetadatas->isVisible(); }, true));
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.mmGED_Complement->viewport(), QPoint(10, 10)));
+    ASSERT_TRUE(Eventually([&] { return ui.mmGED_Complement->hasFocus(); }, true));
+    ASSERT_NO_FATAL_FAILURE(XDo({"type", "--delay", "20", "Lot commun"}));
+    ASSERT_TRUE(Eventually([&] { return ui.mmGED_Complement->toPlainText(); },
+                           QStringLiteral("Lot commun")));
+    ASSERT_TRUE(ui.mmGED_Complement->font().bold());
+
+    ASSERT_NO_FATAL_FAILURE(XClickNode(tree, NodeNamed(tree, "C"), {"ctrl"}));
+    ASSERT_TRUE(Eventually([&] { return tree->selectedItems().size(); }, 3));
+    EXPECT_EQ(ui.mmGED_Complement->toPlainText(), QStringLiteral("Lot commun"));
+    EXPECT_TRUE(ui.mmGED_Complement->font().bold());
+    ASSERT_TRUE(ui.btGEDApplyToMetadatas->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(
+        XClick(ui.btGEDApplyToMetadatas, ui.btGEDApplyToMetadatas->rect().center()));
+    for (const char *name : {"A", "B", "C"}) {
+        const QString file = gedTray + "/" + name + ".tif";
+        ASSERT_TRUE(Eventually(
+            [&] {
+                TGEDMetadata written;
+                return written.Load(file, true) ? written.StrComplement() : QString();
+            },
+            QStringLiteral("Lot commun")))
+            << name;
+    }
+}
+
+// What the window draws in the skin's fonts: every templated control's font as the skin table
+// gives it, and the tree's text measured on its rendering at the tree font's 12 pixels. No date
+// anywhere in the window, its calendar popup open, shows an English month; "Emis le" shows its
+// month in French.
+TEST_F(DocumentAreaLook, SkinFontsAndFrenchDatesAsDrawn)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGedTrayWith({"Scan"}));
+    TAcquireUi &ui = m_Frm->Ui();
+    QTreeWidget *tree = ui.TreeViewDocs;
+
+    const struct
+    {
+        const char *name;
+        const QWidget *widget;
+        int px;
+        bool bold;
+    } fonts[] = {
+        {"TreeViewDoc", tree, 12, false},
+        {"tbInput", ui.EFiltre, 13, false},
+        {"mmHelp", ui.mmHelp, 12, true},
+        {"MainPanViewAction", ui.LblZoom, 11, false},
+        {"PanReadOnlyDoc", ui.LblReadOnlyDoc, 12, false},
+        {"BtSelectDossier", ui.BtSelectDossier, 12, true},
+        {"btScanner", ui.BtNumeriser, 12, true},
+        {"btEnvoyer", ui.BtEnvoyer, 12, true},
+        {"BtRotationGauche", ui.BtRotationGauche, 11, false},
+        {"btGEDApplyToMetadatas", ui.btGEDApplyToMetadatas, 12, true},
+        {"BtGED_RAZType", ui.BtGED_RAZType, 12, true},
+        {"ATraiter", ui.BtBanATraiter, 13, false},
+    };
+    for (const auto &f : fonts) {
+        const QFontInfo drawn(f.widget->font());
+        EXPECT_EQ(drawn.pixelSize(), f.px) << f.name;
+        EXPECT_EQ(drawn.bold(), f.bold) << f.name;
+    }
+
+    // The tree's text as drawn: "Scan" inked as high as the skin's 12-pixel tree font inks it.
+    QTreeWidgetItem *scan = tree->topLevelItem(0);
+    tree->clearSelection();
+    QTest::qWait(50);
+    const QRect row = tree->visualItemRect(scan);
+    const QRect text(row.left() + tree->iconSize().width() + 4, row.top(),
+                     row.width() - tree->iconSize().width() - 4, row.height());
+    QFont skinTreeFont;
+    skinTreeFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans")});
+    skinTreeFont.setPixelSize(12);
+    const int expected = QFontMetrics(skinTreeFont).tightBoundingRect("Scan").height();
+    const int inked = InkHeight(tree->viewport()->grab().toImage(), text, 100);
+    EXPECT_NEAR(inked, expected, 1) << "tree text inked " << inked << " px high";
+
+    // A document opened: its dates, and the calendar of "Emis le" opened by the X pointer.
+    ASSERT_NO_FATAL_FAILURE(XClickNode(tree, scan));
+    ASSERT_TRUE(Eventually([&] { return ui.dtpGED_CreatedAt->isVisible(); }, true));
+    QDateTimeEdit *created = ui.dtpGED_CreatedAt;
+    const QLocale french(QLocale::French, QLocale::France);
+    EXPECT_TRUE(
+        created->text().contains(french.monthName(created->date().month(), QLocale::ShortFormat)))
+        << created->text().toStdString();
+    // The whole field is inside the panel: its arrow can be reached.
+    ASSERT_EQ(created->visibleRegion().boundingRect(), created->rect());
+    ASSERT_NO_FATAL_FAILURE(XClick(created, QPoint(created->width() - 6, created->height() / 2)));
+    QCalendarWidget *calendar = created->calendarWidget();
+    ASSERT_TRUE(Eventually([&] { return calendar->isVisible(); }, true));
+    m_Frm->grab();
+    calendar->window()->grab();
+    const QStringList texts = VisibleTexts();
+    EXPECT_TRUE(texts.contains(french.standaloneMonthName(calendar->monthShown())) ||
+                texts.contains(french.monthName(calendar->monthShown())));
+    for (const QString &t : texts)
+        EXPECT_FALSE(kEnglishMonth.match(t).hasMatch()) << t.toStdString();
+    ASSERT_NO_FATAL_FAILURE(XDo({"key", "Escape"}));
+}
+
+// A document-management rename that the file system refuses (a name too long for it) is told
+// as what happened, not as a name in use; the document keeps its name and files. Typed and
+// clicked through the X server.
+TEST_F(DocumentAreaLook, RenameRefusedByTheFileSystemSaysWhatHappened)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGedTrayWith({"Scan", "Autre"}));
+    TAcquireUi &ui = m_Frm->Ui();
+    QTreeWidget *tree = ui.TreeViewDocs;
+    const QString gedTray = GedTray();
+
+    ASSERT_NO_FATAL_FAILURE(XClickNode(tree, NodeNamed(tree, "Scan")));
+    ASSERT_TRUE(Eventually([&] { return ui.tbGED_FileName->text(); }, QStringLiteral("Scan")));
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.tbGED_FileName, ui.tbGED_FileName->rect().center()));
+    ASSERT_TRUE(Eventually([&] { return ui.tbGED_FileName->hasFocus(); }, true));
+    const QString tooLong(300, u'x');
+    ASSERT_NO_FATAL_FAILURE(XDo({"key", "End", "type", "--delay", "1", tooLong}));
+    ASSERT_TRUE(Eventually([&] { return ui.tbGED_FileName->text(); }, "Scan" + tooLong));
+
+    m_Notices.Clear();
+    ASSERT_NO_FATAL_FAILURE(XClickNode(tree, NodeNamed(tree, "Autre")));
+    ASSERT_TRUE(Eventually([&] { return m_Notices.Notices().size(); }, 1));
+    const QString told = m_Notices.Notices()[0].Message;
+    EXPECT_TRUE(told.startsWith("Le document n'a pas pu être renommé en Scan" + tooLong + ".\n"))
+        << told.toStdString();
+    EXPECT_NE(told, QStringLiteral("Ce nom de document est déjà utilisé."));
+    EXPECT_TRUE(QFileInfo::exists(gedTray + "/Scan.tif"));
+    EXPECT_TRUE(NodeNamed(tree, "Scan") != nullptr);
+}
