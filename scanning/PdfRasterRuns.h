@@ -38,8 +38,9 @@ class TPdfRasterRuns
 public:
     using TFuncMakeSink = std::function<std::unique_ptr<TRasterPageSink>(int i_Part)>;
 
-    // Pages below which one process is best: each start costs about as much as 10 pages.
-    static constexpr int kPagesPerProcess = 10;
+    // Pages a process takes at least: a start (about 50 ms) costs what about 4 text pages at
+    // 300 dpi take to render, threshold and encode (bench_scanning --split).
+    static constexpr int kPagesPerProcess = 5;
     static constexpr int kMaxProcesses = 8;
 
     // How many processes for i_Pages pages: the cores available (at most kMaxProcesses), no

@@ -15,8 +15,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -81,7 +85,9 @@ bool appendPages(const QString &i_RasterFile, int i_Expected, const JobSettings 
 }
 
 // The pages of one part in a TIFF file of their own: each row is thresholded as it arrives
-// (monochrome jobs), each page encoded as soon as it is complete.
+// (monochrome jobs); each complete page is encoded on a thread of the part's own while the next
+// page is read, because encoding (G4) costs about three times what Ghostscript takes to render
+// a text page, and Ghostscript waits while its pipe is not read.
 class TiffPartSink : public TRasterPageSink
 {
 public:
@@ -90,7 +96,15 @@ public:
         , m_Job(i_Job)
         , m_Level(std::clamp(i_Job.threshold, 0, 255))
     {}
-    bool open() { return m_Writer.open(&m_Error); }
+    ~TiffPartSink() override { StopEncoder(); }
+    bool open()
+    {
+        if (!m_Writer.open(&m_Error)) {
+            return false;
+        }
+        m_Encoder = std::thread([this] { Encode(); });
+        return true;
+    }
     bool BeginPage(int, int i_Width, int i_Height) override
     {
         m_Page = QImage(i_Width, i_Height,
@@ -112,16 +126,74 @@ public:
             std::copy_n(i_Grey, m_Page.width(), m_Page.scanLine(i_Y));
         }
     }
-    bool EndPage() override { return m_Writer.addPage(m_Page, pageParams(m_Job), &m_Error); }
-    bool Finish() override { return m_Writer.commit(&m_Error); }
+    bool EndPage() override
+    {
+        std::unique_lock lock(m_Mutex);
+        // At most two pages wait: memory stays bounded whatever the page count.
+        m_Changed.wait(lock, [this] { return m_Queue.size() < 2 || m_bFailed; });
+        if (m_bFailed) {
+            return false;
+        }
+        m_Queue.push_back(std::move(m_Page));
+        m_Page = QImage();
+        m_Changed.notify_all();
+        return true;
+    }
+    bool Finish() override
+    {
+        StopEncoder();
+        return !m_bFailed && m_Writer.commit(&m_Error);
+    }
     const QString &error() const { return m_Error; }
 
 private:
+    void Encode()
+    {
+        for (;;) {
+            QImage page;
+            {
+                std::unique_lock lock(m_Mutex);
+                m_Changed.wait(lock, [this] { return !m_Queue.empty() || m_bStop; });
+                if (m_Queue.empty() || m_bFailed) {
+                    return;
+                }
+                page = std::move(m_Queue.front());
+                m_Queue.pop_front();
+            }
+            QString error;
+            const bool ok = m_Writer.addPage(page, pageParams(m_Job), &error);
+            std::lock_guard lock(m_Mutex);
+            if (!ok) {
+                m_bFailed = true;
+                m_Error = error;
+            }
+            m_Changed.notify_all();
+        }
+    }
+    // Lets the encoder finish the pages queued, then joins it.
+    void StopEncoder()
+    {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_bStop = true;
+            m_Changed.notify_all();
+        }
+        if (m_Encoder.joinable()) {
+            m_Encoder.join();
+        }
+    }
+
     imaging::TiffWriter m_Writer;
     JobSettings m_Job;
     int m_Level;
     QImage m_Page;
     QString m_Error;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::deque<QImage> m_Queue;
+    bool m_bStop = false;
+    bool m_bFailed = false;
+    std::thread m_Encoder;
 };
 
 // Pages i_First to i_Last over several Ghostscript processes (i_Processes, 0 for as many as

@@ -1,8 +1,11 @@
 // Times the import and send conversions against plain tool runs, side by side in one run on the
 // same generated inputs, and measures the PDF/A size overhead and the peak memory; see README.md.
 
+#include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PdfInspector.h"
 #include "platform/imaging/TiffReader.h"
+#include "platform/imaging/TiffWriter.h"
+#include "scanning/PdfRasterRuns.h"
 #include "scanning/QynGS.h"
 #include "scanning/QynVoodooPdfToTifConverter.h"
 #include "scanning/SendConverter.h"
@@ -12,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -190,6 +194,122 @@ QString peak(const QStringList &i_Args)
                                        'f', 1);
 }
 
+// Where the time of a text import goes, and how it changes with the number of processes:
+// Ghostscript's start, the page count, rendering alone (grey pages to /dev/null), the whole
+// converter (render, pipe, threshold, G4) with 1 to 8 processes, on all cores and on 2.
+int splitMode(int i_Pages, int i_Rounds)
+{
+    QTemporaryDir work;
+    const QDir dir(work.path());
+    const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
+    if (!makePdf(pdf, textPages(i_Pages), work.path())) {
+        return 1;
+    }
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    QFile load(QStringLiteral("/proc/loadavg"));
+    std::printf("Text, %d pages, 300 dpi, median of %d rounds, load average at start: %s\n",
+                i_Pages, i_Rounds,
+                load.open(QIODevice::ReadOnly) ? load.readAll().trimmed().constData() : "?");
+    const QString gs = TQynGS::GetGSFilename();
+    const double start = timed(i_Rounds * 3, [&] {
+        return runTool(gs, {QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                            QStringLiteral("-dNODISPLAY"), QStringLiteral("-dBATCH"),
+                            QStringLiteral("-c"), QStringLiteral("quit")});
+    });
+    const double count = timed(i_Rounds * 3, [&] {
+        QString error;
+        return imaging::PdfInspector::pageCount(pdf, &error) == i_Pages;
+    });
+    const auto render = [&](int i_First, int i_Last) {
+        return runTool(gs,
+                       {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                        QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pgmraw"),
+                        QStringLiteral("-r300"), QStringLiteral("-dFirstPage=%1").arg(i_First),
+                        QStringLiteral("-dLastPage=%1").arg(i_Last),
+                        QStringLiteral("-sOutputFile=/dev/null"), pdf});
+    };
+    const double renderAll = timed(i_Rounds, [&] { return render(1, i_Pages); });
+    const double renderOne = timed(i_Rounds, [&] { return render(1, 1); });
+    const QString out = dir.filePath(QStringLiteral("import.tif"));
+    const QString gsOut = dir.filePath(QStringLiteral("plain.tif"));
+    const double plain = timed(i_Rounds, [&] { return plainGs(pdf, gsOut); });
+    // Our side of one page: read through the pipe, threshold, G4 encoding.
+    const QString pgm = dir.filePath(QStringLiteral("page.pgm"));
+    runTool(gs, {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                 QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pgmraw"),
+                 QStringLiteral("-r300"), QStringLiteral("-dFirstPage=1"),
+                 QStringLiteral("-dLastPage=1"), QStringLiteral("-sOutputFile=") + pgm, pdf});
+    const QImage grey = QImage(pgm).convertToFormat(QImage::Format_Grayscale8);
+    QImage mono(grey.size(), QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const int repeat = 20;
+    const double threshold =
+        timed(i_Rounds,
+              [&] {
+                  for (int r = 0; r < repeat; ++r)
+                      for (int y = 0; y < grey.height(); ++y)
+                          imaging::thresholdRow(grey.constScanLine(y), grey.width(), 170,
+                                                mono.scanLine(y));
+                  return true;
+              }) /
+        repeat;
+    imaging::TiffPageParams g4;
+    g4.compression = imaging::TiffCompression::G4;
+    g4.bitsPerSample = 1;
+    const double encode =
+        timed(i_Rounds,
+              [&] {
+                  imaging::TiffWriter writer(dir.filePath(QStringLiteral("g4.tif")));
+                  QString error;
+                  bool ok = writer.open(&error);
+                  for (int r = 0; r < repeat && ok; ++r)
+                      ok = writer.addPage(mono, g4, &error);
+                  return ok && writer.commit(&error);
+              }) /
+        repeat;
+    const double pipe = timed(i_Rounds, [&] {
+        QProcess cat;
+        cat.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("for i in $(seq %1); do cat '%2'; done").arg(i_Pages).arg(pgm)});
+        std::vector<char> buffer(1 << 20);
+        while (cat.waitForReadyRead(1000) || cat.bytesAvailable() > 0)
+            while (cat.read(buffer.data(), qint64(buffer.size())) > 0) {
+            }
+        cat.waitForFinished(-1);
+        return cat.exitStatus() == QProcess::NormalExit && cat.exitCode() == 0;
+    });
+    std::printf("  one page (%dx%d): threshold %.1f ms, G4 encoding and writing %.1f ms\n",
+                grey.width(), grey.height(), 1000 * threshold, 1000 * encode);
+    std::printf("  %d grey pages through a pipe (QProcess)  %6.3f s\n", i_Pages, pipe);
+    std::printf("  Ghostscript start and end          %6.3f s\n", start);
+    std::printf("  page count (this program)          %6.3f s\n", count);
+    std::printf("  render 1 page, grey, no output     %6.3f s\n", renderOne);
+    std::printf("  render %3d pages, grey, no output  %6.3f s  (%.1f ms a page)\n", i_Pages,
+                renderAll, 1000 * (renderAll - start) / i_Pages);
+    std::printf("  plain gs -sDEVICE=tiffg4           %6.3f s\n", plain);
+    std::printf("  processes | all %2d cores  ratio | 2 cores  ratio\n", cores);
+    for (int processes = 1; processes <= 8; ++processes) {
+        setCpus(cores);
+        const double all = timed(i_Rounds, [&] { return importJob(pdf, out, processes, i_Pages); });
+        setCpus(2);
+        const double two = timed(i_Rounds, [&] { return importJob(pdf, out, processes, i_Pages); });
+        setCpus(cores);
+        std::printf("  %9d | %12.3f %6.2fx | %7.3f %6.2fx\n", processes, all, all / plain, two,
+                    two / plain);
+    }
+    setCpus(cores);
+    const double automatic = timed(i_Rounds, [&] { return importJob(pdf, out, 0, i_Pages); });
+    setCpus(2);
+    const double automaticTwo = timed(i_Rounds, [&] { return importJob(pdf, out, 0, i_Pages); });
+    const double plainTwo = timed(i_Rounds, [&] { return plainGs(pdf, gsOut); });
+    setCpus(cores);
+    std::printf("  chosen (%d / %d) | %9.3f %6.2fx | %7.3f %6.2fx  (plain gs on 2 cores %.3f)\n",
+                TPdfRasterRuns::ProcessCount(i_Pages, 0), std::min(2, i_Pages), automatic,
+                automatic / plain, automaticTwo, automaticTwo / plain, plainTwo);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -198,6 +318,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--peak")) {
         return peakMode(args.mid(1));
+    }
+    if (args.value(0) == QLatin1String("--split")) {
+        return splitMode(args.value(1, QStringLiteral("50")).toInt(),
+                         std::max(1, args.value(2, QStringLiteral("5")).toInt()));
     }
     const int rounds = std::max(1, args.value(0, QStringLiteral("3")).toInt());
     const int cores = static_cast<int>(std::thread::hardware_concurrency());

@@ -112,8 +112,15 @@ TEST(PdfRasterRunsSplit, SharesAndProcessCounts)
         int pages;
         int wanted;
         int expected;
-    } counts[] = {{1, 0, 1}, {1, 4, 1},  {19, 0, 1},      {20, 0, std::min(2, cores)},
-                  {3, 8, 3}, {50, 3, 3}, {200, 0, cores}, {5000, 0, cores},
+    } counts[] = {{1, 0, 1},
+                  {1, 4, 1},
+                  {9, 0, 1},
+                  {10, 0, std::min(2, cores)},
+                  {50, 0, std::min(10, cores)},
+                  {3, 8, 3},
+                  {50, 3, 3},
+                  {200, 0, cores},
+                  {5000, 0, cores},
                   {0, 0, 1}};
     for (const auto &c : counts) {
         EXPECT_EQ(TPdfRasterRuns::ProcessCount(c.pages, c.wanted), c.expected)
