@@ -195,3 +195,48 @@ TEST_F(TransferControllerTest, ThresholdWindowAndUnlock)
     ASSERT_TRUE(metadata.Load(locked, true));
     EXPECT_FALSE(metadata.ReadOnly());
 }
+
+// The open document's metadata cannot be written: the threshold button and Del stop after the
+// failed save, told once; no threshold window, nothing in the trash, the page references and the
+// metadata flag as they were.
+TEST_F(TransferControllerTest, AnOpenDocumentThatCannotBeSavedStopsTheThresholdAndTheDelete)
+{
+    const QString file = ImportPdf("Facture.pdf", TrayKind::Journal, 2);
+    Show(TrayKind::Journal);
+    const int index = m_Docs.IndexOfFile(file);
+    ASSERT_TRUE(m_Docs.Open(index));
+    m_Docs.SetMetadataSaver([](const QString &, bool, QString *) { return false; });
+    m_iThresholdPage = 1;
+    m_SelectedPages = {1};
+    const QString told = "Une erreur est survenue durant l'enregistrement de Facture.tif.";
+    const QList<std::pair<const char *, std::function<void()>>> commands{
+        {"threshold", [this] { m_Controller->BtImageProcessingClick(); }},
+        {"delete page", [this] { m_Controller->MISupprimerPageClick(); }},
+    };
+    for (const auto &[name, run] : commands) {
+        m_Docs.Status().bMetadataModified = true;
+        m_Dialog->Clear();
+        // A threshold window shown by mistake is recorded and closed.
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            if (auto *window =
+                    qobject_cast<TFImageProcessing *>(QApplication::activeModalWidget())) {
+                shown = true;
+                window->close();
+            }
+        });
+        run();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(shown) << name;
+        ASSERT_EQ(m_Dialog->Requests().size(), 1) << name;
+        EXPECT_EQ(m_Dialog->Requests()[0].Message, told) << name;
+        EXPECT_TRUE(m_Docs.Status().bMetadataModified) << name;
+        EXPECT_EQ(m_Docs.At(index).PageCount, 2) << name;
+        EXPECT_EQ(
+            TDocumentRef::Load(file, nullptr, false)->GetPageRefList().MyGetItem(1)->GetThreshold(),
+            170)
+            << name;
+        EXPECT_TRUE(QDir(Folder(TrayKind::Trash)).entryList({"*.tif"}, QDir::Files).isEmpty())
+            << name;
+    }
+}
