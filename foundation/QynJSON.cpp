@@ -6,9 +6,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <limits>
-#include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -33,32 +33,151 @@ QString NumberText(const TJSONObject &i_Value)
     return text.replace(u'.', QLocale().decimalPoint());
 }
 
-// Parses one JSON value; in an object that repeats a key the first pair is kept (the JSON
-// library would keep the last). Nullopt when the text is not exactly one valid value.
+// Builds the value of a JSON text from the parser's events. Object members are appended in
+// their order without searching the object (the ordered object type searches linearly on every
+// insertion, which made large objects quadratic); a key the object already holds is detected
+// through a hash set once the object has more than a few keys, and its value is skipped, so the
+// first pair wins. No parser callback is involved (its discarded-value pass rescans the
+// enclosing array after every element).
+class TDomBuilder
+{
+public:
+    explicit TDomBuilder(TJSONObject &o_Root)
+        : m_Root(o_Root)
+    {
+        m_Stack.reserve(TqynJSON::MaxNesting + 1);
+    }
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool i_Value) { return Put(i_Value); }
+    bool number_integer(TJSONObject::number_integer_t i_Value) { return Put(i_Value); }
+    bool number_unsigned(TJSONObject::number_unsigned_t i_Value) { return Put(i_Value); }
+    bool number_float(TJSONObject::number_float_t i_Value, const std::string &)
+    {
+        return Put(i_Value);
+    }
+    bool string(std::string &i_Value) { return Put(std::move(i_Value)); }
+    bool binary(TJSONObject::binary_t &i_Value)
+    {
+        return Put(TJSONObject::binary(std::move(i_Value)));
+    }
+    bool start_object(std::size_t) { return Open(TJSONObject::object()); }
+    bool start_array(std::size_t) { return Open(TJSONObject::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+
+    bool key(std::string &i_Key)
+    {
+        if (m_SkipDepth > 0)
+            return true;
+        TLevel &level = m_Stack.back();
+        auto &members = static_cast<TJSONObject::object_t::Container &>(
+            level.Value->get_ref<TJSONObject::object_t &>());
+        if (IsKnownKey(level, members, i_Key)) {
+            m_SkipNext = true;
+            return true;
+        }
+        if (!level.Keys.empty() || members.size() + 1 == kLinearKeys) {
+            if (level.Keys.empty())
+                for (const auto &member : members)
+                    level.Keys.insert(member.first);
+            level.Keys.insert(i_Key);
+        }
+        members.emplace_back(std::move(i_Key), nullptr);
+        m_Member = &members.back().second;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &i_Error)
+    {
+        m_Error = i_Error.what();
+        return false;
+    }
+    const std::string &Error() const { return m_Error; }
+
+private:
+    // Objects up to this many keys are searched directly; larger ones through a hash set.
+    static constexpr std::size_t kLinearKeys = 16;
+
+    struct TLevel
+    {
+        TJSONObject *Value = nullptr;
+        std::unordered_set<std::string> Keys; // filled once the object reaches kLinearKeys
+    };
+
+    static bool IsKnownKey(const TLevel &i_Level, const TJSONObject::object_t::Container &i_Members,
+                           const std::string &i_Key)
+    {
+        if (!i_Level.Keys.empty())
+            return i_Level.Keys.count(i_Key) > 0;
+        for (const auto &member : i_Members)
+            if (member.first == i_Key)
+                return true;
+        return false;
+    }
+
+    // Where the next value goes; nullptr when it is skipped (the value of a repeated key).
+    TJSONObject *Slot()
+    {
+        if (m_SkipNext) {
+            m_SkipNext = false;
+            return nullptr;
+        }
+        if (m_Stack.empty())
+            return &m_Root;
+        TJSONObject *parent = m_Stack.back().Value;
+        if (parent->is_array())
+            return &parent->get_ref<TJSONObject::array_t &>().emplace_back();
+        return m_Member;
+    }
+
+    template<class T> bool Put(T &&i_Value)
+    {
+        if (m_SkipDepth > 0)
+            return true;
+        if (TJSONObject *slot = Slot())
+            *slot = TJSONObject(std::forward<T>(i_Value));
+        return true;
+    }
+
+    bool Open(TJSONObject &&i_Empty)
+    {
+        if (m_SkipDepth > 0) {
+            ++m_SkipDepth;
+            return true;
+        }
+        TJSONObject *slot = Slot();
+        if (!slot) {
+            m_SkipDepth = 1;
+            return true;
+        }
+        *slot = std::move(i_Empty);
+        // The parent does not grow while this value is open, so the pointer stays valid.
+        m_Stack.push_back({slot, {}});
+        return true;
+    }
+
+    bool Close()
+    {
+        if (m_SkipDepth > 0)
+            --m_SkipDepth;
+        else
+            m_Stack.pop_back();
+        return true;
+    }
+
+    TJSONObject &m_Root;
+    std::vector<TLevel> m_Stack;
+    TJSONObject *m_Member = nullptr;
+    bool m_SkipNext = false;
+    int m_SkipDepth = 0;
+    std::string m_Error;
+};
+
 std::optional<TJSONObject> ParseFirstKeyWins(const std::string &i_Text)
 {
-    std::vector<std::set<std::string>> keysByDepth;
-    const TJSONObject::parser_callback_t keepFirst =
-        [&keysByDepth](int depth, TJSONObject::parse_event_t event, TJSONObject &parsed) {
-            const auto level = static_cast<size_t>(depth);
-            if (event == TJSONObject::parse_event_t::object_start) {
-                // The keys of the new object are reported one level deeper.
-                if (keysByDepth.size() < level + 2)
-                    keysByDepth.resize(level + 2);
-                keysByDepth[level + 1].clear();
-            } else if (event == TJSONObject::parse_event_t::key) {
-                if (keysByDepth.size() < level + 1)
-                    keysByDepth.resize(level + 1);
-                return keysByDepth[level].insert(parsed.get<std::string>()).second;
-            }
-            return true;
-        };
     try {
-        TqynJSON::CheckNesting(i_Text.data(), i_Text.data() + i_Text.size());
-        TJSONObject value = TJSONObject::parse(i_Text, keepFirst, false);
-        if (value.is_discarded())
-            return std::nullopt;
-        return value;
+        return TqynJSON::Parse(i_Text.data(), i_Text.data() + i_Text.size());
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -234,6 +353,17 @@ void TqynJSON::CheckNesting(const char *i_Begin, const char *i_End)
             --depth;
         }
     }
+}
+
+TJSONObject TqynJSON::Parse(const char *i_Begin, const char *i_End)
+{
+    CheckNesting(i_Begin, i_End);
+    TJSONObject root;
+    TDomBuilder builder(root);
+    if (!TJSONObject::sax_parse(i_Begin, i_End, &builder))
+        throw std::runtime_error(builder.Error().empty() ? std::string("invalid JSON text")
+                                                         : builder.Error());
+    return root;
 }
 
 std::optional<TJSONObject> TqynJSON::FromFile(const QString &i_Filename)

@@ -79,6 +79,17 @@ public:
         CheckNesting(i_Text.constData(), i_Text.constData() + i_Text.size());
     }
 
+    // Parses one JSON value (UTF-8 without byte-order mark) in time near linear in its
+    // length, whatever its shape: members keep their order, and when an object holds a key
+    // twice the first pair wins. Checks the nesting first. Throws std::runtime_error with the
+    // reason when the text nests too deep or is not exactly one valid value. Every reader of
+    // the program's files and of server replies parses through it.
+    static TJSONObject Parse(const char *i_Begin, const char *i_End);
+    static TJSONObject Parse(const QByteArray &i_Text)
+    {
+        return Parse(i_Text.constData(), i_Text.constData() + i_Text.size());
+    }
+
     // Conversions between the program's strings and the JSON library's.
     static std::string ToStd(const QString &i_Str) { return i_Str.toStdString(); }
     static QString FromStd(const std::string &i_Str) { return QString::fromStdString(i_Str); }

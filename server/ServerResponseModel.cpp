@@ -16,9 +16,7 @@ std::optional<nlohmann::ordered_json> TServerResponseModel::ParseDetail(const QB
     if (i_Body.trimmed().isEmpty())
         return std::nullopt;
     try {
-        TqynJSON::CheckNesting(i_Body);
-        auto json =
-            nlohmann::ordered_json::parse(i_Body.constData(), i_Body.constData() + i_Body.size());
+        auto json = TqynJSON::Parse(i_Body);
         if (!json.is_object() && !json.is_array())
             return std::nullopt;
         return json;

@@ -369,15 +369,26 @@ int TCustomChainedObjectList::ReadReply(
         text.remove(0, 3);
     if (text.trimmed().isEmpty())
         return 0;
+    const auto invalid = [this](const std::exception &i_Error) {
+        QynTraceExc(QStringLiteral("!!!"), i_Error);
+        WorkspaceReporter::ReportError(m_Reporter, qynTr("L'arborescence de la GED est invalide.") +
+                                                       QLatin1Char('\n') +
+                                                       QString::fromUtf8(i_Error.what()));
+        return 0;
+    };
     TJSONObject reply;
     try {
-        reply = TJSONObject::parse(text.constBegin(), text.constEnd());
+        // What follows walks the value, so its depth is checked first.
+        TqynJSON::CheckNesting(text);
+    } catch (const std::exception &e) {
+        return invalid(e);
+    }
+    try {
+        reply = TqynJSON::Parse(text);
     } catch (const std::exception &) {
         return 0; // not JSON at all: no message
     }
     try {
-        // Parsing is iterative; what follows walks the value, so depth is checked first.
-        TqynJSON::CheckNesting(text);
         if (!reply.is_array())
             throw std::runtime_error("the reply is not a JSON array");
         for (const TJSONObject &element : reply) {
@@ -386,11 +397,7 @@ int TCustomChainedObjectList::ReadReply(
             FContainer.push_back(i_ReadItem(element));
         }
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("!!!"), e);
-        WorkspaceReporter::ReportError(m_Reporter, qynTr("L'arborescence de la GED est invalide.") +
-                                                       QLatin1Char('\n') +
-                                                       QString::fromUtf8(e.what()));
-        return 0;
+        return invalid(e);
     }
     std::stable_sort(FContainer.begin(), FContainer.end(),
                      i_bSortById ? TIChainedObject_ComparerById : TIChainedObject_ComparerByName);

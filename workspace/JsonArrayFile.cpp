@@ -17,8 +17,7 @@ std::optional<TJSONObject> Read(const QString &i_Filename)
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    TqynJSON::CheckNesting(bytes);
-    TJSONObject value = TJSONObject::parse(bytes.constBegin(), bytes.constEnd());
+    TJSONObject value = TqynJSON::Parse(bytes);
     if (!value.is_array())
         throw std::runtime_error("not a JSON array: " + i_Filename.toStdString());
     return value;

@@ -169,6 +169,42 @@ TEST(QynJSON, ParseJsonValue)
     EXPECT_EQ(TqynJSON::GetValue(&*plain, "p", ""), QStringLiteral(R"(C:\dir)"));
 }
 
+// Catches a reader that slows down with the size of an object or an array: one that searches
+// the object for every key it adds (80,000 keys took seconds; a million, read here, did not end
+// in five minutes), or parses through a callback that rescans the enclosing array after every
+// element (320,000 objects took a minute). Both are read whole, in order, a repeated key
+// keeping its first pair also past the first few keys and when its value is an object.
+// bench/json gives the times.
+TEST(QynJSON, LargeObjectsAndArraysAreReadWhole)
+{
+    constexpr int kKeys = 1000000;
+    QByteArray object = "{";
+    for (int i = 0; i < kKeys; ++i)
+        object += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ',';
+    object += R"("k17":{"again":1},"k3":"again","last":[{"x":1,"x":2}]})";
+    const auto parsed = TqynJSON::ParseJsonValue(object);
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_EQ(parsed->size(), size_t(kKeys) + 1);
+    EXPECT_EQ(parsed->begin().key(), "k0");
+    EXPECT_EQ(std::prev(parsed->end(), 2).key(), "k" + std::to_string(kKeys - 1));
+    EXPECT_EQ(TqynJSON::GetValue(&*parsed, "k17", -1), 17);
+    EXPECT_EQ(TqynJSON::GetValue(&*parsed, "k3", -1), 3);
+    EXPECT_EQ(parsed->back(), TJSONObject::parse(R"([{"x":1}])"));
+
+    constexpr int kObjects = 320000;
+    QByteArray array = "\xEF\xBB\xBF[";
+    for (int i = 0; i < kObjects; ++i)
+        array += R"({"index":)" + QByteArray::number(i) + R"(,"guid":"g"},)";
+    array.back() = ']';
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.docref"));
+    WriteAll(path, array);
+    const auto list = TqynJSON::ValueFromFile(path);
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(list->size(), size_t(kObjects));
+    EXPECT_EQ(TqynJSON::GetValue(&list->back(), "index", -1), kObjects - 1);
+}
+
 // Deeply nested text is refused before any recursive walk could overflow the stack.
 TEST(QynJSON, NestingIsLimited)
 {
