@@ -74,6 +74,17 @@ QString TrimSignature(const QString &i_Signature)
                              : parts[parts.size() - 2] + QStringLiteral("::") + parts.last();
 }
 
+// The text cut to i_Max characters (never inside a surrogate pair), with what was left out.
+QString Cut(const QString &i_Text, qsizetype i_Max)
+{
+    if (i_Text.size() <= i_Max)
+        return i_Text;
+    qsizetype kept = i_Max;
+    if (i_Text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return i_Text.left(kept) + QStringLiteral("... [%1 more characters]").arg(i_Text.size() - kept);
+}
+
 } // namespace
 
 TQynFileTracer::TQynFileTracer(QString i_Filename)
@@ -88,8 +99,8 @@ void TQynFileTracer::Add(const QString &i_Message, bool i_ShowCaller, std::sourc
         QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yy hh:mm:ss.zzz"));
     const QString suffix =
         i_ShowCaller ? QStringLiteral(" (caller: %1())").arg(CallerName(i_Loc)) : QString();
-    const QString line =
-        TQynSecretFilter::Mask(QStringLiteral("%1 : %2%3").arg(stamp, i_Message, suffix));
+    const QString line = Cut(
+        TQynSecretFilter::Mask(QStringLiteral("%1 : %2%3").arg(stamp, i_Message, suffix)), MaxLine);
     QMutexLocker lock(&FMutex);
     // Created readable by its owner only: traces may describe the user's documents. A symbolic
     // link in its place is not followed (it could point the lines at another file).
@@ -122,6 +133,11 @@ void TQynFileTracer::Cleanup()
     // rename() replaces the older copy in one step; a link in the trace's place moves as is.
     if (::rename(current.constData(), previous.constData()) != 0)
         QFile::remove(FFilename);
+}
+
+QString TQynFileTracer::Field(const QString &i_Text)
+{
+    return Cut(TQynSecretFilter::Mask(i_Text), MaxField);
 }
 
 QString TQynFileTracer::CallerName(const std::source_location &i_Loc)

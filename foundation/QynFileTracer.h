@@ -30,6 +30,15 @@ public:
     // survives the new run. Failures are ignored.
     void Cleanup();
 
+    // Outside text (addresses, server replies, file contents) on its way into a trace line:
+    // masked (TQynSecretFilter) and cut to MaxField characters, followed by the number of
+    // characters left out. Masking comes first, so a cut never leaves part of a secret.
+    static QString Field(const QString &i_Text);
+    static QString Field(const QByteArray &i_Utf8) { return Field(QString::fromUtf8(i_Utf8)); }
+    static constexpr qsizetype MaxField = 2000;
+    // Every line is cut to this many characters, whatever its fields.
+    static constexpr qsizetype MaxLine = 16000;
+
     // "Class::Method" from a compiler function signature; empty when there is none.
     static QString CallerName(const std::source_location &i_Loc);
     static QString CallerNameFromSignature(const QString &i_Signature);

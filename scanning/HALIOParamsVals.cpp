@@ -190,9 +190,7 @@ bool SaveMViewToTIFF(const QList<QImage> &i_Pages, const QList<TPageSaveParams> 
             return true;
         }
         QynTrace(QStringLiteral("Saving %1, attempt %2 failed: %3")
-                     .arg(i_Filename)
-                     .arg(attempt)
-                     .arg(error));
+                     .arg(i_Filename, QString::number(attempt), error));
         if (attempt < 3) {
             QThread::msleep(100);
         }

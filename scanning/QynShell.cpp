@@ -109,9 +109,7 @@ int TQynShell::Execute(const QString &i_ExeFilename, const QStringList &i_Argume
         process.exitStatus() == QProcess::NormalExit ? process.exitCode() : kExitCrashed;
     if (code != 0) {
         QynTrace(QStringLiteral("%1 ended with code %2: %3")
-                     .arg(exe.fileName())
-                     .arg(code)
-                     .arg(output.tail()));
+                     .arg(exe.fileName(), QString::number(code), output.tail()));
     }
     return code;
 }

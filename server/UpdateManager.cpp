@@ -180,9 +180,9 @@ bool TUpdateManager::My_DownloadFile(const QString &i_SrcUrl, const QString &i_D
                     response.StatusCode < 300;
     if (!ok) {
         QynTrace(QStringLiteral("GET %1 : %2, %3 %4")
-                     .arg(i_SrcUrl)
-                     .arg(response.StatusCode)
-                     .arg(QString::fromUtf8(response.StatusLine), response.ErrorText));
+                     .arg(TQynFileTracer::Field(i_SrcUrl), QString::number(response.StatusCode),
+                          TQynFileTracer::Field(response.StatusLine),
+                          TQynFileTracer::Field(response.ErrorText)));
         QFile::remove(i_DestFile);
     }
     return ok;

@@ -41,6 +41,12 @@ const QByteArray kAcceptPing = "text/html,application/xhtml+xml,application/xml;
 constexpr int kReadTimeout_ms = 600000;
 constexpr int kConnectTimeout_ms = 30000;
 constexpr qint64 kMaxDocumentSize = 90000000;
+// Every reply is read into memory before it is parsed, within the transport's default limit
+// (kDefaultMaxReplyBytes): a few megabytes hold the largest user, list page or journal reply
+// many times over, and a larger reply fails its request with the request's usual error.
+// The document-management types and folders of a company come whole in one reply each: a large
+// company's folder tree (a quarter of a million folders at about 60 bytes each) needs more.
+constexpr qint64 kMaxTreeReplyBytes = 16 * 1024 * 1024;
 constexpr int kMaxCommentLength = 255;
 
 QString Enc(const QString &i_Text)
@@ -53,19 +59,55 @@ QString SupportText()
     return "\r\n" + qynTr("Nous vous invitons à contacter le Service Support.");
 }
 
-// Text of a JSON value as the readers take it: a string's characters, any other value's JSON.
-QString JsonText(const TJSONObject &i_Value)
+// The JSON text of a value for a message, cut: a reply may hold megabytes where one value was
+// expected.
+std::string Excerpt(const TJSONObject &i_Value)
 {
-    if (i_Value.is_string())
-        return QString::fromStdString(i_Value.get<std::string>());
-    return QString::fromStdString(i_Value.dump());
+    constexpr size_t kMaxExcerpt = 200;
+    std::string text = i_Value.dump(-1, ' ', false, TJSONObject::error_handler_t::replace);
+    if (text.size() > kMaxExcerpt) {
+        text.resize(kMaxExcerpt);
+        text += "...";
+    }
+    return text;
+}
+
+[[noreturn]] void ThrowWrongKind(const char *i_Key, const TJSONObject &i_Value)
+{
+    throw std::runtime_error(std::string("Unexpected value for \"") + i_Key +
+                             "\": " + Excerpt(i_Value));
+}
+
+// A member read as text: a string, or a number as its text when i_NumberAllowed (ids); missing
+// or null reads as empty. Any other kind throws: a reply that puts an object, an array or a
+// Boolean where text belongs is unreadable, not empty.
+QString TextMember(const TJSONObject &i_Object, const char *i_Key, bool i_NumberAllowed)
+{
+    const auto it = i_Object.find(i_Key);
+    if (it == i_Object.end() || it->is_null())
+        return QString();
+    if (!it->is_string() && !(i_NumberAllowed && it->is_number()))
+        ThrowWrongKind(i_Key, *it);
+    return TqynJSON::GetValue(&i_Object, QString::fromLatin1(i_Key), QString());
+}
+
+// A member that must be of the kind i_Kind (object or array); nullptr when missing or null.
+const TJSONObject *KindMember(const TJSONObject &i_Object, const char *i_Key,
+                              TJSONObject::value_t i_Kind)
+{
+    const auto it = i_Object.find(i_Key);
+    if (it == i_Object.end() || it->is_null())
+        return nullptr;
+    if (it->type() != i_Kind)
+        ThrowWrongKind(i_Key, *it);
+    return &*it;
 }
 
 // Elements of "required" and "roles" must be strings (numbers pass as their text).
 QString ElementText(const TJSONObject &i_Value)
 {
     if (!i_Value.is_string() && !i_Value.is_number())
-        throw std::runtime_error("Invalid element in the user reply: " + i_Value.dump());
+        throw std::runtime_error("Invalid element in the user reply: " + Excerpt(i_Value));
     return QString::fromStdString(i_Value.dump());
 }
 
@@ -239,11 +281,11 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
     w.Body = response.Body;
     m_LastStatusLine = response.StatusLine;
 
+    // One pass over the format: an address or a status line holding "%2" stays as it is.
     QynTrace(QStringLiteral("%1 %2 : %3, %4")
-                 .arg(QString::fromLatin1(io_Request.Method), io_Request.Url)
-                 .arg(w.Status)
-                 .arg(QString::fromUtf8(w.StatusLine)));
-    QynTrace(QStringLiteral("==> response stream: %1").arg(QString::fromUtf8(w.Body)));
+                 .arg(QString::fromLatin1(io_Request.Method), TQynFileTracer::Field(io_Request.Url),
+                      QString::number(w.Status), TQynFileTracer::Field(w.StatusLine)));
+    QynTrace(QStringLiteral("==> response stream: %1").arg(TQynFileTracer::Field(w.Body)));
 
     switch (response.Outcome) {
     case THttpOutcome::Completed:
@@ -251,7 +293,7 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
             w.Raised = true;
             w.Protocol = true;
             w.Message = QString::fromUtf8(w.StatusLine);
-            QynTraceExc("!!!", std::runtime_error(w.StatusLine.toStdString()));
+            QynTraceExc("!!!", std::runtime_error(TQynFileTracer::Field(w.Message).toStdString()));
         }
         break;
     case THttpOutcome::ClosedBeforeStatus:
@@ -265,7 +307,8 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
         // in the trace) for whoever helps them.
         w.Message = TransportFailureText(response.Outcome) + QStringLiteral("\r\n") +
                     qynTr("Détail technique : ") + response.ErrorText;
-        QynTraceExc("!!!", std::runtime_error(response.ErrorText.toStdString()));
+        QynTraceExc("!!!",
+                    std::runtime_error(TQynFileTracer::Field(response.ErrorText).toStdString()));
         break;
     }
     return w;
@@ -290,15 +333,19 @@ QString TFrmREST::TransportFailureText(THttpOutcome i_Outcome)
                      "pas pu être vérifié.");
     case THttpOutcome::Aborted:
         return qynTr("L'échange avec le serveur a été interrompu.");
+    case THttpOutcome::TooLarge:
+        return qynTr("La réponse du serveur est trop volumineuse pour être lue.");
     default:
         return qynTr("La communication avec le serveur a échoué.");
     }
 }
 
-TFrmREST::TWrapResult TFrmREST::WrapMethod_Get(TeClient i_Client, const QString &i_Url)
+TFrmREST::TWrapResult TFrmREST::WrapMethod_Get(TeClient i_Client, const QString &i_Url,
+                                               qint64 i_MaxReplyBytes)
 {
     THttpRequest r = PrepareConnection(i_Client, i_Url);
     r.Method = "GET";
+    r.MaxReplyBytes = i_MaxReplyBytes;
     return WrapMethod(r);
 }
 
@@ -315,9 +362,10 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod_Patch(const QString &i_Url)
     return WrapMethod(r);
 }
 
-bool TFrmREST::GetOrRecord(const QString &i_Url, const QString &i_StrText, TWrapResult &o_Result)
+bool TFrmREST::GetOrRecord(const QString &i_Url, const QString &i_StrText, TWrapResult &o_Result,
+                           qint64 i_MaxReplyBytes)
 {
-    o_Result = WrapMethod_Get(TeClient::Main, i_Url);
+    o_Result = WrapMethod_Get(TeClient::Main, i_Url, i_MaxReplyBytes);
     Store(o_Result);
     if (!o_Result.Raised)
         return true;
@@ -403,44 +451,97 @@ QString TFrmREST::GetDocumentStatus(const QString &i_StrTypeJournal)
     return (t == "A" || t == "BS") ? QStringLiteral("0") : QStringLiteral("1");
 }
 
-bool TFrmREST::IsSameOrigin(const QString &i_Link, const QString &i_From) const
+QString TFrmREST::NextPageAddress(const QString &i_Link, const QString &i_Configured)
 {
-    const QUrl link(i_Link), from(i_From);
-    return link.isValid() && link.scheme().compare(from.scheme(), Qt::CaseInsensitive) == 0 &&
-           link.host().compare(from.host(), Qt::CaseInsensitive) == 0 &&
-           link.port(link.scheme() == "https" ? 443 : 80) ==
-               from.port(from.scheme() == "https" ? 443 : 80);
+    if (i_Link.isEmpty())
+        return {};
+    const QUrl configured(i_Configured);
+    const QUrl link = configured.resolved(QUrl(i_Link));
+    if (!link.isValid())
+        return {};
+    const auto defaultPort = [](const QUrl &i_Url) {
+        return i_Url.port(i_Url.scheme().compare("https", Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    if (link.scheme().compare(configured.scheme(), Qt::CaseInsensitive) == 0 &&
+        link.host().compare(configured.host(), Qt::CaseInsensitive) == 0 &&
+        defaultPort(link) == defaultPort(configured) && link.userInfo().isEmpty())
+        return link.toString(QUrl::FullyEncoded);
+    // Platforms behind a front end write their links with an inner host name: the page is read
+    // on the configured address, where the token may go, instead of cutting the list short.
+    QUrl rewritten = link;
+    rewritten.setScheme(configured.scheme());
+    rewritten.setUserInfo(QString());
+    rewritten.setHost(configured.host());
+    rewritten.setPort(configured.port());
+    rewritten.setFragment(QString());
+    const QString address = rewritten.toString(QUrl::FullyEncoded);
+    QynTrace(QStringLiteral("Paging: next link %1 read on the configured address as %2")
+                 .arg(TQynFileTracer::Field(i_Link), TQynFileTracer::Field(address)));
+    return address;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Readers
 
+std::optional<TJSONObject> TFrmREST::ParseReply(const QByteArray &i_Reply)
+{
+    try {
+        // Decoded first, so that a byte that is not UTF-8 becomes a replacement character.
+        TJSONObject json = TqynJSON::Parse(QString::fromUtf8(i_Reply).toUtf8());
+        if (json.is_object())
+            return json;
+        m_StrRestErrorDetail = QStringLiteral("The reply is not a JSON object.");
+    } catch (const std::exception &e) {
+        m_StrRestErrorDetail = QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
 bool TFrmREST::ParseUserInfo(const QByteArray &i_Reply, TUserInfo &o_User)
 {
-    const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
+    const std::optional<TJSONObject> json = ParseReply(i_Reply);
     if (!json)
         return false;
-    const TJSONObject *o = &*json;
-    Connection_userId = TqynJSON::GetValue(o, "id", QString());
-    m_StrUserName = TqynJSON::GetValue(o, "email", QString());
-    if (const TJSONObject *firm = TqynJSON::GetJSONObject(o, "accounting_firm")) {
-        o_User.AccountingFirm().SetId(TqynJSON::GetValue(firm, "id", QString()));
-        o_User.AccountingFirm().SetName(TqynJSON::GetValue(firm, "label", QString()));
-        Connection_accountingfirmId = TqynJSON::GetValue(firm, "id", QString());
+    const TJSONObject &o = *json;
+    // Everything is read, and the kind of every member checked, before anything is kept: a
+    // reply with a member of the wrong kind fails whole. Ids may be numbers, texts may not.
+    using kind = TJSONObject::value_t;
+    const QString userId = TextMember(o, "id", true);
+    const QString email = TextMember(o, "email", false);
+    const QString firstName = TextMember(o, "firstname", false);
+    const QString lastName = TextMember(o, "lastname", false);
+    const TJSONObject *firm = KindMember(o, "accounting_firm", kind::object);
+    const QString firmId = firm ? TextMember(*firm, "id", true) : QString();
+    const QString firmName = firm ? TextMember(*firm, "label", false) : QString();
+    const TJSONObject *profile = KindMember(o, "profile", kind::object);
+    if (profile) {
+        const auto id = profile->find("id");
+        if (id != profile->end() && !id->is_null() && !id->is_number())
+            ThrowWrongKind("id", *id);
     }
-    o_User.SetInfo(TqynJSON::GetValue(o, "firstname", QString()),
-                   TqynJSON::GetValue(o, "lastname", QString()),
-                   TqynJSON::GetValue(o, "email", QString()));
-    const TJSONObject *profile = TqynJSON::GetJSONObject(o, "profile");
+    const TJSONObject *required = KindMember(o, "required", kind::array);
+    QStringList requirements;
+    for (const auto &e : required ? *required : TJSONObject::array())
+        requirements.append(ElementText(e).toLower());
+    const TJSONObject *roleArray = KindMember(o, "roles", kind::array);
+    QStringList roles;
+    for (const auto &e : roleArray ? *roleArray : TJSONObject::array())
+        roles.append(ElementText(e).remove('"').toUpper());
+
+    Connection_userId = userId;
+    m_StrUserName = email;
+    if (firm) {
+        o_User.AccountingFirm().SetId(firmId);
+        o_User.AccountingFirm().SetName(firmName);
+        Connection_accountingfirmId = firmId;
+    }
+    o_User.SetInfo(firstName, lastName, email);
     o_User.SetProfiletype(profile
                               ? TUserInfo::ProfileTypeFromId(TqynJSON::GetValue(profile, "id", 0))
                               : TeProfileType::Unknown);
-
-    const auto required = o->find("required");
-    if (required != o->end() && required->is_array()) {
+    if (required) {
         o_User.SetHasRequirements(!required->empty());
-        for (const auto &e : *required) {
-            const QString text = ElementText(e).toLower();
+        for (const QString &text : requirements) {
             if (text.contains("sales_terms"))
                 o_User.SetIsSalesTermsRequired(true);
             if (text.contains("service_terms"))
@@ -449,12 +550,7 @@ bool TFrmREST::ParseUserInfo(const QByteArray &i_Reply, TUserInfo &o_User)
                 o_User.SetIsMandateRequired(true);
         }
     }
-    o_User.Roles().clear();
-    const auto roles = o->find("roles");
-    if (roles != o->end() && roles->is_array()) {
-        for (const auto &e : *roles)
-            o_User.Roles().append(ElementText(e).remove('"').toUpper());
-    }
+    o_User.Roles() = roles;
     return true;
 }
 
@@ -464,8 +560,8 @@ int TFrmREST::ParseAccountingFirms(const QByteArray &i_Reply, std::vector<TAccou
     return ParsePage(
         i_Reply,
         [&zeList](const TJSONObject &i_Item) {
-            zeList.emplace_back(TqynJSON::GetValue(&i_Item, "id", QString()),
-                                TqynJSON::GetValue(&i_Item, "corporate_name", QString()));
+            zeList.emplace_back(TextMember(i_Item, "id", true),
+                                TextMember(i_Item, "corporate_name", true));
         },
         o_Next);
 }
@@ -476,9 +572,9 @@ int TFrmREST::ParseCompanies(const QByteArray &i_Reply, std::vector<TCompany> &z
     return ParsePage(
         i_Reply,
         [&zeList](const TJSONObject &i_Item) {
-            zeList.emplace_back(TqynJSON::GetValue(&i_Item, "id", QString()),
-                                TqynJSON::GetValue(&i_Item, "corporate_name", QString()),
-                                TqynJSON::GetValue(&i_Item, "file_number", QString()));
+            zeList.emplace_back(TextMember(i_Item, "id", true),
+                                TextMember(i_Item, "corporate_name", true),
+                                TextMember(i_Item, "file_number", true));
         },
         o_Next);
 }
@@ -487,19 +583,25 @@ int TFrmREST::ParsePage(const QByteArray &i_Reply,
                         const std::function<void(const TJSONObject &)> &i_AddItem, QString &o_Next)
 {
     o_Next.clear();
-    const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
+    const std::optional<TJSONObject> json = ParseReply(i_Reply);
     if (!json)
         return 0;
     const auto items = json->find("items");
     if (items == json->end() || !items->is_array())
         return 0;
     for (const auto &e : *items) {
+        // An item that cannot be read ends the page; the items read before it stay in the list.
         if (!e.is_object()) {
-            // The items read before it stay in the list.
-            m_StrRestErrorDetail = QStringLiteral("Invalid item in a page: ") + JsonText(e);
+            m_StrRestErrorDetail =
+                QStringLiteral("Invalid item in a page: ") + QString::fromStdString(Excerpt(e));
             return 0;
         }
-        i_AddItem(e);
+        try {
+            i_AddItem(e);
+        } catch (const std::exception &error) {
+            m_StrRestErrorDetail = QString::fromUtf8(error.what());
+            return 0;
+        }
     }
     const int count = int(items->size());
     const auto links = json->find("links");
@@ -516,7 +618,7 @@ int TFrmREST::ParsePage(const QByteArray &i_Reply,
 
 int TFrmREST::ParseJournaux(const QByteArray &i_Reply, TTableauJournaux &o_Journaux)
 {
-    const std::optional<TJSONObject> json = TqynJSON::ParseJsonValue(i_Reply);
+    const std::optional<TJSONObject> json = ParseReply(i_Reply);
     if (!json)
         return 0;
     const auto journals = json->find("journals");
@@ -525,15 +627,22 @@ int TFrmREST::ParseJournaux(const QByteArray &i_Reply, TTableauJournaux &o_Journ
     TTableauJournaux result;
     for (const auto &e : *journals) {
         if (!e.is_object()) {
-            m_StrRestErrorDetail = QStringLiteral("Invalid journal item: ") + JsonText(e);
+            m_StrRestErrorDetail =
+                QStringLiteral("Invalid journal item: ") + QString::fromStdString(Excerpt(e));
             return 0;
         }
         RecJournal j;
-        j.id = TqynJSON::GetValue(&e, "id", QString());
-        j.TypeJ = TqynJSON::GetValue(&e, "type", QString());
-        j.Nom = TqynJSON::GetValue(&e, "client_label", QString());
-        if (j.Nom.isEmpty())
-            j.Nom = TqynJSON::GetValue(&e, "label", QString());
+        try {
+            j.id = TextMember(e, "id", true);
+            j.TypeJ = TextMember(e, "type", true);
+            j.Nom = TextMember(e, "client_label", true);
+            const QString label = TextMember(e, "label", true);
+            if (j.Nom.isEmpty())
+                j.Nom = label;
+        } catch (const std::exception &error) {
+            m_StrRestErrorDetail = QString::fromUtf8(error.what());
+            return 0;
+        }
         result.append(j);
     }
     o_Journaux = result;
@@ -610,8 +719,7 @@ bool TFrmREST::REST_GetAccountingFirms(std::vector<TAccountingFirm> &zeAccountin
     zeAccountingFirmList.clear();
     ResetLastError();
     const QString first = QStringLiteral("%1&max_per_page=%2&page=1")
-                              .arg(m_oConfigURL.StrGetCabinets)
-                              .arg(50)
+                              .arg(m_oConfigURL.StrGetCabinets, QString::number(50))
                               .replace("{userId}", Enc(Connection_userId));
     QString url = first;
     QSet<QString> visited;
@@ -657,9 +765,10 @@ bool TFrmREST::REST_GetAccountingFirms(std::vector<TAccountingFirm> &zeAccountin
             i_FuncProcessMessage(&msg);
         }
         total += count;
-        url = pagination.LinkNext;
-        if (!url.isEmpty() && (visited.contains(url) || !IsSameOrigin(url, first))) {
-            QynTrace(QStringLiteral("Paging stopped: next link not followed (%1)").arg(url));
+        url = NextPageAddress(pagination.LinkNext, first);
+        if (!url.isEmpty() && visited.contains(url)) {
+            QynTrace(QStringLiteral("Paging stopped: next link already read (%1)")
+                         .arg(TQynFileTracer::Field(url)));
             url.clear();
         }
     }
@@ -706,8 +815,8 @@ bool TFrmREST::Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_Co
     QString url = o_NextRequest;
     if (url.isEmpty()) {
         m_CompanyPagesRead.clear(); // a new listing starts
-        url =
-            QStringLiteral("%1&max_per_page=%2&page=1").arg(m_oConfigURL.StrGetCompanies).arg(100);
+        url = QStringLiteral("%1&max_per_page=%2&page=1")
+                  .arg(m_oConfigURL.StrGetCompanies, QString::number(100));
         // The search text is one query value: "&" or "=" in it never start a parameter.
         if (!i_CompanyName.isEmpty())
             url += "&q=" + Enc(i_CompanyName);
@@ -734,8 +843,10 @@ bool TFrmREST::Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_Co
         i_FuncProcessMessage(&msg);
     }
     m_CompanyPagesRead.insert(url);
-    if (!next.isEmpty() && (m_CompanyPagesRead.contains(next) || !IsSameOrigin(next, url))) {
-        QynTrace(QStringLiteral("Paging stopped: next link not followed (%1)").arg(next));
+    next = NextPageAddress(next, m_oConfigURL.StrGetCompanies);
+    if (!next.isEmpty() && m_CompanyPagesRead.contains(next)) {
+        QynTrace(QStringLiteral("Paging stopped: next link already read (%1)")
+                     .arg(TQynFileTracer::Field(next)));
         next.clear();
     }
     o_NextRequest = next;
@@ -792,8 +903,9 @@ bool TFrmREST::REST_GEDGetTypeList(const QString &i_CompanyId, TGEDDocTypeList &
     const QString url =
         QString(m_oConfigURL.StrGetInfosCompany).replace("{companyId}", Enc(i_CompanyId));
     TWrapResult r;
-    return GetOrRecord(
-               url, qynTr("Erreur lors du téléchargement des types de documents autorisés."), r) &&
+    return GetOrRecord(url,
+                       qynTr("Erreur lors du téléchargement des types de documents autorisés."), r,
+                       kMaxTreeReplyBytes) &&
            r.Status == 200 && zeListTypes.FromJSON(r.Body) > 0;
 }
 
@@ -806,8 +918,8 @@ bool TFrmREST::REST_GEDGetFolderList(const QString &i_AccountingFirmId,
                             .arg(m_oConfigURL.StrGetCompanyFolders, Enc(i_AccountingFirmId),
                                  Enc(i_CompanyFileNumber));
     TWrapResult r;
-    return GetOrRecord(url, qynTr("Erreur lors du téléchargement des répertoires du dossier."),
-                       r) &&
+    return GetOrRecord(url, qynTr("Erreur lors du téléchargement des répertoires du dossier."), r,
+                       kMaxTreeReplyBytes) &&
            r.Status == 200 && zeFolderList.FromJSON(r.Body) > 0;
 }
 

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TUserInfo;
@@ -184,7 +185,8 @@ private:
     static QString TransportFailureText(THttpOutcome i_Outcome);
     // i_bLogout: the one request still sent once the connection was lost.
     TWrapResult WrapMethod(THttpRequest &io_Request, bool i_bLogout = false);
-    TWrapResult WrapMethod_Get(TeClient i_Client, const QString &i_Url);
+    TWrapResult WrapMethod_Get(TeClient i_Client, const QString &i_Url,
+                               qint64 i_MaxReplyBytes = kDefaultMaxReplyBytes);
     // A POST follows no redirect: a 307 or 308 would send the body (a document, a summary) on
     // to whatever address the answer names.
     TWrapResult WrapMethod_Post(THttpRequest &io_Request)
@@ -196,7 +198,8 @@ private:
     void Store(const TWrapResult &i_Result) { m_LastResponseCode = i_Result.Status; }
     // GET on the main client, status stored; a refused status or a failed transfer is
     // recorded with i_StrText and gives false.
-    bool GetOrRecord(const QString &i_Url, const QString &i_StrText, TWrapResult &o_Result);
+    bool GetOrRecord(const QString &i_Url, const QString &i_StrText, TWrapResult &o_Result,
+                     qint64 i_MaxReplyBytes = kDefaultMaxReplyBytes);
 
     void ResetLastError();
     bool HasLastError() const;
@@ -205,6 +208,9 @@ private:
     void SetInlineError(const QString &i_StrText, const TWrapResult &i_Error);
     bool CheckConnection();
 
+    // The reply as a JSON object; nullopt, with the reason as the detail, when it is not one.
+    std::optional<TJSONObject> ParseReply(const QByteArray &i_Reply);
+    // Throws when a member is of the wrong kind (an object where text belongs...).
     bool ParseUserInfo(const QByteArray &i_Reply, TUserInfo &o_User);
     int ParseAccountingFirms(const QByteArray &i_Reply, std::vector<TAccountingFirm> &zeList,
                              QString &o_Next);
@@ -215,8 +221,10 @@ private:
                   const std::function<void(const TJSONObject &)> &i_AddItem, QString &o_Next);
     int ParseJournaux(const QByteArray &i_Reply, TTableauJournaux &o_Journaux);
     int ParsePaginationInfo(const QByteArray &i_Reply, TRecPaginationInfo &o_Info);
-    // A "next" link is followed only on the scheme, host and port of the address it came from.
-    bool IsSameOrigin(const QString &i_Link, const QString &i_From) const;
+    // The address of the page a "next" link names: the link itself on the scheme, host and
+    // port of i_Configured (the list's configured address), else the link's path and query on
+    // them (traced); a relative link is read against i_Configured. Empty for no link.
+    static QString NextPageAddress(const QString &i_Link, const QString &i_Configured);
 
     std::shared_ptr<IHttpTransport> m_Transport;
     TConfigURL m_oConfigURL;

@@ -154,9 +154,7 @@ TDocumentSourceManagerPtr TDocumentSourceManager::Recover(const QString &i_Repos
     dsm->Recount();
     QynTrace(QStringLiteral("Repository %1: index rebuilt with %2 sources, references "
                             "recounted from %3")
-                 .arg(i_Repository)
-                 .arg(dsm->GetFileCount())
-                 .arg(i_DocumentsRoot));
+                 .arg(i_Repository, QString::number(dsm->GetFileCount()), i_DocumentsRoot));
     dsm->Save();
     return dsm;
 }

@@ -79,13 +79,11 @@ TPageImages::~TPageImages()
 QString TPageImages::KeyOf(const QString &i_Path, int i_Page, const QSize &i_Box) const
 {
     const QFileInfo info(i_Path);
+    // One pass over the format: a "%2" in the path stays part of the path.
     return QStringLiteral("%1|%2|%3|%4|%5x%6")
-        .arg(i_Path)
-        .arg(info.lastModified().toMSecsSinceEpoch())
-        .arg(info.size())
-        .arg(i_Page)
-        .arg(i_Box.width())
-        .arg(i_Box.height());
+        .arg(i_Path, QString::number(info.lastModified().toMSecsSinceEpoch()),
+             QString::number(info.size()), QString::number(i_Page), QString::number(i_Box.width()),
+             QString::number(i_Box.height()));
 }
 
 QImage TPageImages::CachedThumbnail(const QString &i_Path, int i_Page, const QSize &i_Box) const

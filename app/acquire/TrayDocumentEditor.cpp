@@ -351,8 +351,8 @@ TTrayEditResult TTrayDocumentEditor::ReorderPages(const QString &i_StrFile,
     QList<int> sorted = i_NewOrder;
     std::sort(sorted.begin(), sorted.end());
     if (sorted != Range(0, doc.iPageCount))
-        return Failed(
-            QStringLiteral("%1: not an order of its %2 pages").arg(i_StrFile).arg(doc.iPageCount));
+        return Failed(QStringLiteral("%1: not an order of its %2 pages")
+                          .arg(i_StrFile, QString::number(doc.iPageCount)));
     TTrayEditResult result;
     if (i_NewOrder == sorted) {
         result.bOk = true;
@@ -478,7 +478,8 @@ TTrayEditResult TTrayDocumentEditor::SplitDocument(const QString &i_StrFile, int
     int part = 0;
     for (int first = 0; first < doc.iPageCount; first += i_PagesPerDocument) {
         ++part;
-        const QString name = QStringLiteral("%1__%2").arg(stem).arg(part, 3, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("%1__%2").arg(
+            stem, QStringLiteral("%1").arg(part, 3, 10, QLatin1Char('0')));
         const QString created = CreateDocument(
             PagesOf(doc, Range(first, std::min(first + i_PagesPerDocument, doc.iPageCount))),
             FreeDocumentFilename(name, QStringLiteral(".tif")), TeNewMetadata::CopyOfSource,

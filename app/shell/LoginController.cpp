@@ -7,6 +7,8 @@
 #include "foundation/QynIniFile.h"
 #include "foundation/QynTranslate.h"
 
+#include <algorithm>
+
 namespace {
 const QString kParamsSection = QStringLiteral("PARAMS");
 const QString kLoginKey = QStringLiteral("LOGIN");
@@ -190,8 +192,15 @@ TeLoginOutcome TLoginController::CompleteLogin(ILoginServer &i_Server, ILoginHos
         return TeLoginOutcome::Failed;
     }
 
-    FLastConnectedUser = i_Server.CurrentUserName();
-    SaveLastLogin(Globals::GetConfigFilename());
+    const QString mail = i_Server.CurrentUserName();
+    if (IsMailSized(mail)) {
+        FLastConnectedUser = mail;
+        SaveLastLogin(Globals::GetConfigFilename());
+    } else {
+        // The server's text is not written to the settings whatever its size.
+        QynTrace(QStringLiteral("The user's e-mail (%1 characters) is not kept as the last login")
+                     .arg(mail.size()));
+    }
 
     if (user.IsSalesTermsRequired || user.IsServiceTermsRequired || user.IsMandateRequired) {
         TqynDialog::Warning(qynTr("Votre compte doit être activé pour utiliser cette "
@@ -204,6 +213,15 @@ TeLoginOutcome TLoginController::CompleteLogin(ILoginServer &i_Server, ILoginHos
     if (!FillFirms(i_Server, i_Host, user, i_Dms))
         return TeLoginOutcome::Failed;
     return TeLoginOutcome::Success;
+}
+
+bool TLoginController::IsMailSized(const QString &i_StrMail)
+{
+    constexpr qsizetype kMaxMailLength = 254; // the longest address mail can deliver to
+    if (i_StrMail.isEmpty() || i_StrMail.size() > kMaxMailLength)
+        return false;
+    return std::none_of(i_StrMail.cbegin(), i_StrMail.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 void TLoginController::LoadLastLogin(const QString &i_StrConfigFile)

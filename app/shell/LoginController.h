@@ -133,6 +133,9 @@ public:
     QString LastConnectedUser() const { return FLastConnectedUser; }
     void LoadLastLogin(const QString &i_StrConfigFile);
     void SaveLastLogin(const QString &i_StrConfigFile) const;
+    // Whether the user reply's e-mail may become the last login: at most 254 characters (the
+    // longest deliverable address), no control character.
+    static bool IsMailSized(const QString &i_StrMail);
 
     // A JavaScript statement that puts a value into the input element of the given id, the
     // value written as an escaped string literal; it does nothing without such an element.

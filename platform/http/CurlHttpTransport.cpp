@@ -57,6 +57,8 @@ struct TExchange
     QFile *Download = nullptr;
     bool WriteFailed = false;
     bool AbortedByCaller = false;
+    bool TooLarge = false;
+    qint64 HeaderBytes = 0;
 };
 
 size_t OnBody(char *i_Data, size_t i_Size, size_t i_Count, void *i_User)
@@ -69,6 +71,10 @@ size_t OnBody(char *i_Data, size_t i_Size, size_t i_Count, void *i_User)
             return 0;
         }
     } else {
+        if (x->Response->Body.size() + qint64(n) > x->Request->MaxReplyBytes) {
+            x->TooLarge = true;
+            return 0; // ends the transfer
+        }
         x->Response->Body.append(i_Data, qsizetype(n));
     }
     return n;
@@ -79,6 +85,11 @@ size_t OnHeader(char *i_Data, size_t i_Size, size_t i_Count, void *i_User)
 {
     auto *x = static_cast<TExchange *>(i_User);
     const size_t n = i_Size * i_Count;
+    x->HeaderBytes += qint64(n);
+    if (x->HeaderBytes > kMaxReplyHeaderBytes) {
+        x->TooLarge = true;
+        return 0; // ends the transfer
+    }
     const QByteArray line = QByteArray(i_Data, qsizetype(n)).trimmed();
     if (line.startsWith("HTTP/")) {
         x->Response->StatusLine = line;
@@ -345,11 +356,21 @@ bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o
         o_Response.Outcome = THttpOutcome::Completed;
     if (x.AbortedByCaller)
         o_Response.Outcome = THttpOutcome::Aborted;
+    if (x.TooLarge) {
+        o_Response.Outcome = THttpOutcome::TooLarge;
+        o_Response.Body.clear();
+        o_Response.Body.squeeze();
+    }
     if (rc != CURLE_OK) {
         o_Response.ErrorText =
             QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
         if (x.WriteFailed)
             o_Response.ErrorText = QStringLiteral("cannot write %1").arg(i_Request.DownloadFile);
+        if (x.TooLarge)
+            o_Response.ErrorText =
+                QStringLiteral("reply refused: larger than %1 bytes")
+                    .arg(x.HeaderBytes > kMaxReplyHeaderBytes ? kMaxReplyHeaderBytes
+                                                              : i_Request.MaxReplyBytes);
     }
     // Reset the pointers into this frame before the handle outlives it.
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);

@@ -38,6 +38,12 @@ struct THttpFormPart
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
+// A reply body kept in memory stops at this size unless the request sets another: a server
+// must not be able to make the program hold whatever it sends.
+constexpr qint64 kDefaultMaxReplyBytes = 4 * 1024 * 1024;
+// The status lines and headers of one exchange (redirects included) stop at this size.
+constexpr qint64 kMaxReplyHeaderBytes = 256 * 1024;
+
 struct THttpRequest
 {
     QByteArray Method = "GET"; // GET, POST, PATCH
@@ -57,6 +63,8 @@ struct THttpRequest
     // (owner-only): whatever stood at that path, a file or a symbolic link, is removed first
     // and never written through; a path that cannot be created fresh fails the request.
     QString DownloadFile;
+    // A larger body kept in memory ends the exchange with TooLarge (no limit on DownloadFile).
+    qint64 MaxReplyBytes = kDefaultMaxReplyBytes;
     // Called about once a second and whenever data moves; returning false aborts.
     std::function<bool(qint64 i_Received, qint64 i_ExpectedTotal)> Progress;
 };
@@ -71,6 +79,7 @@ enum class THttpOutcome
     HostNotFound,    // the server's (or the proxy's) name could not be resolved
     ConnectionReset, // the connection broke while sending or receiving
     TlsFailed,       // handshake, certificate or host-name verification failed
+    TooLarge,        // the body or the headers passed their limit; nothing of the body is kept
     Failed           // any other transport failure (file unreadable, body cut short...)
 };
 

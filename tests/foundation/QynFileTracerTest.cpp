@@ -200,6 +200,35 @@ TEST_F(TracerTest, SecretsAreMasked)
     EXPECT_TRUE(text.contains("Authorization: token ***"));
 }
 
+// Catches outside text traced whole (a 30 MB reply grew the trace by as much) or a cut that
+// leaves the start of a secret behind: fields and lines are cut after masking, with the number
+// of characters left out, never inside a character.
+TEST_F(TracerTest, LongFieldsAndLinesAreCutAfterMasking)
+{
+    const QString secret = QStringLiteral("tok-") + QString(40, u'x');
+    TQynSecretFilter::Register(secret);
+    const QString nearTheCut = QString(TQynFileTracer::MaxField - 10, u'a') + secret;
+    const QString field = TQynFileTracer::Field(nearTheCut);
+    const QString huge = TQynFileTracer::Field(QByteArray(30 * 1024 * 1024, 'b'));
+    const QString emoji = QString(TQynFileTracer::MaxField - 1, u'c') + QString::fromUtf8("😀");
+    TQynSecretFilter::Unregister(secret);
+
+    EXPECT_FALSE(field.contains(QStringLiteral("tok-"))) << field.right(40).toStdString();
+    EXPECT_TRUE(field.endsWith(QStringLiteral("***"))); // masked first, then short enough
+    EXPECT_EQ(huge.left(TQynFileTracer::MaxField), QString(TQynFileTracer::MaxField, u'b'));
+    EXPECT_TRUE(huge.endsWith(QStringLiteral("... [%1 more characters]")
+                                  .arg(30 * 1024 * 1024 - TQynFileTracer::MaxField)));
+    EXPECT_TRUE(TQynFileTracer::Field(emoji).startsWith(emoji.left(TQynFileTracer::MaxField - 1) +
+                                                        QStringLiteral("...")));
+
+    TQynFileTracer tracer(path);
+    tracer.SetEnabled(true);
+    tracer.Add(QString(TQynFileTracer::MaxLine * 3, u'd'));
+    const QByteArray text = ReadAll(path);
+    EXPECT_LT(text.size(), TQynFileTracer::MaxLine + 100);
+    EXPECT_TRUE(text.endsWith("more characters]\r\n"));
+}
+
 // The free helpers do nothing without a global tracer, and write through it otherwise.
 TEST_F(TracerTest, FreeHelpersFollowGlobalTracer)
 {

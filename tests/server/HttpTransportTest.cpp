@@ -6,7 +6,7 @@
 #include "platform/http/CurlHttpTransport.h"
 
 #include <QFile>
-
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -321,4 +321,56 @@ TEST(CurlHttpTransport, TransportFailuresAreTold)
     resetter.join();
     ::close(listenFd);
     ::close(closedFd);
+}
+
+// Catches a reply kept in memory whatever its size (a user reply of 60 MB took the program to
+// 800 MB): a body or a set of headers past its limit ends the exchange, keeps nothing of the
+// body and says why; a body written to a file is not held in memory and has no such limit.
+TEST(CurlHttpTransport, RepliesPastTheirLimitAreRefused)
+{
+    const auto reply = [](qint64 i_BodyBytes, int i_ExtraHeaders) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        for (int i = 0; i < i_ExtraHeaders; ++i)
+            head += "X-Filler-" + QByteArray::number(i) + ": " + QByteArray(1000, 'h') + "\r\n";
+        return head + "Content-Length: " + QByteArray::number(i_BodyBytes) + "\r\n\r\n" +
+               QByteArray(i_BodyBytes, 'b');
+    };
+    const struct
+    {
+        const char *Name;
+        qint64 BodyBytes;
+        int ExtraHeaders;
+        qint64 Limit; // 0: the default
+        bool ToFile;
+        THttpOutcome Outcome;
+    } cases[] = {
+        {"at the limit", 100000, 0, 100000, false, THttpOutcome::Completed},
+        {"one byte past the limit", 100001, 0, 100000, false, THttpOutcome::TooLarge},
+        {"past the default limit", kDefaultMaxReplyBytes + 1, 0, 0, false, THttpOutcome::TooLarge},
+        {"headers past their limit", 10, 300, 0, false, THttpOutcome::TooLarge},
+        {"into a file", 100001, 0, 100000, true, THttpOutcome::Completed},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        TRawHttpServer server;
+        ASSERT_TRUE(server.Start());
+        server.SetReply(reply(c.BodyBytes, c.ExtraHeaders));
+        THttpRequest r = Get(server.BaseUrl() + "/x");
+        if (c.Limit > 0)
+            r.MaxReplyBytes = c.Limit;
+        if (c.ToFile)
+            r.DownloadFile = dir.filePath("body.bin");
+        TCurlHttpTransport t;
+        THttpResponse resp;
+        EXPECT_EQ(t.Perform(r, resp), c.Outcome == THttpOutcome::Completed) << c.Name;
+        EXPECT_EQ(resp.Outcome, c.Outcome) << c.Name;
+        if (c.Outcome == THttpOutcome::TooLarge) {
+            EXPECT_TRUE(resp.Body.isEmpty()) << c.Name;
+            EXPECT_TRUE(resp.ErrorText.contains("larger than")) << resp.ErrorText.toStdString();
+        } else if (!c.ToFile) {
+            EXPECT_EQ(resp.Body.size(), c.BodyBytes) << c.Name;
+        } else {
+            EXPECT_EQ(QFileInfo(r.DownloadFile).size(), c.BodyBytes) << c.Name;
+        }
+    }
 }

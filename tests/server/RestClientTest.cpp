@@ -6,6 +6,7 @@
 #include "server/EnvironmentManager.h"
 #include "server/RestMessages.h"
 #include "server/f_REST.h"
+#include "tests/support/TraceCapture.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/CompanyDataWrapper.h"
 #include "workspace/GED_Data.h"
@@ -175,6 +176,100 @@ TEST_F(RestClientTest, UserInfoFailures)
     EXPECT_EQ(m_Client->LastRESTErrorStr, "");
 }
 
+// Catches a user reply with members of the wrong kind read as empty values (the window then
+// opened with no firm): each fails the read with its text and keeps nothing of the reply;
+// ids may be numbers, nulls read as empty.
+TEST_F(RestClientTest, UserReplyWithWrongKindsFailsWhole)
+{
+    const std::string deep = std::string(62, '[') + std::string(62, ']'); // 64 levels in all
+    const struct
+    {
+        std::string Body;
+        bool Ok;
+    } cases[] = {
+        {R"({"id":1001,"email":"a@b.test","accounting_firm":{"id":11,"label":"A"},"profile":{"id":3}})",
+         true},
+        {R"({"id":"1001","email":null,"firstname":null,"accounting_firm":null,"roles":null})",
+         true},
+        {R"({"id":1001,"email":12345})", false},
+        {R"({"id":1001,"email":"a@b.test","firstname":{"x":1}})", false},
+        {R"({"id":1001,"email":"a@b.test","lastname":)" + deep + "}", false},
+        {R"({"id":[1001],"email":"a@b.test"})", false},
+        {R"({"id":1001,"email":"a@b.test","accounting_firm":[11]})", false},
+        {R"({"id":1001,"email":"a@b.test","accounting_firm":{"id":{"n":11},"label":"A"}})", false},
+        {R"({"id":1001,"email":"a@b.test","accounting_firm":{"id":11,"label":7}})", false},
+        {R"({"id":1001,"email":"a@b.test","profile":[3]})", false},
+        {R"({"id":1001,"email":"a@b.test","profile":{"id":"3"}})", false},
+        {R"({"id":1001,"email":"a@b.test","roles":{"r":"ROLE_USER"}})", false},
+        {R"({"id":1001,"email":"a@b.test","required":"sales_terms"})", false},
+        {R"({"id":1001,"email":true})", false},
+    };
+    for (const auto &c : cases) {
+        TFrmREST client;
+        client.SetURL(m_Env.URLScan());
+        client.SetToken("k", QString::fromStdString(m_Server->IssueToken(kAnne)));
+        TFault reply{"GET", "/api/me.json", TFaultKind::Status, 200, 0, 1};
+        reply.Body = c.Body;
+        m_Server->AddFault(reply);
+        TUserInfo user;
+        EXPECT_EQ(client.REST_GetUserInfo(user), c.Ok) << c.Body;
+        if (c.Ok)
+            continue;
+        EXPECT_EQ(client.LastRESTErrorStr,
+                  "Erreur lors du téléchargement des informations utilisateur !")
+            << c.Body;
+        EXPECT_FALSE(client.GetRestErrorDetail().isEmpty()) << c.Body;
+        EXPECT_TRUE(client.CurrentUserId().isEmpty()) << c.Body;
+        EXPECT_TRUE(client.CurrentUserName().isEmpty()) << c.Body;
+        EXPECT_TRUE(client.Connection_accountingfirmId.isEmpty()) << c.Body;
+    }
+}
+
+// Catches replies held whatever their size (two 30 MB strings in the user reply took the
+// program to 800 MB): a reply past its limit fails the request with its usual text, the reason
+// as the detail and nothing of it kept; the document-management lists may be larger.
+TEST_F(RestClientTest, RepliesPastTheirLimitFailWithTheUsualText)
+{
+    const std::string big(3 * 1024 * 1024, 'x');
+    TFault user{"GET", "/api/me.json", TFaultKind::Status, 200, 0, 1};
+    user.Body = R"({"id":1001,"email":")" + big + R"(","firstname":")" + big + R"("})";
+    m_Server->AddFault(user);
+    TUserInfo info;
+    EXPECT_FALSE(m_Client->REST_GetUserInfo(info));
+    EXPECT_EQ(m_Client->LastRESTErrorStr,
+              "Erreur lors du téléchargement des informations utilisateur !");
+    EXPECT_TRUE(m_Client->GetRestErrorDetail().contains("larger than"))
+        << m_Client->GetRestErrorDetail().toStdString();
+    EXPECT_TRUE(m_Client->LastError().Body.isEmpty());
+    EXPECT_TRUE(m_Client->CurrentUserName().isEmpty());
+
+    ASSERT_TRUE(LoginUser());
+    auto ged = MakeClient(m_Env.URLGED());
+    ged->DrainSurvivalInfos(m_Client.get());
+    const auto folderList = [](int i_Count) {
+        std::string text = "[";
+        for (int i = 1; i <= i_Count; ++i)
+            text += R"({"id":)" + std::to_string(i) + R"(,"parent":0,"name":"Dossier )" +
+                    std::string(40, 'f') + R"("},)";
+        text.back() = ']';
+        return text;
+    };
+    TFault folders{"GET", "/api/v2/folders.json", TFaultKind::Status, 200, 0, 1};
+    folders.Body = folderList(80000); // about 6 MB
+    m_Server->AddFault(folders);
+    TGEDFolderList list;
+    EXPECT_TRUE(ged->REST_GEDGetFolderList("11", "BM001", list));
+    EXPECT_EQ(list.Count(), 80000);
+
+    folders.Body = folderList(250000); // about 19 MB
+    m_Server->AddFault(folders);
+    TGEDFolderList tooMany;
+    EXPECT_FALSE(ged->REST_GEDGetFolderList("11", "BM001", tooMany));
+    EXPECT_EQ(ged->LastRESTErrorStr, "Erreur lors du téléchargement des répertoires du dossier.");
+    EXPECT_TRUE(ged->GetRestErrorDetail().contains("larger than"));
+    EXPECT_EQ(tooMany.Count(), 0);
+}
+
 // Catches broken paging: 53 firms over two pages, one ping between, progress 0 then 50.
 TEST_F(RestClientTest, FirmsArePagedWithPingBetweenPages)
 {
@@ -230,8 +325,10 @@ TEST_F(RestClientTest, FirmsFallbackEmptyPageAndClosing)
     EXPECT_TRUE(m_Server->Requests().empty());
 }
 
-// Catches following a "next" link to another server or looping on a repeated one.
-TEST_F(RestClientTest, NextLinksAreFollowedOnlyOnTheSameOriginAndOnce)
+// Catches a "next" link looped on, followed to another server (the token would go with it),
+// or ignored (the list was cut short): a link on another scheme, host or port, or a relative
+// one, is read with its path and query on the configured address, and the rewrite is traced.
+TEST_F(RestClientTest, NextLinksAreReadOnTheConfiguredAddressAndOnce)
 {
     ASSERT_TRUE(LoginUser());
     const std::string self = m_Server->BaseUrl() + "/api/v1/accounting_firms.json?page=1";
@@ -243,15 +340,45 @@ TEST_F(RestClientTest, NextLinksAreFollowedOnlyOnTheSameOriginAndOnce)
     ASSERT_TRUE(m_Client->REST_GetAccountingFirms(firms, {}, {}, {}));
     EXPECT_EQ(firms.size(), 2u); // the first page, then the linked page once
 
-    m_Server->ClearFaults();
-    TFault foreign{"GET", "/api/v1/accounting_firms.json", TFaultKind::Status, 200, 0, 1};
-    foreign.Body =
-        R"({"items":[{"id":1,"corporate_name":"A"}],"links":[{"rel":"next","href":"http://evil.test/x"}]})";
-    m_Server->AddFault(foreign);
-    m_Server->ClearLog();
-    ASSERT_TRUE(m_Client->REST_GetAccountingFirms(firms, {}, {}, {}));
-    EXPECT_EQ(firms.size(), 1u);
-    EXPECT_EQ(m_Server->Requests().size(), 1u);
+    const TTraceCapture trace;
+    const std::string path = "/api/v1/accounting_firms.json";
+    const std::string query = "?page=2&max_per_page=50&q=a%2Fb";
+    const std::string port = std::to_string(m_Server->Port());
+    for (const std::string &link :
+         {"http://evil.test" + path + query, "http://inner-host:8080" + path + query,
+          "https://127.0.0.1:" + port + path + query, "http://127.0.0.1:1" + path + query,
+          "http://user:secret@127.0.0.1:" + port + path + query, path + query}) {
+        m_Server->ClearFaults();
+        TFault first{"GET", path, TFaultKind::Status, 200, 0, 1};
+        first.Body = R"({"items":[{"id":1,"corporate_name":"A"}],"links":[{"rel":"next","href":")" +
+                     link + R"("}]})";
+        TFault second{"GET", path, TFaultKind::Status, 200, 0, 1};
+        second.Body = R"({"items":[{"id":2,"corporate_name":"B"}],"links":[]})";
+        m_Server->AddFault(first);
+        m_Server->AddFault(second);
+        m_Server->ClearLog();
+        ASSERT_TRUE(m_Client->REST_GetAccountingFirms(firms, {}, {}, {})) << link;
+        ASSERT_EQ(firms.size(), 2u) << link;
+        EXPECT_EQ(firms[1].CorporateName(), "B");
+        EXPECT_EQ(m_Server->Requests().back().Target, path + query) << link;
+
+        m_Server->ClearFaults();
+        TFault page{"GET", "/api/v1/access/users/.*", TFaultKind::Status, 200, 0, 1};
+        page.Body = R"({"items":[{"id":1,"corporate_name":"A","file_number":"1"}],)"
+                    R"("links":[{"rel":"next","href":")" +
+                    link + R"("}]})";
+        m_Server->AddFault(page);
+        std::vector<TCompany> companies;
+        QString next;
+        ASSERT_TRUE(m_Client->Lazy_GetCompanies("11", "", companies, {}, {}, {}, next)) << link;
+        EXPECT_EQ(next, QString::fromStdString(m_Server->BaseUrl() + path + query)) << link;
+    }
+    const QByteArray text = trace.Text();
+    EXPECT_TRUE(text.contains(QByteArray::fromStdString(
+        "Paging: next link http://evil.test" + path + query +
+        " read on the configured address as " + m_Server->BaseUrl() + path + query)))
+        << text.constData();
+    EXPECT_FALSE(text.contains("configured address as http://user:secret"));
 }
 
 // Catches the switch accepting a 200, or companies not scoped by the switched firm.
@@ -440,6 +567,27 @@ TEST_F(RestClientTest, Journals)
               "Nous vous invitons à contacter le Service Support.");
     EXPECT_TRUE(m_Client->GetRestErrorDetail().contains("42"));
     EXPECT_EQ(journals.size(), 1);
+
+    // Members of the wrong kind, a value nested to the limit, a reply nested past it: each is
+    // a failed read with its reason, never journals with empty names.
+    const std::string deep = std::string(62, '[') + std::string(62, ']');
+    for (const std::string &body :
+         {R"({"journals":[{"id":"ACH","type":"A","client_label":)" + deep + "}]}",
+          std::string(R"({"journals":[{"id":{"n":1},"type":"A","label":"Achats"}]})"),
+          std::string(R"({"journals":[{"id":"ACH","type":["A"],"label":"Achats"}]})"),
+          std::string(R"({"journals":[{"id":"ACH","type":"A","label":true}]})"),
+          R"({"journals":[{"id":"ACH","label":)" + std::string(70, '[') + std::string(70, ']') +
+              "}]}"}) {
+        TFault kinds{"GET", "/api/v5/book/list/.*", TFaultKind::Status, 200, 0, 1};
+        kinds.Body = body;
+        m_Server->AddFault(kinds);
+        EXPECT_FALSE(m_Client->REST_GetJournaux("501", journals)) << body;
+        EXPECT_EQ(m_Client->LastRESTErrorStr,
+                  "Il n'y a aucun journal comptable associé au dossier sélectionné.\r\n"
+                  "Nous vous invitons à contacter le Service Support.");
+        EXPECT_FALSE(m_Client->GetRestErrorDetail().isEmpty()) << body;
+        EXPECT_EQ(journals.size(), 1) << body;
+    }
 
     TConfigURL noInterop = m_Env.URLScan();
     noInterop.StrGetInfosCompany.clear();

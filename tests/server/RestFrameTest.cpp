@@ -2,6 +2,7 @@
 // limits, proxy, headers) where a real server cannot show it quickly.
 
 #include "server/f_REST.h"
+#include "tests/support/TraceCapture.h"
 #include "workspace/User.h"
 
 #include <QTemporaryDir>
@@ -219,4 +220,42 @@ TEST(RestFrame, TransportFailuresAreToldInFrench)
         EXPECT_FALSE(lines[0].contains(QString::fromLatin1(c.library)));
         EXPECT_TRUE(f.client.GetRestErrorDetail().contains(QString::fromLatin1(c.library)));
     }
+}
+
+// Catches outside text read as formatting in the trace (a "%2F" in an address was traced as
+// "404F", the status taking its place): the address, the status line, the reply and the
+// transport's message each carry "%s %d %n %2F %1" and are traced exactly as they came.
+TEST(RestFrame, TracedFieldsAreNeverFormats)
+{
+    const TTraceCapture trace;
+    const QString marks = QStringLiteral("%s %d %n %2F %1");
+    TFixture f;
+    TConfigURL urls;
+    urls.StrPing = "https://auth.test/api/" + marks + "/ping.json";
+    f.client.SetURL(urls);
+    f.transport->Reply.StatusCode = 404;
+    f.transport->Reply.StatusLine = "HTTP/1.1 404 " + marks.toUtf8();
+    f.transport->Reply.Body = "{\"error\":\"" + marks.toUtf8() + "\"}";
+    EXPECT_FALSE(f.client.REST_Ping());
+    f.transport->Reply.Outcome = THttpOutcome::ConnectFailed;
+    f.transport->Reply.StatusCode = -1;
+    f.transport->Reply.ErrorText = "could not connect: " + marks;
+    EXPECT_FALSE(f.client.REST_Ping());
+    const QString text = QString::fromUtf8(trace.Text());
+    for (const QString &line : {"GET " + urls.StrPing + " : 404, HTTP/1.1 404 " + marks,
+                                "==> response stream: {\"error\":\"" + marks + "\"}",
+                                "): HTTP/1.1 404 " + marks + " (caller: ",
+                                "): could not connect: " + marks + " (caller: "})
+        EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+}
+
+// Catches a reply or an address traced whole: each field of the request lines is cut.
+TEST(RestFrame, LongRepliesAreCutInTheTrace)
+{
+    const TTraceCapture trace;
+    TFixture f;
+    f.transport->Reply.Body = "{\"email\":\"" + QByteArray(3 * 1024 * 1024, 'x') + "\"}";
+    TUserInfo user;
+    f.client.REST_GetUserInfo(user);
+    EXPECT_LT(trace.Text().size(), 3 * TQynFileTracer::MaxField);
 }

@@ -7,6 +7,7 @@
 #include "foundation/QynDialog.h"
 #include "foundation/QynIniFile.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -564,6 +565,35 @@ TEST_F(LoginFlow, LastLoginRoundTripKeepsOtherSettings)
     EXPECT_EQ(
         TQynIniFile(Globals::GetConfigFilename()).ReadString("Configuration", "Resolution", ""),
         "300");
+}
+
+// Catches the server's e-mail written to the settings whatever it holds (a 30 MB "email" made
+// config.cfg 30 MB): only an e-mail-sized value becomes the last login, otherwise the previous
+// one stays.
+TEST_F(LoginFlow, OnlyAnEmailSizedValueBecomesTheLastLogin)
+{
+    const QString domain = QStringLiteral("@example.test");
+    const struct
+    {
+        const char *Name;
+        QString Mail;
+        bool Kept;
+    } cases[] = {
+        {"254 characters", QString(254 - domain.size(), u'a') + domain, true},
+        {"255 characters", QString(255 - domain.size(), u'a') + domain, false},
+        {"30 MB", QString(30 * 1024 * 1024, u'a') + domain, false},
+        {"a line break", QStringLiteral("anna@example.test\n[PARAMS]"), false},
+    };
+    const QString previous = QStringLiteral("previous@example.test");
+    for (const auto &c : cases) {
+        TQynIniFile(Globals::GetConfigFilename()).WriteString("PARAMS", "LOGIN", previous);
+        m_Server.Mail = c.Mail;
+        ASSERT_EQ(Run(), TeLoginOutcome::Success) << c.Name;
+        EXPECT_EQ(TQynIniFile(Globals::GetConfigFilename()).ReadString("PARAMS", "LOGIN", ""),
+                  c.Kept ? c.Mail : previous)
+            << c.Name;
+        EXPECT_LT(QFileInfo(Globals::GetConfigFilename()).size(), 1000) << c.Name;
+    }
 }
 
 // The last login goes into the page as a string literal, never as script text.
