@@ -219,6 +219,8 @@ bool TTrayDocuments::Open(int i_Index)
         return false;
     if (i_Index == m_iCurrent)
         return true;
+    if (!QFileInfo::exists(FileName(i_Index)))
+        return false; // gone behind the program's back: nothing to open
     CommitCurrent();
     const QString file = FileName(i_Index);
     const int pages = m_Docs[i_Index].PageCount;

@@ -94,7 +94,7 @@ public:
     // The open document.
     int Current() const { return m_iCurrent; }
     // Commits the current document and opens another one (pages bound to its file, references
-    // loaded); false when the index is bad or the row missing.
+    // loaded); false when the index is bad, the row missing or the file gone.
     bool Open(int i_Index);
     // Commits, then forgets the current document.
     void Forget();

@@ -144,26 +144,57 @@ TEST_F(MainWindowTest, SingleFirmSingleCompanyOpensAtOnce)
     EXPECT_EQ(frm.Model().Session.CompanyData()->BookList().Count(), 2);
 }
 
-// A menu disabled after a failed opening is usable again at the next menu update; items whose
-// flow registered no handler stay hidden.
-TEST_F(MainWindowTest, DisabledTreeMenuIsEnabledAgainByTheNextUpdate)
+// A document whose file went away behind the program cannot be opened: the user is told while
+// the tree's menu is disabled, the document leaves the tree and the tray's count, and the menu
+// is usable again afterwards; items whose flow registered no handler stay hidden.
+TEST_F(MainWindowTest, AFailedOpeningIsToldWithTheTreeMenuDisabled)
 {
     AddFirm("11", "Cabinet Alpha", 1);
     m_Server->FirmId = "11";
-    Touch(Documents("11", "11001") + "/Documents à classer/a.tif");
+    const QString tray = Documents("11", "11001") + "/Documents à classer";
+    Touch(tray + "/a.tif");
+    Touch(tray + "/b.tif");
     TFrmAcquire &frm = Open();
     TAcquireUi &ui = frm.Ui();
-    ASSERT_EQ(ui.TreeViewDocs->topLevelItemCount(), 1);
+    TCompanySession &session = frm.Model().Session;
+    ASSERT_EQ(ui.TreeViewDocs->topLevelItemCount(), 2);
     ui.TreeViewDocs->setCurrentItem(ui.TreeViewDocs->topLevelItem(0));
     ASSERT_TRUE(ui.MIDocs_Maximize->isVisible());
-    frm.Documents().DisableTreeMenu();
-    EXPECT_FALSE(ui.MIDocs_Maximize->isEnabled());
-    frm.Documents().UpdateTreeMenu();
+    ASSERT_TRUE(ui.MIDocs_Maximize->isEnabled());
+    const int count = session.Trays()[session.CurrentTray()].Count;
+
+    struct TMenuWatchingDialog : TQynRecordingDialog
+    {
+        QList<QAction *> Actions;
+        QStringList EnabledWhileShown;
+        int Show(const TQynDialogRequest &i_Request) override
+        {
+            for (QAction *a : Actions)
+                if (a->isEnabled())
+                    EnabledWhileShown << a->objectName();
+            return TQynRecordingDialog::Show(i_Request);
+        }
+    };
+    auto dialog = std::make_shared<TMenuWatchingDialog>();
+    dialog->Actions = ui.PpmTreeView->actions();
+    TQynDialogScope scope(dialog);
+    ASSERT_TRUE(QFile::remove(tray + "/b.tif"));
+    ui.TreeViewDocs->setCurrentItem(ui.TreeViewDocs->topLevelItem(1));
+
+    ASSERT_EQ(dialog->Requests().size(), 1);
+    EXPECT_EQ(dialog->Requests()[0].Kind, TeQynDialogKind::Warning);
+    EXPECT_EQ(dialog->Requests()[0].Message, QString("b est invalide ou n'existe pas."));
+    EXPECT_EQ(dialog->EnabledWhileShown, QStringList{});
+    ASSERT_EQ(ui.TreeViewDocs->topLevelItemCount(), 1);
+    EXPECT_EQ(ui.TreeViewDocs->topLevelItem(0)->text(0), QString("a"));
+    EXPECT_EQ(session.Trays()[session.CurrentTray()].Count, count - 1);
     for (QAction *a : ui.PpmTreeView->actions()) {
         if (a->isVisible()) {
             EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
         }
     }
+    ui.TreeViewDocs->setCurrentItem(ui.TreeViewDocs->topLevelItem(0));
+    EXPECT_TRUE(ui.MIDocs_Maximize->isVisible());
     EXPECT_TRUE(ui.MIDocs_Maximize->isEnabled());
 }
 
