@@ -296,7 +296,10 @@ QWidget *TAcquireUi::BuildViewArea(QWidget *i_Parent)
     ImageEnViewPage = Named(new TQynImageView(PanImage), "ImageEnViewPage");
     PanFileExtension = Panel(PanImage, "PanFileExtension");
     ImgFileExtension = Named(new TQynImage(PanFileExtension), "ImgFileExtension");
-    (new QVBoxLayout(PanFileExtension))->addWidget(ImgFileExtension, 0, Qt::AlignCenter);
+    // The file-type picture is larger than the view may be: it shrinks to fit, centred.
+    ImgFileExtension->SetCenter(true);
+    ImgFileExtension->SetProportional(true);
+    (new QVBoxLayout(PanFileExtension))->addWidget(ImgFileExtension, 1);
     PanHelp = Panel(PanImage, "PanHelp");
     auto *help = new QHBoxLayout(PanHelp);
     ImgHelp = Named(new TQynImage(PanHelp), "ImgHelp");

@@ -240,6 +240,9 @@ TEST_F(DocumentAreaLook, FileTypePicturesAndTreeNodeImagesFromTheSkin)
     EXPECT_GT(
         PixelsNear(ui.ImgFileExtension->grab().toImage(), ui.ImgFileExtension->rect(), kWordBand),
         200);
+    // ... whole: shrunk to the view rather than cut by it.
+    EXPECT_TRUE(ui.ImgFileExtension->visibleRegion().boundingRect().contains(
+        ui.ImgFileExtension->PictureRect()));
     EXPECT_FALSE(ui.BtRotationGauche->isVisible());
     ASSERT_TRUE(ui.PanMetadataGED->isVisible());
     EXPECT_EQ(ui.PanJournaux->width(), trayColumn);
