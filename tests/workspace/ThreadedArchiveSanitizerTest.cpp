@@ -5,6 +5,7 @@
 #include "WorkspaceTestSupport.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <utime.h>
 
@@ -61,7 +62,12 @@ TEST(ThreadedArchiveSanitizer, PrunesOlderFilesAndEmptiedFolders)
     EXPECT_TRUE(QFileInfo(archive + "/8/51/fresh").isDir());
     EXPECT_FALSE(QFileInfo::exists(archive + "/8/52/stale"));
 
-    // Depth 0: everything written before the start goes, the root stays.
+    // Depth 0: everything written before the start goes, the root stays. File times come from
+    // a coarse clock and are compared to the millisecond: the start is taken once the clock has
+    // passed the last write, or a folder made in the same millisecond would rightly stay.
+    const QDateTime lastWrite = QFileInfo(archive + "/8/51/fresh").lastModified();
+    while (QDateTime::currentDateTime() <= lastWrite)
+        QThread::usleep(200);
     TThreadedArchiveSanitizer all(
         archive, TThreadedArchiveSanitizer::LimitFromDepth(0, QDateTime::currentDateTime()));
     all.WaitFor();
