@@ -9,6 +9,8 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -193,4 +195,69 @@ TEST(F_SkinTest, LoginImageIsCentredInItsParent)
     skin.AssignLabelTitle(&title);
     EXPECT_EQ(title.font().pixelSize(), 16);
     EXPECT_TRUE(title.font().bold());
+}
+
+// Every font of the skin table, as a control styled from its template draws it: the pixel
+// size and weight the table gives (a wrong unit or size in the skin data, or a copy that loses
+// it, shows here).
+TEST(F_SkinTest, EveryTemplateFontAsTheTableGivesIt)
+{
+    TFrmSkin skin;
+    ASSERT_TRUE(skin.IsSkinDataLoaded());
+    const struct
+    {
+        const char *name;
+        const QWidget *templ;
+        int px;
+        bool bold;
+    } fonts[] = {
+        {"MainPanAll", skin.PanelTemplate("MainPanAll"), 12, false},
+        {"MainPanViewAction", skin.PanelTemplate("MainPanViewAction"), 11, false},
+        {"PanReadOnlyDoc", skin.PanelTemplate("PanReadOnlyDoc"), 12, false},
+        {"LoginPanInput", skin.PanelTemplate("LoginPanInput"), 13, false},
+        {"PanDialogTop", skin.PanelTemplate("PanDialogTop"), 12, true},
+        {"PanDialogContent", skin.PanelTemplate("PanDialogContent"), 11, false},
+        {"panColoredDialogTop", skin.PanelTemplate("panColoredDialogTop"), 13, true},
+        {"PanColoredDialogContent", skin.PanelTemplate("PanColoredDialogContent"), 12, true},
+        {"lblGeneric", skin.GetActiveLabelGeneric(), 12, false},
+        {"lblDiscrete", skin.GetActiveLabelDiscrete(), 11, false},
+        {"lblTitle", skin.GetActiveLabelTitle(), 16, true},
+        {"tbInput", skin.GetActiveInputGeneric(), 13, false},
+        {"BtConnecter", skin.ButtonTemplate("BtConnecter"), 12, true},
+        {"btShowPassword", skin.ButtonTemplate("btShowPassword"), 11, false},
+        {"BtSelectDossier", skin.ButtonTemplate("BtSelectDossier"), 12, true},
+        {"BtUser", skin.ButtonTemplate("BtUser"), 12, true},
+        {"btScanner", skin.ButtonTemplate("btScanner"), 12, true},
+        {"btGEDApplyToMetadatas", skin.ButtonTemplate("btGEDApplyToMetadatas"), 12, true},
+        {"BtGED_RAZType", skin.ButtonTemplate("BtGED_RAZType"), 12, true},
+        {"btOnlineStore", skin.ButtonTemplate("btOnlineStore"), 12, true},
+        {"BtDiscretClose", skin.ButtonTemplate("BtDiscretClose"), 11, false},
+        {"BtClose", skin.ButtonTemplate("BtClose"), 12, false},
+        {"BtModalOk", skin.ButtonTemplate("BtModalOk"), 12, true},
+        {"BtModalCancel", skin.ButtonTemplate("BtModalCancel"), 12, false},
+    };
+    for (const auto &f : fonts) {
+        ASSERT_NE(f.templ, nullptr) << f.name;
+        const QFontInfo drawn(f.templ->font());
+        EXPECT_EQ(drawn.pixelSize(), f.px) << f.name;
+        EXPECT_EQ(drawn.bold(), f.bold) << f.name;
+    }
+
+    // The copies keep them: the tree, a generic label, an input field.
+    QTreeWidget tree;
+    skin.AssignTreeViewDoc(&tree);
+    EXPECT_EQ(QFontInfo(tree.font()).pixelSize(), 12);
+    QLabel label;
+    skin.AssignLabelTitle(&label);
+    EXPECT_EQ(QFontInfo(label.font()).pixelSize(), 16);
+    QLineEdit edit;
+    skin.AssignInputEdit(&edit);
+    EXPECT_EQ(QFontInfo(edit.font()).pixelSize(), 13);
+    // Tray buttons: captions 13 px, sub-captions 11 px.
+    for (const char *name : {"ATraiter", "Bannette", "BannetteGED"}) {
+        const TQynCyFlatGriddedButton *tray = skin.TrayButtonTemplate(name);
+        ASSERT_NE(tray, nullptr) << name;
+        EXPECT_EQ(QFontInfo(tray->font()).pixelSize(), 13) << name;
+        EXPECT_EQ(QFontInfo(tray->SubCaptionFont()).pixelSize(), 11) << name;
+    }
 }
