@@ -2,7 +2,12 @@
 
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace imaging {
 
@@ -48,11 +53,42 @@ QImage threshold(const QImage &i_Image, int i_Threshold)
     return mono;
 }
 
+namespace {
+
+// Bit i of a byte moved to bit 7 - i.
+constexpr std::array<uchar, 256> kReversedBits = [] {
+    std::array<uchar, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        int r = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            r |= ((v >> bit) & 1) << (7 - bit);
+        }
+        table[v] = static_cast<uchar>(r);
+    }
+    return table;
+}();
+
+} // namespace
+
 void thresholdRow(const uchar *i_Grey, int i_Width, int i_Level, uchar *o_Mono)
 {
     const int fullBytes = i_Width / 8;
-    // Eight pixels per output byte, without branches: long pages go through here.
-    for (int b = 0; b < fullBytes; ++b) {
+    int b = 0;
+#if defined(__SSE2__)
+    // Sixteen pixels at a time (every page of an import goes through here): p >= level where
+    // max(p, level) == p; the comparison's sign bits give the pixels, first pixel lowest.
+    if (i_Level >= 0 && i_Level <= 255) {
+        const __m128i level = _mm_set1_epi8(static_cast<char>(i_Level));
+        for (; b + 2 <= fullBytes; b += 2) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(i_Grey + 8 * b));
+            const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(p, level), p));
+            o_Mono[b] = kReversedBits[mask & 0xFF];
+            o_Mono[b + 1] = kReversedBits[(mask >> 8) & 0xFF];
+        }
+    }
+#endif
+    // Eight pixels per output byte, without branches.
+    for (; b < fullBytes; ++b) {
         const uchar *p = i_Grey + 8 * b;
         o_Mono[b] = static_cast<uchar>(((p[0] >= i_Level) << 7) | ((p[1] >= i_Level) << 6) |
                                        ((p[2] >= i_Level) << 5) | ((p[3] >= i_Level) << 4) |

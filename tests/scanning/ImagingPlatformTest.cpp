@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace imaging;
 using scanningtest::makePage;
@@ -80,6 +81,31 @@ TEST(ImageOps, ThresholdKeepsTheBoundaryWhite)
     EXPECT_EQ(qGray(mono.pixel(1, 0)), 255);
     EXPECT_EQ(qGray(mono.pixel(2, 0)), 255);
     EXPECT_EQ(threshold(grey, kNoThreshold), grey); // -1: untouched
+}
+
+// The row threshold (wide steps for long rows) gives exactly the rule's pixels for every width
+// remainder and level, the boundary value included.
+TEST(ImageOps, ThresholdRowMatchesTheRuleForEveryWidthAndLevel)
+{
+    std::vector<uchar> grey(2480);
+    unsigned seed = 12345;
+    for (uchar &g : grey) {
+        seed = seed * 1103515245u + 12345u;
+        g = static_cast<uchar>(seed >> 16);
+    }
+    grey[0] = 170;
+    grey[17] = 169;
+    for (const int width : {1, 7, 8, 15, 16, 17, 31, 32, 33, 2479, 2480})
+        for (const int level : {0, 1, 127, 128, 169, 170, 255, 256}) {
+            std::vector<uchar> mono((width + 7) / 8, 0xAA);
+            imaging::thresholdRow(grey.data(), width, level, mono.data());
+            for (int x = 0; x < width; ++x) {
+                const bool white = (mono[x / 8] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(white, grey[x] >= level) << width << " " << level << " x " << x;
+            }
+            for (int x = width; x < (width + 7) / 8 * 8; ++x)
+                ASSERT_FALSE((mono[x / 8] >> (7 - x % 8)) & 1) << "padding bit " << x;
+        }
 }
 
 TEST(ImageOps, RotationAndResampling)
