@@ -1,5 +1,6 @@
 #include "foundation/QynFileTracer.h"
 
+#include "foundation/QynRoutine.h"
 #include "foundation/QynSecretFilter.h"
 
 #include <QDateTime>
@@ -74,17 +75,6 @@ QString TrimSignature(const QString &i_Signature)
                              : parts[parts.size() - 2] + QStringLiteral("::") + parts.last();
 }
 
-// The text cut to i_Max characters (never inside a surrogate pair), with what was left out.
-QString Cut(const QString &i_Text, qsizetype i_Max)
-{
-    if (i_Text.size() <= i_Max)
-        return i_Text;
-    qsizetype kept = i_Max;
-    if (i_Text.at(kept - 1).isHighSurrogate())
-        --kept;
-    return i_Text.left(kept) + QStringLiteral("... [%1 more characters]").arg(i_Text.size() - kept);
-}
-
 } // namespace
 
 TQynFileTracer::TQynFileTracer(QString i_Filename)
@@ -99,7 +89,7 @@ void TQynFileTracer::Add(const QString &i_Message, bool i_ShowCaller, std::sourc
         QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yy hh:mm:ss.zzz"));
     const QString suffix =
         i_ShowCaller ? QStringLiteral(" (caller: %1())").arg(CallerName(i_Loc)) : QString();
-    const QString line = Cut(
+    const QString line = QynRoutine::CutText(
         TQynSecretFilter::Mask(QStringLiteral("%1 : %2%3").arg(stamp, i_Message, suffix)), MaxLine);
     QMutexLocker lock(&FMutex);
     // Created readable by its owner only: traces may describe the user's documents. A symbolic
@@ -137,7 +127,7 @@ void TQynFileTracer::Cleanup()
 
 QString TQynFileTracer::Field(const QString &i_Text)
 {
-    return Cut(TQynSecretFilter::Mask(i_Text), MaxField);
+    return QynRoutine::CutText(TQynSecretFilter::Mask(i_Text), MaxField);
 }
 
 QString TQynFileTracer::CallerName(const std::source_location &i_Loc)

@@ -4,6 +4,16 @@
 #include <QMutexLocker>
 #include <chrono>
 
+QString QynRoutine::CutText(const QString &i_Text, qsizetype i_Max)
+{
+    if (i_Text.size() <= i_Max)
+        return i_Text;
+    qsizetype kept = i_Max;
+    if (kept > 0 && i_Text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return i_Text.left(kept) + QStringLiteral("... [%1 more characters]").arg(i_Text.size() - kept);
+}
+
 int TQynSizeConstraints::Check_Width(int i_Width) const
 {
     if (i_Width <= FMinWidth)

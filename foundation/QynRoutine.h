@@ -1,11 +1,16 @@
 #pragma once
 
-// Small utilities: conditional value, size clamp, millisecond countdown, busy cursor.
+// Small utilities: conditional value, text cut, size clamp, millisecond countdown, busy cursor.
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
 namespace QynRoutine {
+// Outside text on its way into a message or a trace line: cut to i_Max characters (never
+// inside a surrogate pair) and followed by the number of characters left out.
+QString CutText(const QString &i_Text, qsizetype i_Max);
+
 // i_A when the condition holds, else i_B (both already computed by the caller).
 template<class T> T Iif(bool i_bCondition, const T &i_A, const T &i_B)
 {

@@ -3,6 +3,7 @@
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynJSON.h"
+#include "foundation/QynRoutine.h"
 #include "foundation/QynSecretFilter.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynDateTime.h"
@@ -47,6 +48,9 @@ constexpr qint64 kMaxDocumentSize = 90000000;
 // The document-management types and folders of a company come whole in one reply each: a large
 // company's folder tree (a quarter of a million folders at about 60 bytes each) needs more.
 constexpr qint64 kMaxTreeReplyBytes = 16 * 1024 * 1024;
+// The part of a status line or a reply quoted in an error's detail, which a message box shows
+// whole: enough to recognise a server's error, never megabytes.
+constexpr qsizetype kMaxDetailText = 2000;
 constexpr int kMaxCommentLength = 255;
 
 QString Enc(const QString &i_Text)
@@ -292,7 +296,7 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
         if (w.Status >= 400) {
             w.Raised = true;
             w.Protocol = true;
-            w.Message = QString::fromUtf8(w.StatusLine);
+            w.Message = QynRoutine::CutText(QString::fromUtf8(w.StatusLine), kMaxDetailText);
             QynTraceExc("!!!", std::runtime_error(TQynFileTracer::Field(w.Message).toStdString()));
         }
         break;
@@ -407,7 +411,7 @@ void TFrmREST::SetInlineError(const QString &i_StrText, const TWrapResult &i_Err
     if (i_Error.Protocol) {
         m_StrRestErrorDetail = qynTr("Code : ") + QString::number(i_Error.Status) + "\r\n" +
                                qynTr("Message : ") + i_Error.Message + "\r\n" +
-                               QString::fromUtf8(i_Error.Body);
+                               QynRoutine::CutText(QString::fromUtf8(i_Error.Body), kMaxDetailText);
     } else {
         m_StrRestErrorDetail = i_Error.Message;
     }
@@ -1006,8 +1010,8 @@ bool TFrmREST::REST_SendImage(const QString &i_StrIdCabinet, const QString &i_St
     if (r.Status == 201 || r.Status == 200)
         return true;
     SetRestError(failText, nullptr, &r.Body);
-    m_StrRestErrorDetail =
-        qynTr("Code : ") + QString::number(r.Status) + "\r\n" + QString::fromUtf8(r.StatusLine);
+    m_StrRestErrorDetail = qynTr("Code : ") + QString::number(r.Status) + "\r\n" +
+                           QynRoutine::CutText(QString::fromUtf8(r.StatusLine), kMaxDetailText);
     return false;
 }
 

@@ -259,3 +259,20 @@ TEST(RestFrame, LongRepliesAreCutInTheTrace)
     f.client.REST_GetUserInfo(user);
     EXPECT_LT(trace.Text().size(), 3 * TQynFileTracer::MaxField);
 }
+
+// Catches a refused reply quoted whole in the error's detail, which a message box shows (a
+// hostile status line or reply of megabytes would freeze the window): both are cut.
+TEST(RestFrame, ErrorDetailsQuoteRepliesShortly)
+{
+    TFixture f;
+    f.transport->Reply.StatusCode = 500;
+    f.transport->Reply.StatusLine = "HTTP/1.1 500 " + QByteArray(50000, 's');
+    f.transport->Reply.Body = QByteArray(3 * 1024 * 1024, 'b');
+    TUserInfo user;
+    EXPECT_FALSE(f.client.REST_GetUserInfo(user)); // detail written inline, reply included
+    EXPECT_LT(f.client.GetRestErrorDetail().size(), 5000);
+    EXPECT_TRUE(f.client.GetRestErrorDetail().endsWith("more characters]"));
+    EXPECT_FALSE(f.client.REST_Ping()); // detail recorded with the reply kept for the window
+    EXPECT_LT(f.client.GetRestErrorDetail().size(), 3000);
+    EXPECT_EQ(f.client.JSONErrorDetail().size(), 3 * 1024 * 1024);
+}
