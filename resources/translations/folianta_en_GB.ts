@@ -1331,5 +1331,9 @@
         <source></source>
         <translation>The communication with the server failed.</translation>
     </message>
+    <message id="Le document n'a pas pu être renommé en %s.">
+        <source></source>
+        <translation>The document could not be renamed to %s.</translation>
+    </message>
 </context>
 </TS>
