@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *i_Data, size_t i_Size)
         for (int i = 0; i < reader->pageCount() && i < 8; ++i) {
             imaging::TiffPage page;
             reader->readPage(i, page, &error, i % 2 == 1);
+            reader->readReduced(i, 1 + i % 4, page, &error); // thumbnails
         }
         imaging::TiffPage first;
         reader->readPage(0, first, &error); // going back after a failure too

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -64,8 +65,10 @@ QImage BoxReduce(const QImage &i_Image, int i_Factor)
 
 } // namespace
 
-TPageImages::TPageImages(QObject *i_Parent)
+TPageImages::TPageImages(QObject *i_Parent, qint64 i_DecodeBudgetBytes)
     : QObject(i_Parent)
+    , m_TotalBudget_KB(static_cast<int>(std::clamp<qint64>(i_DecodeBudgetBytes >> 10, 1, INT_MAX)))
+    , m_Budget_KB(m_TotalBudget_KB)
 {
     m_Pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
 }
@@ -119,10 +122,8 @@ void TPageImages::Queue(const QString &i_Key, const QString &i_Path, int i_Page,
     m_Pending.insert(i_Key);
     QPointer<TPageImages> self(this);
     m_Pool.start([self, this, i_Key, i_Path, i_Page, i_Box] {
-        QImage image = Decode(i_Path, i_Page);
+        const QImage image = DecodeWithinBudget(i_Path, i_Page, i_Box);
         const bool full = !i_Box.isValid();
-        if (!image.isNull() && !full)
-            image = MakeThumbnail(image, i_Box);
         // Queued to the owner's thread; dropped when the owner is gone.
         QMetaObject::invokeMethod(
             this,
@@ -182,6 +183,56 @@ QImage TPageImages::Decode(const QString &i_Path, int i_Page, QString *o_Error)
     if (image.isNull() && o_Error)
         *o_Error = reader.errorString();
     return image;
+}
+
+QImage TPageImages::DecodeWithinBudget(const QString &i_Path, int i_Page, const QSize &i_Box)
+{
+    const bool full = !i_Box.isValid();
+    // A share of the budget for the time of one decode; none when it exceeds the whole budget.
+    const auto decode = [this](qint64 i_Bytes, const auto &i_Work) -> QImage {
+        const int kilobytes = static_cast<int>(qMin<qint64>((i_Bytes >> 10) + 1, INT_MAX));
+        if (kilobytes > m_TotalBudget_KB)
+            return {};
+        m_Budget_KB.acquire(kilobytes);
+        QImage image = i_Work();
+        m_Budget_KB.release(kilobytes);
+        return image;
+    };
+    if (!IsTiff(i_Path)) {
+        QImageReader reader(i_Path);
+        const QSize size = reader.size();
+        if (!full && size.isValid())
+            reader.setScaledSize(size.scaled(i_Box, Qt::KeepAspectRatio));
+        reader.setAutoTransform(true);
+        const QImage image = i_Page != 0 ? QImage()
+                                         : decode(qint64(size.width()) * size.height() * 4,
+                                                  [&] { return reader.read(); });
+        return full ? image : MakeThumbnail(image, i_Box);
+    }
+    auto reader = imaging::TiffReader::open(i_Path, nullptr);
+    imaging::TiffPageInfo info;
+    if (!reader || !reader->readPageInfo(i_Page, info, nullptr))
+        return {};
+    imaging::TiffPage page;
+    if (full || !imaging::TiffReader::isStreamable(info)) {
+        const QImage image = decode(imaging::TiffReader::decodeBytes(info), [&] {
+            return reader->readPage(i_Page, page, nullptr) ? page.image : QImage();
+        });
+        return full ? image : MakeThumbnail(image, i_Box);
+    }
+    // Reduced while read, to no less than the box, then scaled smoothly to it.
+    const QSize target = QSize(info.width, info.height).scaled(i_Box, Qt::KeepAspectRatio);
+    const int factor =
+        qMax(1, qMin(info.width / qMax(1, target.width()), info.height / qMax(1, target.height())));
+    const qint64 reduced =
+        qint64(info.width / factor + 1) * (info.height / factor + 1) * info.samplesPerPixel;
+    return MakeThumbnail(decode(reduced + info.width * 4,
+                                [&] {
+                                    return reader->readReduced(i_Page, factor, page, nullptr)
+                                               ? page.image
+                                               : QImage();
+                                }),
+                         i_Box);
 }
 
 QImage TPageImages::MakeThumbnail(const QImage &i_Image, const QSize &i_Box)

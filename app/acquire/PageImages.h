@@ -13,10 +13,14 @@
 //   asked box; full pages are kept as decoded, the most recent few only.
 // - A file that cannot be read gives Failed(path, page) instead of Ready.
 // - Destroying the object waits for the decodes under way; their answers are dropped.
+// - Thumbnails of TIFF pages are decoded at about their size, a row at a time, whatever the
+//   page's size. The decodes under way together hold at most the decode budget: a decode
+//   waits until its share is free, and one that needs more than the whole budget fails.
 
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSemaphore>
 #include <QSet>
 #include <QSize>
 #include <QString>
@@ -27,7 +31,11 @@ class TPageImages : public QObject
 {
     Q_OBJECT
 public:
-    explicit TPageImages(QObject *i_Parent = nullptr);
+    // A full colour page at the largest size the TIFF reader accepts fits alone.
+    static constexpr qint64 kDecodeBudgetBytes = qint64(1) << 30;
+
+    explicit TPageImages(QObject *i_Parent = nullptr,
+                         qint64 i_DecodeBudgetBytes = kDecodeBudgetBytes);
     ~TPageImages() override;
 
     QImage Thumbnail(const QString &i_Path, int i_Page, const QSize &i_Box);
@@ -57,10 +65,14 @@ signals:
 
 private:
     QString KeyOf(const QString &i_Path, int i_Page, const QSize &i_Box) const;
+    // The page in full, or its thumbnail (i_Box valid), within the decode budget.
+    QImage DecodeWithinBudget(const QString &i_Path, int i_Page, const QSize &i_Box);
     void Queue(const QString &i_Key, const QString &i_Path, int i_Page, const QSize &i_Box);
     void Store(const QString &i_Key, const QString &i_Path, int i_Page, const QImage &i_Image,
                bool i_bFull);
 
+    const int m_TotalBudget_KB;
+    QSemaphore m_Budget_KB; // the part of the decode budget not in use, in kilobytes
     QThreadPool m_Pool;
     QHash<QString, QImage> m_Thumbnails;
     QHash<QString, QImage> m_Full;

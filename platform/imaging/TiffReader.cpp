@@ -2,10 +2,16 @@
 
 #include "platform/imaging/TiffSession.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <list>
+#include <mutex>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unordered_set>
 #include <vector>
 
 namespace imaging {
@@ -18,6 +24,50 @@ void setError(QString *o_Error, const QString &i_Text)
         *o_Error = i_Text;
     }
 }
+
+// An unsigned number of i_Size bytes at i_At in i_Bytes (0 when they are not all there).
+quint64 number(const QByteArray &i_Bytes, int i_At, int i_Size, bool i_Little)
+{
+    if (i_Bytes.size() < i_At + i_Size) {
+        return 0;
+    }
+    quint64 value = 0;
+    for (int i = 0; i < i_Size; ++i) {
+        const quint64 byte = quint8(i_Bytes[i_At + (i_Little ? i_Size - 1 - i : i)]);
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
+// Small reads at scattered offsets, served from the last 64 KB block read: the directories of
+// a long document mostly lie close together.
+class BlockFile
+{
+public:
+    explicit BlockFile(const QString &i_Path)
+        : m_File(i_Path)
+    {
+        m_File.open(QIODevice::ReadOnly);
+    }
+    QByteArray bytes(quint64 i_At, int i_Size)
+    {
+        constexpr quint64 kBlock = 1 << 16;
+        if (i_At < m_Start || i_At + i_Size > m_Start + quint64(m_Block.size())) {
+            m_Start = i_At & ~(kBlock - 1);
+            if (!m_File.seek(qint64(m_Start))) {
+                m_Block.clear();
+                return {};
+            }
+            m_Block = m_File.read(qint64(std::max<quint64>(kBlock, i_At - m_Start + i_Size)));
+        }
+        return i_At >= m_Start ? m_Block.mid(qsizetype(i_At - m_Start), i_Size) : QByteArray();
+    }
+
+private:
+    QFile m_File;
+    QByteArray m_Block;
+    quint64 m_Start = 0;
+};
 
 int toDotsPerMeter(double i_Dpi)
 {
@@ -152,6 +202,63 @@ bool readRgba(TIFF *i_Tiff, const TiffPageInfo &i_Info, QImage &o_Image)
     return true;
 }
 
+// How many times its stored size a page's data can expand at most, by compression; 0 where no
+// bound is known (only the presence of the data is then checked).
+quint64 maxExpansion(int i_Compression, quint64 i_RowBytes)
+{
+    switch (i_Compression) {
+    case COMPRESSION_NONE:
+        return 1;
+    case COMPRESSION_PACKBITS:
+        return 64; // two bytes for 128 repeated ones
+    case COMPRESSION_LZW:
+        return 4096; // a 12-bit code stands for at most about 4,000 bytes
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE:
+        return 1032; // Deflate's own limit
+    case COMPRESSION_JPEG:
+        return 1024; // at least a few bits per 8 x 8 block
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return std::max<quint64>(1, i_RowBytes * 8); // at least one bit per row
+    default:
+        return 0;
+    }
+}
+
+// The page's strips or tiles are all stored inside the file and hold enough bytes to fill the
+// page: checked before any raster is allocated, as a header alone can ask for a gigabyte.
+bool storedDataCanFill(TIFF *i_Tiff, const TiffPageInfo &i_Info, quint64 i_FileSize)
+{
+    const bool tiled = TIFFIsTiled(i_Tiff) != 0;
+    const quint64 pieces = tiled ? TIFFNumberOfTiles(i_Tiff) : TIFFNumberOfStrips(i_Tiff);
+    uint64_t *offsets = nullptr;
+    uint64_t *counts = nullptr;
+    if (pieces == 0 ||
+        !TIFFGetField(i_Tiff, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(i_Tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) ||
+        !offsets || !counts) {
+        return false;
+    }
+    quint64 stored = 0;
+    for (quint64 i = 0; i < pieces; ++i) {
+        if (counts[i] == 0 || offsets[i] > i_FileSize || counts[i] > i_FileSize - offsets[i]) {
+            return false;
+        }
+        stored += counts[i];
+    }
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(i_Tiff, TIFFTAG_PLANARCONFIG, &planar);
+    const quint64 rowBytes = quint64(TIFFScanlineSize64(i_Tiff));
+    const quint64 raw = tiled ? quint64(TIFFTileSize64(i_Tiff)) * pieces
+                              : rowBytes * quint64(i_Info.height) *
+                                    (planar == PLANARCONFIG_SEPARATE ? i_Info.samplesPerPixel : 1);
+    const quint64 expansion = maxExpansion(i_Info.compression, rowBytes);
+    return expansion == 0 || stored >= raw / expansion;
+}
+
 QByteArray readSingleG4Strip(TIFF *i_Tiff)
 {
     if (TIFFNumberOfStrips(i_Tiff) != 1) {
@@ -210,55 +317,146 @@ QByteArray readSingleJpegStrip(TIFF *i_Tiff)
 
 } // namespace
 
-TiffReader::TiffReader(std::unique_ptr<TiffSession> i_Session)
-    : m_Session(std::move(i_Session))
+TiffReader::TiffReader(QString i_Path, std::shared_ptr<const TiffIndex> i_Index)
+    : m_Path(std::move(i_Path))
+    , m_Index(std::move(i_Index))
 {}
 
 TiffReader::~TiffReader() = default;
 
+std::shared_ptr<const TiffIndex> TiffReader::readIndex(const QString &i_Path, QString *o_Error)
+{
+    BlockFile file(i_Path);
+    const QByteArray header = file.bytes(0, 16);
+    const bool little = header.startsWith("II");
+    if (header.size() < 8 || !(little || header.startsWith("MM"))) {
+        setError(o_Error, QStringLiteral("%1 is no TIFF file").arg(i_Path));
+        return nullptr;
+    }
+    const quint64 version = number(header, 2, 2, little);
+    const bool big = version == 43;
+    if ((version != 42 && !big) || (big && header.size() < 16)) {
+        setError(o_Error, QStringLiteral("%1 is no TIFF file").arg(i_Path));
+        return nullptr;
+    }
+    // Classic: 2-byte entry count, 12-byte entries, 4-byte link; BigTIFF: 8, 20, 8.
+    const int countSize = big ? 8 : 2;
+    const int entrySize = big ? 20 : 12;
+    const int linkSize = big ? 8 : 4;
+    auto index = std::make_shared<TiffIndex>();
+    std::unordered_set<quint64> seen;
+    quint64 next = number(header, big ? 8 : 4, linkSize, little);
+    while (next != 0) {
+        if (index->directories.size() >= size_t(MaxPages) || !seen.insert(next).second) {
+            setError(o_Error,
+                     index->directories.size() >= size_t(MaxPages)
+                         ? QStringLiteral("%1 has more than %2 pages").arg(i_Path).arg(MaxPages)
+                         : QStringLiteral("%1: directory loop").arg(i_Path));
+            return nullptr;
+        }
+        const QByteArray count = file.bytes(next, countSize);
+        const quint64 entries = number(count, 0, countSize, little);
+        const quint64 linkAt = next + countSize + entries * entrySize;
+        const QByteArray link = count.size() == countSize && entries < (1u << 20)
+                                    ? file.bytes(linkAt, linkSize)
+                                    : QByteArray();
+        if (link.size() != linkSize) {
+            setError(o_Error, QStringLiteral("%1: page %2 lies outside the file")
+                                  .arg(i_Path)
+                                  .arg(index->directories.size() + 1));
+            return nullptr;
+        }
+        index->directories.push_back(next);
+        next = number(link, 0, linkSize, little);
+    }
+    if (index->directories.empty()) {
+        setError(o_Error, QStringLiteral("no page in %1").arg(i_Path));
+        return nullptr;
+    }
+    return index;
+}
+
+std::shared_ptr<const TiffIndex> TiffReader::sharedIndex(const QString &i_Path, QString *o_Error)
+{
+    struct stat info
+    {};
+    if (::stat(QFile::encodeName(i_Path).constData(), &info) != 0) {
+        setError(o_Error, QStringLiteral("cannot open TIFF file %1").arg(i_Path));
+        return nullptr;
+    }
+    const QString key = QStringLiteral("%1|%2|%3.%4|%5")
+                            .arg(i_Path)
+                            .arg(info.st_ino)
+                            .arg(info.st_mtim.tv_sec)
+                            .arg(info.st_mtim.tv_nsec)
+                            .arg(info.st_size);
+    constexpr size_t kFilesKept = 8;
+    static std::mutex mutex;
+    static std::list<std::pair<QString, std::shared_ptr<const TiffIndex>>> recent;
+    {
+        const std::lock_guard lock(mutex);
+        for (const auto &entry : recent) {
+            if (entry.first == key) {
+                return entry.second;
+            }
+        }
+    }
+    std::shared_ptr<const TiffIndex> index = readIndex(i_Path, o_Error);
+    if (index) {
+        const std::lock_guard lock(mutex);
+        recent.emplace_front(key, index);
+        if (recent.size() > kFilesKept) {
+            recent.pop_back();
+        }
+    }
+    return index;
+}
+
 std::unique_ptr<TiffReader> TiffReader::open(const QString &i_Path, QString *o_Error)
 {
-    // "m": read, not memory-mapped: a mapped file stays resident as it is read, so reading
-    // every page of a long document would grow the program by the file's size.
-    auto session = TiffSession::open(i_Path, "rm", o_Error);
-    if (!session) {
+    std::shared_ptr<const TiffIndex> index = sharedIndex(i_Path, o_Error);
+    return index ? open(i_Path, std::move(index), o_Error) : nullptr;
+}
+
+std::unique_ptr<TiffReader>
+TiffReader::open(const QString &i_Path, std::shared_ptr<const TiffIndex> i_Index, QString *o_Error)
+{
+    if (!i_Index || i_Index->directories.empty()) {
+        setError(o_Error, QStringLiteral("no page in %1").arg(i_Path));
         return nullptr;
     }
-    const tdir_t count = TIFFNumberOfDirectories(session->handle());
-    if (count == 0 || session->hasErrors()) {
-        setError(o_Error, session->hasErrors() ? session->errors()
-                                               : QStringLiteral("no page in %1").arg(i_Path));
+    std::unique_ptr<TiffReader> reader(new TiffReader(i_Path, std::move(i_Index)));
+    if (!reader->moveTo(0, o_Error)) {
         return nullptr;
     }
-    // Counting walked every directory: come back to the first one.
-    if (!TIFFSetDirectory(session->handle(), 0)) {
-        setError(o_Error, session->errors());
-        return nullptr;
-    }
-    std::unique_ptr<TiffReader> reader(new TiffReader(std::move(session)));
-    reader->m_PageCount = static_cast<int>(count);
     return reader;
 }
 
 bool TiffReader::moveTo(int i_Index, QString *o_Error)
 {
-    TIFF *tif = m_Session->handle();
-    if (i_Index < m_Current || m_Current < 0) {
-        if (!TIFFSetDirectory(tif, 0)) {
-            setError(o_Error, m_Session->errors());
-            return false;
-        }
-        m_Current = 0;
+    if (m_Session && i_Index == m_Current) {
+        return true;
     }
-    while (m_Current < i_Index) {
-        if (!TIFFReadDirectory(tif)) {
-            setError(o_Error, QStringLiteral("cannot reach page %1: %2")
-                                  .arg(i_Index + 1)
-                                  .arg(m_Session->errors()));
-            return false;
-        }
-        ++m_Current;
+    // The next page follows the current one's link; any other is opened at its own offset.
+    if (m_Session && i_Index == m_Current + 1 && TIFFReadDirectory(m_Session->handle()) &&
+        TIFFCurrentDirOffset(m_Session->handle()) == m_Index->directories[size_t(i_Index)]) {
+        m_Current = i_Index;
+        return true;
     }
+    m_Current = -1;
+    // "m" inside: read, not memory-mapped, so that the pages read do not stay resident.
+    m_Session = TiffSession::openAt(m_Path, m_Index->directories[size_t(i_Index)], o_Error);
+    if (!m_Session) {
+        return false;
+    }
+    if (m_Session->hasErrors()) {
+        setError(
+            o_Error,
+            QStringLiteral("cannot reach page %1: %2").arg(i_Index + 1).arg(m_Session->errors()));
+        m_Session.reset();
+        return false;
+    }
+    m_Current = i_Index;
     return true;
 }
 
@@ -267,18 +465,17 @@ bool TiffReader::readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool 
 {
     const bool ok = readPageAt(i_Index, o_Page, o_Error, i_KeepG4, i_DecodeKept);
     if (!ok) {
-        // libtiff's state after a failure is not to be trusted: the next read starts again
-        // from the first directory, with no error left over.
-        m_Session->clearErrors();
+        // libtiff's state after a failure is not to be trusted: the next read opens the file
+        // again at its page.
+        m_Session.reset();
         m_Current = -1;
     }
     return ok;
 }
 
-bool TiffReader::readPageAt(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4,
-                            bool i_DecodeKept)
+bool TiffReader::readHeader(int i_Index, TiffPageInfo &o_Info, QString *o_Error)
 {
-    if (i_Index < 0 || i_Index >= m_PageCount) {
+    if (i_Index < 0 || i_Index >= pageCount()) {
         setError(o_Error, QStringLiteral("page %1 out of range").arg(i_Index + 1));
         return false;
     }
@@ -286,20 +483,156 @@ bool TiffReader::readPageAt(int i_Index, TiffPage &o_Page, QString *o_Error, boo
         return false;
     }
     TIFF *tif = m_Session->handle();
-    TiffPage page;
-    if (!readInfo(tif, page.info)) {
+    if (!readInfo(tif, o_Info)) {
         setError(o_Error, QStringLiteral("page %1 has no valid size").arg(i_Index + 1));
         return false;
     }
-    const TiffPageInfo &info = page.info;
-    if (info.width > MaxPageSide || info.height > MaxPageSide ||
-        qint64(info.width) * info.height > MaxPagePixels) {
+    if (o_Info.width > MaxPageSide || o_Info.height > MaxPageSide ||
+        qint64(o_Info.width) * o_Info.height > MaxPagePixels) {
         setError(o_Error, QStringLiteral("page %1 is too large (%2 x %3 pixels)")
                               .arg(i_Index + 1)
-                              .arg(info.width)
-                              .arg(info.height));
+                              .arg(o_Info.width)
+                              .arg(o_Info.height));
         return false;
     }
+    if (!storedDataCanFill(tif, o_Info, quint64(QFileInfo(m_Path).size()))) {
+        setError(o_Error, QStringLiteral("page %1 has too little data for its size (%2 x %3 "
+                                         "pixels)")
+                              .arg(i_Index + 1)
+                              .arg(o_Info.width)
+                              .arg(o_Info.height));
+        return false;
+    }
+    return true;
+}
+
+bool TiffReader::readPageInfo(int i_Index, TiffPageInfo &o_Info, QString *o_Error)
+{
+    const bool ok = readHeader(i_Index, o_Info, o_Error);
+    if (!ok) {
+        m_Session.reset();
+        m_Current = -1;
+    }
+    return ok;
+}
+
+bool TiffReader::isStreamable(const TiffPageInfo &i_Info)
+{
+    if (i_Info.tiled || i_Info.compression == COMPRESSION_OJPEG || i_Info.bitsPerSample > 8) {
+        return false;
+    }
+    const bool grey = i_Info.samplesPerPixel == 1 && i_Info.photometric <= PHOTOMETRIC_MINISBLACK &&
+                      (i_Info.bitsPerSample == 1 || i_Info.bitsPerSample == 8);
+    const bool colour =
+        i_Info.samplesPerPixel == 3 && i_Info.bitsPerSample == 8 &&
+        (i_Info.photometric == PHOTOMETRIC_RGB ||
+         (i_Info.photometric == PHOTOMETRIC_YCBCR && i_Info.compression == COMPRESSION_JPEG));
+    return grey || colour;
+}
+
+qint64 TiffReader::decodeBytes(const TiffPageInfo &i_Info)
+{
+    const qint64 pixels = qint64(i_Info.width) * i_Info.height;
+    if (isStreamable(i_Info)) {
+        return i_Info.bitsPerSample == 1 ? pixels / 8 + i_Info.height
+                                         : pixels * i_Info.samplesPerPixel;
+    }
+    return pixels * 7; // the RGBA raster, then the RGB image
+}
+
+bool TiffReader::readReduced(int i_Index, int i_Factor, TiffPage &o_Page, QString *o_Error)
+{
+    TiffPage page;
+    bool ok = readHeader(i_Index, page.info, o_Error);
+    if (ok && !isStreamable(page.info)) {
+        setError(o_Error, QStringLiteral("page %1 cannot be read row by row").arg(i_Index + 1));
+        ok = false;
+    }
+    ok = ok && reduceRows(i_Index, i_Factor, page, o_Error);
+    if (!ok) {
+        m_Session.reset();
+        m_Current = -1;
+        return false;
+    }
+    o_Page = std::move(page);
+    return true;
+}
+
+bool TiffReader::reduceRows(int i_Index, int i_Factor, TiffPage &io_Page, QString *o_Error)
+{
+    TIFF *tif = m_Session->handle();
+    const TiffPageInfo &info = io_Page.info;
+    const int factor = std::clamp(i_Factor, 1, std::min(info.width, info.height));
+    const int width = info.width / factor;
+    const int height = info.height / factor;
+    const int channels = info.samplesPerPixel == 3 ? 3 : 1;
+    if (info.compression == COMPRESSION_JPEG && info.photometric == PHOTOMETRIC_YCBCR) {
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    const tmsize_t needed =
+        info.bitsPerSample == 1 ? (qint64(info.width) + 7) / 8 : qint64(info.width) * channels;
+    if (lineSize < needed) {
+        setError(o_Error, QStringLiteral("page %1 has an unexpected row size").arg(i_Index + 1));
+        return false;
+    }
+    QImage out(width, height, channels == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    if (out.isNull()) {
+        return false;
+    }
+    std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+    std::vector<uint32_t> sums(static_cast<size_t>(width) * channels);
+    // Grey level of a stored sample: min-is-white pages store black as the highest value.
+    const bool inverted = channels == 1 && info.photometric == PHOTOMETRIC_MINISWHITE;
+    const uint32_t area = uint32_t(factor) * uint32_t(factor);
+    for (int y = 0; y < height * factor; ++y) {
+        if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) {
+            setError(o_Error, QStringLiteral("cannot read page %1: %2")
+                                  .arg(i_Index + 1)
+                                  .arg(m_Session->errors()));
+            return false;
+        }
+        for (int x = 0; x < width * factor; ++x) {
+            uint32_t *sum = &sums[static_cast<size_t>(x / factor) * channels];
+            if (info.bitsPerSample == 1) {
+                const bool set = (line[static_cast<size_t>(x >> 3)] >> (7 - (x & 7))) & 1;
+                *sum += set ? 255 : 0;
+            } else {
+                for (int c = 0; c < channels; ++c) {
+                    sum[c] += line[static_cast<size_t>(x) * channels + c];
+                }
+            }
+        }
+        if ((y + 1) % factor == 0) {
+            uchar *row = out.scanLine(y / factor);
+            for (size_t i = 0; i < sums.size(); ++i) {
+                const uint32_t value = sums[i] / area;
+                row[i] = static_cast<uchar>(inverted ? 255 - value : value);
+                sums[i] = 0;
+            }
+        }
+    }
+    if (m_Session->hasErrors()) {
+        setError(
+            o_Error,
+            QStringLiteral("cannot read page %1: %2").arg(i_Index + 1).arg(m_Session->errors()));
+        return false;
+    }
+    out.setDotsPerMeterX(toDotsPerMeter(info.dpiX / factor));
+    out.setDotsPerMeterY(toDotsPerMeter(info.dpiY / factor));
+    io_Page.image = out;
+    return true;
+}
+
+bool TiffReader::readPageAt(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4,
+                            bool i_DecodeKept)
+{
+    TiffPage page;
+    if (!readHeader(i_Index, page.info, o_Error)) {
+        return false;
+    }
+    TIFF *tif = m_Session->handle();
+    const TiffPageInfo &info = page.info;
     if (i_KeepG4 && info.compression == COMPRESSION_CCITTFAX4 && info.bitsPerSample == 1 &&
         !info.tiled) {
         page.g4Data = readSingleG4Strip(tif);
@@ -324,6 +657,8 @@ bool TiffReader::readPageAt(int i_Index, TiffPage &o_Page, QString *o_Error, boo
         ok = readBilevel(tif, info, page.image);
     } else if (strips && info.bitsPerSample == 8 && info.photometric <= PHOTOMETRIC_MINISBLACK) {
         ok = readGrey8(tif, info, page.image);
+    } else if (isStreamable(info)) {
+        ok = reduceRows(i_Index, 1, page, o_Error); // colour rows straight into RGB
     } else {
         ok = readRgba(tif, info, page.image);
     }

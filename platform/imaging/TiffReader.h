@@ -1,14 +1,15 @@
 #pragma once
 
-// Sequential reader of a multi-page TIFF file on libtiff. Pages are read in order by moving to
-// the next directory, so reading every page of a long document reads the file once; going back
-// re-reads from the first page. Every libtiff result is checked: a damaged page gives an error,
-// never a half-filled image.
+// Reader of a multi-page TIFF file on libtiff. Opening reads where each page's directory starts
+// (the index, shareable between readers of the same file); a page is then reached at its own
+// offset, whatever page was read before, and pages read in order follow each other. Every
+// libtiff result is checked: a damaged page gives an error, never a half-filled image.
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace imaging {
 
@@ -41,18 +42,37 @@ struct TiffPage
     bool jpegIsRgb = false; // RGB samples, not YCbCr: no colour transform when decoding
 };
 
+// Where each page's directory starts in one file, read once.
+struct TiffIndex
+{
+    std::vector<quint64> directories;
+};
+
 class TiffReader
 {
 public:
+    // More directories than this are refused (each costs the index 8 bytes and a lookup).
+    static constexpr int MaxPages = 1 << 20;
+
+    // The index of a file: every directory's offset, following the chain from the header;
+    // nullptr, with the reason, for no TIFF, a directory out of the file or a loop.
+    static std::shared_ptr<const TiffIndex> readIndex(const QString &i_Path, QString *o_Error);
+    // The same, read once per version of the file (its inode, time and size) for the last few
+    // files asked: the views of a document's pages open one reader each.
+    static std::shared_ptr<const TiffIndex> sharedIndex(const QString &i_Path, QString *o_Error);
     // The largest page raster read, in pixels: an A3 page at 1200 dpi. A larger page is refused
     // before anything is allocated for it (its header alone could ask for gigabytes).
     static constexpr qint64 MaxPagePixels = qint64(14032) * 19843;
     static constexpr int MaxPageSide = 65535;
 
+    // On the file's shared index.
     static std::unique_ptr<TiffReader> open(const QString &i_Path, QString *o_Error);
+    // A reader on an index already read for that file (unchanged since).
+    static std::unique_ptr<TiffReader>
+    open(const QString &i_Path, std::shared_ptr<const TiffIndex> i_Index, QString *o_Error);
     ~TiffReader();
 
-    int pageCount() const { return m_PageCount; }
+    int pageCount() const { return static_cast<int>(m_Index->directories.size()); }
 
     // Reads page i_Index (0-based). After a failed page the reader stays usable: any page can
     // be read next. With i_KeepG4, single-strip G4 and JPEG pages also carry
@@ -62,18 +82,34 @@ public:
     bool readPage(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4 = false,
                   bool i_DecodeKept = true);
 
+    // The page's description, checked as readPage checks it (size, stored data), nothing
+    // decoded.
+    bool readPageInfo(int i_Index, TiffPageInfo &o_Info, QString *o_Error);
+    // Page i_Index reduced i_Factor times in each direction (blocks averaged; the rows and
+    // columns of a last partial block dropped): 8-bit grey for 1-bit and grey pages, RGB for
+    // colour ones. Decoded a row at a time, so memory stays near the reduced image's size. Only
+    // for pages isStreamable() accepts; others fail (readPage then).
+    bool readReduced(int i_Index, int i_Factor, TiffPage &o_Page, QString *o_Error);
+    // Strip pages of 1-bit or 8-bit grey, or 8-bit RGB (also JPEG YCbCr), in one plane.
+    static bool isStreamable(const TiffPageInfo &i_Info);
+    // About the memory readPage takes for such a page.
+    static qint64 decodeBytes(const TiffPageInfo &i_Info);
+
     // Convenience: every page of a file, in order; false on the first failure.
     static bool readAll(const QString &i_Path, QList<TiffPage> &o_Pages, QString *o_Error);
 
 private:
-    explicit TiffReader(std::unique_ptr<TiffSession> i_Session);
+    TiffReader(QString i_Path, std::shared_ptr<const TiffIndex> i_Index);
     bool moveTo(int i_Index, QString *o_Error);
+    bool readHeader(int i_Index, TiffPageInfo &o_Info, QString *o_Error);
+    bool reduceRows(int i_Index, int i_Factor, TiffPage &io_Page, QString *o_Error);
     bool readPageAt(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4,
                     bool i_DecodeKept);
 
+    QString m_Path;
+    std::shared_ptr<const TiffIndex> m_Index;
     std::unique_ptr<TiffSession> m_Session;
-    int m_PageCount = 0;
-    int m_Current = 0; // the directory libtiff is on; -1 when unknown
+    int m_Current = -1; // the page libtiff is on; -1 when none
 };
 
 } // namespace imaging

@@ -1,6 +1,7 @@
 #include "HostileFiles.h"
 
 #include <QList>
+#include <iterator>
 #include <zlib.h>
 
 namespace scanningtest {
@@ -60,6 +61,56 @@ QByteArray compressOnce(const QByteArray &i_Data)
 }
 
 } // namespace
+
+QByteArray deflatedBlanks(qint64 i_Bytes)
+{
+    return deflateWithBlanks(QByteArray(), i_Bytes);
+}
+
+QByteArray rawTiff(const QList<RawTiffPage> &i_Pages)
+{
+    QByteArray file("II*\0\0\0\0\0", 8);
+    auto put32 = [&file](qsizetype i_At, quint32 i_Value) {
+        for (int i = 0; i < 4; ++i)
+            file[i_At + i] = char((i_Value >> (8 * i)) & 0xff);
+    };
+    qsizetype link = 4; // where the offset of the next directory goes
+    for (const RawTiffPage &page : i_Pages) {
+        const qsizetype ifd = file.size();
+        put32(link, quint32(ifd));
+        // Tag, type (3 SHORT, 4 LONG), value; sorted by tag as the format asks.
+        const quint32 entries[][3] = {
+            {256, 4, page.width},
+            {257, 4, page.height},
+            {258, 3, page.bitsPerSample},
+            {259, 3, page.compression},
+            {262, 3, page.photometric},
+            {273, 4, 0}, // strip offset, set below
+            {277, 3, page.samplesPerPixel},
+            {278, 4, page.height},
+            {279, 4, quint32(page.data.size())},
+        };
+        const int count = int(std::size(entries));
+        file += char(count) + QByteArray(1, '\0');
+        qsizetype stripOffsetAt = 0;
+        for (const auto &e : entries) {
+            const qsizetype at = file.size();
+            file += QByteArray(12, '\0');
+            file[at] = char(e[0] & 0xff);
+            file[at + 1] = char(e[0] >> 8);
+            file[at + 2] = char(e[1]);
+            file[at + 4] = 1;
+            put32(at + 8, e[2]);
+            if (e[0] == 273)
+                stripOffsetAt = at + 8;
+        }
+        link = file.size();
+        file += QByteArray(4, '\0');
+        put32(stripOffsetAt, quint32(file.size()));
+        file += page.data;
+    }
+    return file;
+}
 
 QByteArray objectStreamBombPdf(qint64 i_InflatedBytes)
 {

@@ -4,11 +4,31 @@
 // stay within their bounds of memory and time.
 
 #include <QByteArray>
+#include <QList>
 
 namespace scanningtest {
 
 // A small PDF whose catalog sits in an object stream that inflates (two Flate filters) to
 // i_InflatedBytes: a few kilobytes on disk for gigabytes once decoded.
 QByteArray objectStreamBombPdf(qint64 i_InflatedBytes);
+
+// zlib data of i_Bytes spaces, built from one compressed megabyte repeated (fast for gigabytes).
+QByteArray deflatedBlanks(qint64 i_Bytes);
+
+// One page of a hand-made classic little-endian TIFF: one strip holding i_Data, which may be far
+// less than the declared size asks for (a hostile file) or compressed (i_Compression, libtiff's
+// value: 1 none, 8 Deflate).
+struct RawTiffPage
+{
+    quint32 width = 1;
+    quint32 height = 1;
+    quint16 bitsPerSample = 1;
+    quint16 samplesPerPixel = 1;
+    quint16 photometric = 0; // 0 min-is-white, 1 min-is-black, 2 RGB
+    quint16 compression = 1;
+    QByteArray data;
+};
+// The file, pages in order, each directory followed by its data.
+QByteArray rawTiff(const QList<RawTiffPage> &i_Pages);
 
 } // namespace scanningtest

@@ -1,0 +1,174 @@
+// Page images of hostile and very long TIFF documents: the memory and the reads their views
+// take stay bounded.
+
+#include "app/acquire/PageImages.h"
+#include "HostileFiles.h"
+#include "tests/support/PeakMemory.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+namespace {
+
+using scanningtest::RawTiffPage;
+
+// The largest page the TIFF reader accepts.
+constexpr quint32 kFullWidth = 14032;
+constexpr quint32 kFullHeight = 19843;
+
+QString writeFile(const QTemporaryDir &i_Dir, const char *i_Name, const QByteArray &i_Bytes)
+{
+    const QString path = i_Dir.filePath(QString::fromLatin1(i_Name));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(i_Bytes);
+    return path;
+}
+
+// Bytes this process has read from files and pipes so far.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Asks the thumbnail of every page at once, as a tray view does, and waits for the answers;
+// the number of pages that came back.
+int thumbnailsOf(TPageImages &io_Images, const QString &i_Path, int i_Pages)
+{
+    QSignalSpy ready(&io_Images, &TPageImages::Ready);
+    for (int page = 0; page < i_Pages; ++page)
+        io_Images.Thumbnail(i_Path, page, QSize(120, 160));
+    io_Images.WaitForIdle();
+    return int(ready.count());
+}
+
+// The run ended by itself, everything it checked held, and it stayed within i_Bytes.
+void expectWithin(const peakmemory::Run &i_Run, qint64 i_Bytes)
+{
+    EXPECT_TRUE(i_Run.exited);
+    EXPECT_EQ(i_Run.exitCode, 0);
+    EXPECT_LT(i_Run.growthBytes, i_Bytes);
+}
+
+} // namespace
+
+// Catches a reader that walks every directory before each page (100,000 one-pixel pages: each
+// view cost the whole file again) and a page reached by counting directories from the first.
+TEST(PageImagesTest, PagesOfALongDocumentAreReachedByTheirOwnOffsets)
+{
+    QTemporaryDir dir;
+    QList<RawTiffPage> pages;
+    for (quint32 i = 0; i < 100000; ++i) {
+        RawTiffPage page;
+        page.width = 1 + i % 251; // the width tells the page
+        page.data = QByteArray(int(page.width + 7) / 8, '\0');
+        pages.append(page);
+    }
+    const QByteArray bytes = scanningtest::rawTiff(pages);
+    const QString path = writeFile(dir, "long.tif", bytes);
+    ASSERT_EQ(TPageImages::PageCount(path), 100000);
+    const qint64 before = bytesRead();
+    for (int k = 0; k < 200; ++k) {
+        const int page = (k * 7919 + 99999 * (k % 2)) % 100000; // back and forth
+        QString error;
+        const QImage image = TPageImages::Decode(path, page, &error);
+        ASSERT_FALSE(image.isNull()) << page << ": " << error.toStdString();
+        EXPECT_EQ(image.width(), 1 + page % 251) << page;
+    }
+    // Each view reads its page, not the file: 200 of them read less than the file once.
+    EXPECT_LT(bytesRead() - before, bytes.size());
+}
+
+// Catches a raster allocated (and zeroed) before the page's data is known to exist: seven
+// full-size pages without data, in a file of under a kilobyte, took gigabytes through the
+// thumbnail threads.
+TEST(PageImagesTest, FullSizePagesWithoutDataFailBeforeAnyRasterIsAllocated)
+{
+    QTemporaryDir dir;
+    QList<RawTiffPage> pages;
+    for (const quint16 compression : {1, 1, 8, 8, 1, 8, 1}) {
+        RawTiffPage page{kFullWidth, kFullHeight, 8, 3, 2, compression, QByteArray(1, 'x')};
+        pages.append(page);
+    }
+    const QByteArray bytes = scanningtest::rawTiff(pages);
+    ASSERT_LT(bytes.size(), 1024);
+    const QString path = writeFile(dir, "empty.tif", bytes);
+    const auto run = peakmemory::Measure(
+        [&] {
+            TPageImages images;
+            QSignalSpy failed(&images, &TPageImages::Failed);
+            const int ready = thumbnailsOf(images, path, 7);
+            images.FullPage(path, 3);
+            images.WaitForIdle();
+            return ready == 0 && failed.count() == 8 ? 0 : 1;
+        },
+        qint64(3) << 30);
+    expectWithin(run, qint64(64) << 20);
+}
+
+// Catches a thumbnail decoded at full size first: a valid full-size colour page of 800 KB
+// (Deflate) took 2 GB for a thumbnail of 120 x 160 pixels.
+TEST(PageImagesTest, ThumbnailOfAFullSizePageIsDecodedAtThumbnailSize)
+{
+    QTemporaryDir dir;
+    const RawTiffPage page{kFullWidth,
+                           kFullHeight,
+                           8,
+                           3,
+                           2,
+                           8,
+                           scanningtest::deflatedBlanks(qint64(kFullWidth) * kFullHeight * 3)};
+    const QString path = writeFile(dir, "full.tif", scanningtest::rawTiff({page}));
+    const auto run = peakmemory::Measure(
+        [&] {
+            TPageImages images;
+            if (thumbnailsOf(images, path, 1) != 1)
+                return 1;
+            const QImage thumb = images.Thumbnail(path, 0, QSize(120, 160));
+            // Every sample of the page is a blank (32): a grey of 32.
+            return thumb.size() == QSize(113, 160) && qGray(thumb.pixel(50, 80)) == 32 ? 0 : 2;
+        },
+        qint64(3) << 30);
+    expectWithin(run, qint64(64) << 20);
+}
+
+// Catches decoding threads that each take what their page needs, together any amount: pages
+// decoded whole (16-bit grey, about 35 MB each) wait for their share of a 48 MB budget, and a
+// page needing more than the whole budget fails instead of waiting forever.
+TEST(PageImagesTest, DecodesTogetherStayWithinTheBudget)
+{
+    QTemporaryDir dir;
+    constexpr quint32 kWidth = 2000;
+    constexpr quint32 kHeight = 2500;
+    QList<RawTiffPage> pages;
+    for (int i = 0; i < 6; ++i) {
+        pages.append({kWidth, kHeight, 16, 1, 1, 8,
+                      scanningtest::deflatedBlanks(qint64(kWidth) * kHeight * 2)});
+    }
+    const QString path = writeFile(dir, "grey16.tif", scanningtest::rawTiff(pages));
+    const auto run = peakmemory::Measure(
+        [&] {
+            // Freed rasters back to the system at once (no heap kept per thread), so that the
+            // peak shows what the decodes held together.
+            mallopt(M_MMAP_THRESHOLD, 1 << 20);
+            TPageImages images(nullptr, qint64(48) << 20);
+            if (thumbnailsOf(images, path, 6) != 6)
+                return 1;
+            TPageImages small(nullptr, qint64(16) << 20);
+            QSignalSpy failed(&small, &TPageImages::Failed);
+            small.FullPage(path, 0);
+            small.WaitForIdle();
+            return failed.count() == 1 ? 0 : 2;
+        },
+        qint64(2) << 30);
+    expectWithin(run, qint64(64) << 20);
+}
