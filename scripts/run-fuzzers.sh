@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang 16 (ASan and UBSan on) into build-fuzz/ and runs
-# each for the given number of seconds (default 60), seeded from fuzz/seeds/ and from files
-# the tools make (a G4 TIFF, a colour TIFF, a PDF). Findings are written as crash-* files in
-# build-fuzz/findings/<target>/; the script exits non-zero when one is found.
+# each for the given number of seconds (default 60), seeded from fuzz/seeds/<target> where that
+# folder exists and from files the tools make (a G4 TIFF, a colour TIFF, a PDF). Each run's
+# whole output is kept in build-fuzz/logs/<target>.log; its last coverage line and final
+# statistics are shown. Findings (crash-, leak-, oom-, timeout- files) are written to
+# build-fuzz/findings/<target>/. The script exits 0 only when every target ran to its end and
+# none found anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -15,7 +18,7 @@ BUILD_DIR=${BUILD_DIR:-build-fuzz}
 targets=(fuzz_json fuzz_workspace_files fuzz_settings fuzz_server_replies fuzz_images)
 CC=clang-16 CXX=clang++-16 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFOLIANTA_FUZZ=ON >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${targets[@]}"
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 
 # Image seeds: made here rather than kept as binaries in the tree (first byte 0: TIFF, 1: PDF).
 images="$BUILD_DIR/generated-seeds/images"
@@ -33,17 +36,35 @@ rm -rf "$tmp"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export QT_QPA_PLATFORM=offscreen
-status=0
+mkdir -p "$BUILD_DIR/logs"
+failed=()
 for t in "${targets[@]}"; do
     name=${t#fuzz_}
     corpus="$BUILD_DIR/corpus/$name"
     findings="$BUILD_DIR/findings/$name"
+    log="$BUILD_DIR/logs/$name.log"
+    # Findings of earlier runs are not this run's.
+    rm -rf "$findings"
     mkdir -p "$corpus" "$findings"
-    seeds=(fuzz/seeds/$name)
-    [ -d "$BUILD_DIR/generated-seeds/$name" ] && seeds+=("$BUILD_DIR/generated-seeds/$name")
-    echo "== $t for ${seconds}s"
+    seeds=()
+    for folder in "fuzz/seeds/$name" "$BUILD_DIR/generated-seeds/$name"; do
+        [ -d "$folder" ] && seeds+=("$folder")
+    done
+    echo "== $t for ${seconds}s (seeds: ${seeds[*]:-none}; log: $log)"
+    rc=0
     "$BUILD_DIR/bin/$t" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -rss_limit_mb=4096 \
-        -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1 2>&1 | tail -n 12 ||
-        status=1
+        -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1 || rc=$?
+    grep -E '^#[0-9]+.*cov:' "$log" | tail -n 1 || true
+    grep -E '^(Done [0-9]+ runs|stat::)' "$log" || true
+    found=$(find "$findings" -type f | wc -l)
+    if [ "$rc" -ne 0 ] || [ "$found" -ne 0 ] || ! grep -qE '^Done [0-9]+ runs' "$log"; then
+        echo "!! $t: exit status $rc, $found finding(s); see $log"
+        tail -n 30 "$log"
+        failed+=("$t")
+    fi
 done
-exit $status
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "fuzzing failed: ${failed[*]}"
+    exit 1
+fi
+echo "fuzzing: ${#targets[@]} targets ran ${seconds}s each, nothing found"
