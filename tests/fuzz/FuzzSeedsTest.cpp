@@ -86,19 +86,20 @@ TEST(FuzzSeeds, SettingsFilesAreRead)
 // no parents.
 TEST(FuzzSeeds, DocumentManagementRepliesGiveTheirTrees)
 {
+    // One top node of that name with one child.
+    const auto expectNested = [](const QStandardItemModel &i_Tree, const QString &i_Top) {
+        ASSERT_EQ(i_Tree.rowCount(), 1);
+        EXPECT_EQ(i_Tree.item(0)->text(), i_Top);
+        EXPECT_EQ(i_Tree.item(0)->rowCount(), 1);
+    };
     TGEDDocTypeList types;
     ASSERT_EQ(types.FromJSON(seed("server_replies/ged_types")), 2);
     QStandardItemModel typeTree;
     types.ToTreeView(&typeTree, eTypeDoc_None);
-    ASSERT_EQ(typeTree.rowCount(), 1);
-    EXPECT_EQ(typeTree.item(0)->text(), QStringLiteral("Factures"));
-    EXPECT_EQ(typeTree.item(0)->rowCount(), 1);
-
+    expectNested(typeTree, QStringLiteral("Factures"));
     TGEDFolderList folders;
     ASSERT_EQ(folders.FromJSON(seed("server_replies/ged_folders")), 2);
     QStandardItemModel folderTree;
     folders.ToTreeView(&folderTree, nullptr);
-    ASSERT_EQ(folderTree.rowCount(), 1);
-    EXPECT_EQ(folderTree.item(0)->text(), QStringLiteral("2026"));
-    EXPECT_EQ(folderTree.item(0)->rowCount(), 1);
+    expectNested(folderTree, QStringLiteral("2026"));
 }
