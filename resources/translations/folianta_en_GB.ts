@@ -1155,6 +1155,14 @@
         <source></source>
         <translation>An error occurred while saving %s.</translation>
     </message>
+    <message id="Une erreur est survenue durant l'ajustement du contraste de %s.">
+        <source></source>
+        <translation>An error occurred while adjusting the contrast of %s.</translation>
+    </message>
+    <message id="Une erreur est survenue durant le déverrouillage de %s.">
+        <source></source>
+        <translation>An error occurred while unlocking %s.</translation>
+    </message>
     <message id="Ce nom de document est déjà utilisé.">
         <source></source>
         <translation>This document name is already used.</translation>
