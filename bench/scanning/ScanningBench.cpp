@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <sched.h>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -304,6 +305,23 @@ int splitMode(int i_Pages, int i_Rounds)
     const double automaticTwo = timed(i_Rounds, [&] { return importJob(pdf, out, 0, i_Pages); });
     const double plainTwo = timed(i_Rounds, [&] { return plainGs(pdf, gsOut); });
     setCpus(cores);
+    // Processor time (this program and its reaped Ghostscript children) of one run: what the
+    // work costs whatever else the machine runs.
+    const auto cpu = [&](const std::function<bool()> &i_Job) {
+        const auto seconds = [](int i_Who) {
+            rusage usage{};
+            getrusage(i_Who, &usage);
+            return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        };
+        const double before = seconds(RUSAGE_SELF) + seconds(RUSAGE_CHILDREN);
+        i_Job();
+        return seconds(RUSAGE_SELF) + seconds(RUSAGE_CHILDREN) - before;
+    };
+    std::printf("  processor time of one run: plain gs %.2f s, 1 process %.2f s, chosen %.2f s\n",
+                cpu([&] { return plainGs(pdf, gsOut); }),
+                cpu([&] { return importJob(pdf, out, 1, i_Pages); }),
+                cpu([&] { return importJob(pdf, out, 0, i_Pages); }));
     std::printf("  chosen (%d / %d) | %9.3f %6.2fx | %7.3f %6.2fx  (plain gs on 2 cores %.3f)\n",
                 TPdfRasterRuns::ProcessCount(i_Pages, 0), std::min(2, i_Pages), automatic,
                 automatic / plain, automaticTwo, automaticTwo / plain, plainTwo);
