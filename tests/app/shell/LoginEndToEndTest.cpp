@@ -316,8 +316,14 @@ protected:
         env.insert("SANE_CONFIG_DIR", m_Dir.filePath("sane"));
         env.insert("QTWEBENGINE_REMOTE_DEBUGGING",
                    QStringLiteral("127.0.0.1:%1").arg(m_DevToolsPort));
-        env.insert("QTWEBENGINE_CHROMIUM_FLAGS",
-                   ("--disable-gpu " + m_ExtraChromiumFlags).trimmed());
+        // The browser reads its flags from this variable or, when it is not set, from the
+        // program's command line (the only way for a flag holding blanks).
+        const QString chromiumFlags = ("--disable-gpu " + m_ExtraChromiumFlags).trimmed();
+        QStringList programArgs = m_ExtraProgramArgs;
+        if (programArgs.isEmpty())
+            env.insert("QTWEBENGINE_CHROMIUM_FLAGS", chromiumFlags);
+        else
+            programArgs = QStringList{"--webEngineArgs"} + chromiumFlags.split(' ') + programArgs;
         if (geteuid() == 0)
             env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
         env.insert("PATH", m_Dir.filePath("bin") + ":" + env.value("PATH"));
@@ -337,7 +343,7 @@ protected:
                                           "while pgrep -s 0 -x folianta >/dev/null; do sleep 0.2; "
                                           "done; exit $rc",
                                           m_ProgramFolder + "/folianta"} +
-                                  m_ExtraProgramArgs);
+                                  programArgs);
         ASSERT_TRUE(m_Program.waitForStarted(10000));
     }
 
@@ -509,7 +515,8 @@ while True:
     QProcess m_Relay;
     QString m_Display;
     QString m_ExtraChromiumFlags;   // added to the program's browser flags (no blanks inside)
-    QStringList m_ExtraProgramArgs; // after -trace on the program's command line
+    QStringList m_ExtraProgramArgs; // after -trace on the program's command line (browser
+                                    // flags with blanks among them)
     int m_DevToolsPort = 0;
     TDevToolsPage m_Page;
 };
@@ -693,6 +700,39 @@ TEST_F(LoginPlantedCookie, ByARedirectChainThroughAnotherPort)
     EXPECT_FALSE(SawAuthorizedRequest("/api/me.json"));
     // The chain did come back to the success page.
     EXPECT_EQ(RequestCount("/login/success"), 2);
+}
+
+// A sub-host of the platform's host sets the cookie with Domain=<platform host>. The names are
+// mapped to 127.0.0.1 by the browser's own resolver rules; the program's requests stay on
+// 127.0.0.1.
+TEST_F(LoginPlantedCookie, ByASubHostForTheParentDomain)
+{
+    const QString host = m_Standin.BaseUrl();
+    const QString port = QString::number(QUrl(host).port());
+    const QString platform = "https://platform.test:" + port;
+    QFile env(m_ProgramFolder + "/env.rest");
+    ASSERT_TRUE(env.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(env.readAll()).object();
+    env.close();
+    QJsonObject inner = root.value("env").toObject();
+    inner.insert("success_login", platform + "/login/success");
+    root.insert("env", inner);
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    env.write(QJsonDocument(root).toJson());
+    env.close();
+    m_ExtraProgramArgs << "--host-resolver-rules=MAP platform.test 127.0.0.1,MAP sub.platform.test "
+                          "127.0.0.1";
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    TDevToolsPage page;
+    ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+    ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('_username')"));
+    ASSERT_NO_FATAL_FAILURE(
+        Visit(page, "https://sub.platform.test:" + port +
+                        "/__standin/lure?domain=platform.test&token=" + PlantersToken()));
+    page.Evaluate(QStringLiteral("location.href=%1;true").arg(Js(platform + "/")));
+    ASSERT_NO_FATAL_FAILURE(LogInOn(page, "anne.durand@example.test", "demo", "123456"));
+    ExpectLoggedInAsTheUser();
 }
 
 namespace {
