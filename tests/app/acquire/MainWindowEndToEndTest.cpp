@@ -197,6 +197,14 @@ TEST_F(MainWindowEndToEnd, SeveralFirmsPagingSearchAndClose)
                              "supprimés définitivement."));
     EXPECT_TRUE(QFileInfo::exists(docs + "/Trash/Document 0001.tif"));
     EXPECT_EQ(m_Restarts, 0);
+
+    // The session ending (a termination signal): the window closes without a question and the
+    // trash stays for the next run.
+    m_Frm->CloseWithoutQuestions();
+    EXPECT_TRUE(m_Frm->close());
+    EXPECT_EQ(m_Dialogs->Requests().size(), 1);
+    m_Frm.reset();
+    EXPECT_TRUE(QFileInfo::exists(docs + "/Trash/Document 0001.tif"));
 }
 
 // Document management: the type and folder lists read from the server once for the company,
