@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <QMutexLocker>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -127,7 +128,17 @@ void TQynFileTracer::Cleanup()
 
 QString TQynFileTracer::Field(const QString &i_Text)
 {
-    return QynRoutine::CutText(TQynSecretFilter::Mask(i_Text), MaxField);
+    // Only the start is kept, so only the start is masked: a reply may be megabytes, and the
+    // fields are built whether or not tracing is on. The last kMaskMargin characters of the
+    // masked start (more than any secret) are dropped too: a secret cut where the start ends
+    // lies wholly in them, however much the masking shortened the text before it.
+    constexpr qsizetype kMaskMargin = 4096;
+    if (i_Text.size() <= MaxField + kMaskMargin)
+        return QynRoutine::CutText(TQynSecretFilter::Mask(i_Text), MaxField);
+    const QString start = TQynSecretFilter::Mask(i_Text.left(MaxField + kMaskMargin));
+    return QynRoutine::CutText(start,
+                               std::clamp<qsizetype>(start.size() - kMaskMargin, 0, MaxField),
+                               i_Text.size() - (MaxField + kMaskMargin));
 }
 
 QString TQynFileTracer::CallerName(const std::source_location &i_Loc)

@@ -2,16 +2,18 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <chrono>
 
-QString QynRoutine::CutText(const QString &i_Text, qsizetype i_Max)
+QString QynRoutine::CutText(const QString &i_Text, qsizetype i_Max, qsizetype i_AlsoLeftOut)
 {
-    if (i_Text.size() <= i_Max)
+    if (i_Text.size() <= i_Max && i_AlsoLeftOut == 0)
         return i_Text;
-    qsizetype kept = i_Max;
-    if (kept > 0 && i_Text.at(kept - 1).isHighSurrogate())
+    qsizetype kept = std::min(i_Max, i_Text.size());
+    if (kept > 0 && kept < i_Text.size() && i_Text.at(kept - 1).isHighSurrogate())
         --kept;
-    return i_Text.left(kept) + QStringLiteral("... [%1 more characters]").arg(i_Text.size() - kept);
+    return i_Text.left(kept) +
+           QStringLiteral("... [%1 more characters]").arg(i_Text.size() - kept + i_AlsoLeftOut);
 }
 
 int TQynSizeConstraints::Check_Width(int i_Width) const

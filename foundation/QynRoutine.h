@@ -8,8 +8,9 @@
 
 namespace QynRoutine {
 // Outside text on its way into a message or a trace line: cut to i_Max characters (never
-// inside a surrogate pair) and followed by the number of characters left out.
-QString CutText(const QString &i_Text, qsizetype i_Max);
+// inside a surrogate pair) and followed by the number of characters left out, counting
+// i_AlsoLeftOut characters that the caller already took off the end.
+QString CutText(const QString &i_Text, qsizetype i_Max, qsizetype i_AlsoLeftOut = 0);
 
 // i_A when the condition holds, else i_B (both already computed by the caller).
 template<class T> T Iif(bool i_bCondition, const T &i_A, const T &i_B)

@@ -211,6 +211,18 @@ TEST_F(TracerTest, LongFieldsAndLinesAreCutAfterMasking)
     const QString field = TQynFileTracer::Field(nearTheCut);
     const QString huge = TQynFileTracer::Field(QByteArray(30 * 1024 * 1024, 'b'));
     const QString emoji = QString(TQynFileTracer::MaxField - 1, u'c') + QString::fromUtf8("😀");
+    // Long texts are masked only at their start: secrets cut where that start ends, also after
+    // earlier secrets shortened it, leave nothing of themselves.
+    const QString filler(20000, u'f');
+    QStringList longTexts;
+    for (qsizetype at = TQynFileTracer::MaxField; at < TQynFileTracer::MaxField + 5000; at += 13)
+        longTexts << QString(at, u'a') + secret + filler;
+    longTexts << secret.repeated(200) + filler << secret.repeated(60) + filler;
+    for (const QString &text : longTexts) {
+        const QString cut = TQynFileTracer::Field(text);
+        EXPECT_FALSE(cut.contains(QStringLiteral("tok-"))) << text.indexOf(secret);
+        EXPECT_LE(cut.size(), TQynFileTracer::MaxField + 40);
+    }
     TQynSecretFilter::Unregister(secret);
 
     EXPECT_FALSE(field.contains(QStringLiteral("tok-"))) << field.right(40).toStdString();
