@@ -1,0 +1,105 @@
+// Each job runs in a child process and reports its wall time and the peak resident memory it
+// (and the processes it waited for) reached above the bench's own; see CMakeLists.txt.
+
+#include "HostileFiles.h"
+#include "app/acquire/PageImages.h"
+#include "scanning/QynPdfDocument.h"
+#include "tests/support/PeakMemory.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using scanningtest::RawTiffPage;
+
+QString writeFile(const QTemporaryDir &i_Dir, const char *i_Name, const QByteArray &i_Bytes)
+{
+    const QString path = i_Dir.filePath(QString::fromLatin1(i_Name));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(i_Bytes);
+    return path;
+}
+
+void measure(const char *i_Job, const std::function<int()> &i_Work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const peakmemory::Run run = peakmemory::Measure(i_Work, qint64(8) << 30, 600);
+    std::printf("%-58s %8.2f s %8.1f MB %s\n", i_Job, clock.elapsed() / 1000.0,
+                std::max(0LL, run.growthBytes) / 1048576.0,
+                run.exited && run.exitCode == 0 ? "" : "(failed)");
+}
+
+int thumbnails(const QString &i_Path, int i_Pages)
+{
+    TPageImages images;
+    for (int page = 0; page < i_Pages; ++page)
+        images.Thumbnail(i_Path, page, QSize(120, 160));
+    images.WaitForIdle();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    std::printf("%-58s %10s %11s\n", "job", "time", "peak above");
+
+    const QString bomb =
+        writeFile(dir, "bomb.pdf", scanningtest::objectStreamBombPdf(qint64(2) << 30));
+    measure("import checks of a 2 GB object-stream bomb PDF", [&] {
+        TQynPdfDocument pdf;
+        try {
+            pdf.CheckIsPdfAOrSigned(bomb);
+            pdf.CheckIsFacturX(bomb);
+            return 1;
+        } catch (const std::exception &) {
+            return 0; // unreadable, as expected
+        }
+    });
+
+    constexpr quint32 kWidth = 14032;
+    constexpr quint32 kHeight = 19843;
+    QList<RawTiffPage> empty;
+    for (int i = 0; i < 7; ++i)
+        empty.append({kWidth, kHeight, 8, 3, 2, 1, QByteArray(1, 'x')});
+    const QString emptyPath = writeFile(dir, "empty.tif", scanningtest::rawTiff(empty));
+    measure("thumbnails of 7 empty full-size colour pages",
+            [&] { return thumbnails(emptyPath, 7); });
+
+    const RawTiffPage full{
+        kWidth, kHeight, 8, 3, 2, 8, scanningtest::deflatedBlanks(qint64(kWidth) * kHeight * 3)};
+    const QString fullPath = writeFile(dir, "full.tif", scanningtest::rawTiff({full}));
+    measure("thumbnail of a valid full-size colour page (Deflate)",
+            [&] { return thumbnails(fullPath, 1); });
+    measure("full view of that page", [&] {
+        TPageImages images;
+        images.FullPage(fullPath, 0);
+        images.WaitForIdle();
+        return images.FullPage(fullPath, 0).isNull() ? 1 : 0;
+    });
+
+    QList<RawTiffPage> pages;
+    for (quint32 i = 0; i < 100000; ++i)
+        pages.append({1 + i % 251, 1, 1, 1, 0, 1, QByteArray(int(1 + i % 251 + 7) / 8, '\0')});
+    const QString longPath = writeFile(dir, "long.tif", scanningtest::rawTiff(pages));
+    measure("100,000-page TIFF: page count",
+            [&] { return TPageImages::PageCount(longPath) > 0 ? 0 : 1; });
+    measure("100,000-page TIFF: page count, then 200 page views", [&] {
+        TPageImages::PageCount(longPath);
+        for (int k = 0; k < 200; ++k)
+            if (TPageImages::Decode(longPath, (k * 7919) % 100000).isNull())
+                return 1;
+        return 0;
+    });
+    return 0;
+}
