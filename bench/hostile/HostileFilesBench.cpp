@@ -18,15 +18,6 @@ namespace {
 
 using scanningtest::RawTiffPage;
 
-QString writeFile(const QTemporaryDir &i_Dir, const char *i_Name, const QByteArray &i_Bytes)
-{
-    const QString path = i_Dir.filePath(QString::fromLatin1(i_Name));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(i_Bytes);
-    return path;
-}
-
 void measure(const char *i_Job, const std::function<int()> &i_Work)
 {
     QElapsedTimer clock;
@@ -54,8 +45,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     std::printf("%-58s %10s %11s\n", "job", "time", "peak above");
 
-    const QString bomb =
-        writeFile(dir, "bomb.pdf", scanningtest::objectStreamBombPdf(qint64(2) << 30));
+    const QString bomb = scanningtest::writeFixture(
+        dir.path(), "bomb.pdf", scanningtest::objectStreamBombPdf(qint64(2) << 30));
     measure("import checks of a 2 GB object-stream bomb PDF", [&] {
         TQynPdfDocument pdf;
         try {
@@ -72,13 +63,15 @@ int main(int argc, char **argv)
     QList<RawTiffPage> empty;
     for (int i = 0; i < 7; ++i)
         empty.append({kWidth, kHeight, 8, 3, 2, 1, QByteArray(1, 'x')});
-    const QString emptyPath = writeFile(dir, "empty.tif", scanningtest::rawTiff(empty));
+    const QString emptyPath =
+        scanningtest::writeFixture(dir.path(), "empty.tif", scanningtest::rawTiff(empty));
     measure("thumbnails of 7 empty full-size colour pages",
             [&] { return thumbnails(emptyPath, 7); });
 
     const RawTiffPage full{
         kWidth, kHeight, 8, 3, 2, 8, scanningtest::deflatedBlanks(qint64(kWidth) * kHeight * 3)};
-    const QString fullPath = writeFile(dir, "full.tif", scanningtest::rawTiff({full}));
+    const QString fullPath =
+        scanningtest::writeFixture(dir.path(), "full.tif", scanningtest::rawTiff({full}));
     measure("thumbnail of a valid full-size colour page (Deflate)",
             [&] { return thumbnails(fullPath, 1); });
     measure("full view of that page", [&] {
@@ -91,7 +84,8 @@ int main(int argc, char **argv)
     QList<RawTiffPage> pages;
     for (quint32 i = 0; i < 100000; ++i)
         pages.append({1 + i % 251, 1, 1, 1, 0, 1, QByteArray(int(1 + i % 251 + 7) / 8, '\0')});
-    const QString longPath = writeFile(dir, "long.tif", scanningtest::rawTiff(pages));
+    const QString longPath =
+        scanningtest::writeFixture(dir.path(), "long.tif", scanningtest::rawTiff(pages));
     measure("100,000-page TIFF: page count",
             [&] { return TPageImages::PageCount(longPath) > 0 ? 0 : 1; });
     measure("100,000-page TIFF: page count, then 200 page views", [&] {

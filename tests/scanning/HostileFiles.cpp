@@ -1,5 +1,6 @@
 #include "HostileFiles.h"
 
+#include <QFile>
 #include <QList>
 #include <iterator>
 #include <zlib.h>
@@ -61,6 +62,15 @@ QByteArray compressOnce(const QByteArray &i_Data)
 }
 
 } // namespace
+
+QString writeFixture(const QString &i_Folder, const char *i_Name, const QByteArray &i_Bytes)
+{
+    const QString path = i_Folder + QLatin1Char('/') + QString::fromLatin1(i_Name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(i_Bytes);
+    return path;
+}
 
 QByteArray deflatedBlanks(qint64 i_Bytes)
 {

@@ -5,8 +5,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 namespace scanningtest {
+
+// Writes i_Bytes as the file i_Name of the folder i_Folder; its path.
+QString writeFixture(const QString &i_Folder, const char *i_Name, const QByteArray &i_Bytes);
 
 // A small PDF whose catalog sits in an object stream that inflates (two Flate filters) to
 // i_InflatedBytes: a few kilobytes on disk for gigabytes once decoded.

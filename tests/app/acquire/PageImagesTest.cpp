@@ -19,15 +19,6 @@ using scanningtest::RawTiffPage;
 constexpr quint32 kFullWidth = 14032;
 constexpr quint32 kFullHeight = 19843;
 
-QString writeFile(const QTemporaryDir &i_Dir, const char *i_Name, const QByteArray &i_Bytes)
-{
-    const QString path = i_Dir.filePath(QString::fromLatin1(i_Name));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(i_Bytes);
-    return path;
-}
-
 // Bytes this process has read from files and pipes so far.
 qint64 bytesRead()
 {
@@ -74,7 +65,7 @@ TEST(PageImagesTest, PagesOfALongDocumentAreReachedByTheirOwnOffsets)
         pages.append(page);
     }
     const QByteArray bytes = scanningtest::rawTiff(pages);
-    const QString path = writeFile(dir, "long.tif", bytes);
+    const QString path = scanningtest::writeFixture(dir.path(), "long.tif", bytes);
     ASSERT_EQ(TPageImages::PageCount(path), 100000);
     const qint64 before = bytesRead();
     for (int k = 0; k < 200; ++k) {
@@ -101,7 +92,7 @@ TEST(PageImagesTest, FullSizePagesWithoutDataFailBeforeAnyRasterIsAllocated)
     }
     const QByteArray bytes = scanningtest::rawTiff(pages);
     ASSERT_LT(bytes.size(), 1024);
-    const QString path = writeFile(dir, "empty.tif", bytes);
+    const QString path = scanningtest::writeFixture(dir.path(), "empty.tif", bytes);
     const auto run = peakmemory::Measure(
         [&] {
             TPageImages images;
@@ -127,7 +118,8 @@ TEST(PageImagesTest, ThumbnailOfAFullSizePageIsDecodedAtThumbnailSize)
                            2,
                            8,
                            scanningtest::deflatedBlanks(qint64(kFullWidth) * kFullHeight * 3)};
-    const QString path = writeFile(dir, "full.tif", scanningtest::rawTiff({page}));
+    const QString path =
+        scanningtest::writeFixture(dir.path(), "full.tif", scanningtest::rawTiff({page}));
     const auto run = peakmemory::Measure(
         [&] {
             TPageImages images;
@@ -154,7 +146,8 @@ TEST(PageImagesTest, DecodesTogetherStayWithinTheBudget)
         pages.append({kWidth, kHeight, 16, 1, 1, 8,
                       scanningtest::deflatedBlanks(qint64(kWidth) * kHeight * 2)});
     }
-    const QString path = writeFile(dir, "grey16.tif", scanningtest::rawTiff(pages));
+    const QString path =
+        scanningtest::writeFixture(dir.path(), "grey16.tif", scanningtest::rawTiff(pages));
     const auto run = peakmemory::Measure(
         [&] {
             // Freed rasters back to the system at once (no heap kept per thread), so that the
