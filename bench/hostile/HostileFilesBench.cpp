@@ -81,11 +81,8 @@ int main(int argc, char **argv)
         return images.FullPage(fullPath, 0).isNull() ? 1 : 0;
     });
 
-    QList<RawTiffPage> pages;
-    for (quint32 i = 0; i < 100000; ++i)
-        pages.append({1 + i % 251, 1, 1, 1, 0, 1, QByteArray(int(1 + i % 251 + 7) / 8, '\0')});
     const QString longPath =
-        scanningtest::writeFixture(dir.path(), "long.tif", scanningtest::rawTiff(pages));
+        scanningtest::writeFixture(dir.path(), "long.tif", scanningtest::manyPageTiff(100000));
     measure("100,000-page TIFF: page count",
             [&] { return TPageImages::PageCount(longPath) > 0 ? 0 : 1; });
     measure("100,000-page TIFF: page count, then 200 page views", [&] {

@@ -49,7 +49,7 @@ struct TiffSession::Client
 TiffSession::TiffSession() = default;
 
 std::unique_ptr<TiffSession> TiffSession::openAt(const QString &i_Path, quint64 i_Directory,
-                                                 QString *o_Error)
+                                                 QString *o_Error, const char *i_Mode)
 {
     std::unique_ptr<TiffSession> session(new TiffSession());
     session->m_Client = std::make_unique<Client>();
@@ -83,7 +83,7 @@ std::unique_ptr<TiffSession> TiffSession::openAt(const QString &i_Path, quint64 
     const bool opened = session->attach(
         i_Path,
         [&](TIFFOpenOptions *i_Options) {
-            return TIFFClientOpenExt(QFile::encodeName(i_Path).constData(), "rm", &client,
+            return TIFFClientOpenExt(QFile::encodeName(i_Path).constData(), i_Mode, &client,
                                      &Client::read, &Client::write, &Client::seek, &Client::close,
                                      &Client::size, &Client::map, &Client::unmap, i_Options);
         },

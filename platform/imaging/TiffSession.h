@@ -16,11 +16,12 @@ public:
     // i_Mode as TIFFOpen: "r", "w", "w8" (BigTIFF)...
     static std::unique_ptr<TiffSession> open(const QString &i_Path, const char *i_Mode,
                                              QString *o_Error);
-    // Opens a file for reading on the directory that starts at i_Directory (a byte offset) as
-    // its first one, without walking the directories before it: libtiff sees the file with its
-    // header pointing there. The directories after it follow as usual.
+    // Opens a file for reading (i_Mode as TIFFOpen, "r..." only) on the directory that starts
+    // at i_Directory (a byte offset) as its first one, without walking the directories before
+    // it: libtiff sees the file with its header pointing there. The directories after it
+    // follow as usual.
     static std::unique_ptr<TiffSession> openAt(const QString &i_Path, quint64 i_Directory,
-                                               QString *o_Error);
+                                               QString *o_Error, const char *i_Mode = "rm");
     ~TiffSession();
     TiffSession(const TiffSession &) = delete;
     TiffSession &operator=(const TiffSession &) = delete;

@@ -1,6 +1,7 @@
 #include "platform/imaging/TiffWriter.h"
 
 #include "platform/imaging/ImageOps.h"
+#include "platform/imaging/TiffReader.h"
 #include "platform/imaging/TiffSession.h"
 
 #include <QDir>
@@ -259,21 +260,35 @@ bool TiffWriter::addPage(const QImage &i_Image, const TiffPageParams &i_Params, 
     return true;
 }
 
-bool TiffWriter::openRawSource(const QString &i_Source, QString *o_Error)
+bool TiffWriter::openRawSource(const QString &i_Source, int i_Page, QString *o_Error)
 {
-    if (m_RawSource && m_RawSourcePath == i_Source) {
-        return true;
+    if (m_RawSourcePath != i_Source || !m_RawIndex) {
+        m_RawSource.reset();
+        m_RawSourcePath.clear();
+        m_RawIndex = TiffReader::sharedIndex(i_Source, o_Error);
+        if (!m_RawIndex) {
+            return false;
+        }
+        m_RawSourcePath = i_Source;
     }
-    m_RawSource.reset();
-    m_RawSourcePath.clear();
-    // "c": no strip chopping, so the strips read are the strips stored; "m": read, not mapped,
-    // so that the pages copied do not stay resident.
-    m_RawSource = TiffSession::open(i_Source, "rcm", o_Error);
-    if (!m_RawSource) {
+    if (i_Page < 0 || i_Page >= static_cast<int>(m_RawIndex->directories.size())) {
+        setError(o_Error,
+                 QStringLiteral("page %1 of %2: no such page").arg(i_Page + 1).arg(i_Source));
         return false;
     }
-    m_RawSourcePath = i_Source;
-    return true;
+    const quint64 directory = m_RawIndex->directories[static_cast<size_t>(i_Page)];
+    if (m_RawSource && TIFFCurrentDirOffset(m_RawSource->handle()) == directory) {
+        return true;
+    }
+    // The next page follows the current one's link; any other is opened at its own offset.
+    if (m_RawSource && TIFFReadDirectory(m_RawSource->handle()) &&
+        TIFFCurrentDirOffset(m_RawSource->handle()) == directory) {
+        return true;
+    }
+    // "c": no strip chopping, so the strips read are the strips stored; "m": read, not mapped,
+    // so that the pages copied do not stay resident.
+    m_RawSource = TiffSession::openAt(i_Source, directory, o_Error, "rcm");
+    return m_RawSource != nullptr;
 }
 
 bool TiffWriter::addRawPage(const QString &i_Source, int i_Page, QString *o_Error)
@@ -282,7 +297,8 @@ bool TiffWriter::addRawPage(const QString &i_Source, int i_Page, QString *o_Erro
         setError(o_Error, QStringLiteral("not open"));
         return false;
     }
-    if (!openRawSource(i_Source, o_Error)) {
+    if (!openRawSource(i_Source, i_Page, o_Error)) {
+        m_RawSource.reset();
         return false;
     }
     TIFF *from = m_RawSource->handle();
@@ -297,13 +313,10 @@ bool TiffWriter::addRawPage(const QString &i_Source, int i_Page, QString *o_Erro
         // A failed read leaves libtiff's state unknown: start afresh next time.
         m_RawSource.reset();
         m_RawSourcePath.clear();
+        m_RawIndex.reset();
         return false;
     };
-    if (i_Page < 0 || i_Page >= TIFFNumberOfDirectories(from)) {
-        return fail(QStringLiteral("no such page"));
-    }
-    if (TIFFCurrentDirectory(from) != i_Page &&
-        !TIFFSetDirectory(from, static_cast<tdir_t>(i_Page))) {
+    if (m_RawSource->hasErrors()) {
         return fail(QStringLiteral("cannot read the page"));
     }
     uint16_t compression = COMPRESSION_NONE;
@@ -329,6 +342,7 @@ bool TiffWriter::commit(QString *o_Error)
 {
     m_RawSource.reset();
     m_RawSourcePath.clear();
+    m_RawIndex.reset();
     if (!m_Session || m_Pages == 0) {
         setError(o_Error, QStringLiteral("nothing to save"));
         return false;

@@ -11,6 +11,7 @@
 namespace imaging {
 
 class TiffSession;
+struct TiffIndex;
 
 enum class TiffCompression
 {
@@ -42,8 +43,9 @@ public:
     // Appends page i_Page (0-based) of the TIFF file i_Source exactly as it is stored: its
     // compressed strips or tiles and its tags are copied, nothing is decoded, so an unchanged
     // page keeps its bytes and costs no encoding. Pages of one source read in order reuse one
-    // open handle. The source may be the destination itself: the pages go to a temporary file
-    // until commit(). Old-style JPEG pages cannot be copied this way and are refused.
+    // open handle; any other page is reached at its own offset. The source may be the destination
+    // itself: the pages go to a temporary file until commit(). Old-style JPEG pages cannot be
+    // copied this way and are refused.
     bool addRawPage(const QString &i_Source, int i_Page, QString *o_Error);
     // Closes the file and moves it over the destination.
     bool commit(QString *o_Error);
@@ -57,13 +59,15 @@ public:
 private:
     QString m_Destination;
     QString m_TempPath;
-    bool openRawSource(const QString &i_Source, QString *o_Error);
+    // The raw source's handle on page i_Page, reached at its directory's offset.
+    bool openRawSource(const QString &i_Source, int i_Page, QString *o_Error);
 
     std::unique_ptr<TiffSession> m_Session;
     int m_Pages = 0;
-    // The source of the last raw copy, kept open for the next page.
+    // The source of the last raw copy, kept open for the next page, and its index.
     std::unique_ptr<TiffSession> m_RawSource;
     QString m_RawSourcePath;
+    std::shared_ptr<const TiffIndex> m_RawIndex;
 };
 
 } // namespace imaging

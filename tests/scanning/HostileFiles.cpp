@@ -122,6 +122,18 @@ QByteArray rawTiff(const QList<RawTiffPage> &i_Pages)
     return file;
 }
 
+QByteArray manyPageTiff(int i_Pages)
+{
+    QList<RawTiffPage> pages;
+    for (int i = 0; i < i_Pages; ++i) {
+        RawTiffPage page;
+        page.width = quint32(manyPageTiffWidth(i));
+        page.data = QByteArray(int(page.width + 7) / 8, '\0');
+        pages.append(page);
+    }
+    return rawTiff(pages);
+}
+
 QByteArray objectStreamBombPdf(qint64 i_InflatedBytes)
 {
     // Objects 2 (catalog) and 3 (page tree) in object stream 1; object 4 is the

@@ -34,5 +34,12 @@ struct RawTiffPage
 };
 // The file, pages in order, each directory followed by its data.
 QByteArray rawTiff(const QList<RawTiffPage> &i_Pages);
+// A TIFF of i_Pages one-pixel-high 1-bit pages; page i is 1 + i % 251 pixels wide.
+QByteArray manyPageTiff(int i_Pages);
+// Its width of page i.
+inline int manyPageTiffWidth(int i_Page)
+{
+    return 1 + i_Page % 251;
+}
 
 } // namespace scanningtest

@@ -1,5 +1,6 @@
 // The imaging platform layer against real libtiff, qpdf and Ghostscript.
 
+#include "HostileFiles.h"
 #include "ScanningTestSupport.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PdfImageWriter.h"
@@ -7,9 +8,11 @@
 #include "platform/imaging/TiffReader.h"
 #include "platform/imaging/TiffWriter.h"
 
+#include "tests/support/BytesRead.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -251,6 +254,34 @@ TEST(TiffFiles, RawPageCopyKeepsTheStoredData)
     ASSERT_EQ(rewritten.size(), 2);
     EXPECT_EQ(rewritten[0].image, bw);
     EXPECT_EQ(rewritten[1].image, original[2].image);
+}
+
+// Catches a copy that counts or walks the source's directories for every page: 200 pages of a
+// 100,000-page document copied back and forth read less than the document once.
+TEST(TiffFiles, RawCopiesOfALongDocumentReachPagesByTheirOffsets)
+{
+    QTemporaryDir dir;
+    const QByteArray bytes = scanningtest::manyPageTiff(100000);
+    const QString source = scanningtest::writeFixture(dir.path(), "long.tif", bytes);
+    QString error;
+    ASSERT_TRUE(TiffReader::sharedIndex(source, &error)) << error.toStdString(); // read once
+    const qint64 before = BytesRead();
+    TiffWriter writer(dir.filePath(QStringLiteral("copy.tif")));
+    ASSERT_TRUE(writer.open(&error));
+    QList<int> order;
+    for (int k = 0; k < 200; ++k) {
+        order.append((k * 7919 + 99999 * (k % 2)) % 100000);
+        ASSERT_TRUE(writer.addRawPage(source, order.last(), &error)) << error.toStdString();
+    }
+    EXPECT_LT(BytesRead() - before, bytes.size());
+    ASSERT_TRUE(writer.commit(&error)) << error.toStdString();
+    auto copy = TiffReader::open(dir.filePath(QStringLiteral("copy.tif")), &error);
+    ASSERT_TRUE(copy) << error.toStdString();
+    for (const int i : {0, 1, 199}) {
+        TiffPage page;
+        ASSERT_TRUE(copy->readPage(i, page, &error)) << error.toStdString();
+        EXPECT_EQ(page.image.width(), scanningtest::manyPageTiffWidth(order[i])) << i;
+    }
 }
 
 // A missing page or source fails the copy; the destination is left as it was.

@@ -3,6 +3,7 @@
 
 #include "app/acquire/PageImages.h"
 #include "HostileFiles.h"
+#include "tests/support/BytesRead.h"
 #include "tests/support/PeakMemory.h"
 
 #include <QFile>
@@ -18,18 +19,6 @@ using scanningtest::RawTiffPage;
 // The largest page the TIFF reader accepts.
 constexpr quint32 kFullWidth = 14032;
 constexpr quint32 kFullHeight = 19843;
-
-// Bytes this process has read from files and pipes so far.
-qint64 bytesRead()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
 
 // Asks the thumbnail of every page at once, as a tray view does, and waits for the answers;
 // the number of pages that came back.
@@ -57,26 +46,19 @@ void expectWithin(const peakmemory::Run &i_Run, qint64 i_Bytes)
 TEST(PageImagesTest, PagesOfALongDocumentAreReachedByTheirOwnOffsets)
 {
     QTemporaryDir dir;
-    QList<RawTiffPage> pages;
-    for (quint32 i = 0; i < 100000; ++i) {
-        RawTiffPage page;
-        page.width = 1 + i % 251; // the width tells the page
-        page.data = QByteArray(int(page.width + 7) / 8, '\0');
-        pages.append(page);
-    }
-    const QByteArray bytes = scanningtest::rawTiff(pages);
+    const QByteArray bytes = scanningtest::manyPageTiff(100000);
     const QString path = scanningtest::writeFixture(dir.path(), "long.tif", bytes);
     ASSERT_EQ(TPageImages::PageCount(path), 100000);
-    const qint64 before = bytesRead();
+    const qint64 before = BytesRead();
     for (int k = 0; k < 200; ++k) {
         const int page = (k * 7919 + 99999 * (k % 2)) % 100000; // back and forth
         QString error;
         const QImage image = TPageImages::Decode(path, page, &error);
         ASSERT_FALSE(image.isNull()) << page << ": " << error.toStdString();
-        EXPECT_EQ(image.width(), 1 + page % 251) << page;
+        EXPECT_EQ(image.width(), scanningtest::manyPageTiffWidth(page)) << page;
     }
     // Each view reads its page, not the file: 200 of them read less than the file once.
-    EXPECT_LT(bytesRead() - before, bytes.size());
+    EXPECT_LT(BytesRead() - before, bytes.size());
 }
 
 // Catches a raster allocated (and zeroed) before the page's data is known to exist: seven
