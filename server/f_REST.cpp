@@ -273,7 +273,7 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
     if (*m_ConnectionLost && !i_bLogout) {
         // The run ends after a failed connection check: only the logout still goes out.
         w.Raised = true;
-        w.Message = QStringLiteral("Not sent: the connection with the server was lost.");
+        w.Message = qynTr("Non envoyé : la connexion avec le serveur a été perdue.");
         QynTrace(QStringLiteral("%1 %2 : not sent, the connection was lost")
                      .arg(QString::fromLatin1(io_Request.Method), io_Request.Url));
         return w;

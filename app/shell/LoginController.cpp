@@ -283,7 +283,7 @@ QString TLoginController::ServerContextText(int i_iContext)
 QString TLoginController::UnreachablePage(const QString &i_StrLoginPage)
 {
     return QStringLiteral(
-               "<!DOCTYPE html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>%1</title>"
+               "<!DOCTYPE html><html lang=\"%6\"><head><meta charset=\"utf-8\"><title>%1</title>"
                "<style>body{font-family:sans-serif;color:#333;margin:15% 10%;text-align:center}"
                "a{display:inline-block;margin-top:24px;padding:10px 24px;background:#2a6ebb;"
                "color:#fff;text-decoration:none;border-radius:4px}</style></head><body>"
@@ -294,5 +294,6 @@ QString TLoginController::UnreachablePage(const QString &i_StrLoginPage)
              qynTr("Vérifiez votre connexion à Internet et les paramètres du proxy, puis "
                    "réessayez.")
                  .toHtmlEscaped(),
-             i_StrLoginPage.toHtmlEscaped(), qynTr("Réessayer").toHtmlEscaped());
+             i_StrLoginPage.toHtmlEscaped(), qynTr("Réessayer").toHtmlEscaped(),
+             QynCurrentLanguage().left(2));
 }

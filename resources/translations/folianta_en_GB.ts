@@ -7,14 +7,6 @@
         <source></source>
         <translation>Unable to load the configuration settings.</translation>
     </message>
-    <message id="Impossible de se connecter au serveur.">
-        <source></source>
-        <translation type="vanished">Unable to connect to the server.</translation>
-    </message>
-    <message id="Impossible de récupérer les informations sur le serveur.">
-        <source></source>
-        <translation type="vanished">Unable to retrieve the information from the server.</translation>
-    </message>
     <message id="Documents à classer">
         <source></source>
         <translation>Documents to file</translation>
@@ -1289,19 +1281,19 @@
     </message>
     <message id="Une erreur est survenue durant la fusion des documents.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while merging the documents.</translation>
     </message>
     <message id="Une erreur est survenue durant le déplacement de la page.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>An error occurred while moving the page.</translation>
     </message>
     <message id="La sélection est invalide">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>The selection is invalid</translation>
     </message>
     <message id="Veuillez sélectionner au moins 2 documents.">
         <source></source>
-        <translation type="unfinished"></translation>
+        <translation>Please select at least 2 documents.</translation>
     </message>
     <message id="Le document en cours n'a pas pu être enregistré : l'envoi n'a pas eu lieu.">
         <source></source>
@@ -1342,6 +1334,42 @@
     <message id="Le document n'a pas pu être renommé en %s.">
         <source></source>
         <translation>The document could not be renamed to %s.</translation>
+    </message>
+    <message id="La réponse du serveur est trop volumineuse pour être lue.">
+        <source></source>
+        <translation>The server&apos;s reply is too large to be read.</translation>
+    </message>
+    <message id="Noir &amp; blanc">
+        <source></source>
+        <translation>Black &amp; white</translation>
+    </message>
+    <message id="Niveaux de gris">
+        <source></source>
+        <translation>Greyscale</translation>
+    </message>
+    <message id="Full RGB">
+        <source></source>
+        <translation>Full RGB</translation>
+    </message>
+    <message id="Aucune page n'a été conservée : toutes les pages numérisées étaient blanches.">
+        <source></source>
+        <translation>No page was kept: all the scanned pages were blank.</translation>
+    </message>
+    <message id="Connexion impossible">
+        <source></source>
+        <translation>Unable to connect</translation>
+    </message>
+    <message id="La plateforme ne peut pas être jointe pour le moment.">
+        <source></source>
+        <translation>The platform cannot be reached at the moment.</translation>
+    </message>
+    <message id="Vérifiez votre connexion à Internet et les paramètres du proxy, puis réessayez.">
+        <source></source>
+        <translation>Check your Internet connection and the proxy settings, then try again.</translation>
+    </message>
+    <message id="Non envoyé : la connexion avec le serveur a été perdue.">
+        <source></source>
+        <translation>Not sent: the connection to the server was lost.</translation>
     </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -9,10 +10,17 @@
 #include <utility>
 
 namespace {
-// The finished translations of the English file, read straight from the .ts.
-QList<std::pair<QString, QString>> FinishedTranslations()
+struct TTsMessage
 {
-    QList<std::pair<QString, QString>> result;
+    QString Id;
+    QString Type; // empty when finished; "unfinished", "vanished" or "obsolete" otherwise
+    QString Text;
+};
+
+// Every message of the English file, read straight from the .ts.
+QList<TTsMessage> TsMessages()
+{
+    QList<TTsMessage> result;
     QFile file(QStringLiteral(QYN_TRANSLATIONS_DIR "/folianta_en_GB.ts"));
     if (!file.open(QIODevice::ReadOnly))
         return result;
@@ -26,11 +34,32 @@ QList<std::pair<QString, QString>> FinishedTranslations()
             id = xml.attributes().value(QLatin1String("id")).toString();
         } else if (xml.name() == QLatin1String("translation")) {
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
-            const QString text = xml.readElementText();
-            if (!id.isEmpty() && type.isEmpty() && !text.isEmpty())
-                result.append({id, text});
+            result.append({id, type, xml.readElementText()});
         }
     }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return result;
+}
+
+// The placeholders (%s, %d, %1...) and line breaks of a text, in a fixed order: a translation
+// must keep every one the formatting code fills in.
+QStringList FormatMarks(const QString &i_Text)
+{
+    static const QRegularExpression kMark(QStringLiteral("%(?:\\d+|[sdf%])|\n|\r"));
+    QStringList marks;
+    for (const QRegularExpressionMatch &m : kMark.globalMatch(i_Text))
+        marks << m.captured();
+    marks.sort();
+    return marks;
+}
+
+// The finished translations of the English file.
+QList<std::pair<QString, QString>> FinishedTranslations()
+{
+    QList<std::pair<QString, QString>> result;
+    for (const TTsMessage &m : TsMessages())
+        if (!m.Id.isEmpty() && m.Type.isEmpty() && !m.Text.isEmpty())
+            result.append({m.Id, m.Text});
     return result;
 }
 } // namespace
@@ -56,6 +85,31 @@ TEST(QynTranslate, LoadsEnglishAndBackToFrench)
     ASSERT_TRUE(QynLoadLanguage(QStringLiteral("fr_FR")));
     const auto &[fr, en] = translations.first();
     EXPECT_EQ(qynTr(fr.toUtf8().constData()), fr);
+}
+
+// Every text collected from the tree (run the update_translations target after adding texts)
+// has an English translation, and the English edition answers it: a text left unfinished or
+// empty would reach English users in French; one that lost a placeholder or a line break would
+// show a broken text.
+TEST(QynTranslate, EveryCollectedTextHasAnEnglishTranslation)
+{
+    const QList<TTsMessage> messages = TsMessages();
+    ASSERT_FALSE(messages.isEmpty());
+    ASSERT_TRUE(QynLoadLanguage(QStringLiteral("en_GB")));
+    for (const TTsMessage &m : messages) {
+        if (m.Type == QLatin1String("vanished") || m.Type == QLatin1String("obsolete"))
+            continue;
+        EXPECT_FALSE(m.Id.isEmpty()) << "a message without identifier: " << m.Text.toStdString();
+        if (!m.Type.isEmpty() || m.Text.trimmed().isEmpty()) {
+            ADD_FAILURE() << "no English text for: " << m.Id.toStdString();
+            continue;
+        }
+        EXPECT_EQ(qynTr(m.Id.toUtf8().constData()).toStdString(), m.Text.toStdString());
+        EXPECT_EQ(FormatMarks(m.Text).join(u' ').toStdString(),
+                  FormatMarks(m.Id).join(u' ').toStdString())
+            << m.Id.toStdString();
+    }
+    ASSERT_TRUE(QynLoadLanguage(QStringLiteral("fr_FR")));
 }
 
 namespace {

@@ -522,6 +522,7 @@ TEST_F(RestClientTest, AfterAFailedCheckOnlyTheLogoutIsSent)
     EXPECT_EQ(m_Client->LastRESTErrorStr, "La connexion avec le serveur a été perdue.");
     EXPECT_FALSE(
         ged->REST_SendImage("11", "501", "", "", WriteDoc("b.pdf"), nullptr, nullptr, false));
+    EXPECT_EQ(ged->GetRestErrorDetail(), "Non envoyé : la connexion avec le serveur a été perdue.");
     EXPECT_EQ(m_Restarts, 1);
     ASSERT_EQ(m_Server->Requests().size(), 1u);
 
