@@ -433,18 +433,21 @@ protected:
         out.write(text.toUtf8());
     }
 
-    // A plain TCP relay from i_iPort to the stand-in: the platform as the program sees it
-    // appears when the relay starts.
-    void StartRelay(int i_iPort)
+    // A plain TCP relay to the stand-in on a port of its own choosing (answered; 0 when it
+    // did not start). Until OpenRelay() it resets every connection, as a platform that is
+    // away does; it holds its port all along, so nothing else can take it meanwhile.
+    int StartRelay()
     {
         static const char *kRelay = R"(
-import socket, sys, threading
-src, dst = int(sys.argv[1]), int(sys.argv[2])
+import socket, struct, sys, threading
+dst = int(sys.argv[1])
 server = socket.socket()
-server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-server.bind(("127.0.0.1", src))
+server.bind(("127.0.0.1", 0))
 server.listen(16)
-print("ready", flush=True)
+print(server.getsockname()[1], flush=True)
+up = threading.Event()
+threading.Thread(target=lambda: (sys.stdin.readline(), up.set(), print("open", flush=True)),
+                 daemon=True).start()
 def pipe(a, b):
     try:
         while True:
@@ -460,13 +463,34 @@ def pipe(a, b):
         pass
 while True:
     client, _ = server.accept()
+    if not up.is_set():
+        client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        client.close()
+        continue
     upstream = socket.create_connection(("127.0.0.1", dst))
     for a, b in ((client, upstream), (upstream, client)):
         threading.Thread(target=pipe, args=(a, b), daemon=True).start()
 )";
-        m_Relay.start("python3",
-                      {"-c", kRelay, QString::number(i_iPort), QString::number(m_Standin.Port())});
-        ASSERT_TRUE(m_Relay.waitForReadyRead(10000)) << "the relay did not start";
+        m_Relay.start("python3", {"-c", kRelay, QString::number(m_Standin.Port())});
+        QByteArray line;
+        QElapsedTimer timer;
+        timer.start();
+        while (!line.contains('\n') && timer.elapsed() < kStepTimeout_ms &&
+               m_Relay.state() != QProcess::NotRunning) {
+            m_Relay.waitForReadyRead(1000);
+            line += m_Relay.readAllStandardOutput();
+        }
+        return line.trimmed().toInt();
+    }
+    // Lets connections through from now on; false when the relay did not confirm it.
+    bool OpenRelay()
+    {
+        m_Relay.write("up\n");
+        m_Relay.waitForBytesWritten(5000);
+        return WaitFor([&]() {
+            m_Relay.waitForReadyRead(200);
+            return m_Relay.readAllStandardOutput().contains("open");
+        });
     }
 
     QJsonArray Requests() { return QJsonDocument::fromJson(m_Standin.RequestsJson()).array(); }
@@ -909,8 +933,9 @@ TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
 // page, in French, and its "Réessayer" brings the login page once the platform answers.
 TEST_F(LoginEndToEnd, UnreachablePlatformGivesTheProgramsPageWithARetry)
 {
-    const int port = UnusedLoopbackPort();
-    ASSERT_NE(port, 0);
+    const int port = StartRelay();
+    ASSERT_NE(port, 0) << "the relay did not start: "
+                       << m_Relay.readAllStandardError().toStdString();
     ASSERT_NO_FATAL_FAILURE(MovePlatformPort(port));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
 
@@ -923,7 +948,7 @@ TEST_F(LoginEndToEnd, UnreachablePlatformGivesTheProgramsPageWithARetry)
     EXPECT_EQ(page.Evaluate("document.documentElement.lang").toString(), QStringLiteral("fr"));
     EXPECT_FALSE(page.Evaluate("document.body.innerText").toString().contains("reached"));
 
-    ASSERT_NO_FATAL_FAILURE(StartRelay(port));
+    ASSERT_TRUE(OpenRelay());
     page.Evaluate("document.getElementById('retry').click();true");
     TDevToolsPage login;
     ASSERT_TRUE(login.Connect(m_DevToolsPort, QStringLiteral("https://127.0.0.1:%1").arg(port)));
