@@ -229,6 +229,9 @@ void TFrmAcquire::ApplySkin()
                                       m_Ui.BtImageProcessing);
     // The document tree keeps the skin's tree font; the chooser's tree reads the same way.
     m_Ui.TVSelectArboGED->setFont(m_Ui.TreeViewDocs->font());
+    // The chooser stands on the window's panel, whose text is white: its search box and tree
+    // take the document tree's text colour, or they would write white on their white fields.
+    m_Ui.PanSelectArboDoc->SetFontColor(m_Ui.TreeViewDocs->palette().color(QPalette::Text));
     if (const QLineEdit *model = skin->GetActiveInputGeneric()) {
         m_Ui.PanSelectItem->setFont(model->font());
         // The metadata column is narrow: its fields two pixels below the input font.

@@ -404,3 +404,44 @@ TEST_F(DocumentAreaLook, RenameRefusedByTheFileSystemSaysWhatHappened)
     EXPECT_TRUE(QFileInfo::exists(gedTray + "/Scan.tif"));
     EXPECT_TRUE(NodeNamed(tree, "Scan") != nullptr);
 }
+
+// The type chooser opened by the X pointer over the document's type: the search text typed
+// through the X server and the types it finds are inked on their white fields (the chooser
+// stands on the window's own panel, whose text is white).
+TEST_F(DocumentAreaLook, TypeChooserShowsWhatIsTypedAndFound)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenGedTrayWith({"Scan"}));
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, ui.TreeViewDocs->topLevelItem(0)));
+    ASSERT_TRUE(Eventually([&] { return ui.PanGED_Type->isVisible(); }, true));
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.PanGED_Type, ui.PanGED_Type->rect().center()));
+    ASSERT_TRUE(Eventually([&] { return ui.EFiltreTypeGED->hasFocus(); }, true));
+    ASSERT_NO_FATAL_FAILURE(XDo({"type", "--delay", "20", "Factures"}));
+    QAbstractItemModel *shown = ui.TVSelectArboGED->model();
+    const auto found = [&] {
+        const QModelIndexList hits =
+            shown->match(shown->index(0, 0), Qt::DisplayRole, QStringLiteral("Factures"), 1,
+                         Qt::MatchExactly | Qt::MatchRecursive);
+        return hits.isEmpty() ? QModelIndex() : hits.first();
+    };
+    ASSERT_TRUE(Eventually([&] { return shown->rowCount() == 1 && found().isValid(); }, true));
+
+    // Dark pixels where the text stands: the caret alone inks a one-pixel column.
+    const auto darkPixels = [](const QImage &i_Image, const QRect &i_Area) {
+        int n = 0;
+        for (int y = i_Area.top(); y <= i_Area.bottom(); ++y)
+            for (int x = i_Area.left(); x <= i_Area.right(); ++x)
+                n += qGray(i_Image.pixel(x, y)) < 100 ? 1 : 0;
+        return n;
+    };
+    QLineEdit *search = ui.EFiltreTypeGED;
+    EXPECT_GT(darkPixels(search->grab().toImage(), search->rect().adjusted(2, 2, -2, -2)), 60)
+        << "the typed search text is not drawn";
+    QTreeView *types = ui.TVSelectArboGED;
+    const QRect row = types->visualRect(found());
+    EXPECT_GT(
+        darkPixels(types->viewport()->grab().toImage(), row.intersected(types->viewport()->rect())),
+        60)
+        << "the type found is not drawn";
+    ASSERT_NO_FATAL_FAILURE(XDo({"key", "Escape"}));
+}
