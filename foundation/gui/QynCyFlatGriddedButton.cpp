@@ -145,7 +145,9 @@ void TQynCyFlatGriddedButton::nextCheckState()
 
 TQynCyFlatGriddedButton::TeState TQynCyFlatGriddedButton::CurrentState() const
 {
-    if (!isEnabled())
+    // Only a button disabled itself looks disabled: inside a disabled panel (a busy window) it
+    // keeps its look while the panel blocks its input.
+    if (testAttribute(Qt::WA_ForceDisabled))
         return StateDisabled;
     if (isChecked() && m_iGroupIndex != 0)
         return StateSelected;

@@ -34,6 +34,34 @@ void TQynCyProgressionPanel::SetCaption(const QString &i_StrCaption)
     update();
 }
 
+void TQynCyProgressionPanel::SetGauge(int i_iMin, int i_iMax)
+{
+    m_iMin = i_iMin;
+    m_iMax = i_iMax;
+    m_iPosition = i_iMin;
+    if (HasGaugeRange())
+        m_Animation.stop();
+    else if (isVisible())
+        m_Animation.start();
+    update();
+}
+
+void TQynCyProgressionPanel::StepIt()
+{
+    if (!HasGaugeRange())
+        return;
+    m_iPosition = qMin(m_iPosition + 1, m_iMax);
+    update();
+}
+
+int TQynCyProgressionPanel::GaugeSteps() const
+{
+    if (!HasGaugeRange())
+        return m_iSteps;
+    // Rounded down: the gauge is full only at the last step.
+    return static_cast<int>(qint64(GaugeStepCount) * (m_iPosition - m_iMin) / (m_iMax - m_iMin));
+}
+
 QSize TQynCyProgressionPanel::sizeHint() const
 {
     return QSize(360, 90);
@@ -64,16 +92,18 @@ void TQynCyProgressionPanel::paintEvent(QPaintEvent *)
         (r.width() - (blockWidth * GaugeStepCount + blockGap * (GaugeStepCount - 1))) / 2;
     QColor dim = m_FontColor;
     dim.setAlpha(60);
+    const int lit = GaugeSteps();
     for (int i = 0; i < GaugeStepCount; ++i) {
         const QRect block(left + i * (blockWidth + blockGap), gaugeTop, blockWidth, 10);
-        painter.fillRect(block, i < m_iSteps ? m_FontColor : dim);
+        painter.fillRect(block, i < lit ? m_FontColor : dim);
     }
 }
 
 void TQynCyProgressionPanel::showEvent(QShowEvent *i_Event)
 {
     m_iSteps = 0;
-    m_Animation.start();
+    if (!HasGaugeRange())
+        m_Animation.start();
     QFrame::showEvent(i_Event);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// The panel shown while a long task runs: a caption over a stepping gauge (the gauge animates
-// on its own while the panel is visible). Its gradient and font are reachable so that the skin
-// can give it the main window's top-band look.
+// The panel shown while a long task runs: a caption over a gauge. Given a range (SetGauge), the
+// gauge shows the position in it, advanced by StepIt; without one it animates on its own while
+// the panel is visible (a task of unknown length). Its gradient and font are reachable so that
+// the skin can give it the main window's top-band look.
 
 #include "foundation/gui/QynCyPanel.h"
 
@@ -22,8 +23,17 @@ public:
 
     QString Caption() const { return m_StrCaption; }
     void SetCaption(const QString &i_StrCaption);
-    // Steps of the gauge that are lit (cycling while the panel is visible).
-    int GaugeSteps() const { return m_iSteps; }
+    // A gauge from i_iMin to i_iMax (above i_iMin), at i_iMin; i_iMax <= i_iMin: animated.
+    void SetGauge(int i_iMin, int i_iMax);
+    // One step of the gauge, never past its maximum.
+    void StepIt();
+    int GaugeMin() const { return m_iMin; }
+    int GaugeMax() const { return m_iMax; }
+    int GaugePosition() const { return m_iPosition; }
+    bool HasGaugeRange() const { return m_iMax > m_iMin; }
+    // Steps of the gauge that are lit: the position's share of the range, or the animation's.
+    int GaugeSteps() const;
+    static constexpr int GaugeStepCount = 12;
 
     QSize sizeHint() const override;
 
@@ -33,12 +43,14 @@ protected:
     void hideEvent(QHideEvent *i_Event) override;
 
 private:
-    static constexpr int GaugeStepCount = 12;
     TQynDegrade m_Degrade;
     QColor m_FontColor = Qt::white;
     QString m_StrCaption;
     QTimer m_Animation;
     int m_iSteps = 0;
+    int m_iMin = 0;
+    int m_iMax = 0;
+    int m_iPosition = 0;
 };
 
 // The variant used by the login window: the same look, plus the Scaled switch its layout sets.

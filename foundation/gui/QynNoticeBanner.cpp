@@ -79,9 +79,22 @@ TQynNoticeBanner::TQynNoticeBanner(QWidget *i_Host)
     m_Layout = new QVBoxLayout(this);
     m_Layout->setContentsMargins(0, 0, 0, 0);
     m_Layout->setSpacing(6);
+    // The stack is always as large as its cards ask (each card's height for its text).
+    m_Layout->setSizeConstraint(QLayout::SetFixedSize);
+    installEventFilter(this);
     if (i_Host)
         i_Host->installEventFilter(this);
     hide();
+}
+
+void TQynNoticeBanner::KeepClearOf(QWidget *i_Widget)
+{
+    if (m_KeepClear)
+        m_KeepClear->removeEventFilter(this);
+    m_KeepClear = i_Widget;
+    if (i_Widget)
+        i_Widget->installEventFilter(this);
+    Reposition();
 }
 
 void TQynNoticeBanner::AddNotice(TeQynNotificationType i_eType, const QString &i_StrTitle,
@@ -95,6 +108,7 @@ void TQynNoticeBanner::AddNotice(TeQynNotificationType i_eType, const QString &i
     }
     auto *card = new TNoticeCard(i_eType, i_StrTitle, i_StrMessage, this);
     m_Layout->addWidget(card);
+    card->show();
     connect(card, &QObject::destroyed, this, [this] {
         QTimer::singleShot(0, this, [this] {
             if (NoticeCount() == 0)
@@ -131,17 +145,48 @@ QStringList TQynNoticeBanner::NoticeTexts() const
     return texts;
 }
 
+QList<QRect> TQynNoticeBanner::NoticeGeometries() const
+{
+    QList<QRect> rects;
+    for (int i = 0; i < m_Layout->count(); ++i)
+        if (QWidget *card = m_Layout->itemAt(i)->widget())
+            rects << QRect(card->mapTo(parentWidget() ? parentWidget() : card, QPoint(0, 0)),
+                           card->size());
+    return rects;
+}
+
+QList<int> TQynNoticeBanner::NoticeHeightsNeeded() const
+{
+    QList<int> heights;
+    for (int i = 0; i < m_Layout->count(); ++i)
+        if (QWidget *card = m_Layout->itemAt(i)->widget())
+            heights << card->layout()->totalHeightForWidth(card->width());
+    return heights;
+}
+
 bool TQynNoticeBanner::eventFilter(QObject *i_Watched, QEvent *i_Event)
 {
-    if (i_Watched == parentWidget() && i_Event->type() == QEvent::Resize)
+    const QEvent::Type type = i_Event->type();
+    // The host or the strip kept clear moved, or the stack's own size changed with its cards.
+    if ((i_Watched == parentWidget() && type == QEvent::Resize) ||
+        (i_Watched == this && type == QEvent::Resize) ||
+        (i_Watched == m_KeepClear && (type == QEvent::Resize || type == QEvent::Move ||
+                                      type == QEvent::Show || type == QEvent::Hide)))
         Reposition();
     return QFrame::eventFilter(i_Watched, i_Event);
 }
 
 void TQynNoticeBanner::Reposition()
 {
-    adjustSize();
-    if (const QWidget *host = parentWidget())
-        move(host->width() - width() - 16, host->height() - height() - 16);
+    m_Layout->activate();
+    const QWidget *host = parentWidget();
+    if (!host)
+        return;
+    int bottom = host->height() - 16;
+    if (m_KeepClear && m_KeepClear->isVisible()) {
+        const int clearTop = m_KeepClear->mapTo(host, QPoint(0, 0)).y();
+        bottom = qMin(bottom, clearTop - 8);
+    }
+    move(host->width() - width() - 16, qMax(0, bottom - height()));
     raise();
 }

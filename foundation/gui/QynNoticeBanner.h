@@ -2,10 +2,13 @@
 
 // Notices shown inside a window, for desktops without a system tray: small cards stacked in
 // the bottom-right corner of the host window, each removed after its time-out or on a click.
+// Every card keeps the height its text needs, however many are shown; the stack stays above a
+// strip of the host that must stay reachable (a bottom bar with buttons).
 
 #include "foundation/QynNotifier.h"
 
 #include <QFrame>
+#include <QPointer>
 
 class QVBoxLayout;
 
@@ -20,8 +23,14 @@ public:
     void AddNotice(TeQynNotificationType i_eType, const QString &i_StrTitle,
                    const QString &i_StrMessage, int i_iTimeout_ms);
     int NoticeCount() const;
+    // The stack stands above i_Widget (a child of the host), so that it never covers it.
+    void KeepClearOf(QWidget *i_Widget);
     // Titles and texts of the visible notices, oldest first ("title\ntext").
     QStringList NoticeTexts() const;
+    // Where the visible notices are, in the host's coordinates, oldest first.
+    QList<QRect> NoticeGeometries() const;
+    // The height a notice needs for its text at its width, oldest first.
+    QList<int> NoticeHeightsNeeded() const;
 
 protected:
     bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
@@ -30,4 +39,5 @@ private:
     void Reposition();
 
     QVBoxLayout *m_Layout;
+    QPointer<QWidget> m_KeepClear;
 };

@@ -41,8 +41,10 @@ void TQynTrayNotifier::Show(TeQynNotificationType i_eNotificationType, const QSt
     if (!UsesSystemTray()) {
         if (!m_FallbackHost)
             return;
-        if (!m_Banner)
+        if (!m_Banner) {
             m_Banner = new TQynNoticeBanner(m_FallbackHost);
+            m_Banner->KeepClearOf(m_KeepClear);
+        }
         m_Banner->AddNotice(i_eNotificationType, i_StrTitle, i_StrMessage, BalloonTimeout_ms);
         return;
     }
@@ -67,6 +69,13 @@ void TQynTrayNotifier::Show(TeQynNotificationType i_eNotificationType, const QSt
         // (and the balloon with it) never vanishes under a notice just shown.
         m_Timer.start(GetHideTimeout_ms());
     }
+}
+
+void TQynTrayNotifier::SetFallbackKeepClearOf(QWidget *i_Widget)
+{
+    m_KeepClear = i_Widget;
+    if (m_Banner)
+        m_Banner->KeepClearOf(i_Widget);
 }
 
 void TQynTrayNotifier::HideTrayIconOnTimeout()

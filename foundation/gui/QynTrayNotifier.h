@@ -39,6 +39,8 @@ public:
     // Overrides the tray detection (tests, and desktops that report a tray they lack).
     void SetSystemTrayAvailable(bool i_bAvailable) { m_iTrayOverride = i_bAvailable ? 1 : 0; }
     TQynNoticeBanner *Banner() const { return m_Banner; }
+    // In-window notices stay above i_Widget (a child of the fallback host).
+    void SetFallbackKeepClearOf(QWidget *i_Widget);
 
 public slots:
     void HideTrayIconOnTimeout();
@@ -49,5 +51,6 @@ private:
     QTimer m_Timer;
     QPointer<QWidget> m_FallbackHost;
     QPointer<TQynNoticeBanner> m_Banner;
+    QPointer<QWidget> m_KeepClear;
     int m_iTrayOverride = -1;
 };

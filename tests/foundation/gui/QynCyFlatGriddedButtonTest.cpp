@@ -102,6 +102,27 @@ TEST(QynCyFlatGriddedButtonTest, FrameColoursByState)
     EXPECT_EQ(image.pixelColor(60, 20), QColor("#FF00FF"));
 }
 
+// A tray button inside a disabled panel (the window busy) keeps its look, its input blocked;
+// the disabled fill is for a button disabled itself.
+TEST(QynCyFlatGriddedButtonTest, DisabledParentKeepsTheLook)
+{
+    QWidget panel;
+    auto *button = new TQynCyFlatGriddedButton(&panel);
+    button->SetColorIdle(QColor("#FFFFFF"));
+    button->SetColorSelected(QColor("#D6E0EE"));
+    button->SetShowGlyphLeft(false);
+    button->SetGroupIndex(1);
+    button->SetDown(true);
+    button->resize(120, 40);
+    panel.setEnabled(false);
+    ASSERT_FALSE(button->isEnabled());
+    EXPECT_EQ(button->CurrentState(), TQynCyFlatGriddedButton::StateSelected);
+    EXPECT_EQ(button->grab().toImage().pixelColor(60, 20), QColor("#D6E0EE"));
+    button->setEnabled(false);
+    panel.setEnabled(true);
+    EXPECT_EQ(button->grab().toImage().pixelColor(60, 20), QColor("#FF00FF"));
+}
+
 TEST(QynCyFlatGriddedButtonTest, GlyphStretchedToEffectiveSize)
 {
     auto list = std::make_shared<TQynImageList>(16, 16);
