@@ -10,6 +10,11 @@ QString TrayTexts::CounterSubCaption(int i_iCount)
     return QString(format).replace(QStringLiteral("%d"), QString::number(i_iCount));
 }
 
+QString TrayTexts::CounterDescription(int i_iCount)
+{
+    return i_iCount <= 0 ? qynTr("Aucun document") : CounterSubCaption(i_iCount);
+}
+
 QStringList TrayTexts::HelpLines(TrayKind i_eKind, int i_iEditionIndex, const QString &i_GedCaption)
 {
     QString first;

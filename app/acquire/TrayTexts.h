@@ -19,6 +19,9 @@ class TrayTexts
 public:
     // Empty for 0 or less, "1 document", "2 documents"...
     static QString CounterSubCaption(int i_iCount);
+    // The count as assistive technology reads it: "Aucun document" for 0 or less, else the
+    // sub-caption's text.
+    static QString CounterDescription(int i_iCount);
 
     // The help lines of an empty tray. i_GedCaption is the document-management tray's caption.
     static QStringList HelpLines(TrayKind i_eKind, int i_iEditionIndex,

@@ -5,7 +5,7 @@
 
 bool TDropRule::Accepts(const TState &i_State, const QList<QUrl> &i_Urls)
 {
-    return i_State.bHasCurrentTray && i_State.bOverCurrentTrayView && !i_State.bSending &&
+    return i_State.bHasCurrentTray && i_State.bOverWindow && !i_State.bSending &&
            !i_State.bScanning && !i_State.bImporting && !i_Urls.isEmpty();
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// Which drops the main window takes, and what one holds. A drop is taken only on the views of
-// the current tray (its tree, its thumbnails, the document and page views, its help panel),
-// only while no send, scan or other import runs, and only when it offers addresses (as a file
-// manager does). Of the addresses, local files go to the import by their full paths, whatever
-// their length; folders and remote addresses are refused by name, like unsupported files.
+// Which drops the main window takes, and what one holds. A drop is taken anywhere over the main
+// window once a tray is current (it goes into that tray; the window sends a drop on the trash
+// to the unfiled tray), only while no send, scan or other import runs, and only when it offers
+// addresses (as a file manager does). Of the addresses, local files go to the import by their full
+// paths, whatever their length; folders and remote addresses are refused by name, like unsupported
+// files.
 
 #include <QList>
 #include <QStringList>
@@ -16,7 +17,7 @@ public:
     struct TState
     {
         bool bHasCurrentTray = false;
-        bool bOverCurrentTrayView = false;
+        bool bOverWindow = false;
         bool bSending = false;
         bool bScanning = false;
         bool bImporting = false;

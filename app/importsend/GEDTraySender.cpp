@@ -40,14 +40,15 @@ int TGEDTraySender::SendGEDTray()
         files.removeIf(
             [this](const QString &i_StrFile) { return m_Journal->IsAccepted(i_StrFile); });
 
-    int count = 0;
+    int &count = m_iSent;
+    count = 0;
     struct TEnd
     {
         TGEDTraySender &S;
         const int &Count;
         ~TEnd()
         {
-            if (Count > 0 && S.m_Notifier)
+            if (Count > 0 && S.m_bEndNotice && S.m_Notifier)
                 S.m_Notifier->Information(qynTr("Envoi de document(s)"),
                                           S.m_Context.CompanyNotice(qynTr("l'envoi est terminé.")));
             S.m_UI.ProgressClose(IImportSendUI::TeProgressPanel::Send);

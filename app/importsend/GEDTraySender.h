@@ -25,6 +25,11 @@ public:
 
     // The number of documents sent.
     int SendGEDTray();
+    // Whether the routine itself gives the end-of-send notice (on by default); off when it runs
+    // as the end of the journal send, which gives one notice for the whole send.
+    void SetEndNotice(bool i_bOn) { m_bEndNotice = i_bOn; }
+    // Documents sent so far (also after an exception).
+    int Sent() const { return m_iSent; }
     // The token check before the first upload failed: the routine stopped; the caller restarts.
     bool LoginLost() const { return m_bLoginLost; }
 
@@ -37,4 +42,6 @@ private:
     // Acceptances are recorded there; its documents are never uploaded again.
     TSendJournal *m_Journal;
     bool m_bLoginLost = false;
+    bool m_bEndNotice = true;
+    int m_iSent = 0;
 };

@@ -47,24 +47,24 @@ void TImportSendFlow::SetServers(ISendServer *zeServer, ISendServer *zeServerGED
     m_ServerGED = zeServerGED;
 }
 
-bool TImportSendFlow::AcceptsDrop(bool i_bOverCurrentTrayView, bool i_bScanning,
+bool TImportSendFlow::AcceptsDrop(bool i_bOverWindow, bool i_bScanning,
                                   const QList<QUrl> &i_Urls) const
 {
     TDropRule::TState state;
     state.bHasCurrentTray = m_Session.IsOpen() && m_Session.Current() != nullptr;
-    state.bOverCurrentTrayView = i_bOverCurrentTrayView;
+    state.bOverWindow = i_bOverWindow;
     state.bSending = m_bEnvoiEnCours;
     state.bScanning = i_bScanning;
     state.bImporting = m_bImporting;
     return TDropRule::Accepts(state, i_Urls);
 }
 
-TImportResult TImportSendFlow::DropFiles(const QList<QUrl> &i_Urls)
+TImportResult TImportSendFlow::DropFiles(const QList<QUrl> &i_Urls, bool i_bOnTrash)
 {
     if (m_bImporting || m_bEnvoiEnCours || !m_Session.IsOpen() || m_Session.Current() == nullptr)
         return {};
     // A drop on the trash files its documents in the unfiled tray.
-    if (m_Session.Current()->Kind == TrayKind::Trash)
+    if (i_bOnTrash || m_Session.Current()->Kind == TrayKind::Trash)
         m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Unclassified));
     const int tray = m_Session.CurrentTray();
     if (tray < 0)

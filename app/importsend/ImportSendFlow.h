@@ -1,12 +1,13 @@
 #pragma once
 
 // Import by drop and "Envoyer" over the main window's model, without widgets. A drop: taken
-// only on the current tray's views while nothing else runs (TDropRule); a drop on the trash
-// goes to the unfiled tray; each accepted file becomes a document of the tray's list and its
-// counter grows. A send: the type-or-folder chooser closes, the open document is committed
-// (the send does not start when that fails: the user is told), then the journal send and the
-// document-management send; afterwards every tray is recounted from its folder and the unfiled
-// tray is shown. The window's controller gives the user interface, the servers and the user.
+// anywhere over the main window while nothing else runs (TDropRule), into the current tray; a
+// drop on the trash, or while the trash is the current tray, goes to the unfiled tray; each
+// accepted file becomes a document of the tray's list and its counter grows. A send: the
+// type-or-folder chooser closes, the open document is committed (the send does not start when that
+// fails: the user is told), then the journal send and the document-management send; afterwards
+// every tray is recounted from its folder and the unfiled tray is shown. The window's controller
+// gives the user interface, the servers and the user.
 
 #include "app/importsend/DropRule.h"
 #include "app/importsend/FileImporter.h"
@@ -47,12 +48,12 @@ public:
         m_CloseChooser = std::move(i_CloseChooser);
     }
 
-    // Whether a drag of i_Urls may drop here (over one of the current tray's views or not).
-    bool AcceptsDrop(bool i_bOverCurrentTrayView, bool i_bScanning,
-                     const QList<QUrl> &i_Urls) const;
+    // Whether a drag of i_Urls may drop here (over the main window or not).
+    bool AcceptsDrop(bool i_bOverWindow, bool i_bScanning, const QList<QUrl> &i_Urls) const;
     bool IsImporting() const { return m_bImporting; }
     // The drop itself (the caller checked AcceptsDrop); nothing without a current tray.
-    TImportResult DropFiles(const QList<QUrl> &i_Urls);
+    // i_bOnTrash: the files were dropped on the trash button.
+    TImportResult DropFiles(const QList<QUrl> &i_Urls, bool i_bOnTrash = false);
 
     // "Envoyer": the whole send (nothing when no company is open or no server was given).
     TSendOutcome BtnEnvoyerClick();

@@ -18,6 +18,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 QString ShortName(const QString &i_StrFile)
@@ -121,12 +123,19 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
         m_Context.CompanyDataW->BookList().ResultAllDocumentCount();
     m_UI.BeginBusy();
 
-    // Whatever happens from here, the send ends cleanly (and then restarts when asked).
+    // Whatever happens from here, the send ends cleanly (and then restarts when asked), with one
+    // end-of-send notice when anything went: the summary, or a document-management document.
+    std::optional<TGEDTraySender> ged;
     struct TEnd
     {
         TJournalSender &S;
+        const TSendOutcome &Outcome;
+        const std::optional<TGEDTraySender> &Ged;
         ~TEnd()
         {
+            if ((Outcome.bSummarySent || (Ged && Ged->Sent() > 0)) && S.m_Notifier)
+                S.m_Notifier->Information(qynTr("Envoi de document(s)"),
+                                          S.m_Context.CompanyNotice(qynTr("l'envoi est terminé.")));
             QynTrace(QStringLiteral("SENDING END."));
             S.m_UI.ProgressClose(IImportSendUI::TeProgressPanel::Send);
             S.m_bEnvoiEnCours = false;
@@ -134,7 +143,7 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
         }
     };
     {
-        TEnd end{*this};
+        TEnd end{*this, outcome, ged};
         TakeOverEarlierRun(list);
         SendList(list, outcome);
         // Documents sent before an abort are archived already: the summary reports them too,
@@ -142,10 +151,10 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
         if (outcome.iSent > 0 || HasCountsToReport())
             SendSummary(outcome);
         if (!outcome.bAborted && m_Context.bSendGEDTray && m_ServerGED != nullptr) {
-            TGEDTraySender ged(m_Context, *m_ServerGED, m_Tables, m_UI, m_Notifier,
-                               m_Journal.get());
-            outcome.iGEDSent = ged.SendGEDTray();
-            outcome.bLoginLost = outcome.bLoginLost || ged.LoginLost();
+            ged.emplace(m_Context, *m_ServerGED, m_Tables, m_UI, m_Notifier, m_Journal.get());
+            ged->SetEndNotice(false);
+            outcome.iGEDSent = ged->SendGEDTray();
+            outcome.bLoginLost = outcome.bLoginLost || ged->LoginLost();
         }
     }
     if (outcome.bLoginLost)
@@ -253,10 +262,7 @@ void TJournalSender::SendSummary(TSendOutcome &io_Outcome)
                     posted.insert(books.Item(i)->Id(), books.Item(i)->DocumentCount());
                 m_Journal->RecordSummarised(posted);
             }
-            io_Outcome.bSummarySent = true;
-            if (m_Notifier)
-                m_Notifier->Information(qynTr("Envoi de document(s)"),
-                                        m_Context.CompanyNotice(qynTr("l'envoi est terminé.")));
+            io_Outcome.bSummarySent = true; // the end of the send tells the user
             return;
         }
         QString message = m_Server.LastRESTErrorStr() + QLatin1Char('\n') +

@@ -1330,6 +1330,13 @@
     <message id="La communication avec le serveur a échoué.">
         <source></source>
         <translation>The communication with the server failed.</translation>
+    <message id="Aucun document">
+        <source></source>
+        <translation>No documents</translation>
+    </message>
+    <message id="Menu des documents">
+        <source></source>
+        <translation>Documents menu</translation>
     </message>
     <message id="Le document n'a pas pu être renommé en %s.">
         <source></source>

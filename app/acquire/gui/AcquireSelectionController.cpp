@@ -481,7 +481,7 @@ bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
     choice.CompanyName = ValueOf(dms->CdsSocietes, i_StrCompanyId, "NOM");
     choice.FileNumber = ValueOf(dms->CdsSocietes, i_StrCompanyId, "FILENUMBER");
     choice.bGedTray = Globals::IsGEDEnabled() && m_Account.m_HasAccessGED;
-    choice.GedCaption = m_Services.GedCaption;
+    choice.GedCaption = m_Services.GedCaption ? m_Services.GedCaption() : QString();
     LoadJournals(choice);
     if (!m_Model.Session.Open(choice)) {
         TqynDialog::Error(qynTr("Le dossier \"%s\" ne peut pas être ouvert : son identifiant "

@@ -47,7 +47,8 @@ struct TSelectionServices
     QWidget *Window = nullptr; // the popup hides when the focus leaves it inside this window
     QWidget *PanAll = nullptr; // the popup's host
     QString WorkingDir;
-    QString GedCaption;
+    // The document-management tray's caption as the user sees it (set by the skin).
+    std::function<QString()> GedCaption;
     TGEDDocTypeList *GEDTypes = nullptr;
     TGEDFolderList *GEDFolders = nullptr;
     TQynSizeConstraints *PopupLimits = nullptr;

@@ -184,6 +184,10 @@ void TAcquireTrayController::ShowCount(int i_iTray)
     } else {
         b->SetSubCaption(TrayTexts::CounterSubCaption(t.Count));
     }
+    // What a screen reader says of the button: the caption the user sees (the trash has none:
+    // its name), and the count.
+    b->setAccessibleName(t.Kind == TrayKind::Trash ? qynTr("Corbeille") : b->text());
+    b->setAccessibleDescription(TrayTexts::CounterDescription(t.Count));
     b->update();
 }
 

@@ -234,6 +234,7 @@ void TAcquireUi::BuildDocumentTree()
 void TAcquireUi::BuildTreeMenu()
 {
     PpmTreeView = Named(new QMenu(TreeViewDocs), "PpmTreeView");
+    PpmTreeView->setAccessibleName(qynTr("Menu des documents")); // what a screen reader names
     const auto item = [this](const char *i_Name, const QString &i_Text,
                              const QString &i_Hint = QString()) {
         QAction *a = PpmTreeView->addAction(i_Text);

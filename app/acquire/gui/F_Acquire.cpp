@@ -96,6 +96,8 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     m_Model = std::make_unique<TAcquireModel>(m_FileTypePictures.get());
     m_TreeCommands = std::make_unique<TTreeCommands>();
     m_oNotifier = std::make_unique<TQynTrayNotifier>(m_Ui.zeTrayIcon, true, this);
+    // In-window notices stay above the view's bottom bar (zoom, trash).
+    m_oNotifier->SetFallbackKeepClearOf(m_Ui.PanViewAction);
     m_oGEDDocTypeList = std::make_unique<TGEDDocTypeList>();
     m_oGEDFolderList = std::make_unique<TGEDFolderList>();
     FPanSelectItemSizeConstraints = std::make_unique<TQynSizeConstraints>(
@@ -620,7 +622,7 @@ void TFrmAcquire::CreateSelectionController()
     selection.Window = this;
     selection.PanAll = m_Ui.PanAll;
     selection.WorkingDir = WorkingDir();
-    selection.GedCaption = m_Ui.BtBanGED->text();
+    selection.GedCaption = [this] { return m_Ui.BtBanGED->text(); };
     selection.GEDTypes = m_oGEDDocTypeList.get();
     selection.GEDFolders = m_oGEDFolderList.get();
     selection.PopupLimits = FPanSelectItemSizeConstraints.get();
@@ -660,6 +662,7 @@ void TFrmAcquire::CreateImportSendController()
     importSend.Areas = this;
     importSend.Notifier = UINotifier();
     importSend.Window = this;
+    importSend.Trash = m_Ui.BtTrash;
     importSend.MakeServerErrorWindow = m_Services.MakeServerErrorWindow;
     importSend.CloseChooser = [this] {
         if (m_Metadata)

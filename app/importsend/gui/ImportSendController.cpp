@@ -41,26 +41,18 @@ TImportSendController::TImportSendController(TTopBarUi &i_Top, TDocumentAreaUi &
     m_Flow.SetCloseChooser(m_Services.CloseChooser);
     connect(m_Top.BtEnvoyer, &QAbstractButton::clicked, this, [this] { BtnEnvoyerClick(); });
 
-    // The current tray's views take drops of files; item views through their viewport.
-    QList<QWidget *> targets = {m_Area.TreeViewDocs->viewport(),
-                                m_Area.ImageEnMViewClasseur->viewport(),
-                                m_Area.ImageEnMViewDoc->viewport(),
-                                m_Area.ImageEnViewPage,
-                                m_Area.PanHelp,
-                                m_Area.mmHelp->viewport(),
-                                m_Area.PanImage};
-    for (QWidget *target : targets) {
-        target->setAcceptDrops(true);
-        target->installEventFilter(this);
-        m_DropTargets.append(target);
+    // Files offered by another program drop anywhere on the window. The application's filter
+    // sees them before any control of the window does: a control that takes drops of its own
+    // (a text field would insert the addresses as text) never gets them.
+    if (m_Services.Window) {
+        m_Services.Window->setAcceptDrops(true);
+        qApp->installEventFilter(this);
     }
 }
 
 TImportSendController::~TImportSendController()
 {
-    for (const QPointer<QWidget> &target : m_DropTargets)
-        if (target)
-            target->removeEventFilter(this);
+    qApp->removeEventFilter(this);
 }
 
 void TImportSendController::AddHandlers()
@@ -87,11 +79,11 @@ void TImportSendController::BtnEnvoyerClick()
     m_ServerErrorWindow.reset();
 }
 
-void TImportSendController::WMDropFiles(const QList<QUrl> &i_Urls)
+void TImportSendController::WMDropFiles(const QList<QUrl> &i_Urls, bool i_bOnTrash)
 {
     // Run from the event loop: nothing may escape into it. What was imported stays.
     try {
-        m_Flow.DropFiles(i_Urls);
+        m_Flow.DropFiles(i_Urls, i_bOnTrash);
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
     }
@@ -99,10 +91,28 @@ void TImportSendController::WMDropFiles(const QList<QUrl> &i_Urls)
         m_Services.ShowTrayMode();
 }
 
+bool TImportSendController::IsOverWindow(const QObject *i_Watched) const
+{
+    const QWidget *window = m_Services.Window;
+    const auto *widget = qobject_cast<const QWidget *>(i_Watched);
+    return window && widget && (widget == window || window->isAncestorOf(widget));
+}
+
+bool TImportSendController::IsOverTrash(const QWidget *i_Receiver, QPointF i_Pos) const
+{
+    QWidget *window = m_Services.Window;
+    if (!m_Services.Trash || !window)
+        return false;
+    const QPoint at = window->mapFromGlobal(i_Receiver->mapToGlobal(i_Pos.toPoint()));
+    const QWidget *under = window->childAt(at);
+    return under && (under == m_Services.Trash || m_Services.Trash->isAncestorOf(under));
+}
+
 bool TImportSendController::eventFilter(QObject *i_Watched, QEvent *i_Event)
 {
     const QEvent::Type type = i_Event->type();
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+    if ((type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) ||
+        !IsOverWindow(i_Watched))
         return QObject::eventFilter(i_Watched, i_Event);
     auto *drop = static_cast<QDropEvent *>(i_Event);
     // Drags inside the program (the tree's own moves) belong to other flows.
@@ -116,10 +126,12 @@ bool TImportSendController::eventFilter(QObject *i_Watched, QEvent *i_Event)
     }
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop)
+    if (type == QEvent::Drop) {
+        const bool onTrash = IsOverTrash(static_cast<QWidget *>(i_Watched), drop->position());
         // The import runs once the drag is over: the program that offered the files is not
         // kept waiting meanwhile.
-        QTimer::singleShot(0, this, [this, urls] { WMDropFiles(urls); });
+        QTimer::singleShot(0, this, [this, urls, onTrash] { WMDropFiles(urls, onTrash); });
+    }
     return true;
 }
 
@@ -136,17 +148,21 @@ IServerResponseView *TImportSendController::ServerErrorWindow()
     return m_ServerErrorWindow.get();
 }
 
-void TImportSendController::ProgressOpen(TeProgressPanel i_ePanel, const QString &i_StrCaption, int)
+void TImportSendController::ProgressOpen(TeProgressPanel i_ePanel, const QString &i_StrCaption,
+                                         int i_iMax)
 {
     TQynCyProgressionPanel *panel = Panel(i_ePanel);
     panel->SetCaption(i_StrCaption);
+    panel->SetGauge(1, i_iMax);
     if (m_Services.Busy)
         m_Services.Busy->OpenPanel(panel);
 }
 
 void TImportSendController::ProgressStep(TeProgressPanel i_ePanel, const QString &i_StrCaption)
 {
-    Panel(i_ePanel)->SetCaption(i_StrCaption);
+    TQynCyProgressionPanel *panel = Panel(i_ePanel);
+    panel->SetCaption(i_StrCaption);
+    panel->StepIt();
 }
 
 void TImportSendController::ProgressCaption(TeProgressPanel i_ePanel, const QString &i_StrCaption)

@@ -1,8 +1,8 @@
 #pragma once
 
-// Import by drop and "Envoyer" in the main window: the drop on the current tray's views (the
-// tree, the tray, document and page views, the help panel) of files offered by another program,
-// the "Envoyer" button, the two progress panels (cyProgPanDragNDrop, cyProgPanEnvoi), the
+// Import by drop and "Envoyer" in the main window: the drop anywhere on the window of files
+// offered by another program (into the current tray; on the trash, into the unfiled tray), the
+// "Envoyer" button, the two progress panels (cyProgPanDragNDrop, cyProgPanEnvoi), the
 // server-error window in retry mode and the busy state. The flows are TImportSendFlow's over
 // the model; this controller is their user interface. The REST clients come after the window:
 // SetServers hands them over.
@@ -11,6 +11,7 @@
 #include "app/importsend/ImportSendUI.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QUrl>
 #include <functional>
@@ -34,8 +35,10 @@ struct TImportSendServices
     IAcquireBusy *Busy = nullptr;
     IAcquireAreas *Areas = nullptr;
     TQynNotifier *Notifier = nullptr;
-    // Owner of the server-error window.
+    // Owner of the server-error window; takes the drops of files.
     QWidget *Window = nullptr;
+    // The trash button: files dropped on it go to the unfiled tray.
+    QWidget *Trash = nullptr;
     // Makes the server-error window in retry mode over its owner; none: every failed upload
     // counts as "Ignorer".
     std::function<std::unique_ptr<IServerResponseView>(QWidget *i_Owner)> MakeServerErrorWindow;
@@ -65,8 +68,8 @@ public:
 
     // "Envoyer".
     void BtnEnvoyerClick();
-    // A drop of i_Urls on the current tray (WMDropFiles).
-    void WMDropFiles(const QList<QUrl> &i_Urls);
+    // A drop of i_Urls on the window (WMDropFiles); i_bOnTrash: on the trash button.
+    void WMDropFiles(const QList<QUrl> &i_Urls, bool i_bOnTrash = false);
 
     TImportSendFlow &Flow() { return m_Flow; }
 
@@ -87,6 +90,8 @@ protected:
 
 private:
     TQynCyProgressionPanel *Panel(TeProgressPanel i_ePanel) const;
+    bool IsOverWindow(const QObject *i_Watched) const;
+    bool IsOverTrash(const QWidget *i_Receiver, QPointF i_Pos) const;
 
     TTopBarUi &m_Top;
     TDocumentAreaUi &m_Area;
@@ -96,6 +101,5 @@ private:
     TImportSendServices m_Services;
     TImportSendFlow m_Flow;
     std::unique_ptr<IServerResponseView> m_ServerErrorWindow;
-    QList<QPointer<QWidget>> m_DropTargets;
     int m_iBusy = 0;
 };

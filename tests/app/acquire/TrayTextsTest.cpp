@@ -9,6 +9,9 @@ TEST(TrayTexts, CounterSubCaption)
     EXPECT_EQ(TrayTexts::CounterSubCaption(1), QStringLiteral("1 document"));
     EXPECT_EQ(TrayTexts::CounterSubCaption(2), QStringLiteral("2 documents"));
     EXPECT_EQ(TrayTexts::CounterSubCaption(120), QStringLiteral("120 documents"));
+    // Read aloud, an empty tray says so rather than nothing.
+    EXPECT_EQ(TrayTexts::CounterDescription(0), QStringLiteral("Aucun document"));
+    EXPECT_EQ(TrayTexts::CounterDescription(2), QStringLiteral("2 documents"));
 }
 
 TEST(TrayTexts, HelpLines)

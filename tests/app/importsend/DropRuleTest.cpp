@@ -5,14 +5,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// A drop is taken only over the current tray's views while no send, scan or import runs, and
-// only when it offers addresses.
-TEST(DropRuleTest, AcceptsOnlyOverTheCurrentTrayWhileIdle)
+// A drop is taken over the main window with a tray current while no send, scan or import runs,
+// and only when it offers addresses.
+TEST(DropRuleTest, AcceptsOnlyOverTheWindowWhileIdle)
 {
     const QList<QUrl> urls = {QUrl::fromLocalFile("/tmp/Facture.pdf")};
     TDropRule::TState idle;
     idle.bHasCurrentTray = true;
-    idle.bOverCurrentTrayView = true;
+    idle.bOverWindow = true;
     EXPECT_TRUE(TDropRule::Accepts(idle, urls));
     EXPECT_FALSE(TDropRule::Accepts(idle, {}));
 
@@ -23,7 +23,7 @@ TEST(DropRuleTest, AcceptsOnlyOverTheCurrentTrayWhileIdle)
         bool bValue;
     } refusing[] = {
         {"no current tray", &TDropRule::TState::bHasCurrentTray, false},
-        {"outside the tray's views", &TDropRule::TState::bOverCurrentTrayView, false},
+        {"outside the window", &TDropRule::TState::bOverWindow, false},
         {"while sending", &TDropRule::TState::bSending, true},
         {"while scanning", &TDropRule::TState::bScanning, true},
         {"during another import", &TDropRule::TState::bImporting, true},

@@ -115,9 +115,10 @@ protected:
 
 } // namespace
 
-// A drop is taken over the current tray's views while nothing runs; its local files become
-// documents of the tray's list (pages counted) and its counter grows; a folder and a remote
-// address are refused in the one balloon; a drop on the trash lands in the unfiled tray.
+// A drop is taken over the window while nothing runs; its local files become documents of the
+// current tray's list (pages counted) and its counter grows; a folder and a remote address are
+// refused in the one balloon; a drop on the trash, or with the trash current, lands in the
+// unfiled tray.
 TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
 {
     const QList<QUrl> pdf = {QUrl::fromLocalFile(Dropped("Facture.pdf"))};
@@ -155,6 +156,14 @@ TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
     EXPECT_EQ(Count(Tray(TrayKind::Trash)), 0);
     EXPECT_TRUE(
         QFileInfo::exists(m_Session.TrayFolder(Tray(TrayKind::Unclassified)) + "/Scan.tif"));
+
+    // Dropped on the trash button while a journal is shown.
+    m_Session.SetCurrentTray(journal);
+    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Scan.tif"))}, true);
+    EXPECT_EQ(m_Session.CurrentTray(), Tray(TrayKind::Unclassified));
+    EXPECT_EQ(Count(Tray(TrayKind::Unclassified)), 2);
+    EXPECT_EQ(Count(journal), 1);
+    EXPECT_EQ(Count(Tray(TrayKind::Trash)), 0);
 }
 
 // The tree and the views are locked while the dropped files are added to the list, and

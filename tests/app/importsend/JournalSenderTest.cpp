@@ -87,11 +87,11 @@ TEST_F(SendFixture, JournalSendUploadsArchivesAndSummarises)
     EXPECT_EQ(
         summary,
         R"({"company":{"id":501},"books":[{"id":"ACH","document_count":1},{"id":"BQ1","document_count":1}]})");
-    ASSERT_EQ(m_Notifier.Notices().size(), 2); // one balloon per tray kind
-    for (const auto &notice : m_Notifier.Notices()) {
-        EXPECT_EQ(notice.Title, QString("Envoi de document(s)"));
-        EXPECT_EQ(notice.Message, QString("Boulangerie Martin : l'envoi est terminé."));
-    }
+    // One balloon for the whole send, though both tray kinds went.
+    ASSERT_EQ(m_Notifier.Notices().size(), 1);
+    EXPECT_EQ(m_Notifier.Notices()[0].Title, QString("Envoi de document(s)"));
+    EXPECT_EQ(m_Notifier.Notices()[0].Message,
+              QString("Boulangerie Martin : l'envoi est terminé."));
 
     const QStringList ach = ArchivedNames(DayFolder("ACH"));
     ASSERT_EQ(ach.size(), 1);
@@ -450,6 +450,10 @@ TEST_F(SendFixture, EmptyJournalsStillSendTheDocumentManagementTray)
     EXPECT_FALSE(outcome.bSummarySent);
     EXPECT_EQ(outcome.iGEDSent, 1);
     EXPECT_EQ(Traffic(), QStringList({"ping", "ged"}));
+    // The document-management document alone still ends the send with its one balloon.
+    ASSERT_EQ(m_Notifier.Notices().size(), 1);
+    EXPECT_EQ(m_Notifier.Notices()[0].Message,
+              QString("Boulangerie Martin : l'envoi est terminé."));
 }
 
 // "Abandonner" on the second of three documents: the first stays archived and the summary
