@@ -1330,6 +1330,7 @@
     <message id="La communication avec le serveur a échoué.">
         <source></source>
         <translation>The communication with the server failed.</translation>
+    </message>
     <message id="Aucun document">
         <source></source>
         <translation>No documents</translation>

@@ -150,13 +150,21 @@ void MainWindowEndToEnd::SetUp()
     }
     m_Server = std::make_shared<TRestClientAdapter>(m_Rest.get(), m_RestGED.get(), nullptr);
     m_Dms = std::make_unique<TDMS>();
+    // The program's skin, read from the program folder as the program block does.
+    m_Skin = std::make_unique<TFrmSkin>();
+    gSkinFactory = std::make_shared<TSkinFactory>(m_Skin.get());
+    CreateWindow();
+}
 
+void MainWindowEndToEnd::CreateWindow()
+{
+    m_Frm.reset();
     TAcquireServices s;
     s.Server = m_Server;
     s.Dms = m_Dms.get();
     s.WorkingDir = m_Dir.path();
     s.ArchiveDepth_days = 30;
-    s.Notifier = &m_Notices;
+    s.Notifier = m_bWindowNotices ? nullptr : &m_Notices;
     // SANE's test device (SANE_CONFIG_DIR of this program): its feeder gives 10 pages.
     m_ScanEngine = std::make_unique<TScanEngine>(TeMode_TWAIN);
     m_ScanConfig.StrScannerDefaut = QStringLiteral("Noname frontend-tester (test:0)");
@@ -184,9 +192,6 @@ void MainWindowEndToEnd::SetUp()
     s.SenseFeederPaper = [this] {
         return m_FeederSensor ? *m_FeederSensor : m_ScanEngine->FeederPaper();
     };
-    // The program's skin, read from the program folder as the program block does.
-    m_Skin = std::make_unique<TFrmSkin>();
-    gSkinFactory = std::make_shared<TSkinFactory>(m_Skin.get());
     m_Frm = std::make_unique<TFrmAcquire>(s);
     FrmAcquire = m_Frm.get();
     m_Server->SetConnectedUser(&m_Frm->ConnectedUser());

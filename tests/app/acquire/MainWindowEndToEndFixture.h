@@ -39,6 +39,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The main window as the program block makes it, over this case's clients and folders (a
+    // case may make it again, the earlier one gone).
+    void CreateWindow();
     // The login's steps from the success page on, then the main window shown.
     void LogInAndShow(const std::string &i_Email);
     // Requests the stand-in received whose method is i_Method and whose target holds i_PathPart.
@@ -54,6 +57,9 @@ protected:
     std::shared_ptr<TRestClientAdapter> m_Server;
     std::unique_ptr<TDMS> m_Dms;
     TQynRecordingNotifier m_Notices;
+    // The window's own notices (in the window: Xvfb has no system tray) instead of m_Notices,
+    // for windows made afterwards.
+    bool m_bWindowNotices = false;
     std::shared_ptr<TQynRecordingDialog> m_Dialogs = std::make_shared<TQynRecordingDialog>();
     TQynDialogScope m_DialogScope{m_Dialogs};
     std::unique_ptr<TScanEngine> m_ScanEngine;

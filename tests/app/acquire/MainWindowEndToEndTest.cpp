@@ -12,6 +12,7 @@
 #include "ThresholdWindowAnswer.h"
 #include "app/acquire/AcquireModel.h"
 #include "app/acquire/ThumbSizeManager.h"
+#include "app/acquire/TrayTexts.h"
 #include "app/acquire/gui/AcquireBusyController.h"
 #include "app/acquire/gui/AcquireDocumentController.h"
 #include "app/acquire/gui/AcquireEditController.h"
@@ -38,6 +39,7 @@
 #include "foundation/gui/QynCyProgressionPanel.h"
 #include "foundation/gui/QynImage.h"
 #include "foundation/gui/QynImageView.h"
+#include "foundation/gui/QynNoticeBanner.h"
 #include "foundation/gui/SkinFactory.h"
 #include "foundation/qynFile.h"
 #include "platform/imaging/TiffReader.h"
@@ -47,6 +49,7 @@
 #include "scanning/gui/f_Config.h"
 #include "server/EnvironmentManager.h"
 #include "server/f_REST.h"
+#include "tests/support/DragPointerPath.h"
 #include "tests/support/Eventually.h"
 #include "workspace/DocumentRef.h"
 #include "workspace/DocumentSourceManager.h"
@@ -54,6 +57,7 @@
 #include "workspace/MyMetadata.h"
 #include "workspace/WorkspaceManager.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -75,6 +79,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableView>
@@ -1456,58 +1461,47 @@ TEST_F(MainWindowEndToEnd, DragPagesAndDocumentsFromTheThumbnailViews)
 
 namespace {
 
-// Drags i_Files from a program of its own (as a file manager offers them) onto i_Target, with
-// the mouse moved by xdotool; true once the drag source saw the drop taken and i_Arrived() held
-// within 20 s. The source stays up until then: the target reads the dropped data from it.
-bool DragFromOtherProgram(const QStringList &i_Files, QWidget *i_Target,
-                          const std::function<bool()> &i_Arrived)
+// Drags i_Files from a program of its own (as a file manager offers them) to the screen point
+// i_To, with the mouse moved by xdotool. Answers the drop action the source saw (1: a copy, 0:
+// refused; -1: no drop), once it saw it and, for a copy, i_Arrived() held within 20 s. The
+// source stays up until then: the target reads the dropped data from it.
+int DropFromOtherProgram(const QStringList &i_Files, QPoint i_To,
+                         const std::function<bool()> &i_Arrived)
 {
     QProcess source;
     source.setProcessChannelMode(QProcess::SeparateChannels);
     source.start(QStringLiteral(QYN_DRAG_SOURCE), QStringList{"1150", "900"} + i_Files);
     if (!source.waitForStarted(5000))
-        return false;
+        return -1;
     if (!source.waitForReadyRead(10000))
-        return false;
-    const QPoint to = i_Target->mapToGlobal(i_Target->rect().center());
+        return -1;
     QProcess mouse;
-    mouse.start("xdotool", {"mousemove",
-                            "1190",
-                            "940",
-                            "mousedown",
-                            "1",
-                            "sleep",
-                            "0.3",
-                            "mousemove",
-                            "1000",
-                            "800",
-                            "sleep",
-                            "0.3",
-                            "mousemove",
-                            QString::number(to.x()),
-                            QString::number(to.y()),
-                            "sleep",
-                            "0.4",
-                            "mousemove",
-                            QString::number(to.x() + 3),
-                            QString::number(to.y() + 3),
-                            "sleep",
-                            "0.4",
-                            "mouseup",
-                            "1"});
+    mouse.start("xdotool", DragPointerPath(QPoint(1190, 940), i_To));
     QString output;
-    const bool bTaken = QTest::qWaitFor(
+    const bool bDone = QTest::qWaitFor(
         [&] {
             source.waitForReadyRead(20);
             output += QString::fromUtf8(source.readAllStandardOutput());
             return output.contains("done");
         },
         20000);
-    const bool bArrived = bTaken && output.contains("done 1") && QTest::qWaitFor(i_Arrived, 20000);
+    int action = -1;
+    if (bDone)
+        action = output.contains("done 1") ? 1 : 0;
+    if (action == 1 && !QTest::qWaitFor(i_Arrived, 20000))
+        action = -1;
     mouse.waitForFinished(5000);
     source.kill();
     source.waitForFinished(2000);
-    return bArrived;
+    return action;
+}
+
+// The same onto the middle of i_Target; true once the drop was taken and i_Arrived() held.
+bool DragFromOtherProgram(const QStringList &i_Files, QWidget *i_Target,
+                          const std::function<bool()> &i_Arrived)
+{
+    return DropFromOtherProgram(i_Files, i_Target->mapToGlobal(i_Target->rect().center()),
+                                i_Arrived) == 1;
 }
 
 } // namespace
@@ -1571,4 +1565,296 @@ TEST_F(MainWindowEndToEnd, DropFromAnotherProgramThenSend)
                                                  model.Session.Folders().Temp,
                                                  model.Session.Folders().Documents);
     m_Frm->SetSendServers(nullptr, nullptr);
+}
+
+namespace {
+
+// A point of the top bar left of "Aide" where no control lies (the bar itself).
+QPoint TopBarGap(const TAcquireUi &i_Ui)
+{
+    const QWidget *bar = i_Ui.PanTop;
+    const int y = bar->height() / 2;
+    for (int x = bar->width() * 2 / 3; x > 0; x -= 4) {
+        if (bar->childAt(x, y) == nullptr && bar->childAt(x + 8, y) == nullptr &&
+            bar->childAt(x - 8, y) == nullptr)
+            return bar->mapToGlobal(QPoint(x, y));
+    }
+    return bar->mapToGlobal(QPoint(bar->width() / 2, y));
+}
+
+// Runs the message loop as the program does and asks i_Window to close the way a window manager
+// does, from a process of its own, once the loop runs. Answers the loop's exit code: 0 when the
+// close ended it, -1 when it still ran 20 s later.
+int CloseFromWindowManager(QWidget *i_Window)
+{
+    QProcess close;
+    const QString id = QString::number(i_Window->winId());
+    QTimer::singleShot(0, &close,
+                       [&close, id] { close.start(QStringLiteral(QYN_WM_CLOSE), {id}); });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    deadline.start(20000);
+    const int code = QApplication::exec();
+    close.waitForFinished(5000);
+    return code;
+}
+
+} // namespace
+
+// Files dropped from another program anywhere on the window go into the current tray: on a
+// tray button that is not the current one, on the top bar left of "Aide"; on the trash they go
+// into the unfiled tray. The drop returns at once (the source sees it taken) and the import
+// follows.
+TEST_F(MainWindowEndToEnd, DropAnywhereOnTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString drop = m_Dir.path() + "/drop";
+    for (const char *name : {"Achat.pdf", "Barre.pdf", "Corbeille.pdf"})
+        ImportSendFixtures::WritePdf(drop + "/" + name, 1);
+    const int achats = model.Session.IndexOfFolder("31");
+    const int ventes = model.Session.IndexOfFolder("32");
+    const int unfiled = model.Session.IndexOf(TrayKind::Unclassified);
+    model.Session.SetCurrentTray(achats);
+    auto center = [](QWidget *w) { return w->mapToGlobal(w->rect().center()); };
+    const QString docs = Documents("21", "2101");
+
+    const struct
+    {
+        const char *File;
+        std::function<QPoint()> At;
+        int iTray; // where the document lands
+    } cases[] = {
+        {"Achat", [&] { return center(m_Frm->Trays().ButtonOf(ventes)); }, achats},
+        {"Barre", [&] { return TopBarGap(ui); }, achats},
+        {"Corbeille", [&] { return center(ui.BtTrash); }, unfiled},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        const QString file =
+            docs + "/" + model.Session.Trays()[c.iTray].FolderName + "/" + c.File + ".tif";
+        ASSERT_EQ(DropFromOtherProgram({drop + "/" + c.File + ".pdf"}, c.At(),
+                                       [&] { return QFileInfo::exists(file); }),
+                  1);
+        ASSERT_TRUE(Eventually([&] { return ui.cyProgPanDragNDrop->isHidden(); }, true));
+        EXPECT_EQ(model.Session.CurrentTray(), c.iTray);
+    }
+    EXPECT_EQ(model.Session.Trays()[achats].Count, 2);
+    EXPECT_EQ(model.Session.Trays()[unfiled].Count, 1);
+    EXPECT_EQ(model.Session.Trays()[ventes].Count, 0);
+    EXPECT_EQ(model.Session.Trays()[model.Session.IndexOf(TrayKind::Trash)].Count, 0);
+    EXPECT_TRUE(m_Notices.Notices().isEmpty());
+}
+
+// A window-manager close after a drop from another program, taken or refused, ends the message
+// loop every time: twenty closes after a drop on the top bar, on the tray view, and a drag that
+// offers no file (refused everywhere).
+TEST_F(MainWindowEndToEnd, CloseAfterDropsEndsTheProgram)
+{
+    const QString drop = m_Dir.path() + "/drop";
+    ImportSendFixtures::WritePdf(drop + "/Facture.pdf", 1);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE("close " + std::to_string(i + 1));
+        if (i > 0)
+            ASSERT_NO_FATAL_FAILURE(CreateWindow());
+        ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+        TAcquireUi &ui = m_Frm->Ui();
+        TAcquireModel &model = m_Frm->Model();
+        const int before = model.Documents.Count();
+        const auto arrived = [&] { return model.Documents.Count() > before; };
+        switch (i % 3) {
+        case 0:
+            ASSERT_GE(DropFromOtherProgram({drop + "/Facture.pdf"}, TopBarGap(ui), arrived), 0);
+            break;
+        case 1:
+            ASSERT_EQ(DropFromOtherProgram({"text:Facture"}, TopBarGap(ui), arrived), 0);
+            break;
+        default:
+            ASSERT_EQ(DropFromOtherProgram({drop + "/Facture.pdf"},
+                                           ui.PanHelp->mapToGlobal(ui.PanHelp->rect().center()),
+                                           arrived),
+                      1);
+            break;
+        }
+        ASSERT_TRUE(Eventually([&] { return ui.cyProgPanDragNDrop->isHidden(); }, true));
+        EXPECT_EQ(CloseFromWindowManager(m_Frm.get()), 0);
+    }
+}
+
+namespace {
+
+// Screenshots of screen areas taken from the X server while a progress panel is on screen: the
+// window pumps its messages during a long task, so the poll runs meanwhile.
+class TShotsWhileBusy
+{
+public:
+    TShotsWhileBusy(const QWidget *i_Panel, QList<const QWidget *> i_Areas)
+    {
+        m_Poll.setInterval(40);
+        QObject::connect(&m_Poll, &QTimer::timeout, [this, i_Panel, i_Areas] {
+            if (!i_Panel->isVisible() || m_Shots.size() >= 6)
+                return;
+            for (const QWidget *area : i_Areas) {
+                const QPoint at = area->mapToGlobal(QPoint(0, 0));
+                m_Shots << QGuiApplication::primaryScreen()
+                               ->grabWindow(0, at.x(), at.y(), area->width(), area->height())
+                               .toImage();
+            }
+        });
+        m_Poll.start();
+    }
+    const QList<QImage> &Shots() const { return m_Shots; }
+
+private:
+    QTimer m_Poll;
+    QList<QImage> m_Shots;
+};
+
+int MagentaPixels(const QImage &i_Image)
+{
+    int n = 0;
+    for (int y = 0; y < i_Image.height(); ++y)
+        for (int x = 0; x < i_Image.width(); ++x)
+            n += i_Image.pixelColor(x, y) == QColor(0xFF, 0x00, 0xFF);
+    return n;
+}
+
+} // namespace
+
+// While files dropped from another program are imported, and while "Envoyer" sends them, the
+// tray column and the trash keep their look (screenshots from the X server hold no pixel of the
+// disabled fill); the import gauge ends full; the send ends with one readable "terminé" notice
+// in the window, clear of the bottom bar's zoom and trash.
+TEST_F(MainWindowEndToEnd, BusyWindowKeepsItsTraysAndEndsTheSendWithOneNotice)
+{
+    // The window's own notices (the fixture gives the program's skin).
+    m_bWindowNotices = true;
+    ASSERT_NO_FATAL_FAILURE(CreateWindow());
+    TRestSendServer sendServer(m_Rest.get());
+    TRestSendServer sendServerGED(m_RestGED.get(), m_Rest.get());
+    m_Frm->SetSendServers(&sendServer, &sendServerGED);
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString drop = m_Dir.path() + "/drop";
+    ImportSendFixtures::WritePdf(drop + "/Facture.pdf", 3);
+    ImportSendFixtures::WritePdf(drop + "/Avoir.pdf", 3);
+    ImportSendFixtures::WriteBytes(drop + "/Lettre.docx", "docx bytes");
+    const QList<const QWidget *> trayColumn = {ui.PanJournaux, ui.BtTrash};
+
+    model.Session.SetCurrentTray(model.Session.IndexOfFolder("31"));
+    {
+        TShotsWhileBusy shots(ui.cyProgPanDragNDrop, trayColumn);
+        ASSERT_TRUE(DragFromOtherProgram(
+            {drop + "/Facture.pdf", drop + "/Avoir.pdf"}, ui.TreeViewDocs->viewport(),
+            [&] { return ui.cyProgPanDragNDrop->isHidden() && model.Documents.Count() == 2; }));
+        ASSERT_FALSE(shots.Shots().isEmpty()) << "no screenshot while importing";
+        for (const QImage &shot : shots.Shots())
+            EXPECT_EQ(MagentaPixels(shot), 0);
+    }
+    EXPECT_EQ(ui.cyProgPanDragNDrop->GaugeMax(), 3);
+    EXPECT_EQ(ui.cyProgPanDragNDrop->GaugePosition(), 3);
+    // The empty document-management tray's help names it by the caption the user sees on its
+    // button (the skin's).
+    ui.BtBanGED->click();
+    ASSERT_EQ(model.Session.CurrentTray(), model.Session.IndexOf(TrayKind::Ged));
+    const QString caption = ui.BtBanGED->text();
+    EXPECT_NE(caption, QString("GED"));
+    EXPECT_EQ(ui.mmHelp->toPlainText().split('\n').value(0),
+              TrayTexts::HelpLines(TrayKind::Ged, Globals::GetEditionIndex(), caption).value(0));
+    ASSERT_TRUE(DragFromOtherProgram({drop + "/Lettre.docx"}, ui.TreeViewDocs->viewport(),
+                                     [&] { return model.Documents.Count() == 1; }));
+
+    m_Dialogs->QueueAnswer(QynDialogResult::Yes);
+    {
+        TShotsWhileBusy shots(ui.cyProgPanEnvoi, trayColumn);
+        QTest::mouseClick(ui.BtEnvoyer, Qt::LeftButton);
+        ASSERT_EQ(m_Standin->Uploads().size(), 3u);
+        ASSERT_FALSE(shots.Shots().isEmpty()) << "no screenshot while sending";
+        for (const QImage &shot : shots.Shots())
+            EXPECT_EQ(MagentaPixels(shot), 0);
+    }
+    auto *banner = m_Frm->findChild<TQynNoticeBanner *>();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(Eventually([&] { return banner->isVisible(); }, true));
+    QApplication::processEvents();
+    EXPECT_EQ(banner->NoticeTexts(),
+              QStringList({"Envoi de document(s)\nBoulangerie Solo : l'envoi est terminé."}));
+    const QList<QRect> cards = banner->NoticeGeometries();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_GE(cards[0].height(), banner->NoticeHeightsNeeded().value(0));
+    for (const QWidget *control : {static_cast<const QWidget *>(ui.BtTrash),
+                                   static_cast<const QWidget *>(ui.TrackBarTailleMiniature),
+                                   static_cast<const QWidget *>(ui.LblZoom)})
+        EXPECT_FALSE(
+            cards[0].intersects(QRect(control->mapTo(m_Frm.get(), QPoint(0, 0)), control->size())))
+            << control->objectName().toStdString();
+    m_Frm->SetSendServers(nullptr, nullptr);
+}
+
+// What assistive technology reads: every tray button has its caption as name and its count as
+// description; the tree's context menu, opened by a real right click, is a popup menu whose
+// items are the commands shown, by their texts.
+TEST_F(MainWindowEndToEnd, TraysAndTreeMenuReachAssistiveTechnology)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString drop = m_Dir.path() + "/drop";
+    ImportSendFixtures::WritePdf(drop + "/Facture.pdf", 2);
+    const int achats = model.Session.IndexOfFolder("31");
+    model.Session.SetCurrentTray(achats);
+    ASSERT_TRUE(DragFromOtherProgram({drop + "/Facture.pdf"}, ui.TreeViewDocs->viewport(),
+                                     [&] { return model.Documents.Count() == 1; }));
+
+    const struct
+    {
+        int iTray;
+        QString Name;
+        QString Description;
+    } trays[] = {
+        {model.Session.IndexOf(TrayKind::Unclassified), "Documents à classer", "Aucun document"},
+        {achats, "Achats", "1 document"},
+        {model.Session.IndexOfFolder("32"), "Ventes clients", "Aucun document"},
+        {model.Session.IndexOf(TrayKind::Trash), "Corbeille", "Aucun document"},
+    };
+    for (const auto &t : trays) {
+        QAccessibleInterface *button =
+            QAccessible::queryAccessibleInterface(m_Frm->Trays().ButtonOf(t.iTray));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), t.Name);
+        EXPECT_EQ(button->text(QAccessible::Description), t.Description) << t.Name.toStdString();
+    }
+
+    // A right click on the document, with the real pointer.
+    QTreeWidgetItem *document = ui.TreeViewDocs->topLevelItem(0);
+    ASSERT_NE(document, nullptr);
+    ui.TreeViewDocs->setCurrentItem(document);
+    const QPoint at = ui.TreeViewDocs->viewport()->mapToGlobal(
+        ui.TreeViewDocs->visualItemRect(document).center());
+    QProcess::execute(
+        "xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
+    ASSERT_TRUE(
+        Eventually([&] { return QApplication::activePopupWidget() == ui.PpmTreeView; }, true));
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(ui.PpmTreeView);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    EXPECT_FALSE(menu->state().invisible);
+    EXPECT_FALSE(menu->text(QAccessible::Name).isEmpty());
+    QStringList shown;
+    for (QAction *a : ui.PpmTreeView->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->text();
+    ASSERT_FALSE(shown.isEmpty());
+    QStringList read;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        QAccessibleInterface *item = menu->child(i);
+        if (item && !item->state().invisible && item->role() == QAccessible::MenuItem &&
+            !item->text(QAccessible::Name).isEmpty())
+            read << item->text(QAccessible::Name);
+    }
+    EXPECT_EQ(read, shown);
+    ui.PpmTreeView->close();
 }

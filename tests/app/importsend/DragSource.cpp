@@ -1,11 +1,13 @@
 // A drag source for the window tests, in a process of its own, as a file manager is: a small
 // window at the given place whose mouse press starts a drag of the files named on the command
-// line (text/uri-list, copy). It prints "ready" once its window is on screen, then the drop
+// line (text/uri-list, copy), or a text alone when the only argument is "text:<words>" (a drag
+// that offers no file). It prints "ready" once its window is on screen, then the drop
 // action the target chose ("done 1" for a copy, "done 0" when refused). It stays up afterwards,
 // as a file manager does: the target asks for the dropped data only once the drop is made, so
 // the caller ends it once the drop was taken (or it quits by itself 30 s later).
 //
 //   folianta_drag_source <x> <y> <file or address>...
+//   folianta_drag_source <x> <y> text:<words>
 
 #include <QApplication>
 #include <QDrag>
@@ -22,8 +24,9 @@ namespace {
 class TDragSource : public QWidget
 {
 public:
-    explicit TDragSource(QList<QUrl> i_Urls)
+    TDragSource(QList<QUrl> i_Urls, QString i_StrText)
         : m_Urls(std::move(i_Urls))
+        , m_StrText(std::move(i_StrText))
     {
         setWindowFlag(Qt::FramelessWindowHint);
     }
@@ -41,7 +44,10 @@ protected:
     {
         auto *drag = new QDrag(this);
         auto *mime = new QMimeData;
-        mime->setUrls(m_Urls);
+        if (m_Urls.isEmpty())
+            mime->setText(m_StrText);
+        else
+            mime->setUrls(m_Urls);
         drag->setMimeData(mime);
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("done %d\n", static_cast<int>(action));
@@ -51,6 +57,7 @@ protected:
 
 private:
     QList<QUrl> m_Urls;
+    QString m_StrText;
 };
 
 } // namespace
@@ -64,9 +71,14 @@ int main(int argc, char **argv)
         return 2;
     }
     QList<QUrl> urls;
-    for (const QString &arg : args.mid(3))
-        urls.append(arg.contains(QLatin1String("://")) ? QUrl(arg) : QUrl::fromLocalFile(arg));
-    TDragSource source(urls);
+    QString text;
+    if (args.size() == 4 && args[3].startsWith(QLatin1String("text:"))) {
+        text = args[3].mid(5);
+    } else {
+        for (const QString &arg : args.mid(3))
+            urls.append(arg.contains(QLatin1String("://")) ? QUrl(arg) : QUrl::fromLocalFile(arg));
+    }
+    TDragSource source(urls, text);
     source.setGeometry(args[1].toInt(), args[2].toInt(), 80, 80);
     source.show();
     return app.exec();

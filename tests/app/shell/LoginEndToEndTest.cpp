@@ -5,6 +5,7 @@
 // data folder, X display and stand-in.
 
 #include "StandinProcess.h"
+#include "tests/support/DragPointerPath.h"
 #include "tests/support/UnusedPort.h"
 #include "tests/support/XvfbServer.h"
 
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QPoint>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -90,6 +92,9 @@ public:
             return false;
         }
         const QUrl url(wsUrl);
+        // A page of an earlier run of the program is let go.
+        m_Socket.abort();
+        m_Buffer.clear();
         m_Socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(i_Port));
         if (!m_Socket.waitForConnected(5000)) {
             std::cerr << "devtools connection failed: " << wsUrl.toStdString() << " "
@@ -491,6 +496,55 @@ while True:
             m_Relay.waitForReadyRead(200);
             return m_Relay.readAllStandardOutput().contains("open");
         });
+    }
+
+    // The environment of a program on the program's display.
+    QProcessEnvironment ProgramDisplayEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("DISPLAY", m_Display);
+        return env;
+    }
+
+    // Runs a tool on the program's display; its exit code (-1 when it did not end).
+    int RunOnProgramDisplay(const QString &i_StrProgram, const QStringList &i_Args)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(ProgramDisplayEnvironment());
+        tool.start(i_StrProgram, i_Args);
+        if (!tool.waitForFinished(10000))
+            return -1;
+        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+    }
+
+    // Drags i_Files from another program (as a file manager offers them) to the screen point
+    // i_To of the program's display. The drop action the source saw: 1 a copy, 0 refused, -1
+    // no drop.
+    int DropOnProgramDisplay(const QStringList &i_Files, QPoint i_To)
+    {
+        QProcess source;
+        source.setProcessEnvironment(ProgramDisplayEnvironment());
+        source.start(QStringLiteral(QYN_DRAG_SOURCE), QStringList{"1150", "900"} + i_Files);
+        if (!source.waitForStarted(5000) || !source.waitForReadyRead(10000))
+            return -1;
+        QProcess mouse;
+        mouse.setProcessEnvironment(ProgramDisplayEnvironment());
+        mouse.start("xdotool", DragPointerPath(QPoint(1190, 940), i_To));
+        QString output;
+        const bool bDone = WaitFor(
+            [&]() {
+                source.waitForReadyRead(20);
+                output += QString::fromUtf8(source.readAllStandardOutput());
+                return output.contains("done");
+            },
+            20000);
+        mouse.waitForFinished(5000);
+        source.kill();
+        source.waitForFinished(2000);
+        if (!bDone)
+            return -1;
+        return output.contains("done 1") ? 1 : 0;
     }
 
     QJsonArray Requests() { return QJsonDocument::fromJson(m_Standin.RequestsJson()).array(); }
@@ -984,4 +1038,89 @@ TEST_F(LoginEndToEnd, MissingEnvironmentIsToldOnce)
         << ReadText(trace).right(2000).toStdString();
     EXPECT_FALSE(ReadText(trace).contains("Impossible de charger les paramètres"));
     EXPECT_TRUE(XDoTool({"search", "--onlyvisible", "--name", "^Erreur$"}).isEmpty());
+}
+
+namespace {
+
+int CountRequests(const QJsonArray &i_Requests, const QString &i_StrPath)
+{
+    return static_cast<int>(std::count_if(i_Requests.begin(), i_Requests.end(), [&](const auto &r) {
+        return r.toObject().value("path").toString() == i_StrPath;
+    }));
+}
+
+} // namespace
+
+// Logged in, the user drags from another program onto the main window's top bar, left of
+// "Aide", a PDF (imported into the current tray) or a text (refused), then closes the window the
+// way a window manager does: the program ends and logs out, run after run.
+TEST_F(LoginEndToEnd, CloseAfterADropEndsTheProgramWithItsLogout)
+{
+    // The demo data, with one company for Paul's firm: its trays open at once.
+    QFile demo(QStringLiteral(QYN_TEST_SOURCE_DIR "/../../../tools/standin/demo.json"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    QJsonObject data = QJsonDocument::fromJson(demo.readAll()).object();
+    QJsonArray companies;
+    for (const QJsonValue &c : data.value("companies").toArray())
+        if (c.toObject().value("firm").toInt() != 11 || c.toObject().value("id").toInt() == 501)
+            companies.append(c);
+    data.insert("companies", companies);
+    QFile dataFile(m_Dir.filePath("data.json"));
+    ASSERT_TRUE(dataFile.open(QIODevice::WriteOnly));
+    dataFile.write(QJsonDocument(data).toJson());
+    dataFile.close();
+    m_Standin.Stop();
+    ASSERT_NO_FATAL_FAILURE(
+        StartStandin({"--update-version", "0.0.1", "--data", dataFile.fileName()}));
+
+    // A one-page PDF, as Ghostscript writes it.
+    ASSERT_EQ(QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-o",
+                                       m_Dir.filePath("Facture.pdf"), "-c", "showpage"}),
+              0);
+    const struct
+    {
+        QString Dragged;
+        int iAction; // what the drag source sees: 1 taken, 0 refused
+    } runs[] = {{m_Dir.filePath("Facture.pdf"), 1}, {"text:Facture", 0}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.Dragged.toStdString());
+        const int logouts = CountRequests(Requests(), "/api/v1/users/logout");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
+        QString window;
+        ASSERT_TRUE(WaitFor([&]() {
+            window = XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
+            return !window.isEmpty() &&
+                   ReadText(m_DataFolder + "/folianta/trace.log").contains("main window shown");
+        })) << VisibleWindowTitles().join(" | ").toStdString();
+        window = window.split('\n').first();
+        // His one company opens at once, with its trays.
+        ASSERT_TRUE(WaitFor([&]() {
+            return QFileInfo(m_DataFolder + "/folianta/Documents/11/501/Trash").isDir();
+        })) << ReadText(m_DataFolder + "/folianta/trace.log").right(2000).toStdString();
+        // The window's place (no window manager: where the program put it).
+        const QStringList geometry = XDoTool({"getwindowgeometry", "--shell", window}).split('\n');
+        auto value = [&](const QString &i_Key) {
+            for (const QString &line : geometry)
+                if (line.startsWith(i_Key + "="))
+                    return line.mid(i_Key.size() + 1).toInt();
+            return 0;
+        };
+        const QPoint topBar(value("X") + value("WIDTH") * 3 / 5, value("Y") + 25);
+        ASSERT_EQ(DropOnProgramDisplay({run.Dragged}, topBar), run.iAction);
+        if (run.iAction == 1) // into the current tray, the unfiled one
+            ASSERT_TRUE(WaitFor([&]() {
+                return QFileInfo::exists(m_DataFolder +
+                                         "/folianta/Documents/11/501/Documents à classer/"
+                                         "Facture.tif");
+            }));
+
+        ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window}), 0);
+        ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms))
+            << "the program did not end: " << VisibleWindowTitles().join(" | ").toStdString();
+        EXPECT_EQ(m_Program.exitCode(), 0);
+        EXPECT_EQ(CountRequests(Requests(), "/api/v1/users/logout"), logouts + 1);
+        QFile::remove(m_DataFolder + "/folianta/trace.log");
+        QDir(m_DataFolder + "/folianta/Documents").removeRecursively();
+    }
 }
