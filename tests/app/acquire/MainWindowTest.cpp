@@ -506,8 +506,9 @@ TEST_F(MainWindowTest, SearchBoxKeepsItsEditingKeys)
 } // namespace
 
 // Files dropped from another program on the current tray's tree become the tray's documents
-// with their counter; a drop over the top bar is refused; "Envoyer" without REST clients sends
-// nothing and leaves the window usable.
+// with their counter; the top bar takes them too (the whole window does), while a drag that
+// offers no file is refused there; "Envoyer" without REST clients sends nothing and leaves the
+// window usable.
 TEST_F(MainWindowTest, FilesDroppedOnTheTrayTreeAreImported)
 {
     AddFirm("11", "Cabinet Alpha", 1);
@@ -527,9 +528,14 @@ TEST_F(MainWindowTest, FilesDroppedOnTheTrayTreeAreImported)
     mime.setUrls({QUrl::fromLocalFile(file)});
 
     QWidget *top = frm.Ui().PanTop;
-    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QMimeData text;
+    text.setText(QStringLiteral("Note"));
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(top, &refused);
     EXPECT_FALSE(refused.isAccepted());
+    QDragEnterEvent overTop(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &overTop);
+    EXPECT_TRUE(overTop.isAccepted());
 
     QWidget *tree = frm.Ui().TreeViewDocs->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
