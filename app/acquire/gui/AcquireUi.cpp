@@ -1,4 +1,5 @@
 #include "app/acquire/gui/AcquireUi.h"
+#include "app/acquire/gui/ThumbnailCaptionDelegate.h"
 
 #include "foundation/QynTranslate.h"
 #include "foundation/gui/QynCyFlatButton.h"
@@ -76,6 +77,7 @@ QListWidget *ThumbnailView(QWidget *i_Parent, const char *i_Name)
     v->setSelectionMode(QAbstractItemView::ExtendedSelection);
     v->setUniformItemSizes(true);
     v->setSpacing(8);
+    v->setItemDelegate(new ThumbnailCaptionDelegate(v));
     return v;
 }
 

@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -223,6 +224,35 @@ TEST_F(MainWindowTest, ADocumentWithoutFileTypeIsToldAndLeftOutOfTheTray)
     EXPECT_EQ(ui.TreeViewDocs->topLevelItem(0)->text(0), QString("a"));
     EXPECT_EQ(ui.ImageEnMViewClasseur->count(), 1);
     EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+// A long document name is cut to its thumbnail's width in the tray view: the cells stay as
+// wide as the pictures, side by side, and nothing scrolls sideways.
+TEST_F(MainWindowTest, LongDocumentNamesKeepTheTrayViewInColumns)
+{
+    AddFirm("11", "Cabinet Alpha", 1);
+    m_Server->FirmId = "11";
+    const QString longName = QString(120, QChar(0xE9)) + "abcdefghij";
+    const QString tray = Documents("11", "11001") + "/Documents à classer/";
+    QImage page(210, 297, QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    ASSERT_TRUE(QDir().mkpath(tray));
+    for (const QString &name : {QStringLiteral("a"), longName, QStringLiteral("b")})
+        ASSERT_TRUE(page.save(tray + name + ".tif", "TIFF"));
+    TFrmAcquire &frm = Open();
+    QListWidget *view = frm.Ui().ImageEnMViewClasseur;
+    ASSERT_EQ(view->count(), 3);
+    frm.resize(1400, 900);
+    ASSERT_TRUE(
+        Eventually([&] { return view->width() > 3 * (view->iconSize().width() + 30); }, true));
+    QCoreApplication::processEvents();
+
+    for (int i = 0; i < view->count(); ++i)
+        EXPECT_LE(view->visualItemRect(view->item(i)).width(), view->iconSize().width() + 20)
+            << view->item(i)->text().size();
+    EXPECT_EQ(view->visualItemRect(view->item(0)).top(), view->visualItemRect(view->item(2)).top())
+        << "the three thumbnails stand in one row";
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
 }
 
 // The window switcher brings the window back after the scanner's dialogs hid it.
