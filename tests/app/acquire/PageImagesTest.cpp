@@ -145,5 +145,11 @@ TEST(PageImagesTest, DecodesTogetherStayWithinTheBudget)
             return failed.count() == 1 ? 0 : 2;
         },
         qint64(2) << 30);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory aside (its quarantine): the peak then adds up every
+    // decode, not the ones held together.
+    expectWithin(run, qint64(512) << 20);
+#else
     expectWithin(run, qint64(64) << 20);
+#endif
 }
