@@ -964,14 +964,7 @@ TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
     ASSERT_NO_FATAL_FAILURE(LogIn("claire.petit@example.test", "demo", "111111"));
 
     // The warning box, answered as a user would.
-    QString box;
-    ASSERT_TRUE(WaitFor([&]() {
-        box = XDoTool({"search", "--onlyvisible", "--name", "^Avertissement$"});
-        return !box.isEmpty();
-    })) << VisibleWindowTitles().join(" | ").toStdString();
-    const QString id = box.split('\n').first();
-    XDoTool({"windowfocus", "--sync", id});
-    XDoTool({"key", "--clearmodifiers", "Return"});
+    ASSERT_TRUE(AnswerBox("^Avertissement$")) << VisibleWindowTitles().join(" | ").toStdString();
 
     ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
     EXPECT_EQ(m_Program.exitCode(), 0);
