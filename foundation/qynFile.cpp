@@ -1,5 +1,8 @@
 #include "foundation/qynFile.h"
 
+#include "foundation/QynTranslate.h"
+#include "platform/files/DurableFile.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -12,7 +15,6 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThread>
 #include <cerrno>
 #include <sys/stat.h>
@@ -242,18 +244,17 @@ bool TqynFile::IsDirectoryEmpty(const QString &i_StrDir)
 bool TqynFile::WriteFileAtomic(const QString &i_StrFileName, const QByteArray &i_Data,
                                QFileDevice::Permissions i_Permissions)
 {
-    QSaveFile file(i_StrFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (i_Permissions != QFileDevice::Permissions() && !file.setPermissions(i_Permissions)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (file.write(i_Data) != i_Data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return TDurableFile::Write(i_StrFileName, i_Data, i_Permissions).Ok();
+}
+
+QString TqynFile::WithWriteFailure(const QString &i_Text, const TDurableOutcome &i_Outcome)
+{
+    if (i_Outcome.Ok())
+        return i_Text;
+    if (i_Outcome.IsDiskFull())
+        return i_Text + u'\n' +
+               qynTr("Le disque est plein : libérez de la place puis recommencez.");
+    return i_Text + u'\n' + qynTr("Détail technique : ") + i_Outcome.Detail();
 }
 
 quint32 TqynMem::GetOpenHandles()

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <functional>
 
+struct TDurableOutcome;
+
 class TqynFile
 {
 public:
@@ -41,10 +43,15 @@ public:
                                               bool i_DeleteDirIfEmpty);
     // True when the folder exists and holds nothing.
     static bool IsDirectoryEmpty(const QString &i_StrDir);
-    // Temporary file in the same folder, then rename: a crash never leaves half a file.
-    // Empty permissions keep the default (or the replaced file's).
+    // TDurableFile::Write: a short temporary file in the same folder, every step checked and
+    // synced, then the rename: a crash or a full disk never leaves half a file or an empty one;
+    // on failure the old file stays. Empty permissions keep the default (or the replaced file's).
     static bool WriteFileAtomic(const QString &i_StrFileName, const QByteArray &i_Data,
                                 QFileDevice::Permissions i_Permissions = {});
+    // i_Text for the user, then on a line of its own why a durable write failed: a full disk in
+    // plain words, anything else as the technical detail; i_Text alone when i_Outcome holds no
+    // failure.
+    static QString WithWriteFailure(const QString &i_Text, const TDurableOutcome &i_Outcome);
 };
 
 class TqynMem

@@ -2,6 +2,7 @@
 
 #include "foundation/QynFileTracer.h"
 #include "foundation/qynFile.h"
+#include "platform/files/DurableFile.h"
 #include "workspace/JsonArrayFile.h"
 
 #include <QDir>
@@ -109,5 +110,5 @@ bool TDocumentRefSerializer::Rename(const QString &i_DocumentFilename_old,
     const QString newName = DocRefFilename(i_DocumentFilename_new);
     if (!QFileInfo::exists(oldName) || QFileInfo::exists(newName))
         return false;
-    return QFile::rename(oldName, newName);
+    return TDurableFile::Rename(oldName, newName, false).Ok();
 }

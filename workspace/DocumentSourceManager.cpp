@@ -1,6 +1,7 @@
 #include "workspace/DocumentSourceManager.h"
 
 #include "foundation/QynFileTracer.h"
+#include "platform/files/DurableFile.h"
 #include "workspace/DocumentRef.h"
 #include "workspace/DocumentRefSerializer.h"
 #include "workspace/DocumentSourceManagerSerializer.h"
@@ -27,7 +28,7 @@ bool KeepAside(const QString &i_IndexFile, QString &o_NewName)
         o_NewName = i_IndexFile + QLatin1Char('.') +
                     QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz")) +
                     QStringLiteral(".bad");
-    return QFile::rename(i_IndexFile, o_NewName);
+    return TDurableFile::Rename(i_IndexFile, o_NewName, false).Ok();
 }
 
 } // namespace
@@ -336,8 +337,10 @@ IDocumentRefPtr TDocumentSourceManager::AddAFile(const QString &i_SourceFilename
     }
     const QString guid = TDocumentSource::NewGUID();
     const QString stored = JoinPath(FRepository, guid + ext);
-    if (!QFile::copy(i_SourceFilename, stored)) {
-        QynTrace(QStringLiteral("AddAFile: cannot copy %1 to %2").arg(i_SourceFilename, stored));
+    if (const TDurableOutcome copied = TDurableFile::Copy(i_SourceFilename, stored, false);
+        !copied) {
+        QynTrace(QStringLiteral("AddAFile: cannot copy %1 to %2: %3")
+                     .arg(i_SourceFilename, stored, copied.Detail()));
         return nullptr;
     }
 

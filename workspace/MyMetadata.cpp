@@ -3,6 +3,7 @@
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
+#include "platform/files/DurableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,8 +91,7 @@ bool TMyMetadata::SaveAs(const QString &i_StrShortDocName, const QString &i_StrD
         i_StrDirDest.isEmpty() ? QFileInfo(m_StrDocFullFileName).path() : i_StrDirDest;
     const QString newFile = GetMetadataFilename(targetDir, i_StrShortDocName);
     QDir().mkpath(QFileInfo(newFile).path());
-    // QFile::rename refuses an existing target.
-    if (QFileInfo::exists(newFile) || !QFile::rename(m_StrMetadataFullFileName, newFile))
+    if (!TDurableFile::Rename(m_StrMetadataFullFileName, newFile, false))
         return false;
     m_StrMetadataFullFileName = newFile;
     m_StrDocFullFileName = QDir(targetDir).filePath(i_StrShortDocName);

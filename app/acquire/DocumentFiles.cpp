@@ -1,6 +1,7 @@
 #include "app/acquire/DocumentFiles.h"
 
 #include "foundation/QynTranslate.h"
+#include "platform/files/DurableFile.h"
 #include "workspace/DocumentRefSerializer.h"
 #include "workspace/MyMetadata.h"
 
@@ -56,13 +57,13 @@ TDocumentFiles::RenameOutcome TDocumentFiles::Rename(const QString &i_File,
         if (QFileInfo::exists(m.To))
             return RenameOutcome::Taken;
     }
-    // QFile::rename never replaces an existing file.
     for (int i = 0; i < moves.size(); ++i) {
-        if (QFile from(moves[i].From); !from.rename(moves[i].To)) {
+        if (const TDurableOutcome moved = TDurableFile::Rename(moves[i].From, moves[i].To, false);
+            !moved) {
             if (o_Error)
-                *o_Error = from.errorString();
+                *o_Error = moved.Detail();
             for (int j = i - 1; j >= 0; --j)
-                QFile::rename(moves[j].To, moves[j].From);
+                TDurableFile::Rename(moves[j].To, moves[j].From, false);
             return RenameOutcome::Failed;
         }
     }

@@ -3,6 +3,7 @@
 #include "app/acquire/TrayDocumentTransfer.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/qynFile.h"
+#include "platform/files/DurableFile.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffReader.h"
 #include "platform/imaging/TiffWriter.h"
@@ -250,9 +251,9 @@ bool TDocumentThreshold::Write(const QString &i_StrFile, const TPlan &i_Plan,
         *o_Failure = QStringLiteral("the page references cannot be written");
         return false;
     }
-    if (std::rename(QFile::encodeName(newFile).constData(),
-                    QFile::encodeName(i_StrFile).constData()) != 0) {
-        *o_Failure = QStringLiteral("the document cannot be replaced");
+    if (const TDurableOutcome replaced = TDurableFile::Rename(newFile, i_StrFile, true);
+        !replaced) {
+        *o_Failure = QStringLiteral("the document cannot be replaced: %1").arg(replaced.Detail());
         TqynFile::WriteFileAtomic(refFile, oldRef);
         return false;
     }

@@ -16,9 +16,9 @@ namespace {
 const QDateTime gRunStart = QDateTime::currentDateTimeUtc();
 
 const QStringList kCompanyPatterns = {
-    QStringLiteral(".send-*"),     QStringLiteral(".import-*"),    QStringLiteral(".edit-*"),
-    QStringLiteral(".raster-*"),   QStringLiteral(".threshold-*"), QStringLiteral(".tiff-*.part"),
-    QStringLiteral(".archiving-*")};
+    QStringLiteral(".send-*"),      QStringLiteral(".import-*"),    QStringLiteral(".edit-*"),
+    QStringLiteral(".raster-*"),    QStringLiteral(".threshold-*"), QStringLiteral(".tiff-*.part"),
+    QStringLiteral(".archiving-*"), QStringLiteral(".~*.tmp")};
 const QStringList kSystemTempPatterns = {QStringLiteral("folianta-gs-*"),
                                          QStringLiteral("pdf-pages-*")};
 

@@ -6,6 +6,7 @@
 //   <tray>/.import-*, .edit-*, .raster-*,     import renderings, document edits, rasterising
 //   <tray>/.threshold-*, .tiff-*.part         threshold previews, TIFF files being written
 //   Archivage/.../.archiving-*               archive copies being made
+//   Temp/..., <tray>/.~*.tmp                  durable writes (TDurableFile) being made
 //   <system temporary folder>/folianta-gs-*, pdf-pages-*   Ghostscript and PDF page work
 // Only entries last changed before this run started are removed: a running conversion of this
 // run is never touched.

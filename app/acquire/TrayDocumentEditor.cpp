@@ -4,6 +4,7 @@
 #include "app/acquire/TrayDocumentTransfer.h"
 #include "app/importsend/FreeFileName.h"
 #include "foundation/QynFileTracer.h"
+#include "platform/files/DurableFile.h"
 #include "platform/imaging/TiffReader.h"
 #include "workspace/DocumentSourceManager.h"
 #include "workspace/MyMetadata.h"
@@ -294,12 +295,12 @@ bool TTrayDocumentEditor::ReplaceDocument(TOpenDocument &io_Doc, const QList<TPa
         o_StrError = QStringLiteral("cannot write the page references of %1").arg(io_Doc.StrFile);
         return false;
     }
-    if (::rename(QFile::encodeName(staged).constData(),
-                 QFile::encodeName(io_Doc.StrFile).constData()) != 0) {
+    if (const TDurableOutcome replaced = TDurableFile::Rename(staged, io_Doc.StrFile, true);
+        !replaced) {
         // The old references go back with the old rendering.
         io_Doc.Refs->Save(io_Doc.StrFile);
         ReleaseReferences(refs);
-        o_StrError = QStringLiteral("cannot replace %1").arg(io_Doc.StrFile);
+        o_StrError = QStringLiteral("cannot replace %1: %2").arg(io_Doc.StrFile, replaced.Detail());
         return false;
     }
     ReleaseReferences(io_Doc.Refs);

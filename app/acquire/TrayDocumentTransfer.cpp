@@ -8,6 +8,7 @@
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
+#include "platform/files/DurableFile.h"
 #include "platform/imaging/TiffReader.h"
 #include "scanning/HALIOParamsVals.h"
 #include "workspace/AccountingDoc_Data.h"
@@ -369,9 +370,8 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
         QFile::remove(work);
         return false;
     }
-    if (std::rename(QFile::encodeName(work).constData(),
-                    QFile::encodeName(i_StrFile).constData()) != 0) {
-        QynTrace(QStringLiteral("!!! %1 not replaced").arg(i_StrFile));
+    if (const TDurableOutcome replaced = TDurableFile::Rename(work, i_StrFile, true); !replaced) {
+        QynTrace(QStringLiteral("!!! %1 not replaced: %2").arg(i_StrFile, replaced.Detail()));
         if (hadRef)
             TqynFile::WriteFileAtomic(refFile, oldRef);
         else

@@ -6,6 +6,8 @@
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
+#include "foundation/qynFile.h"
+#include "platform/files/DurableFile.h"
 #include "platform/imaging/TiffReader.h"
 #include "workspace/MyMetadata.h"
 
@@ -273,17 +275,32 @@ bool TTrayDocuments::SaveDocument(int i_Index)
             m_Status.bMetadataModified = false;
     }
     // The rendering is on disk by now: its references and thumbnail follow it in any case.
-    if (const IDocumentRefPtr &ref = m_Pages.DocRef(); ref && !ref->Save(file))
-        QynTrace(QStringLiteral("!!! page references of %1 not written").arg(file));
+    bool refsSaved = true;
+    if (const IDocumentRefPtr &ref = m_Pages.DocRef(); ref && !ref->Save(file)) {
+        refsSaved = false;
+        QynTrace(QStringLiteral("!!! page references of %1 not written: %2")
+                     .arg(file, TDurableFile::LastOutcome().Detail()));
+    }
     if (m_Status.bFirstPageModified) {
         emit ThumbnailStale(i_Index);
         m_Status.bFirstPageModified = false;
     }
+    if (!refsSaved) {
+        // The old page references stay on the disk; what depends on them stops here.
+        TqynDialog::Error(TqynFile::WithWriteFailure(
+            qynTr("Une erreur est survenue durant l'enregistrement de %s.")
+                .replace(QStringLiteral("%s"), QFileInfo(file).fileName()),
+            TDurableFile::LastOutcome()));
+        return false;
+    }
     if (!metadataSaved) {
         // The panel keeps the edits and the flag stays, so the next commit tries again.
-        QynTrace(QStringLiteral("!!! metadata of %1 not written").arg(file));
-        TqynDialog::Error(qynTr("Une erreur est survenue durant l'enregistrement de %s.")
-                              .replace(QStringLiteral("%s"), QFileInfo(file).fileName()));
+        QynTrace(QStringLiteral("!!! metadata of %1 not written: %2")
+                     .arg(file, TDurableFile::LastOutcome().Detail()));
+        TqynDialog::Error(TqynFile::WithWriteFailure(
+            qynTr("Une erreur est survenue durant l'enregistrement de %s.")
+                .replace(QStringLiteral("%s"), QFileInfo(file).fileName()),
+            TDurableFile::LastOutcome()));
         return false;
     }
     if (m_Status.FIsGedDoc && !wanted.isEmpty()) {

@@ -8,6 +8,8 @@
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/QynTranslate.h"
+#include "foundation/qynFile.h"
+#include "platform/files/DurableFile.h"
 #include "scanning/QynPdfDocument.h"
 #include "scanning/QynVoodooPdfToTifConverter.h"
 #include "scanning/QynVoodooTifToTifConverter.h"
@@ -76,6 +78,11 @@ QString TFileImporter::RenderIntoTray(const QString &i_StrSource,
     const int pages = i_Convert(rendering);
     if (pages <= 0 || !QFileInfo(rendering).isFile())
         return {};
+    // Whatever wrote it (a library, Ghostscript), it is on the disk before it takes its name.
+    if (const TDurableOutcome synced = TDurableFile::Sync(rendering); !synced) {
+        QynTrace(QStringLiteral("!!! %1").arg(synced.Detail()));
+        return {};
+    }
     const QString placed = TFreeFileName::PlaceUnderFreeName(
         rendering,
         i_StrDestinationDir + QLatin1Char('/') +
@@ -152,11 +159,12 @@ QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,
     const QString temp = i_StrDestinationDir + QStringLiteral("/.import-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces) +
                          QStringLiteral(".part");
-    if (!QFile::copy(i_StrSource, temp)) {
-        QFile::remove(temp);
-        QynTrace(QStringLiteral("!!! copy of %1 failed").arg(i_StrSource));
-        TqynDialog::Error(TRoadFormat::Format(
-            qynTr("Une erreur est survenue durant la copie de %s."), {ShortName(i_StrSource)}));
+    if (const TDurableOutcome copied = TDurableFile::Copy(i_StrSource, temp, false); !copied) {
+        QynTrace(QStringLiteral("!!! copy of %1 failed: %2").arg(i_StrSource, copied.Detail()));
+        TqynDialog::Error(TqynFile::WithWriteFailure(
+            TRoadFormat::Format(qynTr("Une erreur est survenue durant la copie de %s."),
+                                {ShortName(i_StrSource)}),
+            copied));
         m_bFailureShown = true;
         return {};
     }

@@ -1,5 +1,7 @@
 #include "app/importsend/FreeFileName.h"
 
+#include "platform/files/DurableFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -88,17 +90,12 @@ QString TFreeFileName::GetFreeFilename(const QString &i_StrPath, const TFuncIsTa
 
 bool TFreeFileName::RenameNoReplace(const QString &i_StrFrom, const QString &i_StrTo)
 {
-    const QByteArray from = QFile::encodeName(i_StrFrom);
-    const QByteArray to = QFile::encodeName(i_StrTo);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    // File systems without renameat2 flags: a hard link also refuses an existing target.
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return true;
-    }
+    const TDurableOutcome renamed = TDurableFile::Rename(i_StrFrom, i_StrTo, false);
+    if (renamed || renamed.FailedStep == QLatin1String("rename"))
+        return renamed.Ok();
+    // Moved, but its folder could not be synced: moved back, so that a refusal always means
+    // that nothing moved.
+    TDurableFile::Rename(i_StrTo, i_StrFrom, false);
     return false;
 }
 

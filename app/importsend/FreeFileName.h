@@ -30,7 +30,8 @@ public:
     static QString PlaceUnderFreeName(const QString &i_StrTempFile, const QString &i_StrWantedPath,
                                       const TFuncIsTaken &i_IsTaken);
 
-    // Renames without replacing; false when the target exists or the rename fails.
+    // Renames without replacing, then syncs both folders (TDurableFile::Rename); false when the
+    // target exists or a step fails, and then nothing moved.
     static bool RenameNoReplace(const QString &i_StrFrom, const QString &i_StrTo);
 
     // The .docref twin of a document file: its last extension replaced by ".docref".

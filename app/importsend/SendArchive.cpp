@@ -7,6 +7,7 @@
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
+#include "platform/files/DurableFile.h"
 #include "workspace/MyMetadata.h"
 
 #include <QDir>
@@ -96,6 +97,22 @@ void TSendArchive::SetModificationTime(const QString &i_StrPath, const QDateTime
         QynTrace(QStringLiteral("Archive: cannot set the time of %1").arg(i_StrPath));
 }
 
+namespace {
+
+// The files, then their folders, flushed to the disk.
+TDurableOutcome SyncWithFolders(const QStringList &i_Files)
+{
+    for (const QString &file : i_Files)
+        if (TDurableOutcome synced = TDurableFile::Sync(file); !synced)
+            return synced;
+    for (const QString &file : i_Files)
+        if (TDurableOutcome synced = TDurableFile::SyncFolder(QFileInfo(file).path()); !synced)
+            return synced;
+    return {};
+}
+
+} // namespace
+
 QString TSendArchive::Archive(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
                               const QString &i_StrExtension, TMyMetadata &io_Metadata) const
 {
@@ -106,9 +123,11 @@ QString TSendArchive::Archive(const QString &i_StrFileToKeep, const QString &i_S
     // The copy gets a private name first; the final name is taken without replacing anything.
     const QString temp = m_StrFolder + QStringLiteral("/.archiving-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!QFile::copy(i_StrFileToKeep, temp) || QFileInfo(temp).size() != size) {
+    if (const TDurableOutcome copied = TDurableFile::Copy(i_StrFileToKeep, temp, false);
+        !copied || QFileInfo(temp).size() != size) {
         QFile::remove(temp);
-        QynTrace(QStringLiteral("Archive: copy of %1 failed").arg(i_StrFileToKeep));
+        QynTrace(
+            QStringLiteral("Archive: copy of %1 failed: %2").arg(i_StrFileToKeep, copied.Detail()));
         return {};
     }
     const QString archived = TFreeFileName::PlaceUnderFreeName(
@@ -128,6 +147,14 @@ QString TSendArchive::Archive(const QString &i_StrFileToKeep, const QString &i_S
         return {};
     }
     SetModificationTime(metadata, m_dtSend);
+    // The tray file is deleted next: the copy, its metadata and their folders must be on the
+    // disk first, or a power cut could lose both.
+    if (const TDurableOutcome synced = SyncWithFolders({archived, metadata}); !synced) {
+        QFile::remove(metadata);
+        QFile::remove(archived);
+        QynTrace(QStringLiteral("Archive: %1").arg(synced.Detail()));
+        return {};
+    }
     return archived;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/imaging/TiffWriter.h"
 
+#include "platform/files/DurableFile.h"
+
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffReader.h"
 #include "platform/imaging/TiffSession.h"
@@ -354,13 +356,22 @@ bool TiffWriter::commit(QString *o_Error)
         setError(o_Error, errors);
         return false;
     }
-    // rename() replaces the destination in one step; QFile::rename refuses an existing target.
-    if (::rename(QFile::encodeName(m_TempPath).constData(),
-                 QFile::encodeName(m_Destination).constData()) != 0) {
-        setError(o_Error, QStringLiteral("cannot replace %1").arg(m_Destination));
+    // On the disk before it replaces the destination in one step, the folder synced after.
+    if (const TDurableOutcome synced = TDurableFile::Sync(m_TempPath); !synced) {
+        setError(o_Error, synced.Detail());
+        return false;
+    }
+    const TDurableOutcome renamed = TDurableFile::Rename(m_TempPath, m_Destination, true);
+    if (!renamed && renamed.FailedStep == QLatin1String("rename")) {
+        setError(o_Error,
+                 QStringLiteral("cannot replace %1: %2").arg(m_Destination, renamed.Detail()));
         return false;
     }
     m_TempPath.clear();
+    if (!renamed) {
+        setError(o_Error, renamed.Detail());
+        return false;
+    }
     return true;
 }
 

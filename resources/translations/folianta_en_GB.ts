@@ -1303,6 +1303,10 @@
         <source></source>
         <translation>Technical detail: </translation>
     </message>
+    <message id="Le disque est plein : libérez de la place puis recommencez.">
+        <source></source>
+        <translation>The disk is full: free some space, then try again.</translation>
+    </message>
     <message id="Le serveur n'a pas répondu à temps. Vérifiez votre connexion à Internet, puis réessayez.">
         <source></source>
         <translation>The server did not answer in time. Check your Internet connection, then try again.</translation>

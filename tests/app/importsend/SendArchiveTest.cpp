@@ -2,6 +2,7 @@
 // time prefix, its extension and its metadata file.
 
 #include "app/importsend/SendArchive.h"
+#include "SyncRecorder.h"
 #include "app/importsend/FreeFileName.h"
 #include "foundation/QynDialog.h"
 #include "workspace/AccountingDoc_Data.h"
@@ -18,6 +19,17 @@ namespace {
 int Utf8Size(const QString &i_Str)
 {
     return static_cast<int>(i_Str.toUtf8().size());
+}
+
+// A sent document in the tray "ACH" of i_Dir: ACH/Facture.pdf.
+void WriteTrayFile(const QTemporaryDir &i_Dir, QString *o_TrayFile)
+{
+    ASSERT_TRUE(i_Dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(i_Dir.filePath("ACH")));
+    *o_TrayFile = i_Dir.filePath("ACH/Facture.pdf");
+    QFile f(*o_TrayFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 facture");
 }
 
 } // namespace
@@ -103,14 +115,8 @@ TEST(SendArchive, MetadataNotArchivedKeepsTheDocumentInItsTray)
     const QDateTime sent(QDate(2026, 3, 14), QTime(9, 26, 53));
     for (const bool withMetadataFile : {true, false}) {
         QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString tray = dir.filePath("ACH");
-        ASSERT_TRUE(QDir().mkpath(tray));
-        const QString trayFile = tray + "/Facture.pdf";
-        QFile f(trayFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4 facture");
-        f.close();
+        QString trayFile;
+        ASSERT_NO_FATAL_FAILURE(WriteTrayFile(dir, &trayFile));
         TAccountingDocMetadata metadata;
         metadata.Load(trayFile, false);
         if (withMetadataFile) {
@@ -144,4 +150,44 @@ TEST(SendArchive, MetadataNotArchivedKeepsTheDocumentInItsTray)
                       .toStdString())
             << withMetadataFile;
     }
+}
+
+// Catches a tray file deleted while its archive copy, the copy's metadata or their folders'
+// entries were still only in memory: a power cut then lost both. Each is flushed to the disk
+// while the tray file still exists.
+TEST(SendArchive, ArchiveIsOnTheDiskBeforeTheTrayFileGoes)
+{
+    QTemporaryDir dir;
+    QString trayFile;
+    ASSERT_NO_FATAL_FAILURE(WriteTrayFile(dir, &trayFile));
+    TAccountingDocMetadata metadata;
+    metadata.Load(trayFile, false);
+    metadata.SetComment("à archiver");
+    ASSERT_TRUE(metadata.Save());
+    TSendArchive archive(dir.filePath("Archivage"), "ACH",
+                         QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)),
+                         TSendArchive::TeMetadataName::WithoutExtension);
+
+    SyncRecorder::Start(trayFile);
+    const bool archived = archive.ArchiveAndRemove(trayFile, trayFile, {}, metadata, nullptr);
+    const QList<SyncRecorder::TSync> syncs = SyncRecorder::Stop();
+    ASSERT_TRUE(archived);
+    ASSERT_FALSE(QFileInfo::exists(trayFile));
+
+    const QStringList copies = QDir(archive.Folder()).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = archive.Folder() + "/" + copies.first();
+    const QString copyMetadata = archive.MetadataPath(copy);
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    ASSERT_TRUE(QFileInfo::exists(copyMetadata));
+    const auto flushedBeforeDeletion = [&](const QString &i_Path) {
+        const QString canonical = QFileInfo(i_Path).canonicalFilePath();
+        for (const SyncRecorder::TSync &sync : syncs)
+            if (sync.Path == canonical && sync.bWatchedExisted)
+                return true;
+        return false;
+    };
+    for (const QString &path :
+         {copy, copyMetadata, archive.Folder(), QFileInfo(copyMetadata).path()})
+        EXPECT_TRUE(flushedBeforeDeletion(path)) << path.toStdString();
 }
