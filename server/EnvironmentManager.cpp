@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 
 TEnvironmentManager *gEnvironmentManager = nullptr;
 
@@ -74,4 +76,29 @@ void TEnvironmentManager::BuildURLs()
         e.Marketplace() +
         QStringLiteral("/api/v1/module_accesses/%1/check_access.json").arg(e.GEDModuleId());
     g.StrGetCompanyFolders = e.GED() + "/api/v2/folders.json";
+}
+
+QStringList TEnvironmentManager::InsecureAddresses() const
+{
+    const TEnvironment &e = FEnvironment;
+    QStringList insecure;
+    for (const QString &address :
+         {e.Auth(), e.Cred(), e.Buro(), e.Marketplace(), e.Interop(), e.InteropUpload(), e.GED(),
+          e.Help(), e.ManifestFile(), e.OnlineStore(), e.SuccessLoginPage()}) {
+        if (address.trimmed().isEmpty())
+            continue;
+        const QUrl url(address.trimmed());
+        if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString host = url.host().toLower();
+        static const QRegularExpression kLoopbackV4(
+            QStringLiteral("^127\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+        const bool bLoopback = host == QLatin1String("localhost") || host == QLatin1String("::1") ||
+                               kLoopbackV4.match(host).hasMatch();
+        if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && bLoopback)
+            continue;
+        if (!insecure.contains(address))
+            insecure << address;
+    }
+    return insecure;
 }

@@ -6,6 +6,8 @@
 #include "server/Environment.h"
 #include "server/URL.h"
 
+#include <QStringList>
+
 class TEnvironmentManager
 {
 public:
@@ -23,6 +25,12 @@ public:
 
     // Fills both sets from the environment (each base with its path appended as written).
     void BuildURLs();
+
+    // The environment's server addresses that are not https, in the file's order (empty ones
+    // skipped): the password form, the token and the documents would travel in clear. A
+    // loopback host (localhost, 127.0.0.0/8, ::1) is accepted over plain http, for a platform
+    // run on the same machine for testing.
+    QStringList InsecureAddresses() const;
 
 private:
     TEnvironment FEnvironment;

@@ -105,7 +105,7 @@ TSManifest TUpdateManager::ParseManifest(const QByteArray &i_Text)
     return m;
 }
 
-bool TUpdateManager::ReadManifest()
+bool TUpdateManager::ReadManifest(const std::function<bool()> &i_IsCancelled)
 {
     m_SManifest_Server.Init();
     const QString scheme = QUrl(m_StrURLExeInfo).scheme().toLower();
@@ -115,7 +115,8 @@ bool TUpdateManager::ReadManifest()
         return false;
     }
     // A manifest is a few lines: a larger answer is cut off and refused.
-    if (!My_DownloadFile(m_StrURLExeInfo, m_StrFileNameUpdateInfo, {}, {}, MaxManifestBytes)) {
+    if (!My_DownloadFile(m_StrURLExeInfo, m_StrFileNameUpdateInfo, {}, i_IsCancelled,
+                         MaxManifestBytes)) {
         QynTrace(QStringLiteral("Impossible de se connecter au serveur."), true);
         return false;
     }
@@ -135,10 +136,10 @@ bool TUpdateManager::IsNewerVersion() const
     return server.Valid && server > program;
 }
 
-bool TUpdateManager::CheckForUdpate()
+bool TUpdateManager::CheckForUdpate(const std::function<bool()> &i_IsCancelled)
 {
     try {
-        return ReadManifest() && IsNewerVersion();
+        return ReadManifest(i_IsCancelled) && IsNewerVersion();
     } catch (const std::exception &e) {
         QynTraceExc("(silent)", e);
         return false;

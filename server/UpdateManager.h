@@ -74,8 +74,9 @@ public:
     // Deletes update.exe and update.ini when the folder exists, creates it otherwise.
     bool PrepareFolder();
     // True when the manifest announces a newer version than the program's. Silent: failures
-    // are traced and give false.
-    bool CheckForUdpate();
+    // are traced and give false. i_IsCancelled returning true stops the transfer (false then);
+    // it is asked from the thread that runs the check.
+    bool CheckForUdpate(const std::function<bool()> &i_IsCancelled = {});
     TeDownloadResult DownloadSetup(const std::function<void(int i_Percent)> &i_Progress,
                                    const std::function<bool()> &i_IsCancelled);
     // Opens update.exe with the desktop's handler; false when none could take it or when
@@ -119,7 +120,7 @@ public:
     static QString WarnTitle();
 
 private:
-    bool ReadManifest();
+    bool ReadManifest(const std::function<bool()> &i_IsCancelled);
     bool IsNewerVersion() const;
     bool IsAllowedInstallerUrl(const QString &i_Url) const;
 

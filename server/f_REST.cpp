@@ -280,6 +280,7 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
     }
     THttpResponse response;
     m_Transport->Perform(io_Request, response);
+    m_StrLastTransportFailure.clear();
     w.Status = response.StatusCode;
     w.StatusLine = response.StatusLine;
     w.Body = response.Body;
@@ -309,7 +310,8 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
         w.Raised = true;
         // The user reads what happened in French; the library's own text stays below it (and
         // in the trace) for whoever helps them.
-        w.Message = TransportFailureText(response.Outcome) + QStringLiteral("\r\n") +
+        m_StrLastTransportFailure = TransportFailureText(response.Outcome);
+        w.Message = m_StrLastTransportFailure + QStringLiteral("\r\n") +
                     qynTr("Détail technique : ") + response.ErrorText;
         QynTraceExc("!!!",
                     std::runtime_error(TQynFileTracer::Field(response.ErrorText).toStdString()));
@@ -382,6 +384,7 @@ void TFrmREST::ResetLastError()
     m_LastResponseCode = -1;
     LastRESTErrorStr.clear();
     m_StrRestErrorDetail.clear();
+    m_StrLastTransportFailure.clear();
     m_JSONErrorDetail.clear();
     m_LastStatusLine.clear();
 }
@@ -1073,16 +1076,23 @@ bool TFrmREST::CheckConnection()
     }
 }
 
-bool TFrmREST::REST_Logout()
+bool TFrmREST::REST_Logout(bool i_bKeepUiAlive)
 {
     if (m_oConfigURL.StrLogout.isEmpty())
         return true;
     ResetLastError();
     THttpRequest request = PrepareConnection(TeClient::Main, m_oConfigURL.StrLogout);
     request.Method = "GET";
-    // The logout is the last request of a closing program: the closing check would cancel it
-    // and leave the token valid on the server, so it runs with its time-outs only.
+    // The logout is often the last request of a closing program: the closing check would
+    // cancel it and leave the token valid on the server, so it runs with its time-outs only.
     request.Progress = nullptr;
+    if (i_bKeepUiAlive && m_KeepAlive) {
+        const TFuncParameterizedProcessMessage keepAlive = m_KeepAlive;
+        request.Progress = [keepAlive](qint64, qint64) {
+            keepAlive(nullptr);
+            return true;
+        };
+    }
     const TWrapResult r = WrapMethod(request, true);
     Store(r);
     if (r.Raised) {
@@ -1091,11 +1101,16 @@ bool TFrmREST::REST_Logout()
     }
     if (r.Status != 200)
         return false;
+    ForgetLogin();
+    return true;
+}
+
+void TFrmREST::ForgetLogin()
+{
     m_StrUserName.clear();
     m_StrUserPassword.clear();
     m_TokenKey.clear();
     m_TokenValue.clear();
-    return true;
 }
 
 QString TFrmREST::OnlineHelp() const

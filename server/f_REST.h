@@ -133,7 +133,11 @@ public:
     // The send summary; True on 204.
     bool REST_SendMail(const TCompanyDataWrapper *i_CompanyData);
     bool REST_Ping();
-    bool REST_Logout();
+    // i_bKeepUiAlive: the transfer pumps the user interface (never cancelled by the closing
+    // check); otherwise it runs with its time-outs only, as at program end.
+    bool REST_Logout(bool i_bKeepUiAlive = false);
+    // Forgets the user, the password and the token (no request).
+    void ForgetLogin();
     // "<help>/?token=<token, percent-encoded>", or empty without a help address.
     QString OnlineHelp() const;
 
@@ -142,6 +146,9 @@ public:
     // No answer at all (-1), 407 or 502.
     bool IsErrorDueToPossibleProxy() const;
     QString GetRestErrorDetail() const { return m_StrRestErrorDetail; }
+    // Why the last exchange failed when it got no usable answer (time-out, refusal, reply too
+    // large...), in French; empty when the server answered.
+    QString LastTransportFailure() const { return m_StrLastTransportFailure; }
     const QByteArray &JSONErrorDetail() const { return m_JSONErrorDetail; }
     TServerErrorInfo LastError() const;
     // Fills and shows the server-error window; its modal result, 0 without a window.
@@ -231,6 +238,7 @@ private:
     std::unique_ptr<TConfigProxy> m_oConfigProxy;
     int m_LastResponseCode = -1;
     QString m_StrRestErrorDetail;
+    QString m_StrLastTransportFailure;
     QByteArray m_JSONErrorDetail;
     QByteArray m_LastStatusLine;
     QString m_StrUserName;

@@ -71,13 +71,10 @@ bool TLoginController::IsSuccessPage(const QUrl &i_Url) const
     return IsConfigured() && SameAddress(i_Url, QUrl(FSuccessPage));
 }
 
-void TLoginController::NavigationRequested(const QUrl &i_Url, bool i_bRedirect)
+void TLoginController::NavigationRequested(bool i_bRedirect)
 {
-    if (!i_bRedirect) {
+    if (!i_bRedirect)
         m_iNavigationStart = m_Cookies.NextArrival();
-        m_NavigationHops.clear();
-    }
-    m_NavigationHops.append(i_Url);
 }
 
 TLoginController::TeTokenCapture TLoginController::CaptureToken(const QUrl &i_CurrentUrl)
@@ -87,21 +84,19 @@ TLoginController::TeTokenCapture TLoginController::CaptureToken(const QUrl &i_Cu
         return TeTokenCapture::None;
     // The cookies are looked up for the configured address, not the page's: only a cookie set
     // for the success page's own host may carry the token.
-    const QUrl success(FSuccessPage);
-    for (const QUrl &hop : std::as_const(m_NavigationHops)) {
-        if (hop.host().compare(success.host(), Qt::CaseInsensitive) == 0 &&
-            !SameOrigin(hop, success)) {
-            m_StrRefusalReason = QStringLiteral("the way to the success page passed through "
-                                                "another port or scheme of its host (%1)")
-                                     .arg(hop.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
-                                                       QUrl::RemoveFragment));
-            return TeTokenCapture::Refused;
-        }
-    }
-    const TTokenChoice choice = m_Cookies.ChooseToken(success, FTokenRoot, m_iNavigationStart);
+    const TTokenChoice choice =
+        m_Cookies.ChooseToken(QUrl(FSuccessPage), FTokenRoot, m_iNavigationStart);
     if (choice.Outcome == TTokenChoice::TeOutcome::Ambiguous) {
-        m_StrRefusalReason =
-            QStringLiteral("%1 token cookies with different values").arg(choice.Candidates);
+        QStringList cookies;
+        for (const TLoginCookie &c : choice.Candidates)
+            cookies << QStringLiteral("%1 (domain %2, path %3%4%5)")
+                           .arg(c.Name, c.Domain, c.Path,
+                                c.Secure ? QStringLiteral(", Secure") : QString(),
+                                c.HttpOnly ? QStringLiteral(", HttpOnly") : QString());
+        m_StrRefusalReason = QStringLiteral("%1 token cookies with different values: %2")
+                                 .arg(choice.Candidates.size())
+                                 .arg(cookies.join(QStringLiteral(", ")));
+        m_RefusedTokens = choice.Candidates;
         return TeTokenCapture::Refused;
     }
     if (choice.Outcome != TTokenChoice::TeOutcome::Token)
@@ -117,6 +112,26 @@ void TLoginController::ForgetToken()
     FTokenValue.clear();
 }
 
+void TLoginController::DropRefusedTokens(ILoginServer &i_Server)
+{
+    QStringList values;
+    for (const TLoginCookie &c : std::as_const(m_RefusedTokens)) {
+        if (values.contains(c.Value))
+            continue;
+        values << c.Value;
+        i_Server.SetToken(c.Name, c.Value);
+        i_Server.DropToken();
+    }
+    m_RefusedTokens.clear();
+}
+
+QString TLoginController::RefusedLoginText()
+{
+    return qynTr("La connexion n'a pas pu être établie de façon sûre : la plateforme a transmis "
+                 "plusieurs jetons de connexion différents.") +
+           QLatin1Char('\n') + qynTr("Veuillez vous connecter à nouveau.");
+}
+
 void TLoginController::ShowRESTError(const ILoginServer &i_Server)
 {
     QString text = i_Server.LastRESTErrorStr();
@@ -124,6 +139,10 @@ void TLoginController::ShowRESTError(const ILoginServer &i_Server)
     // failed rather than showing nothing.
     if (text.trimmed().isEmpty())
         text = qynTr("La connexion avec le serveur a été perdue.");
+    // The reason of a failed exchange (time-out, reply too large...) is the user's to read.
+    const QString reason = i_Server.LastFailureReason();
+    if (!reason.isEmpty() && !text.contains(reason))
+        text += QLatin1Char('\n') + reason;
     TqynDialog::Error(text);
     const QString detail = i_Server.GetRestErrorDetail();
     if (Globals::IsDebugMode() && !detail.isEmpty())
@@ -182,6 +201,16 @@ TeLoginOutcome TLoginController::CompleteLogin(ILoginServer &i_Server, ILoginHos
                                                TDMS &i_Dms)
 {
     i_Server.SetToken(FTokenKey, FTokenValue);
+    const TeLoginOutcome outcome = RunLoginSteps(i_Server, i_Host, i_Dms);
+    // A token the program will not use stays valid on the platform unless it is logged out.
+    if (outcome == TeLoginOutcome::Failed)
+        i_Server.DropToken();
+    return outcome;
+}
+
+TeLoginOutcome TLoginController::RunLoginSteps(ILoginServer &i_Server, ILoginHost &i_Host,
+                                               TDMS &i_Dms)
+{
 
     if (!RunPingLoop(i_Server, i_Host))
         return TeLoginOutcome::Failed;
@@ -280,20 +309,29 @@ QString TLoginController::ServerContextText(int i_iContext)
     }
 }
 
-QString TLoginController::UnreachablePage(const QString &i_StrLoginPage)
+QString TLoginController::LoadFailurePage(const QString &i_StrLoginPage, bool i_bUnreachable,
+                                          const QString &i_StrDetail)
 {
+    const QString message =
+        i_bUnreachable ? qynTr("La plateforme ne peut pas être jointe pour le moment.")
+                       : qynTr("La page de connexion de la plateforme n'a pas pu être chargée.");
+    const QString advice =
+        i_bUnreachable ? qynTr("Vérifiez votre connexion à Internet et les paramètres du proxy, "
+                               "puis réessayez.")
+                       : qynTr("La plateforme n'a pas donné de réponse utilisable. Réessayez dans "
+                               "quelques instants.");
+    QString detail;
+    if (!i_StrDetail.isEmpty())
+        detail = QStringLiteral("<p id=\"detail\" style=\"font-size:small;color:#777\">%1</p>")
+                     .arg((qynTr("Détail technique : ") + i_StrDetail).toHtmlEscaped());
     return QStringLiteral(
                "<!DOCTYPE html><html lang=\"%6\"><head><meta charset=\"utf-8\"><title>%1</title>"
                "<style>body{font-family:sans-serif;color:#333;margin:15% 10%;text-align:center}"
                "a{display:inline-block;margin-top:24px;padding:10px 24px;background:#2a6ebb;"
                "color:#fff;text-decoration:none;border-radius:4px}</style></head><body>"
-               "<h2 id=\"message\">%2</h2><p>%3</p><a id=\"retry\" href=\"%4\">%5</a>"
+               "<h2 id=\"message\">%2</h2><p>%3</p><a id=\"retry\" href=\"%4\">%5</a>%7"
                "</body></html>")
-        .arg(qynTr("Connexion impossible").toHtmlEscaped(),
-             qynTr("La plateforme ne peut pas être jointe pour le moment.").toHtmlEscaped(),
-             qynTr("Vérifiez votre connexion à Internet et les paramètres du proxy, puis "
-                   "réessayez.")
-                 .toHtmlEscaped(),
-             i_StrLoginPage.toHtmlEscaped(), qynTr("Réessayer").toHtmlEscaped(),
-             QynCurrentLanguage().left(2));
+        .arg(qynTr("Connexion impossible").toHtmlEscaped(), message.toHtmlEscaped(),
+             advice.toHtmlEscaped(), i_StrLoginPage.toHtmlEscaped(),
+             qynTr("Réessayer").toHtmlEscaped(), QynCurrentLanguage().left(2), detail);
 }

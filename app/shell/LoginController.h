@@ -53,6 +53,12 @@ public:
                                     const TFuncOnError &i_OnError) = 0;
     virtual QString LastRESTErrorStr() const = 0;
     virtual QString GetRestErrorDetail() const = 0;
+    // Why the last request got no usable answer when the exchange itself failed (no answer,
+    // time-out, certificate refused, reply too large), in French; empty after an answer.
+    virtual QString LastFailureReason() const = 0;
+    // Logs the token given with SetToken out on the platform (when one is held) and forgets it
+    // in both clients, with whatever login data came with it.
+    virtual void DropToken() = 0;
 };
 
 // What the login asks of the program around it.
@@ -107,7 +113,7 @@ public:
     // A main-frame navigation of the login's browser asked for an address: a new navigation
     // (link, form, script, reload) or one of its redirects. Only cookies that arrive from the
     // start of the navigation that ends on the success page may carry the token.
-    void NavigationRequested(const QUrl &i_Url, bool i_bRedirect);
+    void NavigationRequested(bool i_bRedirect);
 
     enum class TeTokenCapture
     {
@@ -117,16 +123,21 @@ public:
                   // (RefusalReason() says why)
     };
     // On the success page, the token among the cookies of the current navigation (see
-    // TTokenCookieStore::ChooseToken). Refused when candidates with different values remain,
-    // or when the navigation passed through another port or scheme of the success page's host
-    // (a page there may have planted a host-only cookie in the same navigation).
+    // TTokenCookieStore::ChooseToken). Refused when candidates with different values remain:
+    // taking either could log in someone else.
     TeTokenCapture CaptureToken(const QUrl &i_CurrentUrl);
     QString RefusalReason() const { return m_StrRefusalReason; }
     QString TokenKey() const { return FTokenKey; }
     QString TokenValue() const { return FTokenValue; }
     void ForgetToken();
+    // Logs out every token value of the last refused capture (each was issued to someone) and
+    // forgets them.
+    void DropRefusedTokens(ILoginServer &i_Server);
+    // What the user is told when a capture was refused.
+    static QString RefusedLoginText();
 
-    // The steps after a captured token. Dialogs go through TqynDialog.
+    // The steps after a captured token. Dialogs go through TqynDialog. Any outcome but Success
+    // and Terminating logs the token out (DropToken): the program no longer uses it.
     TeLoginOutcome CompleteLogin(ILoginServer &i_Server, ILoginHost &i_Host, TDMS &i_Dms);
 
     // The last login, PARAMS/LOGIN of config.cfg.
@@ -140,9 +151,13 @@ public:
     // A JavaScript statement that puts a value into the input element of the given id, the
     // value written as an escaped string literal; it does nothing without such an element.
     static QString FillInputScript(const QString &i_StrElementId, const QString &i_StrValue);
-    // The program's own page when the platform cannot be reached: what happened, in French,
-    // and a "Réessayer" link to the login page.
-    static QString UnreachablePage(const QString &i_StrLoginPage);
+    // The program's own page when the login page could not be loaded: what happened, in
+    // French, and a "Réessayer" link to the login page. i_bUnreachable: no connection could be
+    // made (network, name, certificate); otherwise the platform gave no usable answer (closed
+    // without answering, a redirect loop, a refused port), told with the browser's error name
+    // as technical detail.
+    static QString LoadFailurePage(const QString &i_StrLoginPage, bool i_bUnreachable,
+                                   const QString &i_StrDetail);
     // A JavaScript string literal (double quotes) that stands for the text exactly.
     static QString JsStringLiteral(const QString &i_Str);
 
@@ -150,6 +165,7 @@ public:
     static QString ServerContextText(int i_iContext);
 
 private:
+    TeLoginOutcome RunLoginSteps(ILoginServer &i_Server, ILoginHost &i_Host, TDMS &i_Dms);
     bool RunPingLoop(ILoginServer &i_Server, ILoginHost &i_Host);
     bool FillFirms(ILoginServer &i_Server, ILoginHost &i_Host, const TLoginUserFacts &i_User,
                    TDMS &i_Dms);
@@ -164,6 +180,6 @@ private:
     QString m_StrConfigurationError;
     TTokenCookieStore m_Cookies;
     quint64 m_iNavigationStart = 0; // arrival rank of the first cookie of the navigation
-    QList<QUrl> m_NavigationHops;   // addresses of the current navigation, redirects included
     QString m_StrRefusalReason;
+    QList<TLoginCookie> m_RefusedTokens; // the candidates of the last refused capture
 };

@@ -1,5 +1,6 @@
 #include "app/shell/RestClientAdapters.h"
 
+#include "foundation/QynFileTracer.h"
 #include "server/f_REST.h"
 #include "workspace/User.h"
 
@@ -51,6 +52,25 @@ bool TRestClientAdapter::GetUserInfo(TLoginUserFacts &o_User)
     o_User.OwnFirmId = user.AccountingFirm().Id();
     o_User.OwnFirmName = user.AccountingFirm().Name();
     return true;
+}
+
+QString TRestClientAdapter::LastFailureReason() const
+{
+    if (!m_Rest)
+        return {};
+    return LastClient()->LastTransportFailure();
+}
+
+void TRestClientAdapter::DropToken()
+{
+    if (!m_Rest)
+        return;
+    // The accounting platform issued the token: its logout ends it for both clients.
+    if (!m_Rest->TokenValue().isEmpty() && !m_Rest->REST_Logout(true))
+        QynTrace(QStringLiteral("The logout of a token the login does not use failed"));
+    m_Rest->ForgetLogin();
+    if (m_RestGED)
+        m_RestGED->ForgetLogin();
 }
 
 QString TRestClientAdapter::CurrentUserName() const

@@ -5,8 +5,8 @@
 // document-management client (optional: the feature may be off) receives the token and the
 // login data it needs before each of its requests.
 
-#include "app/shell/LoginController.h"
 #include "app/acquire/MainWindowServer.h"
+#include "app/shell/LoginController.h"
 
 class TFrmREST;
 class TUserInfo;
@@ -40,6 +40,8 @@ public:
                             const TFuncOnError &i_OnError) override;
     QString LastRESTErrorStr() const override;
     QString GetRestErrorDetail() const override;
+    QString LastFailureReason() const override;
+    void DropToken() override;
 
     // IMainWindowServer
     QString OnlineHelp() const override;

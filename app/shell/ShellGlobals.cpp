@@ -80,8 +80,19 @@ void TShellGlobals::Initialize(const TShellStartupInputs &i_Inputs)
     Step(QStringLiteral("+gEnvironmentManager"));
     m_bEnvironmentLoaded =
         gEnvironmentManager->LoadFromFile(i_Inputs.ProgramFolder + QStringLiteral("env.rest"));
-    if (!m_bEnvironmentLoaded)
+    if (!m_bEnvironmentLoaded) {
         TqynDialog::Error(qynTr("Impossible de charger les paramètres de configuration."));
+    } else if (const QStringList insecure = gEnvironmentManager->InsecureAddresses();
+               !insecure.isEmpty()) {
+        // Over plain http the login form, the token and the documents would travel in clear.
+        m_bEnvironmentLoaded = false;
+        m_InsecureAddresses = insecure;
+        TqynDialog::Error(qynTr("L'adresse de la plateforme n'est pas sécurisée : elle doit "
+                                "commencer par https://.") +
+                          QLatin1Char('\n') + insecure.first() + QLatin1Char('\n') +
+                          qynTr("Le programme ne peut pas s'y connecter. Faites corriger le "
+                                "fichier env.rest du dossier du programme."));
+    }
 
     gConfigNumerisation.LoadConfig(Globals::GetConfigFilename());
     Step(QStringLiteral("+gConfigNumerisation"));

@@ -10,7 +10,9 @@
 //   2. gWorkingDir = <local application data>/<WorkingDir or early title>, created; a
 //      WorkingDir that would leave the data folder is refused (trace line, default used);
 //   3. gEnvironmentManager reads env.rest; failure: the error box "Impossible de charger les
-//      paramètres de configuration." and empty endpoints;
+//      paramètres de configuration." and empty endpoints; a server address that is not https
+//      (loopback hosts excepted) is refused with a box of its own. Either way the program
+//      block then ends the run without showing the login window;
 //   4. gConfigNumerisation from config.cfg;
 //   5. gCustomization reads lang.cfg; empty language: "en_GB" (English edition) or "fr_FR";
 //   6. the translation layer switches to that language;
@@ -65,7 +67,10 @@ public:
     // freed); null is ignored.
     void ReplaceConfigProxy(std::unique_ptr<TConfigProxy> i_Proxy);
 
+    // env.rest was read and every server address in it is acceptable.
     bool EnvironmentLoaded() const { return m_bEnvironmentLoaded; }
+    // The addresses refused for not being https (EnvironmentLoaded() is then false).
+    QStringList InsecureAddresses() const { return m_InsecureAddresses; }
     bool WorkingDirRefused() const { return m_bWorkingDirRefused; }
 
     // Told the name of each object as it is created ("+gPathManager") or freed
@@ -82,5 +87,6 @@ private:
     std::unique_ptr<TConfigProxy> m_ConfigProxy;
     bool m_bInitialized = false;
     bool m_bEnvironmentLoaded = false;
+    QStringList m_InsecureAddresses;
     bool m_bWorkingDirRefused = false;
 };

@@ -82,16 +82,11 @@ TTokenChoice TTokenCookieStore::ChooseToken(const QUrl &i_PageUrl, const QString
         if (!token.Value.isEmpty())
             candidates.append(token);
     }
-    const bool bAnyHardened =
-        std::any_of(candidates.cbegin(), candidates.cend(),
-                    [](const TLoginCookie &c) { return c.Secure && c.HttpOnly; });
-    if (bAnyHardened)
-        candidates.removeIf([](const TLoginCookie &c) { return !(c.Secure && c.HttpOnly); });
-    choice.Candidates = int(candidates.size());
     if (candidates.isEmpty())
         return choice;
     std::sort(candidates.begin(), candidates.end(),
               [](const TLoginCookie &a, const TLoginCookie &b) { return a.Arrival < b.Arrival; });
+    choice.Candidates = candidates;
     const bool bOneValue =
         std::all_of(candidates.cbegin(), candidates.cend(),
                     [&](const TLoginCookie &c) { return c.Value == candidates.first().Value; });

@@ -7,12 +7,14 @@
 // name, domain and path: a repeated cookie replaces its earlier value in place and counts as
 // arrived anew. Browsers isolate cookies neither by port nor by scheme, so another port of the
 // platform's host, a plain http page there or a sub-host (through Domain=) can plant a cookie
-// named like the token. The token is therefore chosen among the candidates only: cookies whose
-// name contains the token root (case-sensitive), host-only for the success page's host (no
-// Domain= cookie, even of the host itself), that its address would be sent (path and scheme
-// match), with a value, and that arrived since a given point (the start of the navigation that
-// ended on the success page). Candidates that are Secure and HttpOnly are preferred to the
-// others; when the remaining ones differ in value, no token is taken.
+// named like the token; the login's cookie guard keeps the other origins of the host out of the
+// store, and a sub-host's cookie is no candidate here. The token is chosen among the
+// candidates only: cookies whose name contains the token root (case-sensitive), host-only for
+// the success page's host (no Domain= cookie, even of the host itself), that its address would
+// be sent (path and scheme match), with a value, and that arrived since a given point (the start
+// of the navigation that ended on the success page). Their flags (Secure, HttpOnly) give no
+// preference: a planter can set them as well. When the candidates differ in value, no token is
+// taken.
 
 #include <QList>
 #include <QString>
@@ -39,7 +41,7 @@ struct TTokenChoice
     };
     TeOutcome Outcome = TeOutcome::None;
     TLoginCookie Cookie; // with Outcome Token: the token cookie, value cut at its first blank
-    int Candidates = 0;
+    QList<TLoginCookie> Candidates; // in arrival order, values cut as the token's
 };
 
 class TTokenCookieStore

@@ -1383,5 +1383,33 @@
         <source></source>
         <translation>Not sent: the connection to the server was lost.</translation>
     </message>
+    <message id="La connexion n'a pas pu être établie de façon sûre : la plateforme a transmis plusieurs jetons de connexion différents.">
+        <source></source>
+        <translation>The login could not be completed safely: the platform sent several different login tokens.</translation>
+    </message>
+    <message id="Veuillez vous connecter à nouveau.">
+        <source></source>
+        <translation>Please log in again.</translation>
+    </message>
+    <message id="La page de connexion de la plateforme n'a pas pu être chargée.">
+        <source></source>
+        <translation>The platform&apos;s login page could not be loaded.</translation>
+    </message>
+    <message id="La plateforme n'a pas donné de réponse utilisable. Réessayez dans quelques instants.">
+        <source></source>
+        <translation>The platform gave no usable answer. Try again in a few moments.</translation>
+    </message>
+    <message id="Recherche de mises à jour...">
+        <source></source>
+        <translation>Checking for updates...</translation>
+    </message>
+    <message id="L'adresse de la plateforme n'est pas sécurisée : elle doit commencer par https://.">
+        <source></source>
+        <translation>The platform&apos;s address is not secure: it must start with https://.</translation>
+    </message>
+    <message id="Le programme ne peut pas s'y connecter. Faites corriger le fichier env.rest du dossier du programme.">
+        <source></source>
+        <translation>The program cannot connect to it. Have the env.rest file in the program folder corrected.</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
+#include "foundation/QynRunAside.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/gui/F_Skin.h"
 #include "foundation/gui/QynCyFlatButton.h"
@@ -94,7 +95,13 @@ TFrmUpdate::~TFrmUpdate() = default;
 
 bool TFrmUpdate::CheckForUdpate()
 {
-    const bool newer = m_Manager->CheckForUdpate();
+    // The manifest may take long to come (a slow or stalled platform): the windows stay alive
+    // meanwhile, and a program that quits stops waiting for it.
+    bool newer = false;
+    const bool bCompleted = QynRunAside([this, &newer](const std::atomic<bool> &i_Cancelled) {
+        newer = m_Manager->CheckForUdpate([&i_Cancelled] { return i_Cancelled.load(); });
+    });
+    newer = newer && bCompleted;
     if (!newer)
         setResult(2);
     return newer;

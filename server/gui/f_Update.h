@@ -27,7 +27,8 @@ public:
                         std::unique_ptr<TUpdateManager> i_Manager = nullptr);
     ~TFrmUpdate() override;
 
-    // True when the server offers a newer version (silent otherwise).
+    // True when the server offers a newer version (silent otherwise). The exchange runs aside
+    // while the event loop turns; a program that quits meanwhile gets false.
     bool CheckForUdpate();
     int ShowModal();
 

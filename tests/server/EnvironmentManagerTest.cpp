@@ -128,6 +128,37 @@ TEST(EnvironmentManager, RelativeCaFileLiesNextToTheEnvironmentFile)
 }
 
 // Catches "special_login" written, a wrong member order or a lost value on a round trip.
+// Every server address must be https; plain http is accepted for a loopback host only (a
+// platform run on the same machine for testing).
+TEST(EnvironmentManager, InsecureAddressesAreTheNonHttpsOnes)
+{
+    QTemporaryDir dir;
+    TEnvironmentManager m;
+    ASSERT_TRUE(m.LoadFromFile(Write(dir, kFull)));
+    EXPECT_TRUE(m.InsecureAddresses().isEmpty());
+    const struct
+    {
+        const char *json;
+        QStringList insecure;
+    } cases[] = {
+        {R"({"env":{"auth":"http://auth.test","ged":"https://ged.test"}})", {"http://auth.test"}},
+        {R"({"env":{"auth":"https://a.test","help":"HTTP://help.test","manifest_file":"ftp://u.test/x"}})",
+         {"HTTP://help.test", "ftp://u.test/x"}},
+        {R"({"env":{"auth":"https://a.test","success_login":"http://a.test/ok"}})",
+         {"http://a.test/ok"}},
+        {R"({"env":{"auth":"http://127.0.0.1:8080","buro":"http://localhost:1","ged":"http://[::1]:2","cred":"http://127.9.8.7"}})",
+         {}},
+        {R"({"env":{"auth":"http://127.0.0.1.evil.test","buro":"http://localhost.evil.test"}})",
+         {"http://127.0.0.1.evil.test", "http://localhost.evil.test"}},
+        {R"({"env":{"auth":"auth.test"}})", {"auth.test"}},
+        {R"({"env":{"context":3}})", {}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(m.LoadFromFile(Write(dir, c.json))) << c.json;
+        EXPECT_EQ(m.InsecureAddresses(), c.insecure) << c.json;
+    }
+}
+
 TEST(EnvironmentManager, SaveWritesMembersInOrderWithoutSpecialLogin)
 {
     QTemporaryDir dir;

@@ -134,6 +134,13 @@ QByteArray TStandinProcess::RequestsJson()
     return reply;
 }
 
+QByteArray TStandinProcess::SessionsJson()
+{
+    QByteArray reply;
+    Control("GET", "/__standin/sessions", {}, &reply);
+    return reply;
+}
+
 QByteArray TStandinProcess::UploadsJson()
 {
     QByteArray reply;

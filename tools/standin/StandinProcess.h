@@ -53,6 +53,8 @@ public:
     bool ClearFaults();
     QByteArray RequestsJson();
     QByteArray UploadsJson();
+    // Every token issued: [{"email", "issued_by": "login"|"control"|"fixed", "live"}].
+    QByteArray SessionsJson();
 
 private:
     int Control(const char *i_Method, const QString &i_Path, const QByteArray &i_Body,

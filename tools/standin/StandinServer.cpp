@@ -231,6 +231,13 @@ struct TStandinServer::TImpl
         std::string Email;
         std::string FirmId;
     };
+    // Every token issued, live or not: who for, and how ("login", "control", "fixed").
+    struct TIssued
+    {
+        std::string Token;
+        std::string Email;
+        std::string IssuedBy;
+    };
 
     TStandinOptions Opt;
     json Data;
@@ -243,6 +250,7 @@ struct TStandinServer::TImpl
     std::string Installer;
     mutable std::mutex M;
     std::map<std::string, TSession> Sessions;
+    std::vector<TIssued> Issued;
     std::map<std::string, std::string> OtpTickets;     // ticket → mail, between password and code
     std::map<std::string, std::string> SuccessTickets; // ticket → token, until the success page
     std::vector<TFault> Faults;
@@ -266,7 +274,7 @@ struct TStandinServer::TImpl
         return nullptr;
     }
 
-    std::string NewToken(const json &i_User)
+    std::string NewToken(const json &i_User, const std::string &i_IssuedBy = "control")
     {
         std::string token = RandomHex(20);
         std::string firm;
@@ -274,6 +282,7 @@ struct TStandinServer::TImpl
             firm = i_User["accounting_firm"].value("id", json("")).dump();
         firm.erase(std::remove(firm.begin(), firm.end(), '"'), firm.end());
         Sessions[token] = {i_User.value("email", ""), firm};
+        Issued.push_back({token, i_User.value("email", ""), i_IssuedBy});
         return token;
     }
 
@@ -395,6 +404,10 @@ void TStandinServer::TImpl::Handle(const httplib::Request &i_Req, httplib::Respo
     if (i_Req.path.rfind("/__standin/", 0) == 0) {
         if (!Control(i_Req, body, o_Res))
             SendError(o_Res, 404, "Not found");
+        // The pages a browser visits are logged like the platform's; the test's own calls not.
+        if (i_Req.path == "/__standin/lure" || i_Req.path == "/__standin/frame" ||
+            i_Req.path == "/__standin/slow")
+            Record(i_Req, body, o_Res.status);
         return;
     }
 
@@ -532,6 +545,48 @@ bool TStandinServer::TImpl::Control(const httplib::Request &i_Req, const std::st
         }
         o_Res.status = 200;
         o_Res.set_content(Page("Ailleurs", body), "text/html; charset=utf-8");
+        return true;
+    }
+    if (p == "/__standin/sessions" && i_Req.method == "GET") {
+        // Every token issued so far (values left out): for whom, how, and whether it is still
+        // valid (not logged out).
+        json out = json::array();
+        std::lock_guard lock(M);
+        for (const auto &t : Issued)
+            out.push_back({{"email", t.Email},
+                           {"issued_by", t.IssuedBy},
+                           {"live", Sessions.count(t.Token) > 0}});
+        SendJson(o_Res, 200, out);
+        return true;
+    }
+    if (p == "/__standin/frame" && i_Req.method == "GET") {
+        // Stands for a page that shows another site's page ("src") in a full-size frame and,
+        // once the frame has loaded "after" times, navigates to "go" and, while that
+        // navigation is under way, fetches "fetch" from its own origin.
+        const int after =
+            i_Req.has_param("after") ? std::atoi(i_Req.get_param_value("after").c_str()) : 3;
+        const std::string script =
+            "var loads=0;function loaded(){if(++loads!==" + std::to_string(after) +
+            ")return;location.href=" + json(i_Req.get_param_value("go")).dump() +
+            ";setTimeout(function(){fetch(" + json(i_Req.get_param_value("fetch")).dump() +
+            ",{credentials:'include'}).then(function(){document.title='planted';});},300);}";
+        const std::string body =
+            "<style>html,body{margin:0;height:100%}iframe{border:0;width:100%;height:100%}"
+            "</style><iframe id=\"frame\" onload=\"loaded()\" src=\"" +
+            HtmlEscape(i_Req.get_param_value("src")) + "\"></iframe><script>" + script +
+            "</script>";
+        o_Res.status = 200;
+        o_Res.set_content(Page("Cadre", body), "text/html; charset=utf-8");
+        return true;
+    }
+    if (p == "/__standin/slow" && i_Req.method == "GET") {
+        // Answers after "delay_ms" with a redirect to "to".
+        const int delay = i_Req.has_param("delay_ms")
+                              ? std::atoi(i_Req.get_param_value("delay_ms").c_str())
+                              : 2500;
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        o_Res.status = 302;
+        o_Res.set_header("Location", i_Req.get_param_value("to"));
         return true;
     }
     if (p == "/__standin/token" && i_Req.method == "POST") {
@@ -735,7 +790,7 @@ void TStandinServer::TImpl::Route(const httplib::Request &i_Req, const std::stri
         }
         OtpTickets.erase(it);
         const std::string success = RandomHex(12);
-        SuccessTickets[success] = NewToken(*user);
+        SuccessTickets[success] = NewToken(*user, "login");
         o_Res.status = 302;
         o_Res.set_header("Location", "/login/success?ticket=" + success);
         return;
@@ -982,9 +1037,10 @@ bool TStandinServer::Start(std::string *o_Error)
     for (const auto &u : d->Data.value("users", json::array())) {
         if (!u.contains("token") || !u["token"].is_string())
             continue;
-        const std::string issued = d->NewToken(u);
+        const std::string issued = d->NewToken(u, "fixed");
         d->Sessions[u["token"].get<std::string>()] = d->Sessions[issued];
         d->Sessions.erase(issued);
+        d->Issued.back().Token = u["token"].get<std::string>();
     }
 
     if (d->Opt.Https) {

@@ -530,12 +530,19 @@ void TAcquireSelectionController::LoadGED(const QString &i_StrCompanyId)
     IMainWindowServer *server = m_Services.Server;
     if (!server || !m_Services.GEDTypes || !m_Services.GEDFolders)
         return;
-    // A failure leaves the lists empty, without a message.
+    // A failed read leaves its list empty and is told (with its reason, a reply too large for
+    // one); a company without types or folders is no failure.
+    auto tellFailure = [this, server]() {
+        if (!server->LastRESTErrorStr().isEmpty())
+            TqynDialog::Error(RestErrorText());
+    };
     m_Services.GEDTypes->Clear();
-    server->GetGEDTypeList(i_StrCompanyId, *m_Services.GEDTypes);
+    if (!server->GetGEDTypeList(i_StrCompanyId, *m_Services.GEDTypes))
+        tellFailure();
     m_Services.GEDFolders->Clear();
-    server->GetGEDFolderList(m_Sel.m_StrIdCabinetEnCours, m_Model.Session.FileNumber(),
-                             *m_Services.GEDFolders);
+    if (!server->GetGEDFolderList(m_Sel.m_StrIdCabinetEnCours, m_Model.Session.FileNumber(),
+                                  *m_Services.GEDFolders))
+        tellFailure();
     emit GEDListsLoaded();
 }
 

@@ -126,14 +126,25 @@ TFrmLoginMFA::TFrmLoginMFA(TLoginServices i_Services, QWidget *i_Parent)
         << connect(zeWebBrowser, &QWebEngineView::loadStarted, this,
                    [this]() { m_bPageLoaded = false; })
         << connect(FWebBrowserContainer->Page(), &TNulWebPage::MainFrameNavigation, this,
-                   [this](const QUrl &i_Url, bool i_bRedirect) {
-                       m_Controller.NavigationRequested(i_Url, i_bRedirect);
+                   [this](const QUrl &, bool i_bRedirect) {
+                       m_Controller.NavigationRequested(i_bRedirect);
                    })
         << connect(zeWebBrowser, &QWebEngineView::urlChanged, this, [this](const QUrl &i_Url) {
                if (!m_Controller.IsSuccessPage(i_Url))
                    m_bCaptureSuspended = false;
                CheckSuccessPage();
            });
+
+    // "Réessayer" on the program's own page of a failed load: the login page comes again with
+    // the login's cookies cleared (a cookie may be what made the platform loop).
+    FWebBrowserContainer->Page()->SetNavigationFilter(
+        [this](const QUrl &, QWebEnginePage::NavigationType i_eType, bool i_bIsMainFrame) {
+            if (!m_bShowingOwnPage || !i_bIsMainFrame ||
+                i_eType != QWebEnginePage::NavigationTypeLinkClicked)
+                return true;
+            QTimer::singleShot(0, this, &TFrmLoginMFA::ShowLoginPage);
+            return false;
+        });
 
     // Ctrl+N would open a new browser window: swallowed program-wide until this window hides.
     qApp->installEventFilter(this);
@@ -158,6 +169,15 @@ void TFrmLoginMFA::Configure(const QString &i_InitialPage, const QString &i_Succ
                              const QString &i_TokenRoot)
 {
     m_Controller.Configure(i_InitialPage, i_SuccessPage, i_TokenRoot);
+    // Only the platform's own pages may set the cookie that carries the token: the other ports
+    // and schemes of its host may not touch the login's cookies at all (the web engine asks for
+    // every response, request and script).
+    m_CookieGuard =
+        std::make_shared<TLoginCookieGuard>(QList<QUrl>{QUrl(i_InitialPage), QUrl(i_SuccessPage)});
+    m_Profile->cookieStore()->setCookieFilter(
+        [guard = m_CookieGuard](const QWebEngineCookieStore::FilterRequest &i_Request) {
+            return guard->Allows(i_Request.origin);
+        });
 }
 
 void TFrmLoginMFA::showEvent(QShowEvent *i_Event)
@@ -172,7 +192,8 @@ void TFrmLoginMFA::showEvent(QShowEvent *i_Event)
 
 void TFrmLoginMFA::FormShow()
 {
-    SetBusy(true);
+    // The window says what it waits for; it can be closed meanwhile (the check runs aside).
+    SetBusy(true, qynTr("Recherche de mises à jour..."));
     int iUpdateResult = 0;
     if (Globals::IsUpdateCheckEnabled() && m_Services.CheckForUpdate) {
         // Whatever the update check throws, the login page still follows.
@@ -199,6 +220,9 @@ void TFrmLoginMFA::FormShow()
             m_Services.Host->Terminate();
         return;
     }
+    // Closed during the check: the program is ending.
+    if (m_Services.Host && m_Services.Host->IsAppClosing())
+        return;
     ShowLoginPage();
 }
 
@@ -219,8 +243,14 @@ void TFrmLoginMFA::hideEvent(QHideEvent *i_Event)
 void TFrmLoginMFA::closeEvent(QCloseEvent *i_Event)
 {
     QWidget::closeEvent(i_Event);
-    // The login window is the application's main window: closing it ends the program.
-    if (i_Event->isAccepted() && !m_bDone)
+    // The login window is the application's main window: closing it ends the program, also in
+    // the middle of an exchange with the platform (which the closing stops).
+    if (!i_Event->isAccepted() || m_bDone)
+        return;
+    QynTrace(QStringLiteral("Login window closed: the program ends"));
+    if (m_Services.Host)
+        m_Services.Host->Terminate();
+    else
         QCoreApplication::exit(0);
 }
 
@@ -275,7 +305,9 @@ void TFrmLoginMFA::ClearCookieCache()
 
 void TFrmLoginMFA::ShowLoginPage()
 {
+    m_bShowingOwnPage = false;
     ClearCookieCache();
+    TraceRefusedOrigins();
     // Cookies still on their way from the last success page must not start a login again.
     m_bCaptureSuspended = true;
     if (!m_Controller.IsConfigured()) {
@@ -301,17 +333,31 @@ void TFrmLoginMFA::OnLoadingChanged(const QWebEngineLoadingInfo &i_Info)
 {
     if (i_Info.status() != QWebEngineLoadingInfo::LoadFailedStatus || m_bLoginRunning || m_bDone)
         return;
-    // The platform out of reach (no network, name unknown, refused, certificate refused): the
-    // program's own page in place of the web engine's, with a way to try again.
-    const QWebEngineLoadingInfo::ErrorDomain domain = i_Info.errorDomain();
-    if (domain != QWebEngineLoadingInfo::ConnectionErrorDomain &&
-        domain != QWebEngineLoadingInfo::CertificateErrorDomain &&
-        domain != QWebEngineLoadingInfo::DnsErrorDomain)
+    // An HTTP answer keeps the platform's own page (it says what went wrong); a load stopped
+    // for another navigation or by the program is no failure.
+    constexpr int kAborted = -3; // net::ERR_ABORTED
+    if (i_Info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain ||
+        i_Info.errorCode() == kAborted)
         return;
-    QynTrace(QStringLiteral("Login page unreachable (%1): %2")
+    ShowLoadFailure(i_Info);
+}
+
+void TFrmLoginMFA::ShowLoadFailure(const QWebEngineLoadingInfo &i_Info)
+{
+    // The platform out of reach (no network, name unknown, refused, certificate refused) or
+    // giving no usable answer (closed without answering, a redirect loop, a port the browser
+    // refuses): the program's own page in place of the web engine's, with a way to try again.
+    const QWebEngineLoadingInfo::ErrorDomain domain = i_Info.errorDomain();
+    const bool bUnreachable = domain == QWebEngineLoadingInfo::ConnectionErrorDomain ||
+                              domain == QWebEngineLoadingInfo::CertificateErrorDomain ||
+                              domain == QWebEngineLoadingInfo::DnsErrorDomain;
+    QynTrace(QStringLiteral("Login page not loaded (%1, domain %2): %3")
                  .arg(i_Info.errorCode())
+                 .arg(int(domain))
                  .arg(i_Info.errorString()));
-    zeWebBrowser->setHtml(TLoginController::UnreachablePage(m_Controller.InitialPage()));
+    m_bShowingOwnPage = true;
+    zeWebBrowser->setHtml(TLoginController::LoadFailurePage(m_Controller.InitialPage(),
+                                                            bUnreachable, i_Info.errorString()));
 }
 
 void TFrmLoginMFA::OnCookieAdded(const QNetworkCookie &i_Cookie)
@@ -330,19 +376,53 @@ void TFrmLoginMFA::CheckSuccessPage()
     // Once the success page has loaded: every cookie its answer set has arrived by then.
     if (m_bLoginRunning || m_bDone || m_bCaptureSuspended || !m_bPageLoaded || !zeWebBrowser)
         return;
-    const TLoginController::TeTokenCapture capture = m_Controller.CaptureToken(zeWebBrowser->url());
-    if (capture == TLoginController::TeTokenCapture::Refused) {
-        QynTrace(QStringLiteral("Login refused: %1; cookies cleared, login page shown again")
-                     .arg(m_Controller.RefusalReason()));
-        zeWebBrowser->stop();
-        ShowLoginPage();
+    const QUrl url = zeWebBrowser->url();
+    if (!m_Controller.IsSuccessPage(url))
         return;
-    }
-    if (capture != TLoginController::TeTokenCapture::Captured)
+    // What other origins of the host tried on the way here goes to the trace, token or not.
+    TraceRefusedOrigins();
+    const TLoginController::TeTokenCapture capture = m_Controller.CaptureToken(url);
+    if (capture == TLoginController::TeTokenCapture::None)
         return;
     m_bLoginRunning = true;
     // Out of the browser's signal: the login shows modal boxes and pumps events.
-    QTimer::singleShot(0, this, &TFrmLoginMFA::RunCompleteLogin);
+    QTimer::singleShot(0, this,
+                       capture == TLoginController::TeTokenCapture::Captured
+                           ? &TFrmLoginMFA::RunCompleteLogin
+                           : &TFrmLoginMFA::RefuseLogin);
+}
+
+void TFrmLoginMFA::TraceRefusedOrigins()
+{
+    if (!m_CookieGuard)
+        return;
+    const QStringList refused = m_CookieGuard->RefusedOrigins();
+    if (!refused.isEmpty())
+        QynTrace(QStringLiteral("Login cookies refused to other origins of the platform's host "
+                                "(%1): %2")
+                     .arg(m_CookieGuard->PlatformOrigins().join(QStringLiteral(", ")),
+                          refused.join(QStringLiteral(", "))));
+    m_CookieGuard->Forget();
+}
+
+void TFrmLoginMFA::RefuseLogin()
+{
+    zeWebBrowser->stop();
+    SetBusy(true);
+    QynTrace(QStringLiteral("Login refused: %1; the platform's origins: %2")
+                 .arg(m_Controller.RefusalReason(),
+                      m_CookieGuard ? m_CookieGuard->PlatformOrigins().join(QStringLiteral(", "))
+                                    : QString()));
+    TraceRefusedOrigins();
+    // Every one of them was issued by the platform to someone: none stays valid.
+    if (m_Services.Server)
+        m_Controller.DropRefusedTokens(*m_Services.Server);
+    TqynDialog::Warning(TLoginController::RefusedLoginText());
+    if (!(m_Services.Host && m_Services.Host->IsAppClosing()))
+        ShowLoginPage();
+    SetBusy(false);
+    m_bLoginRunning = false;
+    emit LoginFinished(TeLoginOutcome::Failed);
 }
 
 void TFrmLoginMFA::RunCompleteLogin()
@@ -371,7 +451,8 @@ void TFrmLoginMFA::RunCompleteLogin()
         m_bDone = true;
         break;
     case TeLoginOutcome::Failed:
-        ShowLoginPage();
+        if (!(m_Services.Host && m_Services.Host->IsAppClosing()))
+            ShowLoginPage();
         break;
     }
     SetBusy(false);

@@ -10,6 +10,7 @@
 // module, the update check and the hand-over to the main window.
 
 #include "app/shell/LoginController.h"
+#include "app/shell/LoginCookieGuard.h"
 
 #include <QList>
 #include <QSslCertificate>
@@ -87,10 +88,15 @@ private:
     void OnCookieRemoved(const QNetworkCookie &i_Cookie);
     void CheckSuccessPage();
     void RunCompleteLogin();
+    void RefuseLogin();
+    void TraceRefusedOrigins();
+    void ShowLoadFailure(const QWebEngineLoadingInfo &i_Info);
     void DisconnectBrowser();
 
     TLoginServices m_Services;
     TLoginController m_Controller;
+    // Shared with the web engine's cookie filter, which runs on its network thread.
+    std::shared_ptr<TLoginCookieGuard> m_CookieGuard;
     QWebEngineProfile *m_Profile = nullptr;
     std::unique_ptr<TWebBrowserDragDropContainer> FWebBrowserContainer;
 
@@ -108,5 +114,6 @@ private:
     bool m_bDone = false;             // hidden for good or terminating
     bool m_bCaptureSuspended = false; // until the browser leaves the success page
     bool m_bPageLoaded = false;       // the current page has finished loading
+    bool m_bShowingOwnPage = false;   // the program's own page of a failed load is shown
     QList<QMetaObject::Connection> m_BrowserConnections;
 };

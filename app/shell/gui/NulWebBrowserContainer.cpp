@@ -20,6 +20,8 @@ void TNulWebPage::SetExtraCaCertificates(const QList<QSslCertificate> &i_Certifi
 bool TNulWebPage::acceptNavigationRequest(const QUrl &i_Url, NavigationType i_eType,
                                           bool i_bIsMainFrame)
 {
+    if (m_NavigationFilter && !m_NavigationFilter(i_Url, i_eType, i_bIsMainFrame))
+        return false;
     if (i_bIsMainFrame)
         emit MainFrameNavigation(i_Url, i_eType == NavigationTypeRedirect);
     return QWebEnginePage::acceptNavigationRequest(i_Url, i_eType, i_bIsMainFrame);

@@ -15,6 +15,7 @@
 #include <QSslCertificate>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <functional>
 
 class QWebEngineProfile;
 class QWebEngineCertificateError;
@@ -27,6 +28,14 @@ public:
 
     // The platform's private authorities, the only ones that may override a refusal.
     void SetExtraCaCertificates(const QList<QSslCertificate> &i_Certificates);
+
+    // Asked before every navigation the browser would accept: false refuses it.
+    using TNavigationFilter =
+        std::function<bool(const QUrl &i_Url, NavigationType i_eType, bool i_bIsMainFrame)>;
+    void SetNavigationFilter(TNavigationFilter i_Filter)
+    {
+        m_NavigationFilter = std::move(i_Filter);
+    }
 
     // Whether a chain is valid for a host and ends at one of the extra authorities.
     static bool IsChainTrusted(const QList<QSslCertificate> &i_Chain, const QString &i_StrHost,
@@ -48,6 +57,7 @@ protected:
 private:
     void OnCertificateError(const QWebEngineCertificateError &i_Error);
     QList<QSslCertificate> m_ExtraCa;
+    TNavigationFilter m_NavigationFilter;
 };
 
 class TNulWebBrowserContainer

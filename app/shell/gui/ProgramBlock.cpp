@@ -141,8 +141,11 @@ void TProgramBlock::CreateTrace(const QStringList &i_Arguments)
         QynTrace(QStringLiteral("path.cfg: WorkingDir would leave the data folder; refused, "
                                 "the working folder is %1")
                      .arg(gWorkingDir));
-    if (!m_Globals.EnvironmentLoaded())
-        QynTrace(QStringLiteral("env.rest could not be loaded: the endpoints are empty"));
+    if (!m_Globals.InsecureAddresses().isEmpty())
+        QynTrace(QStringLiteral("env.rest refused: addresses without https: %1")
+                     .arg(m_Globals.InsecureAddresses().join(QStringLiteral(", "))));
+    else if (!m_Globals.EnvironmentLoaded())
+        QynTrace(QStringLiteral("env.rest could not be loaded"));
 }
 
 void TProgramBlock::Create(const QStringList &i_Arguments)
@@ -304,6 +307,12 @@ int TProgramBlock::Run()
                      [this](int i_iSignal) { EndOnSignal(i_iSignal); });
     // The X server going away ends the run too, with a logout, before Qt's own exit().
     const TLostDisplayWatch displayWatch([this]() { EndOnLostDisplay(); });
+    // Without the platform's addresses there is nothing to log in to: the user was told at
+    // start, and the run ends there.
+    if (!m_Globals.EnvironmentLoaded()) {
+        QynTrace(QStringLiteral("No usable platform address: the program ends"));
+        return 1;
+    }
     m_Login->show();
     return QApplication::exec();
 }

@@ -22,6 +22,8 @@ public:
     int JournalStatus = 200;
     bool GedAccess = false;
     bool SwitchOk = true;
+    // Document-management lists: empty ones by default; a failed read gives these texts.
+    QString GedTypesError, GedFoldersError, GedErrorDetail;
 
     QStringList Switches;      // firm ids asked for
     QStringList CompanySearch; // search text of each first-page request ("" without)
@@ -33,6 +35,7 @@ public:
     QString CurrentFirmId() const override { return FirmId; }
     bool SwitchAccountingFirm(const QString &i_FirmId) override
     {
+        AnswerOwnRequest();
         Switches << i_FirmId;
         FirmId = SwitchOk ? i_FirmId : QString();
         return SwitchOk;
@@ -42,6 +45,7 @@ public:
                           const TFuncParameterizedProcessMessage &, const TFuncAppClosing &,
                           const TFuncOnError &) override
     {
+        AnswerOwnRequest();
         ++PageRequests;
         o_Companies.clear();
         int page = 1;
@@ -68,22 +72,42 @@ public:
     }
     bool GetJournals(const QString &i_CompanyId, QList<TrayJournal> &o_Journals) override
     {
+        AnswerOwnRequest();
         if (JournalStatus != 200)
             return false;
         o_Journals = Journals.value(i_CompanyId);
         return true;
     }
     int LastResponseCode() const override { return JournalStatus; }
-    QString LastRESTErrorStr() const override { return QStringLiteral("Erreur du serveur"); }
-    QString GetRestErrorDetail() const override { return {}; }
+    QString LastRESTErrorStr() const override { return m_LastError; }
+    QString GetRestErrorDetail() const override { return m_LastDetail; }
     bool GetUserAccessModule(bool &o_bHasAccess) override
     {
         o_bHasAccess = GedAccess;
         return true;
     }
-    bool GetGEDTypeList(const QString &, TGEDDocTypeList &) override { return false; }
-    bool GetGEDFolderList(const QString &, const QString &, TGEDFolderList &) override
+    // Like the REST client: an empty list is no success, but only a failed read has a text.
+    bool GetGEDTypeList(const QString &, TGEDDocTypeList &) override
     {
+        m_LastError = GedTypesError;
+        m_LastDetail = GedTypesError.isEmpty() ? QString() : GedErrorDetail;
         return false;
     }
+    bool GetGEDFolderList(const QString &, const QString &, TGEDFolderList &) override
+    {
+        m_LastError = GedFoldersError;
+        m_LastDetail = GedFoldersError.isEmpty() ? QString() : GedErrorDetail;
+        return false;
+    }
+
+private:
+    // The texts of a failure of the accounting requests.
+    void AnswerOwnRequest()
+    {
+        m_LastError = kServerError;
+        m_LastDetail.clear();
+    }
+    static inline const QString kServerError = QStringLiteral("Erreur du serveur");
+    QString m_LastError = kServerError;
+    QString m_LastDetail;
 };

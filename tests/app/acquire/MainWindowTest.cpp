@@ -289,6 +289,29 @@ TEST_F(MainWindowTest, DocumentManagementTrayWithAccess)
     EXPECT_EQ(buttons[2], ui.BtTrash);
 }
 
+// A document-management list the server could not give (here a reply too large to read) is
+// told with its reason, each list once; the trees stay empty. Empty lists are no failure.
+TEST_F(MainWindowTest, FailedDocumentManagementListsAreTold)
+{
+    AddFirm("11", "Cabinet Alpha", 1);
+    m_Server->FirmId = "11";
+    m_Server->GedAccess = true;
+    m_Server->GedTypesError =
+        QString::fromUtf8("Erreur lors du téléchargement des types de documents autorisés.");
+    m_Server->GedFoldersError =
+        QString::fromUtf8("Erreur lors du téléchargement des répertoires du dossier.");
+    m_Server->GedErrorDetail =
+        QString::fromUtf8("La réponse du serveur est trop volumineuse pour être lue.");
+    Open();
+    ASSERT_EQ(m_Dialogs->Requests().size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_Dialogs->Requests()[i].Kind, TeQynDialogKind::Error);
+        EXPECT_TRUE(m_Dialogs->Requests()[i].Message.contains(m_Server->GedErrorDetail));
+    }
+    EXPECT_TRUE(m_Dialogs->Requests()[0].Message.startsWith(m_Server->GedTypesError));
+    EXPECT_TRUE(m_Dialogs->Requests()[1].Message.startsWith(m_Server->GedFoldersError));
+}
+
 // Several firms: the firm chooser opens; picking another firm switches it on the server,
 // opens the company chooser, and the companies arrive 100 at a time as the list scrolls.
 TEST_F(MainWindowTest, SeveralFirmsSwitchPageAndSearch)

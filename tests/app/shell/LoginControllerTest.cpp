@@ -3,12 +3,14 @@
 
 #include "app/shell/LoginController.h"
 #include "app/shell/DataModuleS.h"
+#include "app/shell/LoginCookieGuard.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynIniFile.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,7 +45,9 @@ public:
     int FirmCalls = 0;
     QString TokenKey, TokenValue;
     QString ErrorText = QStringLiteral("Erreur du serveur");
+    QString FailureReason; // of a failed exchange
     int LastCode = 0;
+    QStringList LoggedOut; // tokens dropped with a logout, in order
 
     void SetToken(const QString &k, const QString &v) override
     {
@@ -77,6 +81,14 @@ public:
     }
     QString LastRESTErrorStr() const override { return ErrorText; }
     QString GetRestErrorDetail() const override { return QStringLiteral("Code : 500"); }
+    QString LastFailureReason() const override { return FailureReason; }
+    void DropToken() override
+    {
+        if (!TokenValue.isEmpty())
+            LoggedOut << TokenValue;
+        TokenKey.clear();
+        TokenValue.clear();
+    }
 };
 
 class TFakeHost : public ILoginHost
@@ -132,9 +144,9 @@ protected:
 
 } // namespace
 
-// The token must come from a host-only cookie of the success page's own host; of several
-// candidates the Secure and HttpOnly ones are preferred, and different values remaining give
-// no token at all (one of them may have been planted by another port of the host).
+// The token must come from a host-only cookie of the success page's own host; candidates with
+// different values give no token at all, whatever their flags (a planter sets Secure and
+// HttpOnly as easily as the platform).
 TEST(LoginCookies, TokenChoice)
 {
     using TeOutcome = TTokenChoice::TeOutcome;
@@ -165,13 +177,11 @@ TEST(LoginCookies, TokenChoice)
          TeOutcome::Token,
          "A_TOKEN",
          "same"},
-        {"Secure and HttpOnly preferred to a script-visible or plain one",
+        {"no preference for Secure and HttpOnly over the platform's plain one",
          {Cookie("A_TOKEN", "plain", "auth.test"),
           Cookie("B_TOKEN", "hard", "auth.test", "/", true)},
          "TOKEN",
-         TeOutcome::Token,
-         "B_TOKEN",
-         "hard"},
+         TeOutcome::Ambiguous},
         {"two Secure and HttpOnly candidates with different values",
          {Cookie("A_TOKEN", "x", "auth.test", "/", true),
           Cookie("B_TOKEN", "y", "auth.test", "/", true), Cookie("C_TOKEN", "z", "auth.test")},
@@ -235,6 +245,8 @@ TEST(LoginCookies, TokenChoice)
             store.Add(k);
         const TTokenChoice choice = store.ChooseToken(success, QString::fromUtf8(c.root));
         EXPECT_EQ(choice.Outcome, c.outcome) << c.what;
+        if (c.outcome == TeOutcome::Ambiguous)
+            EXPECT_GE(choice.Candidates.size(), 2) << c.what;
         if (c.outcome == TeOutcome::Token) {
             EXPECT_EQ(choice.Cookie.Name, QString::fromUtf8(c.name)) << c.what;
             EXPECT_EQ(choice.Cookie.Value, QString::fromUtf8(c.value)) << c.what;
@@ -269,54 +281,68 @@ TEST(LoginCookies, RepeatedCookieReplacesArrivalsCountAndSecureNeedsHttps)
 }
 
 // A cookie planted before the login (a page on another port of the host, a script there) is
-// not the token of the navigation that ends on the success page; a navigation that went
-// through another port or scheme of the host on its way gives no token at all; two token
-// cookies with different values give none either.
+// not the token of the navigation that ends on the success page; the hosts and ports that
+// navigation passed through do not matter (the cookie guard keeps their cookies out); two token
+// cookies with different values give none, and are kept to be logged out.
 TEST(LoginCookies, OnlyTheSuccessNavigationsCookiesCount)
 {
     TLoginController login;
     ASSERT_TRUE(login.Configure("https://auth.test/", "https://auth.test/login/success", "TOK"));
     const QUrl success("https://auth.test/login/success?ticket=1");
 
-    login.NavigationRequested(QUrl("https://auth.test:8443/lure"), false);
+    login.NavigationRequested(false);
     login.Cookies().Add(Cookie("TOK_x", "planted", "auth.test"));
-    login.NavigationRequested(QUrl("http://auth.test:8080/script"), false);
+    login.NavigationRequested(false);
     login.Cookies().Add(Cookie("TOK_session", "planted-too", "auth.test", "/login/success"));
-    login.NavigationRequested(QUrl("https://auth.test/login/otp"), false);
-    login.NavigationRequested(success, true);
+    login.NavigationRequested(false);
+    login.NavigationRequested(true);
     EXPECT_EQ(login.CaptureToken(success), kNone);
     login.Cookies().Add(Cookie("TOK_session", "mine", "auth.test"));
     ASSERT_EQ(login.CaptureToken(success), kCaptured);
     EXPECT_EQ(login.TokenValue(), "mine");
 
-    // The same navigation, but by way of another port of the host that set a cookie.
+    login.Cookies().Clear();
+    login.NavigationRequested(false);
+    login.Cookies().Add(Cookie("TOK_a", "one", "auth.test"));
+    login.Cookies().Add(Cookie("TOK_b", "two", "auth.test", "/", true));
+    login.Cookies().Add(Cookie("TOK_c", "one", "auth.test", "/login"));
+    EXPECT_EQ(login.CaptureToken(success), kRefused);
+    EXPECT_TRUE(login.RefusalReason().contains("3 token cookies"));
+    EXPECT_FALSE(login.RefusalReason().contains("one")) << "no token value in the trace";
+
+    // Both values were issued to someone: each is logged out once, and forgotten.
+    TFakeServer server;
+    login.DropRefusedTokens(server);
+    EXPECT_EQ(server.LoggedOut, (QStringList{"one", "two"}));
+    server.LoggedOut.clear();
+    login.DropRefusedTokens(server);
+    EXPECT_TRUE(server.LoggedOut.isEmpty());
+}
+
+// Only the platform's own origins may use the cookies of its host; other ports and schemes of
+// that host may not; other hosts are not the guard's concern.
+TEST(LoginCookies, GuardRefusesOtherOriginsOfThePlatformsHost)
+{
+    TLoginCookieGuard guard(
+        {QUrl("https://auth.test/login"), QUrl("https://auth.test:443/login/success"), QUrl()});
     const struct
     {
-        const char *hop;
-        TLoginController::TeTokenCapture capture;
-    } hops[] = {
-        {"https://auth.test:8443/plant", kRefused},
-        {"http://auth.test/plant", kRefused},
-        {"https://sso.elsewhere.test/done", kCaptured},
-        {"https://auth.test/login/next", kCaptured},
+        const char *origin;
+        bool allowed;
+    } cases[] = {
+        {"https://auth.test/plant", true},       {"https://AUTH.test:443/", true},
+        {"https://auth.test:8443/plant", false}, {"http://auth.test/plant", false},
+        {"http://auth.test:443/", false},        {"https://localhost:8443/slow", true},
+        {"https://sub.auth.test/", true},        {"https://sso.elsewhere.test/", true},
     };
-    for (const auto &h : hops) {
-        login.Cookies().Clear();
-        login.NavigationRequested(QUrl("https://auth.test/login/otp"), false);
-        login.NavigationRequested(success, true);
-        login.NavigationRequested(QUrl(QString::fromUtf8(h.hop)), true);
-        login.NavigationRequested(success, true);
-        login.Cookies().Add(Cookie("TOK_session", "mine", "auth.test"));
-        EXPECT_EQ(login.CaptureToken(success), h.capture) << h.hop;
-        EXPECT_EQ(login.RefusalReason().isEmpty(), h.capture != kRefused) << h.hop;
-    }
-
-    login.Cookies().Clear();
-    login.NavigationRequested(QUrl("https://auth.test/login/otp"), false);
-    login.Cookies().Add(Cookie("TOK_a", "one", "auth.test"));
-    login.Cookies().Add(Cookie("TOK_b", "two", "auth.test"));
-    EXPECT_EQ(login.CaptureToken(success), kRefused);
-    EXPECT_TRUE(login.RefusalReason().contains("2 token cookies"));
+    for (const auto &c : cases)
+        EXPECT_EQ(guard.Allows(QUrl(QString::fromUtf8(c.origin))), c.allowed) << c.origin;
+    guard.Allows(QUrl("https://auth.test:8443/again"));
+    EXPECT_EQ(guard.RefusedOrigins(), (QStringList{"https://auth.test:8443", "http://auth.test:80",
+                                                   "http://auth.test:443"}));
+    EXPECT_EQ(guard.PlatformOrigins(), QStringList{"https://auth.test:443"});
+    guard.Forget();
+    EXPECT_TRUE(guard.RefusedOrigins().isEmpty());
 }
 
 // An empty or relative success address, or an empty token root, would accept any cookie of
@@ -550,6 +576,63 @@ TEST_F(LoginFlow, ClosingApplicationStopsThePingLoop)
     m_Host.Closing = true;
     EXPECT_EQ(Run(), TeLoginOutcome::Failed);
     EXPECT_EQ(m_Server.PingCount, 0);
+}
+
+// Every attempt that does not go on with its token logs it out (a failed ping, a cancelled
+// proxy window, a failed profile or firm read, a program closing meanwhile); a successful
+// login and the account-terms gate keep it (the program logs out at its end).
+TEST_F(LoginFlow, ATokenTheProgramDropsIsLoggedOut)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(TFakeServer &, TFakeHost &)> arrange;
+        TeLoginOutcome outcome;
+    } cases[] = {
+        {"ping refused", [](TFakeServer &s, TFakeHost &) { s.PingResults = {401}; },
+         TeLoginOutcome::Failed},
+        {"proxy window cancelled", [](TFakeServer &s, TFakeHost &) { s.PingResults = {-1}; },
+         TeLoginOutcome::Failed},
+        {"profile read failed", [](TFakeServer &s, TFakeHost &) { s.UserOk = false; },
+         TeLoginOutcome::Failed},
+        {"firm list failed",
+         [](TFakeServer &s, TFakeHost &) {
+             s.User.CanListAccountingFirms = true;
+             s.FirmsOk = false;
+         },
+         TeLoginOutcome::Failed},
+        {"program closing", [](TFakeServer &, TFakeHost &h) { h.Closing = true; },
+         TeLoginOutcome::Failed},
+        {"success", [](TFakeServer &, TFakeHost &) {}, TeLoginOutcome::Success},
+        {"account terms", [](TFakeServer &s, TFakeHost &) { s.User.IsMandateRequired = true; },
+         TeLoginOutcome::Terminating},
+    };
+    for (const auto &c : cases) {
+        m_Server = TFakeServer();
+        m_Host = TFakeHost();
+        m_Dialogs->Clear();
+        m_Dialogs->QueueAnswer(QynDialogResult::Yes);
+        c.arrange(m_Server, m_Host);
+        EXPECT_EQ(Run(), c.outcome) << c.what;
+        const bool bDropped = c.outcome == TeLoginOutcome::Failed;
+        EXPECT_EQ(m_Server.LoggedOut, bDropped ? QStringList{"tok123"} : QStringList()) << c.what;
+        EXPECT_EQ(m_Server.TokenValue.isEmpty(), bDropped) << c.what;
+    }
+}
+
+// A failed exchange tells its reason (a reply too large to read, a time-out) after the
+// request's own text.
+TEST_F(LoginFlow, AFailedExchangeGivesItsReason)
+{
+    m_Server.UserOk = false;
+    m_Server.ErrorText =
+        QString::fromUtf8("Erreur lors du téléchargement des informations utilisateur !");
+    m_Server.FailureReason =
+        QString::fromUtf8("La réponse du serveur est trop volumineuse pour être lue.");
+    EXPECT_EQ(Run(), TeLoginOutcome::Failed);
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests().at(0).Message,
+              m_Server.ErrorText + QLatin1Char('\n') + m_Server.FailureReason);
 }
 
 TEST_F(LoginFlow, LastLoginRoundTripKeepsOtherSettings)

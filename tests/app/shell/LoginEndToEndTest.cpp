@@ -118,12 +118,11 @@ public:
         return true;
     }
 
-    // Evaluates an expression in the page; its value as JSON (null on failure).
-    QJsonValue Evaluate(const QString &i_StrExpression)
+    // Calls a method of the protocol; its result (empty on failure).
+    QJsonObject Call(const QString &i_StrMethod, const QJsonObject &i_Params = {})
     {
         const int id = ++m_Id;
-        QJsonObject params{{"expression", i_StrExpression}, {"returnByValue", true}};
-        QJsonObject call{{"id", id}, {"method", "Runtime.evaluate"}, {"params", params}};
+        QJsonObject call{{"id", id}, {"method", i_StrMethod}, {"params", i_Params}};
         SendText(QJsonDocument(call).toJson(QJsonDocument::Compact));
         QElapsedTimer timer;
         timer.start();
@@ -133,9 +132,40 @@ public:
                 break;
             const QJsonObject o = QJsonDocument::fromJson(message).object();
             if (o.value("id").toInt() == id)
-                return o.value("result").toObject().value("result").toObject().value("value");
+                return o.value("result").toObject();
         }
-        return QJsonValue(QJsonValue::Null);
+        return {};
+    }
+
+    // Evaluates an expression in the page (or in an execution context of one of its frames);
+    // its value as JSON (null on failure).
+    QJsonValue Evaluate(const QString &i_StrExpression, int i_iContextId = 0)
+    {
+        QJsonObject params{{"expression", i_StrExpression}, {"returnByValue", true}};
+        if (i_iContextId != 0)
+            params.insert("contextId", i_iContextId);
+        const QJsonObject result = Call("Runtime.evaluate", params);
+        return result.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                : result.value("result").toObject().value("value");
+    }
+
+    // Evaluates an expression in the page's first frame (of another origin, so out of reach of
+    // the page's own scripts); null when there is none.
+    QJsonValue EvaluateInFrame(const QString &i_StrExpression)
+    {
+        const QJsonArray children =
+            Call("Page.getFrameTree").value("frameTree").toObject().value("childFrames").toArray();
+        if (children.isEmpty())
+            return QJsonValue(QJsonValue::Null);
+        const QString frameId =
+            children.first().toObject().value("frame").toObject().value("id").toString();
+        const int context = Call("Page.createIsolatedWorld",
+                                 QJsonObject{{"frameId", frameId}, {"worldName", "test"}})
+                                .value("executionContextId")
+                                .toInt();
+        if (context == 0)
+            return QJsonValue(QJsonValue::Null);
+        return Evaluate(i_StrExpression, context);
     }
 
     bool WaitForExpression(const QString &i_StrExpression)
@@ -547,6 +577,23 @@ while True:
         return output.contains("done 1") ? 1 : 0;
     }
 
+    // The success page's first answer is a redirect to the lure page of i_StrLureBase, which
+    // plants a cookie (shaped by i_StrLureQuery) and sends the browser back to that success
+    // page; false when the stand-in did not take the fault.
+    bool DetourSuccessPageThroughLure(const QString &i_StrLureBase, const QString &i_StrLureQuery)
+    {
+        const QString back = QString::fromLatin1(QUrl::toPercentEncoding(m_Standin.BaseUrl()));
+        const QString location =
+            i_StrLureBase + "/__standin/lure?" + i_StrLureQuery + "&then=" + back + "{target}";
+        return m_Standin.AddFault(QJsonDocument(QJsonObject{{"method", "GET"},
+                                                            {"path", "/login/success"},
+                                                            {"kind", "redirect"},
+                                                            {"status", 302},
+                                                            {"location", location},
+                                                            {"times", 1}})
+                                      .toJson(QJsonDocument::Compact));
+    }
+
     QJsonArray Requests() { return QJsonDocument::fromJson(m_Standin.RequestsJson()).array(); }
 
     // The logged request to that path, with its Authorization header; empty when none.
@@ -748,36 +795,78 @@ TEST_F(LoginPlantedCookie, ByAnotherPortBeforeTheLogin)
 }
 
 // The success page's answer is a redirect to another port of the host, which sets a Secure and
-// HttpOnly token-named cookie and sends the browser back: nobody is logged in, the cookies are
-// cleared and the login page comes again.
+// HttpOnly token-named cookie by its answer and sends the browser back: the web engine's cookie
+// filter refuses that port's cookie when it is set, and the user who typed logs in.
 TEST_F(LoginPlantedCookie, ByARedirectChainThroughAnotherPort)
 {
     ASSERT_NO_FATAL_FAILURE(StartPlanter(true));
-    const QString back = QString::fromLatin1(QUrl::toPercentEncoding(m_Standin.BaseUrl()));
-    const QString location =
-        m_Planter.BaseUrl() +
-        "/__standin/lure?name=FOLIANTA_TOKEN_x&secure=1&token=" + PlantersToken() +
-        "&then=" + back + "{target}";
-    ASSERT_TRUE(m_Standin.AddFault(QJsonDocument(QJsonObject{{"method", "GET"},
-                                                             {"path", "/login/success"},
-                                                             {"kind", "redirect"},
-                                                             {"status", 302},
-                                                             {"location", location},
-                                                             {"times", 1}})
-                                       .toJson(QJsonDocument::Compact)));
+    ASSERT_TRUE(DetourSuccessPageThroughLure(
+        m_Planter.BaseUrl(), "name=FOLIANTA_TOKEN_session&secure=1&token=" + PlantersToken()));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
 
-    ASSERT_TRUE(WaitFor([&]() { return Trace().contains("Login refused"); }))
-        << "the login was not refused";
-    EXPECT_TRUE(Trace().contains("another port or scheme"));
+    ExpectLoggedInAsTheUser();
+    EXPECT_TRUE(Trace().contains("Login cookies refused to other origins of the platform's host"));
+    EXPECT_TRUE(Trace().contains(m_Planter.BaseUrl()));
+    // The chain did come back to the success page.
+    EXPECT_EQ(RequestCount("/login/success"), 2);
+}
+
+// The attack seen from outside: a page on another port of the platform's host shows the
+// platform's login in a full-size frame; the user logs in inside it; after the frame's third
+// load the page navigates through another name of the machine (localhost), which answers late
+// with a redirect to the success page, and meanwhile plants, by a fetch from its own port, a
+// Secure and HttpOnly cookie named as the platform's token (the planter's valid token). Nobody
+// is logged in as the planter: the cookie is refused when it is set.
+TEST_F(LoginPlantedCookie, ByAFramePageThatNavigatesThroughAnotherHost)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPlanter(true));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const QString planter = m_Planter.BaseUrl();
+    QString slow = planter;
+    slow.replace("127.0.0.1", "localhost");
+    slow += "/__standin/slow?delay_ms=2500&to=" +
+            QString::fromLatin1(QUrl::toPercentEncoding(m_Standin.BaseUrl() + "/login/success"));
+    const QString plant = "/__standin/lure?secure=1&token=" + PlantersToken();
+    const QString frame = planter + "/__standin/frame?after=3&src=" +
+                          QString::fromLatin1(QUrl::toPercentEncoding(m_Standin.BaseUrl() + "/")) +
+                          "&go=" + QString::fromLatin1(QUrl::toPercentEncoding(slow)) +
+                          "&fetch=" + QString::fromLatin1(QUrl::toPercentEncoding(plant));
+
     TDevToolsPage page;
     ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
     ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('_username')"));
-    EXPECT_FALSE(Config().contains("LOGIN="));
-    EXPECT_FALSE(SawAuthorizedRequest("/api/me.json"));
-    // The chain did come back to the success page.
-    EXPECT_EQ(RequestCount("/login/success"), 2);
+    page.Evaluate(QStringLiteral("location.href=%1;true").arg(Js(frame)));
+    ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('frame')"))
+        << "the framing page did not load";
+    // The user logs in inside the frame, as on the platform's own page.
+    auto inFrame = [&page](const QString &i_StrExpression) {
+        return WaitFor([&]() { return page.EvaluateInFrame(i_StrExpression).toBool(); });
+    };
+    ASSERT_TRUE(inFrame("!!document.getElementById('_password')"));
+    page.EvaluateInFrame(QStringLiteral("document.getElementById('_username').value=%1;"
+                                        "document.getElementById('_password').value='demo';"
+                                        "document.getElementById('_password').form.submit();true")
+                             .arg(Js("anne.durand@example.test")));
+    ASSERT_TRUE(inFrame("!!document.getElementById('_otp')"));
+    page.EvaluateInFrame("document.getElementById('_otp').value='123456';"
+                         "document.getElementById('_otp').form.submit();true");
+
+    // The planting fetch and the late redirect happened.
+    ASSERT_TRUE(WaitFor([&]() {
+        const QJsonArray planted = QJsonDocument::fromJson(m_Planter.RequestsJson()).array();
+        return std::any_of(planted.begin(), planted.end(), [](const QJsonValue &r) {
+            return r.toObject().value("path").toString() == "/__standin/lure";
+        });
+    })) << "the page did not plant its cookie";
+    ASSERT_TRUE(WaitFor([&]() { return RequestCount("/login/success") >= 2; }))
+        << "the late redirect did not reach the success page";
+    // Time for a login to run, had a token been taken.
+    QThread::msleep(5000);
+    // Nobody, or the user who typed, but never the planter.
+    EXPECT_FALSE(Config().contains("paul.martin"));
+    EXPECT_TRUE(WaitFor([&]() { return Trace().contains("Login cookies refused"); }));
+    EXPECT_TRUE(Trace().contains(m_Planter.BaseUrl()));
 }
 
 // A sub-host of the platform's host sets the cookie with Domain=<platform host>. The names are
@@ -1020,17 +1109,212 @@ TEST_F(LoginEndToEnd, CorruptUpdateIsToldBeforeTheLogin)
     EXPECT_TRUE(m_Program.state() == QProcess::Running);
 }
 
-// env.rest missing: the user is told once, at start, not again by the login window.
-TEST_F(LoginEndToEnd, MissingEnvironmentIsToldOnce)
+// env.rest missing, malformed, or naming a platform without https: the user is told once, at
+// start, and the program ends there, with no login window.
+TEST_F(LoginEndToEnd, UnusableEnvironmentIsToldAndEndsTheProgram)
 {
-    ASSERT_TRUE(QFile::remove(m_ProgramFolder + "/env.rest"));
+    const QString env = m_ProgramFolder + "/env.rest";
+    const QString good = ReadText(env);
+    QString plainHttp = good;
+    plainHttp.replace("https://127.0.0.1", "http://platform.test");
+    const struct
+    {
+        const char *what;
+        QString text; // empty: no file
+        const char *traced;
+    } cases[] = {
+        {"missing", QString(), "env.rest could not be loaded"},
+        {"malformed", good.left(good.size() / 2), "env.rest could not be loaded"},
+        {"plain http", plainHttp, "env.rest refused: addresses without https"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(env);
+        if (!c.text.isNull()) {
+            QFile out(env);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.text.toUtf8());
+        }
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(AnswerBox("^Erreur$")) << VisibleWindowTitles().join(" | ").toStdString();
+        ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms))
+            << "the program did not end: " << VisibleWindowTitles().join(" | ").toStdString();
+        EXPECT_NE(m_Program.exitCode(), 0);
+        const QString trace = ReadText(m_DataFolder + "/folianta/trace.log");
+        EXPECT_TRUE(trace.contains(c.traced));
+        EXPECT_TRUE(trace.contains("No usable platform address: the program ends"));
+        EXPECT_FALSE(trace.contains("Login page"));
+        EXPECT_EQ(RequestCount("/"), 0) << "no page of the platform was asked for";
+    }
+}
+
+// A platform that accepts the connection but answers the update check late (here 40 s): the
+// login window is on screen at once and takes the window manager's close request at once.
+TEST_F(LoginEndToEnd, SlowPlatformLeavesTheLoginWindowUsable)
+{
+    ASSERT_TRUE(m_Standin.AddFault(
+        R"({"method":"GET","path":"/update/update.ini","kind":"delay","delay_ms":40000})"));
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(AnswerBox("^Erreur$")) << VisibleWindowTitles().join(" | ").toStdString();
+    ASSERT_TRUE(WaitFor([&]() {
+        return !XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"}).isEmpty();
+    })) << "no login window on screen";
+    QThread::msleep(3000);
+    // The window on screen takes the close request (its X window may be made anew while it
+    // sets itself up: the one found is asked until one takes it).
+    ASSERT_TRUE(WaitFor([&]() {
+        const QString window = XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
+        return !window.isEmpty() &&
+               RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window.split('\n').first()}) == 0;
+    })) << VisibleWindowTitles().join(" | ").toStdString();
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+    EXPECT_EQ(m_Program.exitCode(), 0);
+    EXPECT_LT(clock.elapsed(), 30000) << "the program waited for the update check";
+    // The check was under way, and stopped.
+    const QString trace = ReadText(m_DataFolder + "/folianta/trace.log");
+    EXPECT_TRUE(trace.contains("update.ini : -1")) << trace.toStdString();
+    EXPECT_EQ(RequestCount("/"), 0) << "no login page after the window was closed";
+}
+
+// Loads of the login page that get no HTTP answer (the platform closes without answering, a
+// redirect loop, a port the browser refuses) show the program's own page in French, whose
+// "Réessayer" brings the login page again with the login's cookies cleared; an HTTP error
+// status keeps the platform's own page.
+TEST_F(LoginEndToEnd, FailedLoadsShowTheProgramsOwnPage)
+{
+    const struct
+    {
+        const char *what;
+        const char *fault; // on the second load of the login page
+        bool ownPage;
+    } cases[] = {
+        {"empty answer", R"({"method":"GET","path":"/","kind":"close","skip":1})", true},
+        {"redirect loop",
+         R"({"method":"GET","path":"/","kind":"redirect","status":302,"location":"/","skip":1})",
+         true},
+        {"HTTP error", R"({"method":"GET","path":"/","kind":"status","status":503,"skip":1})",
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_Standin.ClearFaults());
+        ASSERT_TRUE(m_Standin.AddFault(c.fault));
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        TDevToolsPage page;
+        ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+        ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('_username')"));
+        page.Evaluate("location.reload();true");
+        if (!c.ownPage) {
+            ASSERT_TRUE(page.WaitForExpression("document.body.innerText.includes('Injected')"));
+            QThread::msleep(1000);
+            EXPECT_FALSE(page.Evaluate("!!document.getElementById('retry')").toBool());
+            StopProgram();
+            continue;
+        }
+        TDevToolsPage own;
+        ASSERT_TRUE(own.Connect(m_DevToolsPort, QString()));
+        ASSERT_TRUE(own.WaitForExpression("!!document.getElementById('retry')"))
+            << "no page of the program's own";
+        EXPECT_EQ(own.Evaluate("document.getElementById('retry').innerText").toString(),
+                  QStringLiteral("Réessayer"));
+        EXPECT_EQ(own.Evaluate("document.documentElement.lang").toString(), QStringLiteral("fr"));
+        EXPECT_TRUE(own.Evaluate("document.getElementById('detail').innerText")
+                        .toString()
+                        .startsWith(QStringLiteral("Détail technique : ")));
+
+        ASSERT_TRUE(m_Standin.ClearFaults());
+        const int loads = RequestCount("/");
+        own.Evaluate("document.getElementById('retry').click();true");
+        TDevToolsPage login;
+        ASSERT_TRUE(login.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+        ASSERT_TRUE(login.WaitForExpression("!!document.getElementById('_password')"));
+        // The login page came again without the cookie its first load had set.
+        QJsonObject last;
+        for (const QJsonValue &v : Requests())
+            if (v.toObject().value("path").toString() == "/")
+                last = v.toObject();
+        EXPECT_GT(RequestCount("/"), loads);
+        for (const QJsonValue &h : last.value("headers").toArray())
+            EXPECT_FALSE(h.toArray().at(0).toString().compare("Cookie", Qt::CaseInsensitive) == 0 &&
+                         h.toArray().at(1).toString().contains("standin_sid"))
+                << "the retry kept the login's cookies";
+        StopProgram();
+    }
+}
+
+// A port the browser refuses to open (an IRC port): the program's own page, not the engine's.
+TEST_F(LoginEndToEnd, BlockedPortShowsTheProgramsOwnPage)
+{
+    ASSERT_NO_FATAL_FAILURE(MovePlatformPort(6667));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    TDevToolsPage own;
+    ASSERT_TRUE(own.Connect(m_DevToolsPort, QString()));
+    ASSERT_TRUE(own.WaitForExpression("!!document.getElementById('retry')"))
+        << "no page of the program's own";
+    EXPECT_TRUE(own.Evaluate("document.getElementById('detail').innerText")
+                    .toString()
+                    .contains("ERR_UNSAFE_PORT"));
+}
+
+// Two different token cookies of the platform itself on the way to the success page: nobody
+// is logged in, the user is told in French why, the trace names the origins, both tokens are
+// logged out; a login whose ping fails logs its token out too.
+TEST_F(LoginEndToEnd, RefusedAndFailedLoginsLogTheirTokensOut)
+{
+    ASSERT_TRUE(DetourSuccessPageThroughLure(m_Standin.BaseUrl(),
+                                             "name=FOLIANTA_TOKEN_other&token=" +
+                                                 m_Standin.IssueToken("paul.martin@example.test")));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+    ASSERT_TRUE(AnswerBox("^Avertissement$")) << VisibleWindowTitles().join(" | ").toStdString();
     const QString trace = m_DataFolder + "/folianta/trace.log";
-    ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("Login page not shown"); }))
-        << ReadText(trace).right(2000).toStdString();
-    EXPECT_FALSE(ReadText(trace).contains("Impossible de charger les paramètres"));
-    EXPECT_TRUE(XDoTool({"search", "--onlyvisible", "--name", "^Erreur$"}).isEmpty());
+    EXPECT_TRUE(ReadText(trace).contains(
+        QString::fromUtf8("La connexion n'a pas pu être établie de façon sûre")));
+    EXPECT_TRUE(ReadText(trace).contains("2 token cookies with different values"));
+    EXPECT_TRUE(ReadText(trace).contains("the platform's origins: " + m_Standin.BaseUrl()));
+    EXPECT_FALSE(SawAuthorizedRequest("/api/me.json"));
+    // The login page again, and no token issued stays valid.
+    TDevToolsPage page;
+    ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+    ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('_password')"));
+    auto liveTokens = [&]() {
+        QStringList live;
+        for (const QJsonValue &v : QJsonDocument::fromJson(m_Standin.SessionsJson()).array())
+            if (v.toObject().value("issued_by").toString() != "fixed" &&
+                v.toObject().value("live").toBool())
+                live << v.toObject().value("email").toString();
+        return live;
+    };
+    EXPECT_TRUE(WaitFor([&]() { return liveTokens().isEmpty(); }))
+        << liveTokens().join(' ').toStdString();
+
+    // A login whose first ping fails (a server error): the box, then the token is logged out.
+    ASSERT_TRUE(m_Standin.AddFault(R"({"method":"GET","path":"/api/v1/users/ping.json",)"
+                                   R"("kind":"status","status":500,"times":1})"));
+    ASSERT_NO_FATAL_FAILURE(LogInOn(page, "anne.durand@example.test", "demo", "123456"));
+    ASSERT_TRUE(AnswerBox("^Erreur$")) << VisibleWindowTitles().join(" | ").toStdString();
+    EXPECT_TRUE(WaitFor([&]() { return liveTokens().isEmpty(); }))
+        << liveTokens().join(' ').toStdString();
+}
+
+// The user reply larger than the program reads: the login's box gives the reason.
+TEST_F(LoginEndToEnd, OversizedUserReplyIsToldWithItsReason)
+{
+    const QString body = "{\"x\":\"" + QString(5 * 1024 * 1024, QLatin1Char('a')) + "\"}";
+    ASSERT_TRUE(m_Standin.AddFault(QJsonDocument(QJsonObject{{"method", "GET"},
+                                                             {"path", "/api/me.json"},
+                                                             {"kind", "status"},
+                                                             {"status", 200},
+                                                             {"body", body},
+                                                             {"times", 1}})
+                                       .toJson(QJsonDocument::Compact)));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+    ASSERT_TRUE(AnswerBox("^Erreur$")) << VisibleWindowTitles().join(" | ").toStdString();
+    EXPECT_TRUE(ReadText(m_DataFolder + "/folianta/trace.log")
+                    .contains(QString::fromUtf8(
+                        "La réponse du serveur est trop volumineuse pour être lue.")));
 }
 
 namespace {

@@ -106,6 +106,23 @@ TEST_F(ShellGlobalsRun, OrderAndMissingEnvironment)
     EXPECT_TRUE(gWorkingDir.isEmpty());
 }
 
+// A platform address without https is refused with a box that names it; the environment
+// counts as not loaded, so that the program ends after the box.
+TEST_F(ShellGlobalsRun, PlainHttpPlatformIsRefused)
+{
+    WriteFile(
+        m_Inputs.ProgramFolder + "env.rest",
+        R"({"env":{"auth":"http://auth.test","success_login":"http://auth.test/ok","token_root":"TOK"}})");
+    m_Globals.Initialize(m_Inputs);
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests().at(0).Kind, TeQynDialogKind::Error);
+    EXPECT_TRUE(m_Dialogs->Requests().at(0).Message.contains("https://"));
+    EXPECT_TRUE(m_Dialogs->Requests().at(0).Message.contains("http://auth.test"));
+    EXPECT_FALSE(m_Globals.EnvironmentLoaded());
+    EXPECT_EQ(m_Globals.InsecureAddresses(),
+              (QStringList{"http://auth.test", "http://auth.test/ok"}));
+}
+
 TEST_F(ShellGlobalsRun, EnvironmentPathAndProxyMigration)
 {
     WriteFile(

@@ -7,6 +7,7 @@
 #include "app/shell/gui/NulDropTarget.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
+#include "foundation/gui/QynCyProgressionPanel.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -53,6 +54,18 @@ bool DropAccepted(QWidget *i_Target)
     return enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction;
 }
 
+// A program around the login window that records only whether it was asked to end.
+struct TEndingHost : ILoginHost
+{
+    bool Terminated = false;
+    int EditProxySettings() override { return 2; }
+    void OpenInDefaultBrowser(const QString &) override {}
+    void Terminate() override { Terminated = true; }
+    void ProcessMessages() override {}
+    bool IsAppClosing() const override { return Terminated; }
+    QString FirmRowText(const QString &n) const override { return n; }
+};
+
 class LoginWindow : public ::testing::Test
 {
 protected:
@@ -94,16 +107,7 @@ TEST_F(LoginWindow, IncompleteConfigurationIsReported)
 // An update whose installer was started ends the program instead of showing the login page.
 TEST_F(LoginWindow, StartedInstallerEndsTheRun)
 {
-    struct THost : ILoginHost
-    {
-        bool Terminated = false;
-        int EditProxySettings() override { return 2; }
-        void OpenInDefaultBrowser(const QString &) override {}
-        void Terminate() override { Terminated = true; }
-        void ProcessMessages() override {}
-        bool IsAppClosing() const override { return Terminated; }
-        QString FirmRowText(const QString &n) const override { return n; }
-    } host;
+    TEndingHost host;
     TLoginServices services;
     services.Host = &host;
     services.CheckForUpdate = []() { return 1; };
@@ -112,6 +116,31 @@ TEST_F(LoginWindow, StartedInstallerEndsTheRun)
     login.show();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return host.Terminated; }, 30000));
     EXPECT_TRUE(login.WebBrowser()->url().isEmpty());
+}
+
+// While the update check runs the window says what it waits for; closed meanwhile, it ends the
+// run and loads no login page afterwards.
+TEST_F(LoginWindow, UpdateCheckIsToldAndTheWindowClosesDuringIt)
+{
+    TEndingHost host;
+    TLoginServices services;
+    services.Host = &host;
+    TFrmLoginMFA *window = nullptr;
+    QString caption;
+    services.CheckForUpdate = [&]() {
+        caption = window->findChild<TQynCyAdvProgressionPanel *>("cyProgPanTraitement")->Caption();
+        window->close();
+        return 0;
+    };
+    TFrmLoginMFA login(services);
+    window = &login;
+    login.Configure("https://auth.test", "https://auth.test/ok", "TOKEN");
+    login.show();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return host.Terminated; }, 30000));
+    QTest::qWait(200);
+    EXPECT_EQ(caption, QStringLiteral("Recherche de mises à jour..."));
+    EXPECT_TRUE(login.WebBrowser()->page()->requestedUrl().isEmpty());
+    EXPECT_FALSE(login.IsBusy());
 }
 
 // A failing update check (any exception) gives the update error box, then the login page.
