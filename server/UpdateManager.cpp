@@ -4,6 +4,7 @@
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
+#include "platform/files/DurableFile.h"
 #include "platform/http/CurlHttpTransport.h"
 
 #include <QCryptographicHash>
@@ -221,8 +222,12 @@ TUpdateManager::DownloadSetup(const std::function<void(int)> &i_Progress,
         QFile::remove(partial);
         return TeDownloadResult::DigestMismatch;
     }
-    QFile::remove(m_StrFileNameUpdateExe);
-    if (!QFile::rename(partial, m_StrFileNameUpdateExe)) {
+    // On the disk, then over the old installer in one step.
+    TDurableOutcome placed = TDurableFile::Sync(partial);
+    if (placed)
+        placed = TDurableFile::Rename(partial, m_StrFileNameUpdateExe, true);
+    if (!placed) {
+        QynTrace(QStringLiteral("Installer not kept: %1").arg(placed.Detail()));
         QFile::remove(partial);
         return TeDownloadResult::Failed;
     }

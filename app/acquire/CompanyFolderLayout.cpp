@@ -26,6 +26,11 @@ bool CompanyFolderLayout::Create(const CompanyFolders &i_Folders)
     return ok;
 }
 
+QString CompanyFolderLayout::LockFile(const QString &i_StrDocumentsFolder)
+{
+    return i_StrDocumentsFolder + QStringLiteral("/.folianta.lock");
+}
+
 QString CompanyFolderLayout::TrayFolder(const QString &i_Documents, const QString &i_FolderName)
 {
     if (i_FolderName.isEmpty())

@@ -31,6 +31,8 @@ public:
     static bool Create(const CompanyFolders &i_Folders);
 
     // <documents>/<tray folder name>; empty when the name is empty.
+    // The lock file a running copy of the program holds while a company is open in it.
+    static QString LockFile(const QString &i_StrDocumentsFolder);
     static QString TrayFolder(const QString &i_Documents, const QString &i_FolderName);
 
     // The folder names that journal ids may never take.

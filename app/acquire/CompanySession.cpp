@@ -7,6 +7,7 @@
 #include "app/importsend/SendJournal.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
 #include "workspace/CompanyDataWrapper.h"
 #include "workspace/Trash.h"
 #include "workspace/WorkspaceManager.h"
@@ -45,8 +46,24 @@ void TCompanySession::Close()
     emit Reset();
 }
 
-bool TCompanySession::Open(const CompanyChoice &i_Choice)
+QString TCompanyOpenOutcome::Text() const
 {
+    switch (Refusal) {
+    case TeRefusal::InUse:
+        return qynTr("Le dossier \"%s\" est déjà ouvert dans une autre fenêtre du programme. "
+                     "Fermez cette fenêtre, puis choisissez à nouveau ce dossier.");
+    case TeRefusal::NoLock:
+        return qynTr("Le dossier \"%s\" ne peut pas être ouvert : son dossier de travail n'est "
+                     "pas accessible en écriture.");
+    default:
+        return qynTr("Le dossier \"%s\" ne peut pas être ouvert : son identifiant n'est pas "
+                     "valide.");
+    }
+}
+
+TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
+{
+    using TeRefusal = TCompanyOpenOutcome::TeRefusal;
     Forget();
     emit Reset();
     // Server ids become folder names: a company whose ids are no decimal ids is refused.
@@ -55,13 +72,17 @@ bool TCompanySession::Open(const CompanyChoice &i_Choice)
     if (!folders) {
         QynTrace(QStringLiteral("company refused, invalid id: firm '%1', company '%2'")
                      .arg(i_Choice.FirmId, i_Choice.CompanyId));
-        return false;
+        return {TeRefusal::InvalidIds};
     }
-    m_Choice = i_Choice;
-    m_Folders = *folders;
-    if (!CompanyFolderLayout::Create(m_Folders))
+    if (!CompanyFolderLayout::Create(*folders))
         QynTrace(QStringLiteral("company folders could not all be created under %1")
                      .arg(i_Choice.WorkingDir));
+    // Held before anything of the company is read or cleaned: two copies of the program on one
+    // company would overwrite each other's index, journal and documents.
+    if (const TeRefusal refusal = Hold(folders->Documents); refusal != TeRefusal::None)
+        return {refusal};
+    m_Choice = i_Choice;
+    m_Folders = *folders;
     RunLeftovers::CleanCompany(m_Folders, RunLeftovers::RunStart());
     m_CompanyData = std::make_unique<TCompanyDataWrapper>(i_Choice.CompanyId, i_Choice.CompanyName,
                                                           i_Choice.FileNumber);
@@ -96,7 +117,31 @@ bool TCompanySession::Open(const CompanyChoice &i_Choice)
     if (m_Trash)
         m_Trash->SetFileCount(m_Trays.last().Count);
     emit Reset();
-    return true;
+    return {};
+}
+
+TCompanyOpenOutcome::TeRefusal TCompanySession::Hold(const QString &i_StrDocumentsFolder)
+{
+    using TeRefusal = TCompanyOpenOutcome::TeRefusal;
+    if (m_Locks.count(i_StrDocumentsFolder))
+        return TeRefusal::None;
+    auto lock = std::make_unique<QLockFile>(CompanyFolderLayout::LockFile(i_StrDocumentsFolder));
+    // Never stale by age: only a lock whose process is gone is taken over.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_Locks.emplace(i_StrDocumentsFolder, std::move(lock));
+        return TeRefusal::None;
+    }
+    qint64 pid = 0;
+    QString host, program;
+    lock->getLockInfo(&pid, &host, &program);
+    QynTrace(QStringLiteral("company %1 not opened: lock %2 (%3, process %4 of %5)")
+                 .arg(i_StrDocumentsFolder)
+                 .arg(lock->error())
+                 .arg(program)
+                 .arg(pid)
+                 .arg(host));
+    return lock->error() == QLockFile::LockFailedError ? TeRefusal::InUse : TeRefusal::NoLock;
 }
 
 int TCompanySession::IndexOf(TrayKind i_Kind) const

@@ -7,7 +7,8 @@
 //
 // What callers may rely on:
 // - Open() first forgets the previous company (Reset() is emitted with IsOpen() false), then
-//   either refuses (ids that are no decimal ids: nothing is created, IsOpen() stays false) or
+//   either refuses (ids that are no decimal ids: nothing is created, IsOpen() stays false; a
+//   company another running copy of the program holds: nothing is touched) or
 //   creates the folders, lists the trays in column order, registers repository and trash with
 //   the workspace manager, archives what the platform accepted in a run that ended before
 //   archiving it (TSendJournal), counts every tray and emits Reset() again with IsOpen() true.
@@ -22,8 +23,10 @@
 #include "workspace/DSM.h"
 
 #include <QList>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <memory>
 
 class TCompanyDataWrapper;
@@ -41,6 +44,23 @@ struct TrayInfo
     QString FolderName; // sub-folder of the company's documents folder
     QString Label;      // the caption shown
     int Count = 0;      // documents in the folder, of the tray's file types
+};
+
+// Why Open() refused a company; true when it opened.
+struct TCompanyOpenOutcome
+{
+    enum class TeRefusal
+    {
+        None,
+        InvalidIds, // ids that are no decimal ids
+        InUse,      // another running copy of the program holds the company
+        NoLock,     // the company's lock file cannot be made
+    };
+    TeRefusal Refusal = TeRefusal::None;
+
+    explicit operator bool() const { return Refusal == TeRefusal::None; }
+    // The user's text for a refusal; "%s" stands for the company's name.
+    QString Text() const;
 };
 
 // What opening a company needs: the working folder, the choice, the server's journals.
@@ -65,8 +85,12 @@ public:
                     QObject *i_Parent = nullptr);
     ~TCompanySession() override;
 
-    // Opens a company (see the header comment); false when its ids are refused.
-    bool Open(const CompanyChoice &i_Choice);
+    // Opens a company (see the header comment); refused for ids that are no decimal ids, and
+    // for a company that another running copy of the program holds: a company opened here is
+    // held (a lock file in its documents folder) until this session ends, since its
+    // repository and trash stay registered with the workspace manager until then. A lock left
+    // by a process that no longer runs is taken over.
+    TCompanyOpenOutcome Open(const CompanyChoice &i_Choice);
     // Leaves the company: AboutToLeave, repository index written, Reset with nothing open.
     void Close();
     bool IsOpen() const { return m_bOpen; }
@@ -118,6 +142,8 @@ signals:
 private:
     void SetCount(int i_Index, int i_iCount);
     void Forget();
+    // Takes the company's lock for the rest of the session (kept when held already).
+    TCompanyOpenOutcome::TeRefusal Hold(const QString &i_StrDocumentsFolder);
 
     TWorkspaceManager &m_Workspaces;
     const TSupportedFileTables &m_Tables;
@@ -130,4 +156,5 @@ private:
     IDSMPtr m_Repository;
     TTrash *m_Trash = nullptr; // owned by the workspace manager
     std::unique_ptr<TCompanyDataWrapper> m_CompanyData;
+    std::map<QString, std::unique_ptr<QLockFile>> m_Locks; // by documents folder
 };

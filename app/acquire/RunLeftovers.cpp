@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cerrno>
 #include <csignal>
@@ -105,7 +106,13 @@ int RunLeftovers::CleanAtStart(const QString &i_StrWorkingDir, const QString &i_
         for (const QString &company : SubFolders(firm)) {
             const QString firmId = QFileInfo(firm).fileName();
             const QString companyId = QFileInfo(company).fileName();
-            if (const auto folders = CompanyFolderLayout::For(i_StrWorkingDir, firmId, companyId))
+            const auto folders = CompanyFolderLayout::For(i_StrWorkingDir, firmId, companyId);
+            if (!folders)
+                continue;
+            // A company another running copy of the program holds is its own to clean.
+            QLockFile lock(CompanyFolderLayout::LockFile(folders->Documents));
+            lock.setStaleLockTime(0);
+            if (lock.tryLock(0))
                 removed += CleanCompany(*folders, i_dtRunStart);
         }
     }

@@ -26,7 +26,8 @@ QDateTime RunStart();
 int CleanCompany(const CompanyFolders &i_Folders, const QDateTime &i_dtRunStart);
 
 // Every company of the working folder (Documents/<firm>/<company> and the matching Temp and
-// Archivage folders) and the system temporary folder; the number of entries removed.
+// Archivage folders) that no other running copy of the program holds, and the system
+// temporary folder; the number of entries removed.
 int CleanAtStart(const QString &i_StrWorkingDir, const QString &i_StrSystemTemp,
                  const QDateTime &i_dtRunStart);
 

@@ -1303,6 +1303,14 @@
         <source></source>
         <translation>Technical detail: </translation>
     </message>
+    <message id="Le dossier &quot;%s&quot; est déjà ouvert dans une autre fenêtre du programme. Fermez cette fenêtre, puis choisissez à nouveau ce dossier.">
+        <source></source>
+        <translation>The company &quot;%s&quot; is already open in another window of the program. Close that window, then choose this folder again.</translation>
+    </message>
+    <message id="Le dossier &quot;%s&quot; ne peut pas être ouvert : son dossier de travail n'est pas accessible en écriture.">
+        <source></source>
+        <translation>The company &quot;%s&quot; cannot be opened: its working folder cannot be written to.</translation>
+    </message>
     <message id="Le disque est plein : libérez de la place puis recommencez.">
         <source></source>
         <translation>The disk is full: free some space, then try again.</translation>

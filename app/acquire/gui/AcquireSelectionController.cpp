@@ -483,10 +483,8 @@ bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
     choice.bGedTray = Globals::IsGEDEnabled() && m_Account.m_HasAccessGED;
     choice.GedCaption = m_Services.GedCaption ? m_Services.GedCaption() : QString();
     LoadJournals(choice);
-    if (!m_Model.Session.Open(choice)) {
-        TqynDialog::Error(qynTr("Le dossier \"%s\" ne peut pas être ouvert : son identifiant "
-                                "n'est pas valide.")
-                              .replace(QStringLiteral("%s"), choice.CompanyName));
+    if (const TCompanyOpenOutcome opened = m_Model.Session.Open(choice); !opened) {
+        TqynDialog::Error(opened.Text().replace(QStringLiteral("%s"), choice.CompanyName));
         // The previous company's trays are gone: the window goes back to "no company chosen"
         // rather than scanning or sending with no current tray.
         m_Services.Areas->SetCanScan(false);

@@ -17,10 +17,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,6 +178,50 @@ TEST_F(AcquireModelTest, CompanyWithIdsThatAreNoDecimalIdsIsRefusedAndLeavesNoth
         EXPECT_FALSE(m_Session.Repository());
     }
     EXPECT_FALSE(QFileInfo::exists(m_Dir.path() + "/Documents/9"));
+}
+
+// A company held by another session (another copy of the program) is refused with its own
+// reason, and nothing of it is read or written; a session holds every company it opened until
+// it ends; a lock left by a process that is gone is taken over.
+TEST_F(AcquireModelTest, CompanyHeldElsewhereIsRefusedUntilItsHolderIsGone)
+{
+    ASSERT_TRUE(m_Session.Open(Choice()));
+    ASSERT_TRUE(m_Session.Open(Choice("12", "346")));
+    ASSERT_TRUE(m_Session.Open(Choice())) << "a company opened again in the same session";
+    const QString lock = CompanyFolderLayout::LockFile(Documents());
+    {
+        TWorkspaceManager workspaces;
+        TCompanySession other(workspaces, m_Tables);
+        for (const QString &company : {QStringLiteral("345"), QStringLiteral("346")}) {
+            const TCompanyOpenOutcome opened = other.Open(Choice("12", company));
+            EXPECT_EQ(opened.Refusal, TCompanyOpenOutcome::TeRefusal::InUse)
+                << company.toStdString();
+            EXPECT_TRUE(opened.Text().contains(QString::fromUtf8("déjà ouvert")));
+            EXPECT_FALSE(other.IsOpen());
+            EXPECT_FALSE(other.Repository());
+        }
+    }
+    ASSERT_TRUE(QFileInfo::exists(lock)) << "a refused session removed the holder's lock";
+
+    // The holder is a process that died holding the lock.
+    auto session = std::make_unique<TCompanySession>(m_Workspaces, m_Tables);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile held(CompanyFolderLayout::LockFile(m_Dir.path() + "/Documents/12/347"));
+        QDir().mkpath(m_Dir.path() + "/Documents/12/347");
+        ::_exit(held.tryLock(0) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFileInfo::exists(m_Dir.path() + "/Documents/12/347/.folianta.lock"));
+    EXPECT_TRUE(session->Open(Choice("12", "347")));
+    qint64 holder = 0;
+    QLockFile(m_Dir.path() + "/Documents/12/347/.folianta.lock")
+        .getLockInfo(&holder, nullptr, nullptr);
+    EXPECT_EQ(holder, QCoreApplication::applicationPid());
+    session.reset();
+    EXPECT_FALSE(QFileInfo::exists(m_Dir.path() + "/Documents/12/347/.folianta.lock"));
 }
 
 TEST_F(AcquireModelTest, TrayDocumentsAreTheTrayFilesOfItsTypesSortedWithTheirPageCounts)

@@ -10,6 +10,7 @@
 #include "tests/support/XvfbServer.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -319,6 +320,7 @@ protected:
                       << "--- windows: " << VisibleWindowTitles().join(" | ").toStdString() << "\n";
         }
         StopProgram();
+        StopProgram(m_SecondProgram);
         m_Relay.kill();
         m_Relay.waitForFinished(5000);
         m_Standin.Stop();
@@ -339,7 +341,10 @@ protected:
         }
     }
 
-    void StartProgram()
+    void StartProgram() { StartProgram(m_Program); }
+    // A run of the program in io_Program (another copy beside m_Program on the same data
+    // folder); its browser's debugging port becomes m_DevToolsPort.
+    void StartProgram(QProcess &io_Program)
     {
         m_DevToolsPort = UnusedLoopbackPort();
         ASSERT_NE(m_DevToolsPort, 0);
@@ -362,34 +367,35 @@ protected:
         if (geteuid() == 0)
             env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
         env.insert("PATH", m_Dir.filePath("bin") + ":" + env.value("PATH"));
-        m_Program.setProcessChannelMode(QProcess::MergedChannels);
-        m_Program.setStandardOutputFile(m_Dir.filePath("program.log"));
+        io_Program.setProcessChannelMode(QProcess::MergedChannels);
+        io_Program.setStandardOutputFile(m_Dir.filePath("program.log"));
         // Its own process group, so that every run of the program ends with it.
-        m_Program.setChildProcessModifier([]() { ::setsid(); });
+        io_Program.setChildProcessModifier([]() { ::setsid(); });
         ASSERT_TRUE(m_Xvfb.IsRunning() || m_Xvfb.Start(m_Dir.filePath("xvfb.log").toStdString()))
             << "Xvfb did not start";
         m_Display = QString::fromStdString(m_Xvfb.Display());
         env.insert("DISPLAY", m_Display);
-        m_Program.setProcessEnvironment(env);
+        io_Program.setProcessEnvironment(env);
         // The shell lives while a run of the program does, also one that a run started again in
         // its place, so that ending its process group ends them all.
-        m_Program.start("sh", QStringList{"-c",
-                                          "\"$0\" -trace \"$@\"; rc=$?; "
-                                          "while pgrep -s 0 -x folianta >/dev/null; do sleep 0.2; "
-                                          "done; exit $rc",
-                                          m_ProgramFolder + "/folianta"} +
-                                  programArgs);
-        ASSERT_TRUE(m_Program.waitForStarted(10000));
+        io_Program.start("sh", QStringList{"-c",
+                                           "\"$0\" -trace \"$@\"; rc=$?; "
+                                           "while pgrep -s 0 -x folianta >/dev/null; do sleep 0.2; "
+                                           "done; exit $rc",
+                                           m_ProgramFolder + "/folianta"} +
+                                   programArgs);
+        ASSERT_TRUE(io_Program.waitForStarted(10000));
     }
 
-    void StopProgram()
+    void StopProgram() { StopProgram(m_Program); }
+    void StopProgram(QProcess &io_Program)
     {
-        if (m_Program.state() == QProcess::NotRunning)
+        if (io_Program.state() == QProcess::NotRunning)
             return;
-        ::kill(-static_cast<pid_t>(m_Program.processId()), SIGTERM);
-        if (!m_Program.waitForFinished(10000)) {
-            ::kill(-static_cast<pid_t>(m_Program.processId()), SIGKILL);
-            m_Program.waitForFinished(5000);
+        ::kill(-static_cast<pid_t>(io_Program.processId()), SIGTERM);
+        if (!io_Program.waitForFinished(10000)) {
+            ::kill(-static_cast<pid_t>(io_Program.processId()), SIGKILL);
+            io_Program.waitForFinished(5000);
         }
     }
 
@@ -454,6 +460,27 @@ protected:
         XDoTool({"windowfocus", "--sync", box.split('\n').first()});
         XDoTool({"key", "--clearmodifiers", "Return"});
         return true;
+    }
+
+    // The stand-in again, on the demo data with one company for Paul's firm (11/501): its trays
+    // open at once after his login.
+    void StartStandinWithOneCompanyForPaul()
+    {
+        QFile demo(QStringLiteral(QYN_TEST_SOURCE_DIR "/../../../tools/standin/demo.json"));
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        QJsonObject data = QJsonDocument::fromJson(demo.readAll()).object();
+        QJsonArray companies;
+        for (const QJsonValue &c : data.value("companies").toArray())
+            if (c.toObject().value("firm").toInt() != 11 || c.toObject().value("id").toInt() == 501)
+                companies.append(c);
+        data.insert("companies", companies);
+        QFile dataFile(m_Dir.filePath("data.json"));
+        ASSERT_TRUE(dataFile.open(QIODevice::WriteOnly));
+        dataFile.write(QJsonDocument(data).toJson());
+        dataFile.close();
+        m_Standin.Stop();
+        ASSERT_NO_FATAL_FAILURE(
+            StartStandin({"--update-version", "0.0.1", "--data", dataFile.fileName()}));
     }
 
     // The program folder's env.rest, its platform addresses moved to another port.
@@ -624,7 +651,8 @@ while True:
     }
 
     // The program's own process (not the shell around it); 0 when none runs.
-    qint64 ProgramPid();
+    qint64 ProgramPid() { return ProgramPid(m_Program); }
+    qint64 ProgramPid(const QProcess &i_Program);
 
     QString ReadText(const QString &i_Path)
     {
@@ -636,6 +664,7 @@ while True:
     QString m_ProgramFolder, m_DataFolder;
     standin::TStandinProcess m_Standin;
     QProcess m_Program;
+    QProcess m_SecondProgram; // another copy beside m_Program, when a case starts one
     TXvfbServer m_Xvfb;
     QProcess m_Relay;
     QString m_Display;
@@ -959,11 +988,11 @@ QStringList OrphanedWebEngineHelpers(qint64 i_Session)
 
 } // namespace
 
-qint64 LoginEndToEnd::ProgramPid()
+qint64 LoginEndToEnd::ProgramPid(const QProcess &i_Program)
 {
     const QMap<qint64, TProcessInfo> all = Processes();
     for (auto it = all.cbegin(); it != all.cend(); ++it)
-        if (it->Session == m_Program.processId() && it->Name == "folianta")
+        if (it->Session == i_Program.processId() && it->Name == "folianta")
             return it.key();
     return 0;
 }
@@ -1333,22 +1362,7 @@ int CountRequests(const QJsonArray &i_Requests, const QString &i_StrPath)
 // way a window manager does: the program ends and logs out, run after run.
 TEST_F(LoginEndToEnd, CloseAfterADropEndsTheProgramWithItsLogout)
 {
-    // The demo data, with one company for Paul's firm: its trays open at once.
-    QFile demo(QStringLiteral(QYN_TEST_SOURCE_DIR "/../../../tools/standin/demo.json"));
-    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
-    QJsonObject data = QJsonDocument::fromJson(demo.readAll()).object();
-    QJsonArray companies;
-    for (const QJsonValue &c : data.value("companies").toArray())
-        if (c.toObject().value("firm").toInt() != 11 || c.toObject().value("id").toInt() == 501)
-            companies.append(c);
-    data.insert("companies", companies);
-    QFile dataFile(m_Dir.filePath("data.json"));
-    ASSERT_TRUE(dataFile.open(QIODevice::WriteOnly));
-    dataFile.write(QJsonDocument(data).toJson());
-    dataFile.close();
-    m_Standin.Stop();
-    ASSERT_NO_FATAL_FAILURE(
-        StartStandin({"--update-version", "0.0.1", "--data", dataFile.fileName()}));
+    ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul());
 
     // A one-page PDF, as Ghostscript writes it.
     ASSERT_EQ(QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-o",
@@ -1400,4 +1414,58 @@ TEST_F(LoginEndToEnd, CloseAfterADropEndsTheProgramWithItsLogout)
         QFile::remove(m_DataFolder + "/folianta/trace.log");
         QDir(m_DataFolder + "/folianta/Documents").removeRecursively();
     }
+}
+
+// Two copies of the program on one company folder (two windows of the same user) overwrote
+// each other's index, journal and documents. The second is told in French and refused, and its
+// start-up cleaning leaves the first one's work files alone; once the first has died (its lock
+// file left behind), the company opens again and the stale lock is taken over.
+TEST_F(LoginEndToEnd, SecondProgramOnTheSameCompanyIsRefused)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul());
+    const QString company = m_DataFolder + "/folianta/Documents/11/501";
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    const QString lock = company + "/.folianta.lock";
+    const auto lockHolder = [&] { return ReadText(lock).section('\n', 0, 0).toLongLong(); };
+    const QString refusal =
+        QString::fromUtf8("Le dossier \"Boulangerie Martin\" est déjà ouvert dans une autre "
+                          "fenêtre du programme. Fermez cette fenêtre, puis choisissez à nouveau "
+                          "ce dossier.");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
+    ASSERT_TRUE(WaitFor([&]() { return QFileInfo(company + "/Trash").isDir(); }))
+        << ReadText(trace).right(2000).toStdString();
+    ASSERT_TRUE(WaitFor([&]() { return lockHolder() == ProgramPid(); }));
+    const qint64 first = ProgramPid();
+    // A work file of the first copy, last changed before the second starts.
+    const QString work = company + QString::fromUtf8("/Documents à classer/.import-work");
+    QFile workFile(work);
+    ASSERT_TRUE(workFile.open(QIODevice::WriteOnly));
+    workFile.write("being imported");
+    ASSERT_TRUE(workFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                     QFileDevice::FileModificationTime));
+    workFile.close();
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram(m_SecondProgram));
+    TDevToolsPage second;
+    ASSERT_TRUE(second.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+    ASSERT_NO_FATAL_FAILURE(LogInOn(second, "paul.martin@example.test", "demo", "654321"));
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains(refusal); }))
+        << ReadText(trace).right(3000).toStdString();
+    EXPECT_TRUE(WaitFor([&]() { return VisibleWindowTitles().contains("Erreur"); }))
+        << VisibleWindowTitles().join(" | ").toStdString();
+    EXPECT_EQ(lockHolder(), first);
+    EXPECT_TRUE(QFileInfo::exists(work)) << "the second copy cleaned the first one's work";
+    StopProgram(m_SecondProgram);
+
+    // The first copy dies without a word: its lock stays behind.
+    ::kill(-static_cast<pid_t>(m_Program.processId()), SIGKILL);
+    ASSERT_TRUE(m_Program.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(lock));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
+    ASSERT_TRUE(WaitFor([&]() { return ProgramPid() != 0 && lockHolder() == ProgramPid(); }))
+        << ReadText(trace).right(3000).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work)) << "the dead copy's leftover stays";
+    EXPECT_FALSE(ReadText(trace).contains(refusal)); // this run's own trace
 }
