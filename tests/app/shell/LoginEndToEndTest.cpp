@@ -1399,11 +1399,13 @@ TEST_F(LoginEndToEnd, CloseAfterADropEndsTheProgramWithItsLogout)
         };
         const QPoint topBar(value("X") + value("WIDTH") * 3 / 5, value("Y") + 25);
         ASSERT_EQ(DropOnProgramDisplay({run.Dragged}, topBar), run.iAction);
-        if (run.iAction == 1) // into the current tray, the unfiled one
+        // Into the current tray, the unfiled one; its metadata file is the import's last write
+        // (the rendering shows earlier, while the import still runs busy).
+        if (run.iAction == 1)
             ASSERT_TRUE(WaitFor([&]() {
                 return QFileInfo::exists(m_DataFolder +
                                          "/folianta/Documents/11/501/Documents à classer/"
-                                         "Facture.tif");
+                                         "metadatas/Facture.tif.mdt");
             }));
 
         ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window}), 0);
