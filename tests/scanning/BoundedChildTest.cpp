@@ -22,8 +22,10 @@ TEST(BoundedChild, AnswersOrFailsWithinItsBounds)
         std::function<QByteArray()> work;
         std::optional<QByteArray> answer;
         const char *reason; // part of the failure's text
+        // Only the endless case meets the time bound: the others get time enough for a loaded
+        // machine, so that their own outcome shows and not a late child.
+        int time_ms = 10000;
     };
-    const ChildBounds bounds{64 << 20, 300, 1 << 16};
     const Case cases[] = {
         {"answer", [] { return QByteArray("facts\0more", 10); }, QByteArray("facts\0more", 10), ""},
         {"empty answer", [] { return QByteArray(); }, QByteArray(), ""},
@@ -34,7 +36,7 @@ TEST(BoundedChild, AnswersOrFailsWithinItsBounds)
              for (;;)
                  pause();
          },
-         std::nullopt, "not done within 300 ms"},
+         std::nullopt, "not done within 300 ms", 300},
         {"grows past the memory bound",
          []() -> QByteArray {
              std::vector<std::vector<char>> blocks;
@@ -47,6 +49,7 @@ TEST(BoundedChild, AnswersOrFailsWithinItsBounds)
     };
     for (const Case &c : cases) {
         QString error;
+        const ChildBounds bounds{64 << 20, c.time_ms, 1 << 16};
         const std::optional<QByteArray> answer = RunInBoundedChild(c.work, bounds, &error);
         EXPECT_EQ(answer, c.answer) << c.name;
         EXPECT_EQ(error.isEmpty(), c.answer.has_value()) << c.name;
