@@ -132,7 +132,6 @@ THttpOutcome OutcomeOf(CURLcode i_Code)
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
         return THttpOutcome::ConnectionReset;
-    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
@@ -140,6 +139,20 @@ THttpOutcome OutcomeOf(CURLcode i_Code)
     default:
         return THttpOutcome::Failed;
     }
+}
+
+// A handshake that the other end (or a proxy, a firewall on the way) broke off by resetting or
+// closing the connection, as opposed to one that TLS itself refused. OpenSSL reports a bare
+// close as SSL_ERROR_SYSCALL (or an unexpected end of file) with no error of the system.
+bool HandshakeCutOff(CURL *i_Curl, const char *i_ErrorText)
+{
+    long osErrno = 0;
+    curl_easy_getinfo(i_Curl, CURLINFO_OS_ERRNO, &osErrno);
+    if (osErrno == ECONNRESET || osErrno == EPIPE || osErrno == ECONNABORTED)
+        return true;
+    const QByteArray text = QByteArray(i_ErrorText).toLower();
+    return text.contains("ssl_error_syscall") || text.contains("unexpected eof") ||
+           text.contains("connection reset");
 }
 
 bool BuildForm(CURL *i_Curl, const std::vector<THttpFormPart> &i_Parts, curl_mime *o_Mime)
@@ -352,6 +365,8 @@ bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o
         download.close();
 
     o_Response.Outcome = OutcomeOf(rc);
+    if (rc == CURLE_SSL_CONNECT_ERROR && HandshakeCutOff(c, errorBuffer))
+        o_Response.Outcome = THttpOutcome::ConnectionReset;
     if (o_Response.FromProxy && rc != CURLE_OK)
         o_Response.Outcome = THttpOutcome::Completed;
     if (x.AbortedByCaller)

@@ -78,7 +78,8 @@ enum class THttpOutcome
     ConnectFailed,   // refused or unreachable
     HostNotFound,    // the server's (or the proxy's) name could not be resolved
     ConnectionReset, // the connection broke while sending or receiving
-    TlsFailed,       // handshake, certificate or host-name verification failed
+    TlsFailed,       // certificate or host-name verification failed (a handshake broken off
+                     // by a reset or close is ConnectionReset; another TLS refusal is Failed)
     TooLarge,        // the body or the headers passed their limit; nothing of the body is kept
     Failed           // any other transport failure (file unreadable, body cut short...)
 };

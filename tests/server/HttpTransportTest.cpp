@@ -186,6 +186,43 @@ TEST(CurlHttpTransport, TlsConnectionClosedBeforeStatusLine)
     EXPECT_EQ(resp.Outcome, THttpOutcome::ClosedBeforeStatus) << resp.ErrorText.toStdString();
 }
 
+// Catches a handshake broken off by the other end (what proxies and firewalls do) told as a
+// certificate that could not be verified: a reset or a close during the TLS handshake is a
+// broken connection; only a failed verification is a TLS failure (see the test above).
+TEST(CurlHttpTransport, HandshakeResetOrClosedIsABrokenConnection)
+{
+    for (const bool bReset : {true, false}) {
+        SCOPED_TRACE(bReset ? "reset" : "close");
+        const int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listenFd, 1), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &length);
+        // Reads the client's hello, then goes away without a word of TLS.
+        std::thread cutter([listenFd, bReset] {
+            const int fd = ::accept(listenFd, nullptr, nullptr);
+            char buffer[4096];
+            [[maybe_unused]] const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (bReset) {
+                const linger reset{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            }
+            ::close(fd);
+        });
+        TCurlHttpTransport t;
+        THttpResponse resp;
+        EXPECT_FALSE(t.Perform(
+            Get(QStringLiteral("https://127.0.0.1:%1/x").arg(ntohs(address.sin_port))), resp));
+        EXPECT_EQ(resp.Outcome, THttpOutcome::ConnectionReset) << resp.ErrorText.toStdString();
+        EXPECT_FALSE(resp.ErrorText.isEmpty());
+        cutter.join();
+        ::close(listenFd);
+    }
+}
+
 // Catches a progress callback that cannot stop a stalled request.
 TEST(CurlHttpTransport, ProgressCallbackAbortsSlowRequest)
 {
