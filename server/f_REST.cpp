@@ -258,8 +258,10 @@ THttpRequest TFrmREST::PrepareConnection(TeClient i_Client, const QString &i_Url
     if (m_KeepAlive || m_Closing) {
         const TFuncParameterizedProcessMessage keepAlive = m_KeepAlive;
         const TFuncAppClosing closing = m_Closing;
-        r.Progress = [keepAlive, closing](qint64, qint64) {
-            if (keepAlive)
+        r.Progress = [keepAlive, closing](qint64 i_Received, qint64 i_Total) {
+            // Once the whole answer is in, the caller acts on it at once (a send records an
+            // acceptance before anything else): no repaint comes in between.
+            if (keepAlive && !(i_Total > 0 && i_Received >= i_Total))
                 keepAlive(nullptr);
             return !(closing && closing());
         };

@@ -202,6 +202,57 @@ void TDocumentSourceManager::Recount()
     m_bIndexDirty = true; // written by the next save, at the latest on destruction
 }
 
+int TDocumentSourceManager::RepairCounts()
+{
+    if (FDocumentsRoot.isEmpty() || !QFileInfo(FDocumentsRoot).isDir())
+        return 0; // without the documents, a count of 0 would free sources still in use
+    const QHash<QString, int> counts = CountReferences(FDocumentsRoot);
+    int iChanged = 0;
+    for (auto it = FDictionary.begin(); it != FDictionary.end();) {
+        const int count = counts.value(it->first, 0);
+        if (count == it->second->GetRefCount()) {
+            ++it;
+            continue;
+        }
+        ++iChanged;
+        QynTrace(QStringLiteral("Repository %1: source %2 counted %3, used by %4 page(s)")
+                     .arg(FRepository, it->first)
+                     .arg(it->second->GetRefCount())
+                     .arg(count));
+        if (count < 1) {
+            m_PendingDeletes.append(GetSourceFilename(it->second));
+            it = FDictionary.erase(it);
+            continue;
+        }
+        it->second = std::make_shared<TDocumentSource>(it->first, it->second->GetFileExtension(),
+                                                       it->second->GetPageCount(), count);
+        ++it;
+    }
+    // Copies the index does not list: listed again when a document uses them, else deleted.
+    const QDir dir(FRepository);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        const QString guid = info.fileName().left(36);
+        const QString ext = info.fileName().mid(36);
+        if (!TDocumentSource::IsValidGUID(guid) || !TDocumentSource::IsValidExtension(ext) ||
+            FDictionary.count(guid) || m_PendingDeletes.contains(info.filePath()))
+            continue;
+        ++iChanged;
+        const int count = counts.value(guid, 0);
+        QynTrace(QStringLiteral("Repository %1: unlisted copy %2 used by %3 page(s)")
+                     .arg(FRepository, info.fileName())
+                     .arg(count));
+        if (count > 0)
+            AddSource(std::make_shared<TDocumentSource>(guid, ext, -1, count));
+        else
+            m_PendingDeletes.append(info.filePath());
+    }
+    if (iChanged > 0) {
+        m_bIndexDirty = true;
+        Flush();
+    }
+    return iChanged;
+}
+
 void TDocumentSourceManager::AddSource(const IDocumentSourcePtr &i_Source)
 {
     if (i_Source)

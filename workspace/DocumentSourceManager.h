@@ -83,6 +83,13 @@ public:
     const QString &DocumentsRoot() const { return FDocumentsRoot; }
     // Sets every count to the number of references found under the documents root.
     void Recount();
+    // The repair of a company's opening (no document of it is in use): every count is set to
+    // the references that the .docref files under the documents root hold, a stored copy that
+    // some document uses and the index lost is listed again, and every source that no
+    // document uses is forgotten and its copy deleted once the index without it is on the
+    // disk. The index is written only when something changed. Returns the number of sources
+    // whose count or presence changed.
+    int RepairCounts();
 
     // Defers index writes while a multi-page operation runs; writes once at its end (batches
     // nest). End it before saving a .docref that uses references counted inside it.

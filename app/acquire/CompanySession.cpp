@@ -9,6 +9,7 @@
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "workspace/CompanyDataWrapper.h"
+#include "workspace/DocumentSourceManager.h"
 #include "workspace/Trash.h"
 #include "workspace/WorkspaceManager.h"
 
@@ -108,6 +109,10 @@ TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
     TSendJournal journal(m_Folders.Documents);
     if (!journal.Accepted().isEmpty())
         journal.ArchiveAccepted(MakeSendContext());
+    // A run cut short between a document's .docref and the index leaves a count too high (its
+    // source then stays for ever) or too low: the documents on the disk say what is used.
+    if (const auto repository = std::dynamic_pointer_cast<TDocumentSourceManager>(m_Repository))
+        repository->RepairCounts();
     for (int i = 0; i < m_Trays.size(); ++i)
         m_Trays[i].Count = TrayFileCounter::Count(TrayFolder(i), [&] {
             QStringList extensions;

@@ -79,7 +79,10 @@ int TGEDTraySender::SendGEDTray()
         const TSendAttempt::TeResult result = attempt.Send(files.at(q), metadata, upload, archive);
         if (result == TSendAttempt::TeResult::Sent)
             ++count;
-        else if (result == TSendAttempt::TeResult::LoginLost) {
+        else if (result == TSendAttempt::TeResult::JournalFailed) {
+            ++count;
+            break;
+        } else if (result == TSendAttempt::TeResult::LoginLost) {
             m_bLoginLost = true;
             break;
         } else if (result == TSendAttempt::TeResult::Aborted)

@@ -16,6 +16,7 @@
 #include "foundation/qynFile.h"
 #include "workspace/AccountingDoc_Data.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <optional>
@@ -144,11 +145,16 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
     };
     {
         TEnd end{*this, outcome, ged};
-        TakeOverEarlierRun(list);
+        if (!TakeOverEarlierRun(list)) {
+            outcome.bAborted = outcome.bJournalFailed = true;
+            return outcome;
+        }
         SendList(list, outcome);
         // Documents sent before an abort are archived already: the summary reports them too,
-        // with what earlier runs accepted and never reported.
-        if (outcome.iSent > 0 || HasCountsToReport())
+        // with what earlier runs accepted and never reported. Once the journal failed, nothing
+        // more goes: a count it cannot record could be posted twice.
+        if (!outcome.bJournalFailed && !outcome.bLoginLost &&
+            (outcome.iSent > 0 || HasCountsToReport()))
             SendSummary(outcome);
         if (!outcome.bAborted && m_Context.bSendGEDTray && m_ServerGED != nullptr) {
             ged.emplace(m_Context, *m_ServerGED, m_Tables, m_UI, m_Notifier, m_Journal.get());
@@ -157,14 +163,25 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
             outcome.bLoginLost = outcome.bLoginLost || ged->LoginLost();
         }
     }
+    m_Journal.reset(); // open for the whole send, and only for it
     if (outcome.bLoginLost)
         m_Server.Restart();
     return outcome;
 }
 
-void TJournalSender::TakeOverEarlierRun(QList<TSMyInfoFile> &io_List)
+bool TJournalSender::TakeOverEarlierRun(QList<TSMyInfoFile> &io_List)
 {
     m_Journal = std::make_unique<TSendJournal>(m_Context.StrRepertoireSociete);
+    if (!m_Journal->Open()) {
+        TqynDialog::Error(
+            TRoadFormat::Format(
+                qynTr("Le journal des envois %s ne peut pas être écrit : l'envoi est arrêté et "
+                      "aucun document n'a été envoyé. Vérifiez l'espace libre du disque et vos "
+                      "droits sur ce dossier, puis relancez l'envoi."),
+                {QDir::toNativeSeparators(m_Journal->FilePath())}) +
+            QLatin1Char('\n') + qynTr("Détail technique : ") + m_Journal->LastError());
+        return false;
+    }
     const QStringList archived = m_Journal->ArchiveAccepted(m_Context);
     // A document the platform has is never uploaded again, archived or not.
     io_List.removeIf([&](const TSMyInfoFile &i_Info) {
@@ -172,7 +189,7 @@ void TJournalSender::TakeOverEarlierRun(QList<TSMyInfoFile> &io_List)
                m_Journal->IsAccepted(i_Info.StrFullFileName);
     });
     if (m_Context.CompanyDataW == nullptr)
-        return;
+        return true;
     const QHash<QString, int> &owed = m_Journal->Unsummarised();
     for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
         if (TBook *book = m_Context.CompanyDataW->BookList().GetBookById(it.key()))
@@ -183,6 +200,7 @@ void TJournalSender::TakeOverEarlierRun(QList<TSMyInfoFile> &io_List)
                     .arg(it.value())
                     .arg(it.key()));
     }
+    return true;
 }
 
 bool TJournalSender::HasCountsToReport() const
@@ -230,11 +248,15 @@ void TJournalSender::SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &i
 
         const TSendAttempt::TeResult result =
             attempt.Send(info.StrFullFileName, metadata, upload, archive);
-        if (result == TSendAttempt::TeResult::Sent) {
+        if (result == TSendAttempt::TeResult::Sent ||
+            result == TSendAttempt::TeResult::JournalFailed) {
             ++io_Outcome.iSent;
             if (book)
                 book->IncDocumentCount();
-            continue;
+            if (result == TSendAttempt::TeResult::Sent)
+                continue;
+            io_Outcome.bJournalFailed = io_Outcome.bAborted = true;
+            return;
         }
         if (result == TSendAttempt::TeResult::LoginLost) {
             io_Outcome.bLoginLost = true;
@@ -253,16 +275,20 @@ void TJournalSender::SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &i
 void TJournalSender::SendSummary(TSendOutcome &io_Outcome)
 {
     for (;;) {
-        if (m_Server.SendSummary(m_Context.CompanyDataW)) {
+        const ISendServer::TeSummary result = m_Server.SendSummary(m_Context.CompanyDataW);
+        if (result == ISendServer::TeSummary::Sent) {
             // No longer owed, before anything else.
-            if (m_Journal && m_Context.CompanyDataW) {
-                QHash<QString, int> posted;
-                const TBookList &books = m_Context.CompanyDataW->BookList();
-                for (int i = 0; i < books.Count(); ++i)
-                    posted.insert(books.Item(i)->Id(), books.Item(i)->DocumentCount());
-                m_Journal->RecordSummarised(posted);
+            if (m_Journal && m_Context.CompanyDataW && !RecordSummarised()) {
+                io_Outcome.bJournalFailed = io_Outcome.bAborted = true;
+                return;
             }
             io_Outcome.bSummarySent = true; // the end of the send tells the user
+            return;
+        }
+        if (result == ISendServer::TeSummary::LoginLost) {
+            // Asking again cannot help: the counts stay owed and the program restarts once the
+            // send has ended.
+            io_Outcome.bLoginLost = io_Outcome.bAborted = true;
             return;
         }
         QString message = m_Server.LastRESTErrorStr() + QLatin1Char('\n') +
@@ -274,4 +300,20 @@ void TJournalSender::SendSummary(TSendOutcome &io_Outcome)
         if (TqynDialog::Question(message, mbYes) != QynDialogResult::Yes)
             return;
     }
+}
+
+bool TJournalSender::RecordSummarised()
+{
+    QHash<QString, int> posted;
+    const TBookList &books = m_Context.CompanyDataW->BookList();
+    for (int i = 0; i < books.Count(); ++i)
+        posted.insert(books.Item(i)->Id(), books.Item(i)->DocumentCount());
+    if (m_Journal->RecordSummarised(posted))
+        return true;
+    TqynDialog::Error(qynTr("Le récapitulatif a été envoyé, mais le journal des envois n'a pas pu "
+                            "l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du "
+                            "disque et vos droits sur le dossier de la société avant de "
+                            "relancer l'envoi.") +
+                      QLatin1Char('\n') + qynTr("Détail technique : ") + m_Journal->LastError());
+    return false;
 }

@@ -36,6 +36,8 @@ struct TSendOutcome
     int iSent = 0;           // journal documents sent
     int iNotOk = 0;          // journal documents given up
     bool bSummarySent = false;
+    // The send journal could not be written (the user was told): nothing more went out.
+    bool bJournalFailed = false;
     int iGEDSent = -1; // documents of the document-management tray sent; -1 when not run
 };
 
@@ -71,12 +73,16 @@ public:
     static bool IsSendable(const QString &i_StrFile);
 
 private:
-    // Finishes what an earlier run left (TSendJournal) and leaves out of i_List what it
-    // archived or could not archive; the counts it owes join the books' counts.
-    void TakeOverEarlierRun(QList<TSMyInfoFile> &io_List);
+    // Opens the send journal (false, and the user told, when it cannot be written), finishes
+    // what an earlier run left (TSendJournal) and leaves out of i_List what it archived or could
+    // not archive; the counts it owes join the books' counts.
+    bool TakeOverEarlierRun(QList<TSMyInfoFile> &io_List);
     void SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &io_Outcome);
     bool HasCountsToReport() const;
+    // Posts the summary until it is taken, the user gives up, or the login is found lost.
     void SendSummary(TSendOutcome &io_Outcome);
+    // The journal forgets the counts just posted; false (the user told) when it cannot.
+    bool RecordSummarised();
 
     TSendContext m_Context;
     ISendServer &m_Server;

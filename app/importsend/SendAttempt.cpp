@@ -89,14 +89,25 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
             i_Upload.StrFile = file.StrFile;
             i_Upload.bCheckTokenBefore = m_iDocuments == 1 || !m_bUploadTried;
             m_bUploadTried = true;
+            // Taken now: the record after the answer is then one write and one sync.
+            const TSendJournal::TIdentity identity = m_Params.Journal
+                                                         ? TSendJournal::IdentityOf(i_StrTrayFile)
+                                                         : TSendJournal::TIdentity();
             const ISendServer::TeUpload upload = m_Params.Server->SendImage(i_Upload);
             if (upload == ISendServer::TeUpload::Sent) {
                 // Before anything else: a run cut short from here on must neither send it
                 // again nor lose its count.
-                if (m_Params.Journal)
-                    m_Params.Journal->RecordAccepted(i_StrTrayFile, i_Archive, file.bSource,
-                                                     i_Upload.StrIdJournal);
-                if (Archive(i_StrTrayFile, file, io_Metadata, i_Archive) && m_Params.Journal)
+                const bool bRecorded =
+                    !m_Params.Journal ||
+                    m_Params.Journal->RecordAccepted(i_StrTrayFile, identity, i_Archive,
+                                                     file.bSource, i_Upload.StrIdJournal);
+                // Out of its tray it cannot go twice, recorded or not.
+                const bool bArchived = Archive(i_StrTrayFile, file, io_Metadata, i_Archive);
+                if (!bRecorded) {
+                    TellJournalFailed(i_StrTrayFile);
+                    return TeResult::JournalFailed;
+                }
+                if (bArchived && m_Params.Journal)
                     m_Params.Journal->RecordArchived(i_StrTrayFile);
                 return TeResult::Sent;
             }
@@ -118,6 +129,17 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
         if (answer != QynDialogResult::Retry)
             return TeResult::Ignored;
     }
+}
+
+void TSendAttempt::TellJournalFailed(const QString &i_StrTrayFile) const
+{
+    TqynDialog::Error(
+        TRoadFormat::Format(
+            qynTr("Le document %s a été envoyé, mais le journal des envois n'a pas pu "
+                  "l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du disque et vos "
+                  "droits sur le dossier de la société avant de relancer l'envoi."),
+            {QFileInfo(i_StrTrayFile).fileName()}) +
+        QLatin1Char('\n') + qynTr("Détail technique : ") + m_Params.Journal->LastError());
 }
 
 bool TSendAttempt::Archive(const QString &i_StrTrayFile, const TFileToSend &i_File,

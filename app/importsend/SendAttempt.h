@@ -54,7 +54,10 @@ public:
         Sent,    // uploaded (and archived unless the archive failed, which the user was told)
         Ignored, // "Ignorer": the document stays in its tray
         Aborted, // "Abandonner": the send ends
-        LoginLost
+        LoginLost,
+        // Sent, but its acceptance could not be recorded (the user was told): the send ends
+        // without any other request.
+        JournalFailed
     };
 
     // The parameters both sends share, from the send's context; the caller sets the table, the
@@ -66,7 +69,9 @@ public:
     explicit TSendAttempt(TParams i_Params);
 
     // Sends one tray file with its loaded metadata and archives it in i_Archive once sent; the
-    // acceptance is recorded in the journal first (with a count for i_Upload's journal id).
+    // acceptance is recorded in the journal first, before anything else is done with the
+    // answer (with a count for i_Upload's journal id and the tray file's identity, taken before
+    // the upload).
     // i_Upload holds the ids and metadata fields; the file and the token check are filled here
     // (the token is checked before every upload of the first document, and until one upload
     // was tried).
@@ -86,6 +91,7 @@ private:
     TFileToSend Prepare(const QString &i_StrTrayFile, bool i_bReadOnly,
                         const QString &i_StrWorkDir) const;
     void NotifyError() const;
+    void TellJournalFailed(const QString &i_StrTrayFile) const;
     bool Archive(const QString &i_StrTrayFile, const TFileToSend &i_File, TMyMetadata &io_Metadata,
                  const TSendArchive &i_Archive) const;
 

@@ -1,13 +1,18 @@
 #include "app/importsend/SendJournal.h"
 
 #include "app/importsend/FreeFileName.h"
+#include "app/importsend/RoadFormat.h"
 #include "app/importsend/SendArchive.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
+#include "platform/files/DurableFile.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/GED_Data.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,45 +20,71 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+const QString kEvent = QStringLiteral("event");
+const QString kAccepted = QStringLiteral("accepted");
+const QString kDone = QStringLiteral("done");
+const QString kSummarised = QStringLiteral("summarised");
+const QString kUnsummarised = QStringLiteral("unsummarised");
 
-// Writes the whole of i_Data to a new file and waits until the disk has it.
-bool WriteSynced(const QString &i_StrPath, const QByteArray &i_Data)
+QString SystemText(int i_iErrno)
 {
-    const int fd = ::open(QFile::encodeName(i_StrPath).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    qsizetype written = 0;
-    while (written < i_Data.size()) {
-        const ssize_t n = ::write(fd, i_Data.constData() + written, i_Data.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        written += n;
-    }
-    const bool bSynced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && bSynced;
+    return QString::fromLocal8Bit(std::strerror(i_iErrno));
 }
 
-bool SyncFolder(const QString &i_StrFolder)
+QJsonObject EntryObject(const TSendJournal::TAccepted &i_Entry)
 {
-    const int fd =
-        ::open(QFile::encodeName(i_StrFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool bSynced = ::fsync(fd) == 0;
-    ::close(fd);
-    return bSynced;
+    return QJsonObject{{QStringLiteral("file"), i_Entry.StrTrayFile},
+                       {QStringLiteral("archive"), i_Entry.StrSubFolder},
+                       {QStringLiteral("time"), i_Entry.dtSend.toString(kTimeFormat)},
+                       {QStringLiteral("source"), i_Entry.bSource},
+                       {QStringLiteral("metadataWithExtension"), i_Entry.bWithExtension},
+                       {QStringLiteral("size"), i_Entry.Identity.iSize},
+                       {QStringLiteral("sha256"), QString::fromLatin1(i_Entry.Identity.Sha256)}};
+}
+
+// The entry of an object; false for one that does not belong in this journal (a relative
+// name that climbs out of the company folder, a missing field).
+bool EntryOf(const QJsonObject &i_Object, TSendJournal::TAccepted &o_Entry)
+{
+    o_Entry.StrTrayFile = i_Object.value(QStringLiteral("file")).toString();
+    o_Entry.StrSubFolder = i_Object.value(QStringLiteral("archive")).toString();
+    o_Entry.dtSend =
+        QDateTime::fromString(i_Object.value(QStringLiteral("time")).toString(), kTimeFormat);
+    o_Entry.bSource = i_Object.value(QStringLiteral("source")).toBool();
+    o_Entry.bWithExtension = i_Object.value(QStringLiteral("metadataWithExtension")).toBool();
+    o_Entry.Identity.iSize =
+        static_cast<qint64>(i_Object.value(QStringLiteral("size")).toDouble(-1));
+    o_Entry.Identity.Sha256 = i_Object.value(QStringLiteral("sha256")).toString().toLatin1();
+    const bool bValid =
+        !o_Entry.StrTrayFile.isEmpty() && !o_Entry.StrTrayFile.startsWith(QLatin1Char('/')) &&
+        !o_Entry.StrTrayFile.split(QLatin1Char('/')).contains(QStringLiteral("..")) &&
+        !o_Entry.StrSubFolder.isEmpty() && !o_Entry.StrSubFolder.contains(QLatin1Char('/')) &&
+        o_Entry.StrSubFolder != QStringLiteral("..") && o_Entry.dtSend.isValid();
+    if (!bValid)
+        QynTrace(QStringLiteral("!!! send journal entry ignored: %1").arg(o_Entry.StrTrayFile));
+    return bValid;
 }
 
 } // namespace
+
+TSendJournal::TIdentity TSendJournal::IdentityOf(const QString &i_StrFile)
+{
+    QFile file(i_StrFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return {file.size(), hash.result().toHex()};
+}
 
 TSendJournal::TSendJournal(QString i_StrCompanyFolder)
     : m_StrCompanyFolder(std::move(i_StrCompanyFolder))
@@ -62,43 +93,165 @@ TSendJournal::TSendJournal(QString i_StrCompanyFolder)
     QFile file(m_StrFile);
     if (!file.exists())
         return;
-    QJsonParseError error{};
-    const QJsonDocument doc = file.open(QIODevice::ReadOnly)
-                                  ? QJsonDocument::fromJson(file.readAll(), &error)
-                                  : QJsonDocument();
+    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     file.close();
-    if (!doc.isObject()) {
+    // An older journal is one indented object: the state without changes.
+    const QList<QByteArray> lines =
+        QJsonDocument::fromJson(data).isObject() ? QList<QByteArray>{data} : data.split('\n');
+    int iRead = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        QJsonParseError error{};
+        const QJsonDocument line = QJsonDocument::fromJson(lines[i], &error);
+        if (!line.isObject()) {
+            // A change whose write was cut short never reached the disk as a whole.
+            QynTrace(QStringLiteral("!!! send journal line %1 left out (%2)")
+                         .arg(i + 1)
+                         .arg(error.errorString()));
+            continue;
+        }
+        ++iRead;
+        Apply(line.object());
+    }
+    if (iRead == 0 && !data.trimmed().isEmpty()) {
         // Never written over: what it holds may still be read by hand.
         const QString aside =
             m_StrFile + QStringLiteral(".unreadable-") +
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
         QFile::rename(m_StrFile, aside);
-        QynTrace(QStringLiteral("!!! send journal unreadable (%1), kept as %2")
-                     .arg(error.errorString(), aside));
-        return;
+        QynTrace(QStringLiteral("!!! send journal unreadable, kept as %1").arg(aside));
     }
-    for (const QJsonValue &value : doc.object().value(QStringLiteral("accepted")).toArray()) {
-        const QJsonObject o = value.toObject();
+}
+
+TSendJournal::~TSendJournal()
+{
+    const bool bWritten = m_Fd >= 0;
+    Close();
+    if (bWritten && !m_bBroken && m_Accepted.isEmpty() && m_Unsummarised.isEmpty()) {
+        if (!QFile::remove(m_StrFile) || !TDurableFile::SyncFolder(m_StrCompanyFolder))
+            QynTrace(QStringLiteral("send journal %1 not removed").arg(m_StrFile));
+    }
+}
+
+void TSendJournal::Close()
+{
+    if (m_Fd >= 0 && ::close(m_Fd) != 0)
+        QynTrace(QStringLiteral("!!! send journal %1: close failed: %2")
+                     .arg(m_StrFile, SystemText(errno)));
+    m_Fd = -1;
+}
+
+bool TSendJournal::Fail(const QString &i_StrWhat, int i_iErrno)
+{
+    return Fail(QStringLiteral("%1 %2: %3").arg(i_StrWhat, m_StrFile, SystemText(i_iErrno)));
+}
+
+bool TSendJournal::Fail(const QString &i_StrDetail)
+{
+    m_StrLastError = i_StrDetail;
+    QynTrace(QStringLiteral("!!! send journal: ") + m_StrLastError);
+    return false;
+}
+
+void TSendJournal::Apply(const QJsonObject &i_Change)
+{
+    const QString event = i_Change.value(kEvent).toString();
+    if (event.isEmpty()) {
+        // The state as it was when the log was opened.
+        m_Accepted.clear();
+        m_Unsummarised.clear();
+        for (const QJsonValue &value : i_Change.value(kAccepted).toArray()) {
+            TAccepted entry;
+            if (EntryOf(value.toObject(), entry))
+                m_Accepted.append(entry);
+        }
+        const QJsonObject counts = i_Change.value(kUnsummarised).toObject();
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            if (it.value().toInt() > 0)
+                m_Unsummarised.insert(it.key(), it.value().toInt());
+    } else if (event == kAccepted) {
         TAccepted entry;
-        entry.StrTrayFile = o.value(QStringLiteral("file")).toString();
-        entry.StrSubFolder = o.value(QStringLiteral("archive")).toString();
-        entry.dtSend =
-            QDateTime::fromString(o.value(QStringLiteral("time")).toString(), kTimeFormat);
-        entry.bSource = o.value(QStringLiteral("source")).toBool();
-        entry.bWithExtension = o.value(QStringLiteral("metadataWithExtension")).toBool();
-        // A relative name that climbs out of the company folder is no entry of this journal.
-        if (!entry.StrTrayFile.isEmpty() && !entry.StrTrayFile.startsWith(QLatin1Char('/')) &&
-            !entry.StrTrayFile.split(QLatin1Char('/')).contains(QStringLiteral("..")) &&
-            !entry.StrSubFolder.isEmpty() && !entry.StrSubFolder.contains(QLatin1Char('/')) &&
-            entry.StrSubFolder != QStringLiteral("..") && entry.dtSend.isValid())
+        if (EntryOf(i_Change, entry))
             m_Accepted.append(entry);
-        else
-            QynTrace(QStringLiteral("!!! send journal entry ignored: %1").arg(entry.StrTrayFile));
+        const QString book = i_Change.value(QStringLiteral("book")).toString();
+        if (!book.isEmpty())
+            ++m_Unsummarised[book];
+    } else if (event == kDone) {
+        const QString relative = i_Change.value(QStringLiteral("file")).toString();
+        m_Accepted.removeIf(
+            [&](const TAccepted &i_Entry) { return i_Entry.StrTrayFile == relative; });
+    } else if (event == kSummarised) {
+        const QJsonObject counts = i_Change.value(QStringLiteral("counts")).toObject();
+        for (auto it = counts.begin(); it != counts.end(); ++it) {
+            const auto owed = m_Unsummarised.find(it.key());
+            if (owed == m_Unsummarised.end() || it.value().toInt() <= 0)
+                continue;
+            *owed -= it.value().toInt();
+            if (*owed <= 0)
+                m_Unsummarised.erase(owed);
+        }
+    } else {
+        QynTrace(QStringLiteral("!!! send journal change ignored: %1").arg(event));
     }
-    const QJsonObject counts = doc.object().value(QStringLiteral("unsummarised")).toObject();
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.value().toInt() > 0)
-            m_Unsummarised.insert(it.key(), it.value().toInt());
+}
+
+QByteArray TSendJournal::StateLine() const
+{
+    QJsonArray accepted;
+    for (const TAccepted &entry : m_Accepted)
+        accepted.append(EntryObject(entry));
+    QJsonObject counts;
+    for (auto it = m_Unsummarised.cbegin(); it != m_Unsummarised.cend(); ++it)
+        counts.insert(it.key(), it.value());
+    return QJsonDocument(QJsonObject{{kAccepted, accepted}, {kUnsummarised, counts}})
+               .toJson(QJsonDocument::Compact) +
+           '\n';
+}
+
+bool TSendJournal::Open()
+{
+    if (m_Fd >= 0)
+        return true;
+    if (m_bBroken)
+        return false;
+    // The state alone, replacing the file whole: a change is then one appended line.
+    const TDurableOutcome written = TDurableFile::Write(m_StrFile, StateLine());
+    if (!written)
+        return Fail(written.Detail());
+    m_Fd = ::open(QFile::encodeName(m_StrFile).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (m_Fd < 0)
+        return Fail(QStringLiteral("open"), errno);
+    return true;
+}
+
+bool TSendJournal::Append(const QJsonObject &i_Change)
+{
+    if (!Open())
+        return false;
+    const QByteArray line = QJsonDocument(i_Change).toJson(QJsonDocument::Compact) + '\n';
+    const off_t before = ::lseek(m_Fd, 0, SEEK_END);
+    qsizetype written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(m_Fd, line.constData() + written, line.size() - written);
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            // Part of a line must not stay in front of the next change.
+            if (before < 0 || ::ftruncate(m_Fd, before) != 0)
+                m_bBroken = true;
+            return Fail(QStringLiteral("write"), error);
+        }
+        written += n;
+    }
+    if (::fdatasync(m_Fd) != 0) {
+        // What the disk holds is unknown now: nothing more is written to this log.
+        m_bBroken = true;
+        const int error = errno;
+        Close();
+        return Fail(QStringLiteral("sync"), error);
+    }
+    Apply(i_Change);
+    return true;
 }
 
 QString TSendJournal::Relative(const QString &i_StrTrayFile) const
@@ -106,43 +259,23 @@ QString TSendJournal::Relative(const QString &i_StrTrayFile) const
     return QDir(m_StrCompanyFolder).relativeFilePath(i_StrTrayFile);
 }
 
-bool TSendJournal::Write() const
+const TSendJournal::TAccepted *TSendJournal::Find(const QString &i_StrRelative) const
 {
-    if (m_Accepted.isEmpty() && m_Unsummarised.isEmpty()) {
-        if (QFile::exists(m_StrFile) && !QFile::remove(m_StrFile)) {
-            QynTrace(QStringLiteral("!!! send journal %1 not removed").arg(m_StrFile));
-            return false;
-        }
-        return SyncFolder(m_StrCompanyFolder);
-    }
-    QJsonArray accepted;
     for (const TAccepted &entry : m_Accepted)
-        accepted.append(
-            QJsonObject{{QStringLiteral("file"), entry.StrTrayFile},
-                        {QStringLiteral("archive"), entry.StrSubFolder},
-                        {QStringLiteral("time"), entry.dtSend.toString(kTimeFormat)},
-                        {QStringLiteral("source"), entry.bSource},
-                        {QStringLiteral("metadataWithExtension"), entry.bWithExtension}});
-    QJsonObject counts;
-    for (auto it = m_Unsummarised.cbegin(); it != m_Unsummarised.cend(); ++it)
-        counts.insert(it.key(), it.value());
-    const QByteArray data = QJsonDocument(QJsonObject{{QStringLiteral("accepted"), accepted},
-                                                      {QStringLiteral("unsummarised"), counts}})
-                                .toJson(QJsonDocument::Indented);
-    const QString temp = m_StrFile + QStringLiteral(".new");
-    const bool bOk = WriteSynced(temp, data) &&
-                     ::rename(QFile::encodeName(temp).constData(),
-                              QFile::encodeName(m_StrFile).constData()) == 0 &&
-                     SyncFolder(m_StrCompanyFolder);
-    if (!bOk) {
-        QFile::remove(temp);
-        QynTrace(QStringLiteral("!!! send journal %1 not written").arg(m_StrFile));
-    }
-    return bOk;
+        if (entry.StrTrayFile == i_StrRelative)
+            return &entry;
+    return nullptr;
 }
 
-bool TSendJournal::RecordAccepted(const QString &i_StrTrayFile, const TSendArchive &i_Archive,
-                                  bool i_bSource, const QString &i_StrBook)
+bool TSendJournal::Matches(const TAccepted &i_Entry) const
+{
+    return i_Entry.Identity.IsValid() && IdentityOf(m_StrCompanyFolder + QLatin1Char('/') +
+                                                    i_Entry.StrTrayFile) == i_Entry.Identity;
+}
+
+bool TSendJournal::RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
+                                  const TSendArchive &i_Archive, bool i_bSource,
+                                  const QString &i_StrBook)
 {
     TAccepted entry;
     entry.StrTrayFile = Relative(i_StrTrayFile);
@@ -150,53 +283,53 @@ bool TSendJournal::RecordAccepted(const QString &i_StrTrayFile, const TSendArchi
     entry.dtSend = i_Archive.SendTime();
     entry.bSource = i_bSource;
     entry.bWithExtension = i_Archive.MetadataName() == TSendArchive::TeMetadataName::WithExtension;
-    m_Accepted.append(entry);
-    if (!i_StrBook.isEmpty())
-        ++m_Unsummarised[i_StrBook];
-    return Write();
+    entry.Identity = i_Identity;
+    QJsonObject change = EntryObject(entry);
+    change.insert(kEvent, kAccepted);
+    change.insert(QStringLiteral("book"), i_StrBook);
+    return Append(change);
 }
 
 bool TSendJournal::RecordArchived(const QString &i_StrTrayFile)
 {
     const QString relative = Relative(i_StrTrayFile);
-    const qsizetype removed = m_Accepted.removeIf(
-        [&](const TAccepted &i_Entry) { return i_Entry.StrTrayFile == relative; });
-    return removed == 0 || Write();
+    if (Find(relative) == nullptr)
+        return true;
+    return Append(QJsonObject{{kEvent, kDone}, {QStringLiteral("file"), relative}});
 }
 
 bool TSendJournal::IsAccepted(const QString &i_StrTrayFile) const
 {
-    const QString relative = Relative(i_StrTrayFile);
-    return std::any_of(m_Accepted.cbegin(), m_Accepted.cend(),
-                       [&](const TAccepted &i_Entry) { return i_Entry.StrTrayFile == relative; });
+    const TAccepted *entry = Find(Relative(i_StrTrayFile));
+    return entry != nullptr && Matches(*entry);
 }
 
 bool TSendJournal::RecordSummarised(const QHash<QString, int> &i_Counts)
 {
-    bool bChanged = false;
-    for (auto it = i_Counts.cbegin(); it != i_Counts.cend(); ++it) {
-        const auto owed = m_Unsummarised.find(it.key());
-        if (owed == m_Unsummarised.end() || it.value() <= 0)
-            continue;
-        *owed -= it.value();
-        if (*owed <= 0)
-            m_Unsummarised.erase(owed);
-        bChanged = true;
-    }
-    return !bChanged || Write();
+    QJsonObject counts;
+    for (auto it = i_Counts.cbegin(); it != i_Counts.cend(); ++it)
+        if (it.value() > 0 && m_Unsummarised.contains(it.key()))
+            counts.insert(it.key(), it.value());
+    if (counts.isEmpty())
+        return true;
+    return Append(QJsonObject{{kEvent, kSummarised}, {QStringLiteral("counts"), counts}});
 }
 
-bool TSendJournal::FinishArchive(const TAccepted &i_Entry, const TSendContext &i_Context) const
+TSendJournal::TeFinish TSendJournal::FinishArchive(const TAccepted &i_Entry,
+                                                   const TSendContext &i_Context) const
 {
     const QString tray = m_StrCompanyFolder + QLatin1Char('/') + i_Entry.StrTrayFile;
+    const QString name = QFileInfo(tray).fileName();
     const IDSMPtr &dsm = i_Context.CurrentDSM;
     const bool bHasReferences = TSupportedFileTables::HasPageReferences(tray);
     if (!QFileInfo::exists(tray)) {
         // Archived and out of its tray; only the release of its references may be missing.
         if (dsm && bHasReferences && QFileInfo::exists(TFreeFileName::DocRefNameOf(tray)))
             dsm->DeleteDocumentRef(tray);
-        return true;
+        return TeFinish::Done;
     }
+    if (!Matches(i_Entry))
+        return TeFinish::Replaced;
     std::unique_ptr<TMyMetadata> metadata;
     if (i_Entry.bWithExtension)
         metadata = std::make_unique<TGEDMetadata>();
@@ -208,7 +341,13 @@ bool TSendJournal::FinishArchive(const TAccepted &i_Entry, const TSendContext &i
                                                  : QString();
     if (keep.isEmpty() || !QFileInfo(keep).isFile()) {
         QynTrace(QStringLiteral("!!! accepted document %1 has no file to archive").arg(tray));
-        return false;
+        TqynDialog::Error(TRoadFormat::Format(
+            qynTr("Le document %s a déjà été reçu par la plateforme, mais son fichier d'origine "
+                  "est introuvable : il ne peut pas être archivé. Il reste dans sa bannette et "
+                  "ne sera plus envoyé. Vérifiez qu'il figure sur la plateforme, puis "
+                  "supprimez-le de la bannette."),
+            {name}));
+        return TeFinish::Left;
     }
     const QString extension =
         i_Entry.bSource ? QLatin1Char('.') + QFileInfo(keep).suffix() : QString();
@@ -220,15 +359,26 @@ bool TSendJournal::FinishArchive(const TAccepted &i_Entry, const TSendContext &i
     if (!copy.isEmpty()) {
         if (QFileInfo::exists(archive.MetadataPath(copy))) {
             // Copy and metadata are archived: only the departure from the tray is missing.
-            if (!qynSystem::ForceDeleteFile(tray))
-                return false;
+            if (!qynSystem::ForceDeleteFile(tray)) {
+                QynTrace(
+                    QStringLiteral("!!! accepted document %1: tray file not deleted").arg(tray));
+                TqynDialog::Error(TRoadFormat::Format(
+                    qynTr("Le document %s a été envoyé et archivé, mais n'a pas pu être retiré "
+                          "de sa bannette : il est peut-être ouvert dans un autre programme. "
+                          "Fermez ce programme ; le document sera retiré au prochain envoi, "
+                          "sans être envoyé à nouveau."),
+                    {name}));
+                return TeFinish::Left;
+            }
             if (dsm && bHasReferences)
                 dsm->DeleteDocumentRef(tray);
-            return true;
+            return TeFinish::Done;
         }
         QFile::remove(copy); // a copy without its metadata: archived again below
     }
-    return archive.ArchiveAndRemove(keep, tray, extension, *metadata, dsm);
+    // A failed archive tells the user itself.
+    return archive.ArchiveAndRemove(keep, tray, extension, *metadata, dsm) ? TeFinish::Done
+                                                                           : TeFinish::Left;
 }
 
 QStringList TSendJournal::ArchiveAccepted(const TSendContext &i_Context)
@@ -238,12 +388,23 @@ QStringList TSendJournal::ArchiveAccepted(const TSendContext &i_Context)
     for (const TAccepted &entry : entries) {
         const QString tray = m_StrCompanyFolder + QLatin1Char('/') + entry.StrTrayFile;
         const bool bInTray = QFileInfo::exists(tray);
-        if (!FinishArchive(entry, i_Context))
+        switch (FinishArchive(entry, i_Context)) {
+        case TeFinish::Left:
             continue;
-        QynTrace(QStringLiteral("Accepted earlier, archived without a new upload: %1").arg(tray));
-        RecordArchived(tray);
-        if (bInTray)
-            done.append(tray);
+        case TeFinish::Replaced:
+            QynTrace(QStringLiteral("Accepted earlier, but the tray file is another document "
+                                    "now (sent as a new one): %1")
+                         .arg(tray));
+            RecordArchived(tray);
+            continue;
+        case TeFinish::Done:
+            QynTrace(
+                QStringLiteral("Accepted earlier, archived without a new upload: %1").arg(tray));
+            RecordArchived(tray);
+            if (bInTray)
+                done.append(tray);
+            continue;
+        }
     }
     return done;
 }

@@ -5,29 +5,53 @@
 // loses a count of the summary. It lives in the company's documents folder as
 // "send-journal.json":
 //   - each document the platform accepted and that is not archived yet: its tray file (relative
-//     to the company folder), its archive sub-folder, the send's time and whether its stored
-//     source went instead of the tray file;
+//     to the company folder) with the size and SHA-256 of its bytes when it was sent, its
+//     archive sub-folder, the send's time and whether its stored source went instead of the
+//     tray file;
 //   - per journal (book), the documents accepted and not yet reported in a summary.
-// Every change reaches the disk before the call returns (written aside, synced, renamed over,
-// folder synced). An acceptance is recorded right after the server's answer and before
-// anything else; the next send, or the next opening of the company, archives the recorded
-// documents without uploading them (ArchiveAccepted), and the next summary of the company adds
-// the recorded counts; they are cleared once the server took that summary.
+//
+// The file is a log: its first line is the state when the log was opened (one JSON object),
+// every later line one change (an acceptance, a document done with, a summary taken). Opening
+// rewrites the state as one line (TDurableFile: written aside, synced, renamed over, folder
+// synced); the file then stays open
+// for appending, and a change is one write and one data sync, so that an acceptance reaches the
+// disk within the shortest time after the server's answer. A last line cut short by a crash is
+// a change that never reached the disk and is left out.
+//
+// A recorded document is finished (archived without a new upload) only while its tray file is
+// the one that was sent: a tray file of another size or content under the same name is a new
+// document, to be sent; the old record is then forgotten (its count stays owed).
+//
+// Every write checks every step; a write that fails leaves the record unchanged on the disk and
+// says why (LastError), and the caller stops and tells the user.
 
 #include "app/importsend/SendContext.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+class QJsonObject;
 class TSendArchive;
 
 class TSendJournal
 {
 public:
     static inline const QString FileName = QStringLiteral("send-journal.json");
+
+    // What a tray file was when it was sent.
+    struct TIdentity
+    {
+        qint64 iSize = -1;
+        QByteArray Sha256; // hex; empty when the file could not be read
+        bool IsValid() const { return iSize >= 0 && !Sha256.isEmpty(); }
+        bool operator==(const TIdentity &) const = default;
+    };
+    // Size and hash of a file's bytes; invalid when it cannot be read.
+    static TIdentity IdentityOf(const QString &i_StrFile);
 
     struct TAccepted
     {
@@ -36,19 +60,35 @@ public:
         QDateTime dtSend;     // the send's time, which names the archive
         bool bSource = false; // the stored source was sent (and is archived) for the tray file
         bool bWithExtension = false; // archived metadata named with the document's extension
+        TIdentity Identity;          // of the tray file when it was sent
     };
 
     // Reads the journal of a company folder; an unreadable journal is kept aside (never
-    // overwritten) and the record starts empty.
+    // overwritten) and the record starts empty. Nothing is written before the first change or
+    // Open().
     explicit TSendJournal(QString i_StrCompanyFolder);
+    // Closes the log; a journal left with nothing to remember is removed.
+    ~TSendJournal();
+    TSendJournal(const TSendJournal &) = delete;
+    TSendJournal &operator=(const TSendJournal &) = delete;
 
-    // The platform accepted i_StrTrayFile, to be archived in i_Archive; i_StrBook (a journal
-    // id, empty for the document-management tray) gets one more count to report. False when
-    // the record could not be written (traced).
-    bool RecordAccepted(const QString &i_StrTrayFile, const TSendArchive &i_Archive, bool i_bSource,
-                        const QString &i_StrBook);
-    // The accepted document is archived and out of its tray.
+    // Makes the log ready for changes (state rewritten, file open for appending). Every change
+    // opens it when needed; a send opens it before its first upload, so that a journal that
+    // cannot be written stops the send before anything goes.
+    bool Open();
+    // Why the last write failed (the system's text), for the "Détail technique".
+    const QString &LastError() const { return m_StrLastError; }
+    // The journal file, for the user's message.
+    const QString &FilePath() const { return m_StrFile; }
+
+    // The platform accepted i_StrTrayFile (whose bytes were i_Identity when it was sent), to be
+    // archived in i_Archive; i_StrBook (a journal id, empty for the document-management tray)
+    // gets one more count to report. False when the record could not be written.
+    bool RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
+                        const TSendArchive &i_Archive, bool i_bSource, const QString &i_StrBook);
+    // The accepted document is archived and out of its tray (or is no longer the one sent).
     bool RecordArchived(const QString &i_StrTrayFile);
+    // The platform holds this tray file as it is now (same name, size and bytes).
     bool IsAccepted(const QString &i_StrTrayFile) const;
     const QList<TAccepted> &Accepted() const { return m_Accepted; }
 
@@ -57,20 +97,39 @@ public:
     // The server took a summary holding these counts: they are no longer owed.
     bool RecordSummarised(const QHash<QString, int> &i_Counts);
 
-    // Archives every recorded document still in its tray, without any upload (the repository's
-    // references of each are released as by a send), and forgets those that are done. Returns
-    // the tray files (full paths) that left their trays.
+    // Archives every recorded document still in its tray as it was sent, without any upload
+    // (the repository's references of each are released as by a send), and forgets those that
+    // are done and those whose tray file is another document now. A document that cannot be
+    // finished stays recorded and the user is told which and what to do. Returns the tray
+    // files (full paths) that left their trays.
     QStringList ArchiveAccepted(const TSendContext &i_Context);
 
 private:
+    enum class TeFinish
+    {
+        Done,     // archived and out of its tray
+        Replaced, // the tray file is another document now: forget the record
+        Left      // cannot be finished now (the user was told)
+    };
+
     QString Relative(const QString &i_StrTrayFile) const;
-    bool Write() const;
-    // A recorded document whose archive was cut short: true once it is archived and out of
-    // its tray.
-    bool FinishArchive(const TAccepted &i_Entry, const TSendContext &i_Context) const;
+    const TAccepted *Find(const QString &i_StrRelative) const;
+    bool Matches(const TAccepted &i_Entry) const;
+    void Apply(const QJsonObject &i_Change);
+    QByteArray StateLine() const;
+    // Appends one change (a JSON line) and syncs its data.
+    bool Append(const QJsonObject &i_Change);
+    bool Fail(const QString &i_StrWhat, int i_iErrno);
+    bool Fail(const QString &i_StrDetail);
+    void Close();
+    TeFinish FinishArchive(const TAccepted &i_Entry, const TSendContext &i_Context) const;
 
     QString m_StrCompanyFolder;
     QString m_StrFile;
     QList<TAccepted> m_Accepted;
     QHash<QString, int> m_Unsummarised;
+    int m_Fd = -1;
+    // A failed append may have left part of a line: no change goes after it.
+    bool m_bBroken = false;
+    QString m_StrLastError;
 };

@@ -42,8 +42,16 @@ public:
 
     virtual bool Ping() = 0;
     virtual TeUpload SendImage(const TUploadRequest &i_Request) = 0;
-    // The per-journal counts of a send; true once the server took them.
-    virtual bool SendSummary(const TCompanyDataWrapper *i_CompanyData) = 0;
+    enum class TeSummary
+    {
+        Sent,
+        Failed,
+        // Refused for the login (401) or not sent since the connection was found lost: asking
+        // the user to try again cannot help.
+        LoginLost
+    };
+    // The per-journal counts of a send.
+    virtual TeSummary SendSummary(const TCompanyDataWrapper *i_CompanyData) = 0;
     // Fills the server-error window with the last failure and shows it: its modal result, 0
     // without a window.
     virtual int ShowLastError(IServerResponseView *i_Window) = 0;

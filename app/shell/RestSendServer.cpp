@@ -37,9 +37,15 @@ ISendServer::TeUpload TRestSendServer::SendImage(const TUploadRequest &i_Request
     return bLoginLost ? TeUpload::LoginLost : TeUpload::Failed;
 }
 
-bool TRestSendServer::SendSummary(const TCompanyDataWrapper *i_CompanyData)
+ISendServer::TeSummary TRestSendServer::SendSummary(const TCompanyDataWrapper *i_CompanyData)
 {
-    return m_Client != nullptr && m_Client->REST_SendMail(i_CompanyData);
+    if (m_Client == nullptr)
+        return TeSummary::Failed;
+    if (m_Client->REST_SendMail(i_CompanyData))
+        return TeSummary::Sent;
+    return m_Client->GetLastResponseCode() == 401 || m_Client->IsConnectionLost()
+               ? TeSummary::LoginLost
+               : TeSummary::Failed;
 }
 
 int TRestSendServer::ShowLastError(IServerResponseView *i_Window)

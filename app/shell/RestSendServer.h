@@ -26,7 +26,7 @@ public:
 
     bool Ping() override;
     TeUpload SendImage(const TUploadRequest &i_Request) override;
-    bool SendSummary(const TCompanyDataWrapper *i_CompanyData) override;
+    TeSummary SendSummary(const TCompanyDataWrapper *i_CompanyData) override;
     int ShowLastError(IServerResponseView *i_Window) override;
     QString LastRESTErrorStr() const override;
     QString GetRestErrorDetail() const override;

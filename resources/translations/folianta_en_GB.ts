@@ -951,6 +951,26 @@
         <source></source>
         <translation>The document %s was sent but could not be archived: it stays in its tray.</translation>
     </message>
+    <message id="Le document %s a déjà été reçu par la plateforme, mais son fichier d'origine est introuvable : il ne peut pas être archivé. Il reste dans sa bannette et ne sera plus envoyé. Vérifiez qu'il figure sur la plateforme, puis supprimez-le de la bannette.">
+        <source></source>
+        <translation>The platform already received the document %s, but its original file cannot be found: it cannot be archived. It stays in its tray and will not be sent again. Check that it is on the platform, then delete it from the tray.</translation>
+    </message>
+    <message id="Le document %s a été envoyé et archivé, mais n'a pas pu être retiré de sa bannette : il est peut-être ouvert dans un autre programme. Fermez ce programme ; le document sera retiré au prochain envoi, sans être envoyé à nouveau.">
+        <source></source>
+        <translation>The document %s was sent and archived, but could not be removed from its tray: another program may have it open. Close that program; the document will be removed at the next send, without being sent again.</translation>
+    </message>
+    <message id="Le document %s a été envoyé, mais le journal des envois n'a pas pu l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du disque et vos droits sur le dossier de la société avant de relancer l'envoi.">
+        <source></source>
+        <translation>The document %s was sent, but the send journal could not record it: the send is stopped. Check the free disk space and your rights on the company folder before sending again.</translation>
+    </message>
+    <message id="Le journal des envois %s ne peut pas être écrit : l'envoi est arrêté et aucun document n'a été envoyé. Vérifiez l'espace libre du disque et vos droits sur ce dossier, puis relancez l'envoi.">
+        <source></source>
+        <translation>The send journal %s cannot be written: the send is stopped and no document was sent. Check the free disk space and your rights on this folder, then send again.</translation>
+    </message>
+    <message id="Le récapitulatif a été envoyé, mais le journal des envois n'a pas pu l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du disque et vos droits sur le dossier de la société avant de relancer l'envoi.">
+        <source></source>
+        <translation>The summary was sent, but the send journal could not record it: the send is stopped. Check the free disk space and your rights on the company folder before sending again.</translation>
+    </message>
     <message id="Voulez-vous envoyer tous les documents classés ?">
         <source></source>
         <translation>Do you want to send all filed documents?</translation>

@@ -76,6 +76,34 @@ TEST(RestFrame, PingAndOtherRequestsWaitTheLongReadTimeout)
     EXPECT_EQ(f.transport->Requests.size(), 2u);
 }
 
+// Catches a repaint let in between the whole answer and the caller's use of it (a send records
+// an acceptance first): the interface is pumped while an answer is awaited or coming in, not
+// once all of it is in; a closing program still stops the exchange.
+TEST(RestFrame, NoPumpOnceTheWholeAnswerIsIn)
+{
+    TFixture f;
+    int pumps = 0;
+    bool closing = false;
+    f.client.SetTransferCallbacks([&pumps](const TQynProcessMessage *) { ++pumps; },
+                                  [&closing] { return closing; });
+    f.client.REST_Ping();
+    ASSERT_EQ(f.transport->Requests.size(), 1u);
+    const auto &progress = f.transport->Requests[0].Progress;
+    ASSERT_TRUE(progress);
+    const struct
+    {
+        qint64 received, total;
+        int pumps;
+    } cases[] = {{0, 0, 1}, {5, 0, 1}, {5, 10, 1}, {10, 10, 0}};
+    for (const auto &c : cases) {
+        pumps = 0;
+        EXPECT_TRUE(progress(c.received, c.total));
+        EXPECT_EQ(pumps, c.pumps) << c.received << "/" << c.total;
+    }
+    closing = true;
+    EXPECT_FALSE(progress(10, 10));
+}
+
 // Catches the proxy used while disabled or without server, or the user dropped for an empty
 // password.
 TEST(RestFrame, ProxySettingsAppliedOnlyWhenEnabledAndDefined)

@@ -273,7 +273,8 @@ TEST_F(ImportSendFlowTest, OpeningArchivesWhatWasAcceptedAndTheNextSummaryCounts
                                TSendArchive::TeMetadataName::WithoutExtension);
     {
         TSendJournal accepted(m_Session.Folders().Documents);
-        ASSERT_TRUE(accepted.RecordAccepted(tray, archive, false, "7"));
+        ASSERT_TRUE(
+            accepted.RecordAccepted(tray, TSendJournal::IdentityOf(tray), archive, false, "7"));
     }
     m_Server.ClearLog();
 

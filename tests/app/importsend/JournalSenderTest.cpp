@@ -1,6 +1,9 @@
 #include "SendFixture.h"
 
 #include "app/acquire/KeepAlivePing.h"
+#include "app/acquire/TrayDocumentTransfer.h"
+#include "app/importsend/SendArchive.h"
+#include "app/importsend/SendJournal.h"
 #include "foundation/QynFileTracer.h"
 #include "workspace/AccountingDoc_Data.h"
 
@@ -8,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ImportSendFixtures;
 using standin::TFaultKind;
@@ -34,6 +40,62 @@ void SetComment(const QString &i_StrTrayFile, const QString &i_StrComment)
     metadata.SetComment(i_StrComment);
     ASSERT_TRUE(metadata.Save());
 }
+
+// The send journal's open descriptor now writes to /dev/full: its next write fails as on a full
+// disk. False when no descriptor of the process is open on the journal.
+bool FillTheDiskUnderTheJournal(const QString &i_StrJournal)
+{
+    const QString target = QFileInfo(i_StrJournal).canonicalFilePath();
+    for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
+        if (fd.symLinkTarget() != target)
+            continue;
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        const bool bDone = full >= 0 && ::dup2(full, fd.fileName().toInt()) >= 0;
+        ::close(full);
+        return bDone;
+    }
+    return false;
+}
+
+// The real server; the disk under the send journal fills up once the chosen answer came.
+class TFillingServer : public ISendServer
+{
+public:
+    TFillingServer(ISendServer &zeInner, QString i_StrJournal, bool i_bAtSummary)
+        : m_Inner(zeInner)
+        , m_StrJournal(std::move(i_StrJournal))
+        , m_bAtSummary(i_bAtSummary)
+    {}
+    bool Ping() override { return m_Inner.Ping(); }
+    TeUpload SendImage(const TUploadRequest &i_Request) override
+    {
+        const TeUpload result = m_Inner.SendImage(i_Request);
+        if (result == TeUpload::Sent && !m_bAtSummary)
+            bFilled = FillTheDiskUnderTheJournal(m_StrJournal);
+        return result;
+    }
+    TeSummary SendSummary(const TCompanyDataWrapper *i_CompanyData) override
+    {
+        const TeSummary result = m_Inner.SendSummary(i_CompanyData);
+        if (result == TeSummary::Sent && m_bAtSummary)
+            bFilled = FillTheDiskUnderTheJournal(m_StrJournal);
+        return result;
+    }
+    int ShowLastError(IServerResponseView *i_Window) override
+    {
+        return m_Inner.ShowLastError(i_Window);
+    }
+    QString LastRESTErrorStr() const override { return m_Inner.LastRESTErrorStr(); }
+    QString GetRestErrorDetail() const override { return m_Inner.GetRestErrorDetail(); }
+    void Restart() override { m_Inner.Restart(); }
+
+    bool bFilled = false;
+
+private:
+    ISendServer &m_Inner;
+    QString m_StrJournal;
+    bool m_bAtSummary;
+};
 
 } // namespace
 
@@ -584,4 +646,141 @@ TEST_F(SendFixture, LongDroppedNamesImportSendOnceAndArchive)
     for (const char *tray : {"ACH", "VTE", "BQ1", "GED"})
         EXPECT_EQ(Names(m_Company.Tray(tray)), QStringList()) << tray;
     EXPECT_EQ(m_Dialog->Requests().size(), 1); // the question
+}
+
+// The issue seen by users: a sent document that could not be archived stays recorded as
+// accepted; the user deletes it and drops a new file of the same name. The new document is
+// another file: it is uploaded and archived, never archived as sent without an upload.
+TEST_F(SendFixture, NewDocumentUnderTheNameOfAnUnarchivedSentOneIsSent)
+{
+    WriteTiff(Dropped("Facture.tif"), 1);
+    const QString doc = Import({"Facture.tif"}, "ACH").value(0).StrTrayFile;
+    WriteBytes(m_Company.Archive() + "/ACH", "bloque"); // no archive folder can be made
+    TSendOutcome outcome = Send();
+    EXPECT_EQ(outcome.iSent, 1);
+    ASSERT_EQ(m_Dialog->Requests().size(), 2);
+    EXPECT_TRUE(m_Dialog->Requests()[1].Message.startsWith(
+        "Le document Facture.tif a été envoyé mais n'a pas pu être archivé"));
+    ASSERT_TRUE(QFile::remove(m_Company.Archive() + "/ACH"));
+
+    TTrayDocumentTransfer transfer(m_Company.DSM(), m_Tables);
+    transfer.MoveDocumentsToTray({doc}, TrayKind::Journal,
+                                 {TrayKind::Trash, m_Company.Tray("Trash")});
+    ASSERT_FALSE(QFileInfo::exists(doc));
+    WriteTiff(Dropped("Facture.tif"), 3);
+    ASSERT_EQ(Import({"Facture.tif"}, "ACH").value(0).StrTrayFile, doc);
+    const QByteArray newBytes = ReadBytes(doc);
+
+    outcome = Send();
+    EXPECT_EQ(outcome.iSent, 1);
+    EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "summary"}));
+    EXPECT_FALSE(QFileInfo::exists(doc));
+    ASSERT_EQ(Uploads(kUpload).size(), 1u);
+    EXPECT_EQ(ArchivedNames(DayFolder("ACH")).size(), 1);
+    EXPECT_EQ(ReadBytes(DayFolder("ACH") + "/" + ArchivedNames(DayFolder("ACH")).value(0)),
+              newBytes);
+    // The first document waits in the trash, untouched.
+    EXPECT_EQ(Names(m_Company.Tray("Trash")).filter(".tif").size(), 1);
+}
+
+// A send journal that cannot be written stops the send and the user is told in a box: before
+// any upload when it cannot even be opened; right after the answer when the acceptance cannot
+// be recorded (nothing more goes: no other document, no summary); after the summary when its
+// counts cannot be recorded (no document-management send).
+TEST_F(SendFixture, JournalThatCannotBeWrittenStopsTheSend)
+{
+    const QString journal = m_Company.Documents() + "/" + TSendJournal::FileName;
+    // Not even opened: a folder stands where the journal goes.
+    MakeReadOnlyDocuments("ACH", 2);
+    ASSERT_TRUE(QDir().mkpath(journal));
+    TSendOutcome outcome = Send();
+    EXPECT_TRUE(outcome.bJournalFailed);
+    EXPECT_EQ(outcome.iSent, 0);
+    EXPECT_TRUE(Traffic().isEmpty());
+    ASSERT_EQ(m_Dialog->Requests().size(), 2);
+    EXPECT_EQ(m_Dialog->Requests()[1].Kind, TeQynDialogKind::Error);
+    EXPECT_TRUE(m_Dialog->Requests()[1].Message.startsWith("Le journal des envois "));
+    EXPECT_TRUE(m_Dialog->Requests()[1].Message.contains("aucun document n'a été envoyé"));
+    EXPECT_TRUE(m_Dialog->Requests()[1].Message.contains("\nDétail technique : "));
+    ASSERT_TRUE(QDir(journal).removeRecursively());
+
+    const struct
+    {
+        bool atSummary;
+        QStringList traffic;
+        const char *message;
+    } cases[] = {
+        {false, {"ping", "upload"}, "Le document Doc 01.tif a été envoyé, mais le journal"},
+        {true, {"ping", "upload", "summary"}, "Le récapitulatif a été envoyé, mais"},
+    };
+    WriteBytes(Dropped("Lettre.docx"), "docx");
+    Import({"Lettre.docx"}, "GED");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.atSummary);
+        m_Dialog->Clear();
+        TFillingServer filling(m_SendServer, journal, c.atSummary);
+        m_Server.ClearLog();
+        m_Dialog->QueueAnswer(QynDialogResult::Yes);
+        TJournalSender sender(m_Context, filling, &m_SendServerGED, m_Tables, m_UI, &m_Notifier,
+                              m_bEnvoiEnCours);
+        outcome = sender.BtnEnvoyerClick();
+        EXPECT_TRUE(filling.bFilled);
+        EXPECT_TRUE(outcome.bJournalFailed);
+        EXPECT_FALSE(outcome.bSummarySent);
+        EXPECT_EQ(outcome.iGEDSent, -1);
+        EXPECT_EQ(Traffic(), c.traffic);
+        const auto requests = m_Dialog->Requests();
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(requests[1].Kind, TeQynDialogKind::Error);
+        EXPECT_TRUE(requests[1].Message.startsWith(c.message)) << requests[1].Message.toStdString();
+        EXPECT_TRUE(requests[1].Message.contains("\nDétail technique : "));
+        EXPECT_TRUE(requests[1].Message.contains("No space left on device"));
+        EXPECT_TRUE(m_Notifier.Notices().isEmpty());
+        // Out of its tray all the same: the sent document cannot go twice.
+        EXPECT_FALSE(QFileInfo::exists(m_Company.Tray("ACH") + "/Doc 01.tif"));
+    }
+    EXPECT_EQ(Names(m_Company.Tray("GED")), QStringList({"Lettre.docx"}));
+}
+
+// Counts owed from an earlier send while the login is no longer valid: the summary refused for
+// the login (401), or not sent since the token check before the first upload failed, is not
+// offered again; the send ends, the program restarts and the counts stay owed.
+TEST_F(SendFixture, LostLoginAtTheSummaryRestartsInsteadOfAskingAgain)
+{
+    {
+        TSendJournal journal(m_Company.Documents());
+        const TSendArchive archive(m_Company.Archive(), "BQ1", QDateTime::currentDateTime(),
+                                   TSendArchive::TeMetadataName::WithoutExtension);
+        const QString gone = m_Company.Tray("BQ1") + "/Ancien.tif";
+        ASSERT_TRUE(journal.RecordAccepted(gone, {}, archive, false, "BQ1"));
+        ASSERT_TRUE(journal.RecordArchived(gone));
+    }
+    const struct
+    {
+        const char *method;
+        const char *path;
+        int documents;
+        QStringList traffic;
+    } cases[] = {
+        {"POST", "/api/v5/actions/send-documents.json", 0, {"summary"}},
+        {"GET", "/api/v1/users/ping.json", 1, {"ping"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        m_Server.ClearFaults();
+        AddFault(c.method, c.path, TFaultKind::Status, 401);
+        MakeReadOnlyDocuments("ACH", c.documents);
+        m_iRestarts = 0;
+        m_Dialog->Clear();
+        // Yes to every question there might be: a loop would show them all.
+        const TSendOutcome outcome =
+            Send({QynDialogResult::Yes, QynDialogResult::Yes, QynDialogResult::Yes});
+        EXPECT_TRUE(outcome.bLoginLost);
+        EXPECT_FALSE(outcome.bSummarySent);
+        EXPECT_EQ(m_iRestarts, 1);
+        EXPECT_EQ(Traffic(), c.traffic);
+        EXPECT_EQ(m_Dialog->Requests().size(), 1); // the send's own question only
+        EXPECT_EQ(TSendJournal(m_Company.Documents()).Unsummarised().value("BQ1"), 1);
+        m_Rest.SetRestartHook([this] { ++m_iRestarts; });
+    }
 }

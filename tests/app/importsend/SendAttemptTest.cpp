@@ -33,7 +33,7 @@ public:
                       i_Request.bCheckTokenBefore});
         return Uploads.isEmpty() ? TeUpload::Sent : Uploads.takeFirst();
     }
-    bool SendSummary(const TCompanyDataWrapper *) override { return true; }
+    TeSummary SendSummary(const TCompanyDataWrapper *) override { return TeSummary::Sent; }
     int ShowLastError(IServerResponseView *) override
     {
         ++ErrorsShown;

@@ -5,11 +5,16 @@
 #include "ImportSendTestSupport.h"
 
 #include "StandinServer.h"
+#include "app/acquire/CompanySession.h"
+#include "app/importsend/FreeFileName.h"
 #include "app/importsend/SendArchive.h"
 #include "app/importsend/SendJournal.h"
+#include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynDialog.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/DocumentSourceManager.h"
 #include "workspace/GED_Data.h"
+#include "workspace/WorkspaceManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +24,11 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QUuid>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace ImportSendFixtures;
 
@@ -179,10 +187,12 @@ class SendJournalKillTest : public SendJournalTest,
 
 } // namespace
 
-// Killed right after the k-th acceptance reached the journal (before its archive), or with
-// everything archived just before the summary: the next send uploads the rest once, archives
-// all, and the summaries add up to every accepted upload. Without the journal the k-th
-// document goes twice and its count is lost.
+// Killed at the first sync that follows the platform's answer accepting the k-th upload (the
+// record must be that sync, complete on its own), with everything archived just before the
+// summary, or at the first sync after the summary's answer: the next send uploads the rest
+// once, archives all, and the summaries add up to every accepted upload. A record that needs
+// more than one step to reach the disk sends the k-th document twice and loses its count; a
+// summary not recorded at once posts its counts twice.
 TEST_P(SendJournalKillTest, KilledSendThenNewSendUploadsEachDocumentOnce)
 {
     MakeDocuments();
@@ -194,8 +204,8 @@ TEST_P(SendJournalKillTest, KilledSendThenNewSendUploadsEachDocumentOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(StopPoints, SendJournalKillTest,
-                         ::testing::Values("recorded:1", "recorded:3", "recorded:4", "summary",
-                                           "ged-recorded:1", "ged-recorded:3"),
+                         ::testing::Values("answer:1", "answer:3", "answer:4", "summary",
+                                           "summary-answer", "ged-answer:1", "ged-answer:3"),
                          [](const auto &i_Info) {
                              std::string name = i_Info.param;
                              std::replace(name.begin(), name.end(), ':', '_');
@@ -234,7 +244,8 @@ TEST_F(SendJournalTest, ArchiveCutShortIsFinishedOnce)
                                    TSendArchive::TeMetadataName::WithoutExtension);
         {
             TSendJournal journal(m_Company.Documents());
-            ASSERT_TRUE(journal.RecordAccepted(tray, archive, true, "ACH"));
+            ASSERT_TRUE(
+                journal.RecordAccepted(tray, TSendJournal::IdentityOf(tray), archive, true, "ACH"));
         }
         if (cut == TeCut::CopyOnly) {
             ASSERT_TRUE(archive.CreateFolder());
@@ -248,11 +259,11 @@ TEST_F(SendJournalTest, ArchiveCutShortIsFinishedOnce)
         TSendContext context;
         context.StrRepertoireArchivage = m_Company.Archive();
         context.CurrentDSM = m_Company.DSM();
-        TSendJournal journal(m_Company.Documents());
-        const QStringList done = journal.ArchiveAccepted(context);
+        std::optional<TSendJournal> journal(std::in_place, m_Company.Documents());
+        const QStringList done = journal->ArchiveAccepted(context);
         EXPECT_EQ(done, cut == TeCut::ReferencesLeft ? QStringList() : QStringList{tray});
-        EXPECT_TRUE(journal.Accepted().isEmpty());
-        EXPECT_EQ(journal.Unsummarised().value("ACH"), 1); // owed until a summary takes it
+        EXPECT_TRUE(journal->Accepted().isEmpty());
+        EXPECT_EQ(journal->Unsummarised().value("ACH"), 1); // owed until a summary takes it
         EXPECT_EQ(Names(m_Company.Tray("ACH")), QStringList());
         EXPECT_EQ(Names(m_Company.Tray("ACH") + "/metadatas"), QStringList());
         const QStringList archived = Names(archive.Folder());
@@ -267,7 +278,9 @@ TEST_F(SendJournalTest, ArchiveCutShortIsFinishedOnce)
         ExpectCountsMatchRecount(m_Company.DSM(), m_Company.Temp(), m_Company.Documents());
         EXPECT_FALSE(QFileInfo::exists(stored)); // its only document left: the source goes
 
-        ASSERT_TRUE(journal.RecordSummarised({{"ACH", 1}}));
+        ASSERT_TRUE(journal->RecordSummarised({{"ACH", 1}}));
+        // Nothing left to remember: the journal goes with the object that wrote it.
+        journal.reset();
         EXPECT_FALSE(QFileInfo::exists(m_Company.Documents() + "/" + TSendJournal::FileName));
         QDir(m_Company.Archive()).removeRecursively();
     }
@@ -286,4 +299,152 @@ TEST_F(SendJournalTest, UnreadableJournalIsKeptAside)
         QDir(m_Company.Documents()).entryList({TSendJournal::FileName + ".unreadable-*"});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(ReadBytes(m_Company.Documents() + "/" + kept[0]), QByteArray("{\"accepted\": ["));
+}
+
+// Killed right after an archived document's .docref was deleted and before the index was
+// written: its source stays counted. The next opening of the company recounts the references
+// from the documents and frees the source that no document uses; the next send finishes the
+// rest once.
+TEST_F(SendJournalTest, OpeningRepairsCountsLeftByAKillAfterTheDocRef)
+{
+    MakeDocuments();
+    const QString tray = m_Company.Tray("ACH") + "/Doc 1.tif";
+    const QString source = m_Company.DSM()->GetSourceFilenameByRenderFilename(tray);
+    ASSERT_TRUE(QFileInfo::exists(source));
+    ASSERT_TRUE(Run("docref:1", true));
+    EXPECT_FALSE(QFileInfo::exists(TFreeFileName::DocRefNameOf(tray)));
+    EXPECT_TRUE(QFileInfo::exists(source)); // counted still: the index was not written
+
+    TWorkspaceManager workspaces;
+    TSupportedFileTables tables;
+    TCompanySession session(workspaces, tables);
+    CompanyChoice choice;
+    choice.WorkingDir = m_Company.Root();
+    choice.FirmId = "11";
+    choice.CompanyId = "501";
+    choice.CompanyName = "Boulangerie Martin";
+    ASSERT_TRUE(session.Open(choice));
+    EXPECT_FALSE(QFileInfo::exists(source));
+    ExpectCountsMatchRecount(session.Repository(), m_Company.Temp(), m_Company.Documents());
+    // Read back from the disk: the repair is in the index, not only in memory.
+    ExpectCountsMatchRecount(
+        TDocumentSourceManager::Load(m_Company.Temp(), false, m_Company.Documents()),
+        m_Company.Temp(), m_Company.Documents());
+    session.Close();
+
+    ASSERT_TRUE(Run("none", false));
+    ExpectAllSentOnceAndArchived();
+}
+
+// Counts wrong both ways and copies the index does not list: the repair sets each count to
+// the pages that use its source and deletes the sources and copies that no document uses.
+TEST_F(SendJournalTest, RepairSetsCountsBothWaysAndFreesUnusedSources)
+{
+    MakeDocuments();
+    const auto dsm = m_Company.DSM();
+    const QString unused =
+        dsm->GetSourceFilenameByRenderFilename(m_Company.Tray("ACH") + "/Doc 1.tif");
+    const QString low =
+        dsm->GetSourceFilenameByRenderFilename(m_Company.Tray("VTE") + "/Doc 3.tif");
+    const QString guidUnused = QFileInfo(unused).completeBaseName();
+    const QString guidLow = QFileInfo(low).completeBaseName();
+    // Doc 1 loses its .docref behind the index's back (count too high); Doc 3 uses its source
+    // on 3 pages and the index says 2 (too low); two copies that no index lists.
+    ASSERT_TRUE(QFile::remove(m_Company.Tray("ACH") + "/Doc 1.docref"));
+    dsm->DeleteRef(guidLow);
+    const auto newCopy = [&](const char *i_Ext) {
+        return m_Company.Temp() + "/" + QUuid::createUuid().toString(QUuid::WithoutBraces) + i_Ext;
+    };
+    const QString orphanTif = newCopy(".tif");
+    const QString orphanPdf = newCopy(".pdf");
+    ASSERT_TRUE(QFile::copy(unused, orphanTif));
+    WriteBytes(orphanPdf, "%PDF-1.4");
+    ASSERT_TRUE(dsm->Save());
+
+    auto repaired = TDocumentSourceManager::Load(m_Company.Temp(), false, m_Company.Documents());
+    ASSERT_TRUE(repaired);
+    ASSERT_EQ(repaired->Dictionary().at(guidLow)->GetRefCount(), 2);
+    TTraceCapture trace(m_Company.Root() + "/trace.log");
+    EXPECT_EQ(repaired->RepairCounts(), 4) << trace.Text().toStdString();
+    for (const QString &file : {unused, orphanTif, orphanPdf})
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(low));
+    EXPECT_EQ(repaired->Dictionary().count(guidUnused), 0u);
+    EXPECT_EQ(repaired->Dictionary().at(guidLow)->GetRefCount(), 3);
+    EXPECT_EQ(repaired->RepairCounts(), 0); // nothing left to repair
+    ExpectCountsMatchRecount(
+        TDocumentSourceManager::Load(m_Company.Temp(), false, m_Company.Documents()),
+        m_Company.Temp(), m_Company.Documents());
+}
+
+// A recorded acceptance is finished only for the tray file that was sent: another file under
+// the same name (the sent document deleted, a new one dropped) is a new document; the record
+// is forgotten, its count stays owed, and the new document stays in its tray to be sent.
+TEST_F(SendJournalTest, AnotherFileUnderTheSentNameIsANewDocument)
+{
+    const QString tray = m_Company.Tray("BQ1") + "/Releve.tif";
+    WriteTiff(tray, 1);
+    const TSendArchive archive(m_Company.Archive(), "BQ1", QDateTime::currentDateTime(),
+                               TSendArchive::TeMetadataName::WithoutExtension);
+    {
+        TSendJournal journal(m_Company.Documents());
+        ASSERT_TRUE(
+            journal.RecordAccepted(tray, TSendJournal::IdentityOf(tray), archive, false, "BQ1"));
+        EXPECT_TRUE(journal.IsAccepted(tray));
+    }
+    WriteTiff(tray, 2); // same name, other document
+    TSendContext context;
+    context.StrRepertoireArchivage = m_Company.Archive();
+    context.CurrentDSM = m_Company.DSM();
+    TSendJournal journal(m_Company.Documents());
+    ASSERT_EQ(journal.Accepted().size(), 1);
+    EXPECT_FALSE(journal.IsAccepted(tray));
+    EXPECT_EQ(journal.ArchiveAccepted(context), QStringList());
+    EXPECT_TRUE(journal.Accepted().isEmpty());
+    EXPECT_EQ(journal.Unsummarised().value("BQ1"), 1);
+    EXPECT_TRUE(QFileInfo::exists(tray));
+    EXPECT_TRUE(m_Company.ArchiveFiles().isEmpty());
+}
+
+// What a recorded document that cannot be finished leaves is told to the user, with its name
+// and what to do, and the record stays: a read-only document whose stored source is gone.
+TEST_F(SendJournalTest, LeftoverThatCannotBeArchivedIsTold)
+{
+    auto dialog = std::make_shared<TQynRecordingDialog>();
+    TQynDialogScope scope(dialog);
+    const QString source = m_Company.Root() + "/drop/Source.tif";
+    WriteTiff(source, 1);
+    const QString tray = m_Company.Tray("ACH") + "/Facture.tif";
+    ASSERT_TRUE(QFile::copy(source, tray));
+    ASSERT_TRUE(m_Company.DSM()->AddAFile(source, 1, 170, tray) != nullptr);
+    const QString stored = m_Company.DSM()->GetSourceFilenameByRenderFilename(tray);
+    const TSendArchive archive(m_Company.Archive(), "ACH", QDateTime::currentDateTime(),
+                               TSendArchive::TeMetadataName::WithoutExtension);
+    {
+        TSendJournal journal(m_Company.Documents());
+        ASSERT_TRUE(
+            journal.RecordAccepted(tray, TSendJournal::IdentityOf(tray), archive, true, "ACH"));
+    }
+    ASSERT_TRUE(QFile::remove(stored));
+
+    TSendContext context;
+    context.StrRepertoireArchivage = m_Company.Archive();
+    context.CurrentDSM = m_Company.DSM();
+    TSendJournal journal(m_Company.Documents());
+    EXPECT_EQ(journal.ArchiveAccepted(context), QStringList());
+    ASSERT_EQ(dialog->Requests().size(), 1);
+    EXPECT_EQ(dialog->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(dialog->Requests()[0].Message,
+              QString("Le document Facture.tif a déjà été reçu par la plateforme, mais son "
+                      "fichier d'origine est introuvable : il ne peut pas être archivé. Il reste "
+                      "dans sa bannette et ne sera plus envoyé. Vérifiez qu'il figure sur la "
+                      "plateforme, puis supprimez-le de la bannette."));
+    EXPECT_EQ(journal.Accepted().size(), 1);
+    EXPECT_TRUE(journal.IsAccepted(tray)); // skipped by the sends until the user deletes it
+    EXPECT_TRUE(QFileInfo::exists(tray));
+    // Once the user deleted it from its tray, the record is done with.
+    ASSERT_TRUE(QFile::remove(tray));
+    EXPECT_EQ(journal.ArchiveAccepted(context), QStringList());
+    EXPECT_TRUE(journal.Accepted().isEmpty());
+    EXPECT_EQ(dialog->Requests().size(), 1);
 }

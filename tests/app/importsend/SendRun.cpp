@@ -5,11 +5,15 @@
 //
 // The company is <root>/Documents/11/501 (trays ACH, VTE, BQ1, GED), Temp/11/501 and
 // Archivage/11/501, as the main-road tests lay it out. <stop>:
-//   none        the send runs to its end (exit 0);
-//   recorded:K  SIGKILL right after the K-th accepted journal upload reached the disk in the send
-//               journal (its last step syncs the company folder), before its archive;
-//   ged-recorded:K  the same for the K-th accepted upload of the document-management tray;
-//   summary     SIGKILL when the summary request is about to go (every document archived).
+//   none            the send runs to its end (exit 0);
+//   answer:K        SIGKILL at the end of the first data sync that follows the platform's answer
+//                   accepting the K-th journal upload: the first thing the program makes durable
+//                   after an answer must be its record in the send journal;
+//   ged-answer:K    the same for the K-th accepted upload of the document-management tray;
+//   summary         SIGKILL when the summary request is about to go (every document archived);
+//   summary-answer  SIGKILL at the end of the first data sync after the summary's 2xx answer;
+//   docref:K        SIGKILL right after the K-th .docref file is unlinked (an archived document
+//                   leaving its tray, before the repository's index says so).
 
 #include "ImportSendTestSupport.h"
 
@@ -19,6 +23,7 @@
 #include "app/shell/RestSendServer.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
+#include "platform/http/CurlHttpTransport.h"
 #include "scanning/SendConverter.h"
 #include "server/EnvironmentManager.h"
 #include "server/f_REST.h"
@@ -32,32 +37,59 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-std::atomic<bool> gKillOnFolderSync{false};
+std::atomic<bool> gKillOnSync{false};
+std::atomic<int> gKillAtDocRef{0};
 
-// Counts accepted uploads; stops the process where the test asked.
+// The real transport; arms the kill once the chosen answer was read.
+class TWatchingTransport : public IHttpTransport
+{
+public:
+    TWatchingTransport(int i_iKillAfterUpload, bool i_bKillAfterSummary)
+        : m_iKillAfterUpload(i_iKillAfterUpload)
+        , m_bKillAfterSummary(i_bKillAfterSummary)
+    {}
+    bool Perform(const THttpRequest &i_Request, THttpResponse &o_Response) override
+    {
+        const bool bDone = m_Inner.Perform(i_Request, o_Response);
+        const bool bAccepted = bDone && o_Response.StatusCode / 100 == 2;
+        if (bAccepted && i_Request.Url.contains("send-documents")) {
+            if (m_bKillAfterSummary)
+                gKillOnSync = true;
+        } else if (bAccepted && !i_Request.Form.empty() && ++m_iAccepted == m_iKillAfterUpload)
+            gKillOnSync = true;
+        return bDone;
+    }
+    void ClearCookies() override { m_Inner.ClearCookies(); }
+
+private:
+    TCurlHttpTransport m_Inner;
+    int m_iKillAfterUpload;
+    bool m_bKillAfterSummary;
+    int m_iAccepted = 0;
+};
+
+// Stops the process when the summary is about to go.
 class TStoppingServer : public ISendServer
 {
 public:
-    TStoppingServer(ISendServer &zeInner, int i_iKillAfter, bool i_bKillAtSummary)
+    TStoppingServer(ISendServer &zeInner, bool i_bKillAtSummary)
         : m_Inner(zeInner)
-        , m_iKillAfter(i_iKillAfter)
         , m_bKillAtSummary(i_bKillAtSummary)
     {}
     bool Ping() override { return m_Inner.Ping(); }
     TeUpload SendImage(const TUploadRequest &i_Request) override
     {
-        const TeUpload result = m_Inner.SendImage(i_Request);
-        if (result == TeUpload::Sent && ++m_iAccepted == m_iKillAfter)
-            gKillOnFolderSync = true;
-        return result;
+        return m_Inner.SendImage(i_Request);
     }
-    bool SendSummary(const TCompanyDataWrapper *i_CompanyData) override
+    TeSummary SendSummary(const TCompanyDataWrapper *i_CompanyData) override
     {
         if (m_bKillAtSummary)
             ::kill(::getpid(), SIGKILL);
@@ -73,21 +105,38 @@ public:
 
 private:
     ISendServer &m_Inner;
-    int m_iKillAfter;
     bool m_bKillAtSummary;
-    int m_iAccepted = 0;
 };
+
+void KillIfArmed()
+{
+    if (gKillOnSync)
+        ::kill(::getpid(), SIGKILL);
+}
 
 } // namespace
 
-// The send journal's last step for a record is the sync of the company folder: once armed, the
-// first folder sync of the process is that record, and the process dies right after it.
+// Once armed, the process dies right after the first sync of any file or folder.
 extern "C" int fsync(int i_Fd)
 {
     const int result = static_cast<int>(::syscall(SYS_fsync, i_Fd));
-    struct stat st
-    {};
-    if (gKillOnFolderSync && ::fstat(i_Fd, &st) == 0 && S_ISDIR(st.st_mode))
+    KillIfArmed();
+    return result;
+}
+
+extern "C" int fdatasync(int i_Fd)
+{
+    const int result = static_cast<int>(::syscall(SYS_fdatasync, i_Fd));
+    KillIfArmed();
+    return result;
+}
+
+extern "C" int unlink(const char *i_Path)
+{
+    const int result = static_cast<int>(::syscall(SYS_unlinkat, AT_FDCWD, i_Path, 0));
+    const std::string_view path(i_Path);
+    if (result == 0 && path.size() > 7 && path.substr(path.size() - 7) == ".docref" &&
+        gKillAtDocRef > 0 && --gKillAtDocRef == 0)
         ::kill(::getpid(), SIGKILL);
     return result;
 }
@@ -109,8 +158,11 @@ int main(int argc, char **argv)
     TEnvironmentManager environment;
     if (!environment.LoadFromFile(args[1]))
         return 3;
-    TFrmREST rest;
-    TFrmREST restGED;
+    const int killAfter = stop.startsWith("answer:") ? stop.mid(7).toInt() : 0;
+    const int killAfterGED = stop.startsWith("ged-answer:") ? stop.mid(11).toInt() : 0;
+    gKillAtDocRef = stop.startsWith("docref:") ? stop.mid(7).toInt() : 0;
+    TFrmREST rest(std::make_shared<TWatchingTransport>(killAfter, stop == "summary-answer"));
+    TFrmREST restGED(std::make_shared<TWatchingTransport>(killAfterGED, false));
     rest.SetURL(environment.URLScan());
     restGED.SetURL(environment.URLGED());
     rest.SetToken(args[2], args[3]);
@@ -120,10 +172,8 @@ int main(int argc, char **argv)
         return 4;
     TRestSendServer server(&rest);
     TRestSendServer serverGED(&restGED, &rest);
-    const int killAfter = stop.startsWith("recorded:") ? stop.mid(9).toInt() : 0;
-    const int killAfterGED = stop.startsWith("ged-recorded:") ? stop.mid(13).toInt() : 0;
-    TStoppingServer stopping(server, killAfter, stop == "summary");
-    TStoppingServer stoppingGED(serverGED, killAfterGED, false);
+    TStoppingServer stopping(server, stop == "summary");
+    TStoppingServer stoppingGED(serverGED, false);
 
     TRecordingImportSendUI ui;
     TQynRecordingNotifier notifier;
