@@ -448,3 +448,57 @@ TEST_F(SendJournalTest, LeftoverThatCannotBeArchivedIsTold)
     EXPECT_TRUE(journal.Accepted().isEmpty());
     EXPECT_EQ(dialog->Requests().size(), 1);
 }
+
+// A recorded document whose copy and metadata are archived but whose tray file cannot be
+// deleted (held by another program; here made immutable) is told to the user, named, with what
+// to do; it stays recorded and leaves its tray at the next attempt, without an upload.
+TEST_F(SendJournalTest, TrayFileThatCannotBeDeletedIsTold)
+{
+    auto dialog = std::make_shared<TQynRecordingDialog>();
+    TQynDialogScope scope(dialog);
+    const QString tray = m_Company.Tray("BQ1") + "/Releve.tif";
+    WriteTiff(tray, 1);
+    TAccountingDocMetadata metadata;
+    metadata.Load(tray, false);
+    ASSERT_TRUE(metadata.Save());
+    const TSendArchive archive(m_Company.Archive(), "BQ1", QDateTime::currentDateTime(),
+                               TSendArchive::TeMetadataName::WithoutExtension);
+    {
+        TSendJournal journal(m_Company.Documents());
+        ASSERT_TRUE(
+            journal.RecordAccepted(tray, TSendJournal::IdentityOf(tray), archive, false, "BQ1"));
+    }
+    ASSERT_FALSE(archive.Archive(tray, tray, {}, metadata).isEmpty());
+    if (QProcess::execute("chattr", {"+i", tray}) != 0)
+        GTEST_SKIP() << "no immutable files on this file system";
+    struct TMutable
+    {
+        QString File;
+        ~TMutable()
+        {
+            if (QFileInfo::exists(File))
+                QProcess::execute("chattr", {"-i", File});
+        }
+    } undo{tray};
+
+    TSendContext context;
+    context.StrRepertoireArchivage = m_Company.Archive();
+    context.CurrentDSM = m_Company.DSM();
+    TSendJournal journal(m_Company.Documents());
+    EXPECT_EQ(journal.ArchiveAccepted(context), QStringList());
+    ASSERT_EQ(dialog->Requests().size(), 1);
+    EXPECT_EQ(dialog->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(dialog->Requests()[0].Message,
+              QString("Le document Releve.tif a été envoyé et archivé, mais n'a pas pu être "
+                      "retiré de sa bannette : il est peut-être ouvert dans un autre programme. "
+                      "Fermez ce programme ; le document sera retiré au prochain envoi, sans "
+                      "être envoyé à nouveau."));
+    EXPECT_TRUE(journal.IsAccepted(tray));
+
+    QProcess::execute("chattr", {"-i", tray});
+    EXPECT_EQ(journal.ArchiveAccepted(context), QStringList{tray});
+    EXPECT_FALSE(QFileInfo::exists(tray));
+    EXPECT_TRUE(journal.Accepted().isEmpty());
+    EXPECT_EQ(Names(archive.Folder()).size(), 1);
+    EXPECT_EQ(dialog->Requests().size(), 1);
+}
