@@ -47,6 +47,22 @@ TScanEngine::~TScanEngine()
     m_Job.reset(); // cancels and joins a running batch
 }
 
+void TScanEngine::EndScanners()
+{
+    using Outcome = scanner::SaneBackend::ShutdownOutcome;
+    switch (scanner::SaneBackend::shutdown()) {
+    case Outcome::Ended:
+        QynTrace(QStringLiteral("Scanner library ended"));
+        break;
+    case Outcome::WrongThread:
+        QynTrace(QStringLiteral("Scanner library not ended: it was started by another thread"));
+        break;
+    case Outcome::NotStarted:
+    case Outcome::AlreadyEnded:
+        break;
+    }
+}
+
 void TScanEngine::FillWithScannerNames(QStringList *i_Strings)
 {
     if (!i_Strings) {

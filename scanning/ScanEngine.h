@@ -58,6 +58,11 @@ public:
     // Blocks until the running batch's worker ended (its signals may still be queued).
     void WaitForAcquisition();
 
+    // Ends the scanner library for the rest of the process (every batch stopped, every device
+    // closed, the drivers unloaded): once, on the UI thread, after the last engine is gone and
+    // before the application object. Traced.
+    static void EndScanners();
+
     // The French text shown for an acquisition failure.
     static QString StatusMessage(scanner::ScanStatus i_Status);
 

@@ -151,6 +151,8 @@ void TShellGlobals::Finalize()
     m_ScanEngine.reset();
     gScanEngine = nullptr;
     Step(QStringLiteral("-gScanEngine"));
+    // The scanner drivers end here, on this thread, before the application object goes.
+    TScanEngine::EndScanners();
 
     m_EnvironmentManager.reset();
     gEnvironmentManager = nullptr;

@@ -1,8 +1,10 @@
 #include "platform/scanner/SaneBackend.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -15,18 +17,74 @@ namespace scanner {
 
 namespace {
 
-// sane_init once for the process, sane_exit when the process ends.
+using ShutdownOutcome = SaneBackend::ShutdownOutcome;
+
+// sane_init on first use; sane_exit once, from shutdown(), on the thread that initialised the
+// library, after every use of it (and every device it opened) ended. Backends of Debian's
+// default configuration (genesys, canon630u, ...) crash when sane_exit runs from the process's
+// exit handlers, after the program's own teardown, so it is never left to a static destructor.
 class SaneLibrary
 {
 public:
-    static bool ensure(QString *o_Error)
+    static SaneLibrary &instance()
     {
         static SaneLibrary library;
-        if (library.m_Status != SANE_STATUS_GOOD && o_Error) {
-            *o_Error = QString::fromUtf8(sane_strstatus(library.m_Status));
-        }
-        return library.m_Status == SANE_STATUS_GOOD;
+        return library;
     }
+
+    // Takes a use of the library, initialising it on first use; false (with the reason) once
+    // it ended or when it did not start.
+    bool take(QString *o_Error)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_bEnded) {
+            if (o_Error) {
+                *o_Error = QStringLiteral("the scanner library has ended");
+            }
+            return false;
+        }
+        if (!m_bInitialised) {
+            m_Status = sane_init(nullptr, nullptr);
+            m_bInitialised = true;
+            m_Owner = std::this_thread::get_id();
+        }
+        if (m_Status != SANE_STATUS_GOOD) {
+            if (o_Error) {
+                *o_Error = QString::fromUtf8(sane_strstatus(m_Status));
+            }
+            return false;
+        }
+        ++m_iUses;
+        return true;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        --m_iUses;
+        m_Idle.notify_all();
+    }
+    bool isEnding() const { return m_bEnding.load(); }
+
+    ShutdownOutcome shutdown()
+    {
+        m_bEnding.store(true);
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Idle.wait(lock, [this] { return m_iUses == 0; });
+        if (m_bEnded) {
+            return ShutdownOutcome::AlreadyEnded;
+        }
+        m_bEnded = true;
+        if (!m_bInitialised || m_Status != SANE_STATUS_GOOD) {
+            return ShutdownOutcome::NotStarted;
+        }
+        if (m_Owner != std::this_thread::get_id()) {
+            // Another thread's exit could crash the drivers' threads: the process keeps them.
+            return ShutdownOutcome::WrongThread;
+        }
+        sane_exit();
+        return ShutdownOutcome::Ended;
+    }
+
     static std::mutex &listLock()
     {
         static std::mutex lock;
@@ -34,15 +92,44 @@ public:
     }
 
 private:
-    SaneLibrary() { m_Status = sane_init(nullptr, nullptr); }
-    ~SaneLibrary()
+    SaneLibrary() = default;
+
+    std::mutex m_Lock;
+    std::condition_variable m_Idle;
+    int m_iUses = 0;
+    bool m_bInitialised = false;
+    bool m_bEnded = false;
+    std::atomic_bool m_bEnding{false};
+    SANE_Status m_Status = SANE_STATUS_INVAL;
+    std::thread::id m_Owner;
+};
+
+// One use of the library for the scope's length (the devices opened in it close first).
+class LibraryUse
+{
+public:
+    explicit LibraryUse(QString *o_Error)
+        : m_bTaken(SaneLibrary::instance().take(o_Error))
+    {}
+    ~LibraryUse()
     {
-        if (m_Status == SANE_STATUS_GOOD) {
-            sane_exit();
+        if (m_bTaken) {
+            SaneLibrary::instance().release();
         }
     }
-    SANE_Status m_Status = SANE_STATUS_INVAL;
+    LibraryUse(const LibraryUse &) = delete;
+    LibraryUse &operator=(const LibraryUse &) = delete;
+    explicit operator bool() const { return m_bTaken; }
+
+private:
+    bool m_bTaken;
 };
+
+// A batch stops when its caller cancels it or the library is ending.
+bool isCancelled(const std::atomic_bool &i_Cancel)
+{
+    return i_Cancel.load() || SaneLibrary::instance().isEnding();
+}
 
 ScanStatus toScanStatus(SANE_Status i_Status)
 {
@@ -517,7 +604,7 @@ SANE_Status readPage(Device &i_Device, const std::atomic_bool &i_Cancel, QImage 
             data.reserve(static_cast<qsizetype>(params.lines) * params.bytes_per_line);
         }
         for (;;) {
-            if (i_Cancel.load()) {
+            if (isCancelled(i_Cancel)) {
                 cancelScan(i_Device.handle());
                 return SANE_STATUS_CANCELLED;
             }
@@ -566,10 +653,12 @@ QImage finish(QImage i_Image, const Configured &i_Setup)
     return i_Image;
 }
 
-// The device opened for a quick question; nullptr (with the reason) when it cannot be.
-std::unique_ptr<Device> openForQuery(const QString &i_Device, QString *o_Error)
+// The device opened for a quick question, within a use of the library; nullptr (with the
+// reason) when it cannot be.
+std::unique_ptr<Device> openForQuery(const LibraryUse &i_Use, const QString &i_Device,
+                                     QString *o_Error)
 {
-    if (!SaneLibrary::ensure(o_Error)) {
+    if (!i_Use) {
         return nullptr;
     }
     SANE_Status status = SANE_STATUS_GOOD;
@@ -584,7 +673,8 @@ std::unique_ptr<Device> openForQuery(const QString &i_Device, QString *o_Error)
 
 std::optional<QList<DeviceInfo>> SaneBackend::listDevices(QString *o_Error)
 {
-    if (!SaneLibrary::ensure(o_Error)) {
+    const LibraryUse use(o_Error);
+    if (!use) {
         return std::nullopt;
     }
     std::lock_guard<std::mutex> lock(SaneLibrary::listLock());
@@ -606,7 +696,8 @@ std::optional<QList<DeviceInfo>> SaneBackend::listDevices(QString *o_Error)
 
 std::optional<Capabilities> SaneBackend::capabilities(const QString &i_Device, QString *o_Error)
 {
-    const auto device = openForQuery(i_Device, o_Error);
+    const LibraryUse use(o_Error);
+    const auto device = openForQuery(use, i_Device, o_Error);
     if (!device) {
         return std::nullopt;
     }
@@ -645,7 +736,8 @@ std::optional<Capabilities> SaneBackend::capabilities(const QString &i_Device, Q
 
 FeederPaper SaneBackend::feederPaper(const QString &i_Device, QString *o_Error)
 {
-    const auto device = openForQuery(i_Device, o_Error);
+    const LibraryUse use(o_Error);
+    const auto device = openForQuery(use, i_Device, o_Error);
     const std::optional<bool> loaded =
         device ? device->readBool(SANE_NAME_PAGE_LOADED) : std::nullopt;
     if (!loaded) {
@@ -659,7 +751,8 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
                                 const std::atomic_bool &i_Cancel)
 {
     QString error;
-    if (!SaneLibrary::ensure(&error)) {
+    const LibraryUse use(&error);
+    if (!use) {
         return {ScanStatus::Failed, 0, error};
     }
     SANE_Status status = SANE_STATUS_GOOD;
@@ -677,7 +770,7 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
         if (i_Request.maxImages > 0 && images >= i_Request.maxImages) {
             break;
         }
-        if (i_Cancel.load()) {
+        if (isCancelled(i_Cancel)) {
             cancelScan(device->handle());
             return {ScanStatus::Cancelled, images, QStringLiteral("cancelled")};
         }
@@ -707,6 +800,11 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
     }
     cancelScan(device->handle());
     return {ScanStatus::Ok, images, {}};
+}
+
+SaneBackend::ShutdownOutcome SaneBackend::shutdown()
+{
+    return SaneLibrary::instance().shutdown();
 }
 
 } // namespace scanner

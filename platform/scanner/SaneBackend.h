@@ -1,8 +1,9 @@
 #pragma once
 
-// Scanners through SANE. The library is initialised once per process, on first use. Listing
-// and capabilities are quick calls; acquire() blocks for the whole batch and is meant to run on
-// a worker thread (see ScanJob), one batch per device at a time.
+// Scanners through SANE. The library is initialised once per process, on first use, and ended
+// by shutdown() before the program's teardown. Listing and capabilities are quick calls;
+// acquire() blocks for the whole batch and is meant to run on a worker thread (see ScanJob), one
+// batch per device at a time.
 
 #include "platform/scanner/ScannerTypes.h"
 
@@ -15,6 +16,20 @@ namespace scanner {
 class SaneBackend
 {
 public:
+    enum class ShutdownOutcome
+    {
+        Ended,
+        NotStarted,
+        AlreadyEnded,
+        WrongThread
+    };
+
+    // Ends the library: running batches stop as if cancelled, every call in progress returns
+    // (its devices closed), then sane_exit runs once, here. Call it on the thread that first
+    // used the backend (the program's UI thread), before the application object goes; later
+    // calls fail. WrongThread: the library was started by another thread and is left as it is.
+    static ShutdownOutcome shutdown();
+
     // Local devices only (network scanners would make listing slow).
     static std::optional<QList<DeviceInfo>> listDevices(QString *o_Error = nullptr);
     static std::optional<Capabilities> capabilities(const QString &i_Device,
