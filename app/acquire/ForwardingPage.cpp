@@ -2,6 +2,8 @@
 
 #include "foundation/QynFileTracer.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,8 +37,11 @@ QString TForwardingPage::Write(const QUrl &i_Target)
         (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         return {};
     if (!m_Dir) {
-        // QTemporaryDir creates its folder for the owner only.
-        m_Dir = std::make_unique<QTemporaryDir>();
+        // QTemporaryDir creates its folder for the owner only. The name carries the process id,
+        // so that the start-up clean-up removes what a killed run left (RunLeftovers).
+        m_Dir = std::make_unique<QTemporaryDir>(
+            QDir::tempPath() +
+            QStringLiteral("/folianta-help-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
         if (!m_Dir->isValid()) {
             QynTrace(QStringLiteral("No temporary folder for the forwarding page"));
             m_Dir.reset();

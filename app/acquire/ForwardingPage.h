@@ -3,8 +3,9 @@
 // A private local page that sends the browser on to an address. An address that carries a
 // secret (the online help's token) is handed to the desktop's opener as this page's file name
 // instead, so that the secret never stands on a command line that every local user can read in
-// the process list. The pages are owner-only files in an owner-only temporary folder, removed
-// with this object (at the end of the run).
+// the process list. The pages are owner-only files in an owner-only temporary folder
+// (folianta-help-<pid>-*), removed with this object at the end of the run, or by the next run's
+// start-up clean-up when this one was killed.
 
 #include <QString>
 #include <QUrl>

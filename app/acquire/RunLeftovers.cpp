@@ -21,7 +21,8 @@ const QStringList kCompanyPatterns = {
     QStringLiteral(".raster-*"),    QStringLiteral(".threshold-*"), QStringLiteral(".tiff-*.part"),
     QStringLiteral(".archiving-*"), QStringLiteral(".~*.tmp")};
 const QStringList kSystemTempPatterns = {QStringLiteral("folianta-gs-*"),
-                                         QStringLiteral("pdf-pages-*")};
+                                         QStringLiteral("pdf-pages-*"),
+                                         QStringLiteral("folianta-help-*")};
 
 // A work folder named "<prefix>-<pid>-<random>" belongs to a process still running (another
 // copy of the program, a test running beside another): never removed.

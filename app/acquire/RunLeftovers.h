@@ -8,6 +8,7 @@
 //   Archivage/.../.archiving-*               archive copies being made
 //   Temp/..., <tray>/.~*.tmp                  durable writes (TDurableFile) being made
 //   <system temporary folder>/folianta-gs-*, pdf-pages-*   Ghostscript and PDF page work
+//   <system temporary folder>/folianta-help-*               the help's forwarding pages
 // Only entries last changed before this run started are removed: a running conversion of this
 // run is never touched.
 

@@ -73,6 +73,8 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
         {systemTemp + "/folianta-gs-AbCdEf", true, true, true},
         {systemTemp + "/pdf-pages-AbCdEf", true, true, true},
         {systemTemp + "/folianta-gs-2147483646-AbCdEf", true, true, true}, // its process gone
+        // The help's forwarding page (it holds the token) of a run that was killed.
+        {systemTemp + "/folianta-help-2147483646-AbCdEf", true, true, true},
         // A conversion of this run, and what is not a leftover.
         {folders->Temp + "/.send-running", true, false, false},
         {tray + "/.import-running", true, false, false},
@@ -88,6 +90,7 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
              QStringLiteral("/pdf-pages-%1-AbCdEf").arg(QCoreApplication::applicationPid()),
          true, true, false},
         {systemTemp + QStringLiteral("/folianta-gs-%1-AbCdEf").arg(otherPid), true, true, false},
+        {systemTemp + QStringLiteral("/folianta-help-%1-AbCdEf").arg(otherPid), true, true, false},
         {systemTemp + "/pdf-pages-1-AbCdEf", true, true, false}, // another user's, for non-root
         // What another user left is not this user's to remove.
         {systemTemp + "/folianta-gs-OtherUser", true, true, false, otherUser},
@@ -102,7 +105,7 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
     }
 
     const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
-    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 8 + unchecked.size());
+    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 9 + unchecked.size());
     for (const auto &e : entries) {
         if (!unchecked.contains(e.path)) {
             EXPECT_EQ(QFileInfo::exists(e.path), !e.removed) << e.path.toStdString();
