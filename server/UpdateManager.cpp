@@ -271,6 +271,19 @@ QString TUpdateManager::WarnDownloadFailed()
            "\r\n" + qynTr("Il est recommandé de réessayer ultérieurement.");
 }
 
+QString TUpdateManager::WarnInstallerNotOpened(const QString &i_StrFile)
+{
+    return qynTr("Le paquetage d'installation a été téléchargé dans « %1 », mais il n'a pas pu "
+                 "être ouvert : aucun programme de ce poste ne sait l'ouvrir.")
+               .arg(QDir::toNativeSeparators(i_StrFile)) +
+           "\r\n" + qynTr("Ouvrez-le depuis ce dossier ou contactez le Service Support.");
+}
+
+QString TUpdateManager::TextNotOpened()
+{
+    return qynTr("Le paquetage d'installation n'a pas pu être ouvert.");
+}
+
 QString TUpdateManager::WarnCorrupted()
 {
     return qynTr("Le paquetage d'installation semble corrompu.") + "\r\n" +

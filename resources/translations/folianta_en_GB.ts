@@ -439,6 +439,18 @@
         <source></source>
         <translation>An error occurred while downloading the installation package.</translation>
     </message>
+    <message id="Le paquetage d'installation a été téléchargé dans « %1 », mais il n'a pas pu être ouvert : aucun programme de ce poste ne sait l'ouvrir.">
+        <source></source>
+        <translation>The installation package was downloaded to “%1”, but it could not be opened: no program on this computer can open it.</translation>
+    </message>
+    <message id="Ouvrez-le depuis ce dossier ou contactez le Service Support.">
+        <source></source>
+        <translation>Open it from that folder or contact the Support Service.</translation>
+    </message>
+    <message id="Le paquetage d'installation n'a pas pu être ouvert.">
+        <source></source>
+        <translation>The installation package could not be opened.</translation>
+    </message>
     <message id="Il est recommandé de réessayer ultérieurement.">
         <source></source>
         <translation>Please try again later.</translation>
@@ -822,6 +834,10 @@
     <message id="Liste des scanners installés">
         <source></source>
         <translation>Installed scanners</translation>
+    </message>
+    <message id="Aucun scanner n'a été trouvé. Vérifiez qu'il est branché et allumé, puis rouvrez cette fenêtre.">
+        <source></source>
+        <translation>No scanner was found. Check that it is plugged in and switched on, then open this window again.</translation>
     </message>
     <message id="Mémoire tampon TWAIN">
         <source></source>

@@ -135,6 +135,14 @@ void TFrmConfig::BuildScannerBox(QWidget *i_Page)
 
     m_CLBDevices = new QListWidget(box);
     layout->addWidget(m_CLBDevices, 1);
+    // Said in place of an empty list, which would tell the user nothing.
+    m_LblNoScanner = new QLabel(qynTr("Aucun scanner n'a été trouvé. Vérifiez qu'il est branché "
+                                      "et allumé, puis rouvrez cette fenêtre."),
+                                box);
+    m_LblNoScanner->setObjectName(QStringLiteral("LblNoScanner"));
+    m_LblNoScanner->setWordWrap(true);
+    m_LblNoScanner->setVisible(false);
+    layout->addWidget(m_LblNoScanner);
     connect(m_CLBDevices, &QListWidget::itemChanged, this, [this](QListWidgetItem *i_Item) {
         if (i_Item->checkState() == Qt::Checked)
             CLBDevicesClickCheck(i_Item);
@@ -346,6 +354,7 @@ void TFrmConfig::RGDeviceTypeClick()
         QynTraceExc(QStringLiteral("(silent)"), e);
     }
     engine->SetBusy(false);
+    m_LblNoScanner->setVisible(m_CLBDevices->count() == 0);
 }
 
 void TFrmConfig::CLBDevicesClickCheck(QListWidgetItem *i_Item)

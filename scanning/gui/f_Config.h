@@ -14,6 +14,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -54,6 +55,8 @@ public:
     QGroupBox *RGDeviceType() const { return m_RGDeviceType; }
     QButtonGroup *RGDeviceTypeGroup() const { return m_RGDeviceTypeGroup; }
     QListWidget *CLBDevices() const { return m_CLBDevices; }
+    // Shown instead of an empty device list.
+    QLabel *LblNoScanner() const { return m_LblNoScanner; }
     TQynCyPanel *PanBtOnlineStore() const { return m_PanBtOnlineStore; }
     QComboBox *CBResolution() const { return m_CBResolution; }
     QComboBox *CBPalette() const { return m_CBPalette; }
@@ -99,6 +102,7 @@ private:
     QButtonGroup *m_RGDeviceTypeGroup = nullptr;
     TQynCyFlatButton *m_btShowAdvancedSettings = nullptr;
     QListWidget *m_CLBDevices = nullptr;
+    QLabel *m_LblNoScanner = nullptr;
     TQynCyPanel *m_PanBtOnlineStore = nullptr;
     TQynCyFlatButton *m_btOnlineStore = nullptr;
     QComboBox *m_CBResolution = nullptr;

@@ -162,8 +162,8 @@ void TFrmUpdate::Timer1Timer()
             done(1);
             return;
         }
-        ShowInfo(TUpdateManager::TextCannotDownload());
-        Warn(TUpdateManager::WarnDownloadFailed());
+        ShowInfo(TUpdateManager::TextNotOpened());
+        Warn(TUpdateManager::WarnInstallerNotOpened(m_Manager->InstallerFile()));
         break;
     case TUpdateManager::TeDownloadResult::Interrupted:
         ShowInfo(TUpdateManager::TextInterrupted());

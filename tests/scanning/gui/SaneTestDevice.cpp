@@ -1,5 +1,6 @@
 // SANE reads its configuration once per process: before any test runs, point it at the test
-// device fixture so that the scanner windows see SANE's "test" backend only.
+// device fixture so that the scanner windows see SANE's "test" backend only. A case that needs
+// another configuration runs this program again with QYN_SANE_CONFIG_DIR set.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -7,7 +8,9 @@
 namespace {
 
 const bool g_SaneConfigured = [] {
-    qputenv("SANE_CONFIG_DIR", QByteArray(QYN_TEST_SOURCE_DIR "/../sane"));
+    const QByteArray other = qgetenv("QYN_SANE_CONFIG_DIR");
+    qputenv("SANE_CONFIG_DIR",
+            other.isEmpty() ? QByteArray(QYN_TEST_SOURCE_DIR "/../sane") : other);
     return true;
 }();
 

@@ -8,9 +8,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -183,6 +186,51 @@ TEST_F(ConfigWindow, CtrlF12WorksFromTheFocusedControls)
         QCoreApplication::sendEvent(focused, &ctrlF12);
         EXPECT_FALSE(window.BtInfoScanner()->isHidden()) << focused->metaObject()->className();
     }
+}
+
+// With no scanner on the machine the window says so instead of showing an empty list. SANE
+// reads its configuration once per process: the case runs again in a program of its own over a
+// configuration without any backend.
+TEST(f_ConfigTest, NoScannerFoundIsSaid)
+{
+    if (qEnvironmentVariableIsEmpty("QYN_SANE_CONFIG_DIR")) {
+        QTemporaryDir sane;
+        ASSERT_TRUE(sane.isValid());
+        QFile dll(sane.filePath("dll.conf"));
+        ASSERT_TRUE(dll.open(QIODevice::WriteOnly)); // no backend
+        dll.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QYN_SANE_CONFIG_DIR", sane.path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=f_ConfigTest.NoScannerFoundIsSaid"});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    QTemporaryDir dir;
+    TSConfigNumerisation record;
+    TScanEngine engine{TeMode_TWAIN};
+    TFrmConfig window;
+    window.SetConfigFilename(dir.filePath("config.cfg"));
+    window.SetConfigRecord(&record);
+    window.SetScanEngine(&engine);
+    window.FormShow();
+    EXPECT_EQ(window.CLBDevices()->count(), 0);
+    EXPECT_FALSE(window.LblNoScanner()->isHidden());
+    EXPECT_TRUE(window.LblNoScanner()->text().startsWith("Aucun scanner n'a été trouvé."));
+}
+
+// With scanners the hint stays hidden.
+TEST_F(ConfigWindow, NoScannerHintHiddenWithScanners)
+{
+    window.FormShow();
+    EXPECT_GT(window.CLBDevices()->count(), 0);
+    EXPECT_TRUE(window.LblNoScanner()->isHidden());
 }
 
 TEST(f_ConfigTest, CamerasAreNotListed)

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -59,7 +60,7 @@ struct UpdateFixture : testing::Test
     {
         qynSystem::SetUrlOpener([this](const QUrl &i_Url) {
             opened << i_Url.toLocalFile();
-            return true;
+            return bHandler;
         });
         transport = std::make_shared<FakeTransport>();
     }
@@ -86,6 +87,7 @@ struct UpdateFixture : testing::Test
     std::shared_ptr<FakeTransport> transport;
     TQynRecordingNotifier notices;
     QStringList opened;
+    bool bHandler = true; // the desktop has a program for the installer
 };
 
 } // namespace
@@ -126,6 +128,28 @@ TEST_F(UpdateFixture, FailedDownloadWarnsToRetryLater)
     EXPECT_EQ(notices.Notices()[0].Message,
               "Une erreur est survenue lors du téléchargement du paquetage d'installation.\r\n"
               "Il est recommandé de réessayer ultérieurement.");
+}
+
+// A verified installer that the desktop cannot open: the user is told that it was downloaded,
+// where, and that it could not be opened (not that the download failed).
+TEST_F(UpdateFixture, InstallerWithoutAHandlerSaysWhereItWasDownloaded)
+{
+    auto window = MakeWindow(GoodMd5());
+    bHandler = false;
+    ASSERT_TRUE(window->CheckForUdpate());
+    EXPECT_EQ(window->ShowModal(), 2);
+    const QString installer = window->Manager().InstallerFile();
+    EXPECT_EQ(opened, QStringList({installer}));
+    EXPECT_TRUE(QFileInfo(installer).isFile());
+    ASSERT_EQ(notices.Notices().size(), 1);
+    EXPECT_EQ(notices.Notices()[0].Title, "Recherche de mises à jour");
+    const QString message = notices.Notices()[0].Message;
+    EXPECT_TRUE(message.startsWith("Le paquetage d'installation a été téléchargé dans « " +
+                                   QDir::toNativeSeparators(installer) + " »"))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("n'a pas pu être ouvert")) << message.toStdString();
+    EXPECT_FALSE(message.contains("erreur est survenue lors du téléchargement"));
+    EXPECT_EQ(window->LblInfo()->text(), "Le paquetage d'installation n'a pas pu être ouvert.");
 }
 
 TEST_F(UpdateFixture, ClosingDuringDownloadAbandonsWithoutWarning)
