@@ -7,6 +7,7 @@
 #include "app/shell/RestSendServer.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/TerminationSignals.h"
+#include "app/shell/gui/CloseRequestWatch.h"
 #include "app/shell/gui/F_LoginMFA.h"
 #include "app/shell/gui/F_PopupTrace.h"
 #include "app/shell/gui/F_SelectInTreeView.h"
@@ -313,6 +314,8 @@ int TProgramBlock::Run()
         QynTrace(QStringLiteral("No usable platform address: the program ends"));
         return 1;
     }
+    // Every close request of the window manager is traced, and none is lost.
+    const TCloseRequestWatch closeWatch;
     m_Login->show();
     return QApplication::exec();
 }
