@@ -73,6 +73,14 @@ TAcquireScanController::TAcquireScanController(TTopBarUi &i_Top, TDocumentAreaUi
 
 TAcquireScanController::~TAcquireScanController() = default;
 
+void TAcquireScanController::StopForClose()
+{
+    if (m_bAcquiring && m_Services.Engine) {
+        QynTrace(QStringLiteral("The window closes during a scan: the scan is stopped"));
+        m_Services.Engine->CancelAcquisition();
+    }
+}
+
 TSConfigNumerisation &TAcquireScanController::Config() const
 {
     return m_Services.Config ? *m_Services.Config : gConfigNumerisation;

@@ -84,6 +84,9 @@ public:
     const THALIOParamsVals &GetScanPresetOfTray(int i_iTray) const;
 
     bool IsAcquiring() const { return m_bAcquiring; }
+    // The window closes: a running scan stops after the current read (what arrived is kept),
+    // so that the program does not stay behind, scanning, after its window went.
+    void StopForClose();
     const TScanOutcome &LastOutcome() const { return m_LastOutcome; }
     const TScanTrackBar &BrightnessBar() const { return m_Brightness; }
     const TScanTrackBar &ContrastBar() const { return m_Contrast; }

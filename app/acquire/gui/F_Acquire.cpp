@@ -365,6 +365,7 @@ void TFrmAcquire::FormClose()
 {
     m_bClosing = true;
     m_KeepAlive->Stop();
+    m_Scan->StopForClose();
     m_Model->Documents.CommitCurrent();
     setAcceptDrops(false);
     QCoreApplication::quit();
