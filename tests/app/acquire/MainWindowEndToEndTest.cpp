@@ -11,6 +11,7 @@
 
 #include "ThresholdWindowAnswer.h"
 #include "app/acquire/AcquireModel.h"
+#include "app/acquire/RunLeftovers.h"
 #include "app/acquire/ThumbSizeManager.h"
 #include "app/acquire/TrayTexts.h"
 #include "app/acquire/gui/AcquireBusyController.h"
@@ -29,6 +30,7 @@
 #include "app/shell/LoginController.h"
 #include "app/shell/RestClientAdapters.h"
 #include "app/shell/RestSendServer.h"
+#include "app/shell/gui/CloseRequestWatch.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
@@ -88,6 +90,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,8 +147,21 @@ TEST_F(MainWindowEndToEnd, HelpOpensAPrivateForwardingPage)
     EXPECT_TRUE(
         text.contains(QString::fromStdString(m_Standin->BaseUrl()) + "/help/?token=" + token))
         << text.toStdString();
+    // A run killed now leaves the page: the next start-up's clean-up removes it once this
+    // process is gone (its id is in the folder's name), not while it runs.
+    const QString folder = QFileInfo(page).path();
+    const QString temp = QDir::tempPath();
+    EXPECT_EQ(QFileInfo(folder).path(), temp);
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
+    RunLeftovers::CleanAtStart(QString(), temp, later);
+    EXPECT_TRUE(QFileInfo::exists(page));
+    const QString gone = QString(folder).replace(
+        QStringLiteral("-%1-").arg(QCoreApplication::applicationPid()), "-2147483646-");
+    ASSERT_NE(gone, folder) << folder.toStdString();
+    ASSERT_TRUE(QDir().rename(folder, gone));
+    RunLeftovers::CleanAtStart(QString(), temp, later);
+    EXPECT_FALSE(QFileInfo::exists(gone));
     m_Frm.reset();
-    EXPECT_FALSE(QFileInfo::exists(page));
 }
 
 // Several firms: the firm chooser, the switch request, paging past 100 companies, a search,
@@ -1133,6 +1149,34 @@ TEST_F(MainWindowEndToEnd, CancelledScanKeepsWhatArrived)
     EXPECT_TRUE(m_Frm->CanClick());
 }
 
+// Closing the window while the feeder runs stops the scan within a moment: the program does
+// not stay behind, scanning the rest of the batch, after its window went.
+TEST_F(MainWindowEndToEnd, ClosingDuringAScanStopsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    // Slow reads: the ten pages of the feeder would take far longer than the wait below.
+    m_ExtraOptions = {{"read-limit", "yes"},
+                      {"read-limit-size", "4096"},
+                      {"read-delay", "yes"},
+                      {"read-delay-duration", "100000"}};
+    QElapsedTimer sinceClose;
+    QObject::connect(m_ScanEngine.get(), &TScanEngine::PageAcquired, m_Frm.get(),
+                     [&](const QImage &, int i_Number) {
+                         if (i_Number == 1 && !sinceClose.isValid()) {
+                             sinceClose.start();
+                             m_Frm->close();
+                         }
+                     });
+    m_Frm->Scan().SBToutNumeriserClick();
+    ASSERT_TRUE(sinceClose.isValid()) << "no page arrived";
+    EXPECT_FALSE(m_Frm->isVisible());
+    // The worker ends after its current read.
+    ASSERT_TRUE(Eventually([&] { return m_ScanEngine->IsBusy(); }, false));
+    m_ScanEngine->WaitForAcquisition();
+    EXPECT_LT(sinceClose.elapsed(), 5000);
+    EXPECT_LT(m_Frm->Scan().LastOutcome().iPagesKept, 10);
+}
+
 // The tree lists i_Names as its documents, with i_Pages page nodes each.
 void ExpectTreeShows(const QTreeWidget *i_Tree, const QStringList &i_Names,
                      const QList<int> &i_Pages)
@@ -1584,8 +1628,8 @@ QPoint TopBarGap(const TAcquireUi &i_Ui)
 
 // Runs the message loop as the program does and asks i_Window to close the way a window manager
 // does, from a process of its own, once the loop runs. Answers the loop's exit code: 0 when the
-// close ended it, -1 when it still ran 20 s later.
-int CloseFromWindowManager(QWidget *i_Window)
+// close ended it, -1 when it still ran after the deadline.
+int CloseFromWindowManager(QWidget *i_Window, int i_iDeadline_ms = 20000)
 {
     QProcess close;
     const QString id = QString::number(i_Window->winId());
@@ -1594,7 +1638,7 @@ int CloseFromWindowManager(QWidget *i_Window)
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-    deadline.start(20000);
+    deadline.start(i_iDeadline_ms);
     const int code = QApplication::exec();
     close.waitForFinished(5000);
     return code;
@@ -1646,6 +1690,42 @@ TEST_F(MainWindowEndToEnd, DropAnywhereOnTheWindow)
     EXPECT_EQ(model.Session.Trays()[ventes].Count, 0);
     EXPECT_EQ(model.Session.Trays()[model.Session.IndexOf(TrayKind::Trash)].Count, 0);
     EXPECT_TRUE(m_Notices.Notices().isEmpty());
+}
+
+// Qt drops a window manager's close request, with no close event, for a window it believes
+// blocked by a modal window. A window shown modal that loses its modality while shown stays in
+// Qt's list of modal windows once hidden (like a web view's "Offscreen" frame): the main window
+// is then held blocked with no box on screen. The close-request watch traces the request and the
+// modal windows, and carries the close out; a box on screen still holds it back.
+TEST_F(MainWindowEndToEnd, CloseRequestHeldBackByAHiddenModalWindowStillEndsTheLoop)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    const TTraceCapture trace(m_Dir.filePath("close-trace.log"));
+    const TCloseRequestWatch watch;
+    {
+        QWindow shown;
+        shown.setTitle(QStringLiteral("Boîte"));
+        shown.setModality(Qt::ApplicationModal);
+        shown.resize(40, 40);
+        shown.show();
+        ASSERT_EQ(CloseFromWindowManager(m_Frm.get(), 3000), -1) << "closed under a shown box";
+        EXPECT_TRUE(m_Frm->isVisible());
+    }
+    QWindow stale;
+    stale.setTitle(QStringLiteral("Offscreen"));
+    stale.setModality(Qt::ApplicationModal);
+    stale.resize(40, 40);
+    stale.show();
+    stale.setModality(Qt::NonModal);
+    stale.hide();
+    ASSERT_EQ(QGuiApplication::modalWindow(), &stale) << "Qt forgot the hidden window";
+    EXPECT_EQ(CloseFromWindowManager(m_Frm.get()), 0);
+    EXPECT_FALSE(m_Frm->isVisible());
+    const QString text = trace.Text();
+    EXPECT_TRUE(text.contains("Close request 2 dropped by Qt")) << text.toStdString();
+    EXPECT_TRUE(text.contains("modal window of Qt: QWindow \"Offscreen\" (non-modal, hidden)"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Close request 2 carried out by the program"));
 }
 
 // A window-manager close after a drop from another program, taken or refused, ends the message

@@ -353,7 +353,10 @@ protected:
         env.remove("DISPLAY");
         env.insert("XDG_DATA_HOME", m_DataFolder);
         env.insert("XDG_RUNTIME_DIR", m_Dir.path());
-        env.insert("SANE_CONFIG_DIR", m_Dir.filePath("sane"));
+        if (m_bSystemSane)
+            env.remove("SANE_CONFIG_DIR"); // every backend of the system's configuration
+        else
+            env.insert("SANE_CONFIG_DIR", m_Dir.filePath("sane"));
         env.insert("QTWEBENGINE_REMOTE_DEBUGGING",
                    QStringLiteral("127.0.0.1:%1").arg(m_DevToolsPort));
         // The browser reads its flags from this variable or, when it is not set, from the
@@ -672,6 +675,7 @@ while True:
     QStringList m_ExtraProgramArgs; // after -trace on the program's command line (browser
                                     // flags with blanks among them)
     int m_DevToolsPort = 0;
+    bool m_bSystemSane = false; // the program sees the system's SANE configuration
     TDevToolsPage m_Page;
 };
 
@@ -1471,3 +1475,169 @@ TEST_F(LoginEndToEnd, SecondProgramOnTheSameCompanyIsRefused)
     EXPECT_FALSE(QFileInfo::exists(work)) << "the dead copy's leftover stays";
     EXPECT_FALSE(ReadText(trace).contains(refusal)); // this run's own trace
 }
+
+namespace {
+
+// Where a drop from another program lands.
+enum class TDropPlace
+{
+    Tree,
+    TopBar,
+    Trash
+};
+
+struct TCloseRun
+{
+    const char *Name;
+    TDropPlace Place;
+    bool Text; // a text-only drag instead of a PDF
+};
+
+// The window-manager close after a drop, run after run, as a user makes it: a fresh start, the
+// real login through the web page, the company chosen in its list, one drop from another
+// program, three seconds, then WM_DELETE_WINDOW through the X server. The program sees the
+// system's SANE configuration (every backend), as on a user's machine.
+class CloseAfterADrop : public LoginEndToEnd, public ::testing::WithParamInterface<TCloseRun>
+{};
+
+} // namespace
+
+TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
+{
+    constexpr int kRuns = 8;
+    const TCloseRun kind = GetParam();
+    m_bSystemSane = true;
+    ASSERT_EQ(QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-o",
+                                       m_Dir.filePath("Facture.pdf"), "-c", "showpage"}),
+              0);
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    const QString company = m_DataFolder + "/folianta/Documents/11/501";
+    for (int run = 1; run <= kRuns; ++run) {
+        SCOPED_TRACE(run);
+        const int logouts = RequestCount("/api/v1/users/logout");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
+        QString window;
+        ASSERT_TRUE(WaitFor([&]() {
+            window = XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
+            return !window.isEmpty() && ReadText(trace).contains("main window shown");
+        })) << VisibleWindowTitles().join(" | ").toStdString();
+        window = window.split('\n').first();
+        const QStringList geometry = XDoTool({"getwindowgeometry", "--shell", window}).split('\n');
+        auto value = [&](const QString &i_Key) {
+            for (const QString &line : geometry)
+                if (line.startsWith(i_Key + "="))
+                    return line.mid(i_Key.size() + 1).toInt();
+            return 0;
+        };
+        const QPoint origin(value("X"), value("Y"));
+        const int width = value("WIDTH"), height = value("HEIGHT");
+        // Paul's firm has three companies: its list opens; the first row is chosen by a click.
+        ASSERT_TRUE(WaitFor([&]() {
+            XDoTool({"mousemove", QString::number(origin.x() + 240),
+                     QString::number(origin.y() + 84), "click", "1"});
+            return WaitFor([&]() { return QFileInfo(company + "/Trash").isDir(); }, 2000);
+        })) << "no company opened: "
+            << ReadText(trace).right(2000).toStdString();
+        QThread::msleep(1000);
+
+        QPoint target;
+        switch (kind.Place) {
+        case TDropPlace::Tree: // the document tree, left of the page views
+            target = origin + QPoint(338, height / 2);
+            break;
+        case TDropPlace::TopBar: // 120 px left of "Aide", at the right end of the top bar
+            target = origin + QPoint(width - 229 - 120, 25);
+            break;
+        case TDropPlace::Trash: // the trash button, bottom right
+            target = origin + QPoint(width - 41, height - 25);
+            break;
+        }
+        const QString dragged =
+            kind.Text ? QStringLiteral("text:Facture") : m_Dir.filePath("Facture.pdf");
+        const int action = DropOnProgramDisplay({dragged}, target);
+        ASSERT_NE(action, -1) << "the drag did not end";
+        if (action == 1 && kind.Place != TDropPlace::Trash)
+            ASSERT_TRUE(WaitFor(
+                [&]() { return QFileInfo::exists(company + "/Documents à classer/Facture.tif"); }));
+        QThread::msleep(3000);
+
+        ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window}), 0);
+        ASSERT_TRUE(m_Program.waitForFinished(20000))
+            << "the close was ignored: " << ReadText(trace).right(3000).toStdString();
+        EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_Program.exitCode(), 0) << ReadText(trace).right(1500).toStdString();
+        EXPECT_EQ(RequestCount("/api/v1/users/logout"), logouts + 1);
+        QFile::remove(trace);
+        QDir(m_DataFolder + "/folianta/Documents").removeRecursively();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FromAnotherProgram, CloseAfterADrop,
+                         ::testing::Values(TCloseRun{"PdfOnTheTree", TDropPlace::Tree, false},
+                                           TCloseRun{"PdfOnTheTopBar", TDropPlace::TopBar, false},
+                                           TCloseRun{"PdfOnTheTrash", TDropPlace::Trash, false},
+                                           TCloseRun{"TextOnTheTree", TDropPlace::Tree, true}),
+                         [](const ::testing::TestParamInfo<TCloseRun> &i_Info) {
+                             return i_Info.param.Name;
+                         });
+
+namespace {
+
+// How a run of the program is ended.
+struct TEnding
+{
+    const char *Name;
+    int Signal; // 0: the window manager's close request
+};
+
+// The program's end with the system's SANE configuration (every backend loaded), after the main
+// window showed: each close exits with 0, with its logout, run after run.
+class EndWithTheSystemsScanners : public LoginEndToEnd,
+                                  public ::testing::WithParamInterface<TEnding>
+{};
+
+} // namespace
+
+TEST_P(EndWithTheSystemsScanners, EveryRunExitsWithZero)
+{
+    constexpr int kRuns = 6;
+    m_bSystemSane = true;
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    for (int run = 1; run <= kRuns; ++run) {
+        SCOPED_TRACE(run);
+        const int logouts = RequestCount("/api/v1/users/logout");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
+        QString window;
+        ASSERT_TRUE(WaitFor([&]() {
+            window = XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
+            return !window.isEmpty() && ReadText(trace).contains("main window shown");
+        })) << VisibleWindowTitles().join(" | ").toStdString();
+        // The scanners were listed: the library is loaded with all its backends.
+        QThread::msleep(1500);
+        if (GetParam().Signal == 0) {
+            ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window.split('\n')[0]}),
+                      0);
+        } else {
+            const qint64 pid = ProgramPid();
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(::kill(static_cast<pid_t>(pid), GetParam().Signal), 0);
+        }
+        ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+        EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_Program.exitCode(), 0)
+            << "a crash at exit? " << ReadText(trace).right(1500).toStdString();
+        EXPECT_EQ(RequestCount("/api/v1/users/logout"), logouts + 1);
+        EXPECT_TRUE(ReadText(trace).contains("Scanner library ended"));
+        EXPECT_TRUE(ReadText(trace).contains("End of the run"));
+        QFile::remove(trace);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByEachEnding, EndWithTheSystemsScanners,
+                         ::testing::Values(TEnding{"WindowManagerClose", 0},
+                                           TEnding{"Sigterm", SIGTERM}, TEnding{"Sigint", SIGINT}),
+                         [](const ::testing::TestParamInfo<TEnding> &i_Info) {
+                             return i_Info.param.Name;
+                         });
