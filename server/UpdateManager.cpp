@@ -279,11 +279,6 @@ QString TUpdateManager::WarnInstallerNotOpened(const QString &i_StrFile)
            "\r\n" + qynTr("Ouvrez-le depuis ce dossier ou contactez le Service Support.");
 }
 
-QString TUpdateManager::TextNotOpened()
-{
-    return qynTr("Le paquetage d'installation n'a pas pu être ouvert.");
-}
-
 QString TUpdateManager::WarnCorrupted()
 {
     return qynTr("Le paquetage d'installation semble corrompu.") + "\r\n" +

@@ -118,7 +118,6 @@ public:
     static QString WarnDownloadFailed();
     // The installer is on the disk, checked, but the desktop has no program to open it.
     static QString WarnInstallerNotOpened(const QString &i_StrFile);
-    static QString TextNotOpened();
     static QString WarnCorrupted();
     static QString WarnTitle();
 

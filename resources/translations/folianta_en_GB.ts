@@ -447,10 +447,6 @@
         <source></source>
         <translation>Open it from that folder or contact the Support Service.</translation>
     </message>
-    <message id="Le paquetage d'installation n'a pas pu être ouvert.">
-        <source></source>
-        <translation>The installation package could not be opened.</translation>
-    </message>
     <message id="Il est recommandé de réessayer ultérieurement.">
         <source></source>
         <translation>Please try again later.</translation>

@@ -162,7 +162,6 @@ void TFrmUpdate::Timer1Timer()
             done(1);
             return;
         }
-        ShowInfo(TUpdateManager::TextNotOpened());
         Warn(TUpdateManager::WarnInstallerNotOpened(m_Manager->InstallerFile()));
         break;
     case TUpdateManager::TeDownloadResult::Interrupted:

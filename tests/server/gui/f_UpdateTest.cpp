@@ -149,7 +149,6 @@ TEST_F(UpdateFixture, InstallerWithoutAHandlerSaysWhereItWasDownloaded)
         << message.toStdString();
     EXPECT_TRUE(message.contains("n'a pas pu être ouvert")) << message.toStdString();
     EXPECT_FALSE(message.contains("erreur est survenue lors du téléchargement"));
-    EXPECT_EQ(window->LblInfo()->text(), "Le paquetage d'installation n'a pas pu être ouvert.");
 }
 
 TEST_F(UpdateFixture, ClosingDuringDownloadAbandonsWithoutWarning)
