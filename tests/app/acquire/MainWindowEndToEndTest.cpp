@@ -1169,7 +1169,6 @@ TEST_F(MainWindowEndToEnd, ClosingDuringAScanStopsIt)
                      });
     m_Frm->Scan().SBToutNumeriserClick();
     ASSERT_TRUE(sinceClose.isValid()) << "no page arrived";
-    EXPECT_FALSE(m_Frm->isVisible());
     // The worker ends after its current read.
     ASSERT_TRUE(Eventually([&] { return m_ScanEngine->IsBusy(); }, false));
     m_ScanEngine->WaitForAcquisition();

@@ -451,6 +451,19 @@ protected:
                              .arg(Js(i_StrCode)));
     }
 
+    // A fresh start of the program and Paul's real login; the main window's X id once it shows.
+    void StartToTheMainWindow(QString *o_Window)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
+        const QString trace = m_DataFolder + "/folianta/trace.log";
+        ASSERT_TRUE(WaitFor([&]() {
+            *o_Window = XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
+            return !o_Window->isEmpty() && ReadText(trace).contains("main window shown");
+        })) << VisibleWindowTitles().join(" | ").toStdString();
+        *o_Window = o_Window->split('\n').first();
+    }
+
     // Waits for a box of that title (a regular expression) and answers it with Return.
     bool AnswerBox(const QString &i_StrTitle)
     {
@@ -1515,14 +1528,8 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
     for (int run = 1; run <= kRuns; ++run) {
         SCOPED_TRACE(run);
         const int logouts = RequestCount("/api/v1/users/logout");
-        ASSERT_NO_FATAL_FAILURE(StartProgram());
-        ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
         QString window;
-        ASSERT_TRUE(WaitFor([&]() {
-            window = XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
-            return !window.isEmpty() && ReadText(trace).contains("main window shown");
-        })) << VisibleWindowTitles().join(" | ").toStdString();
-        window = window.split('\n').first();
+        ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
         const QStringList geometry = XDoTool({"getwindowgeometry", "--shell", window}).split('\n');
         auto value = [&](const QString &i_Key) {
             for (const QString &line : geometry)
@@ -1607,18 +1614,12 @@ TEST_P(EndWithTheSystemsScanners, EveryRunExitsWithZero)
     for (int run = 1; run <= kRuns; ++run) {
         SCOPED_TRACE(run);
         const int logouts = RequestCount("/api/v1/users/logout");
-        ASSERT_NO_FATAL_FAILURE(StartProgram());
-        ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
         QString window;
-        ASSERT_TRUE(WaitFor([&]() {
-            window = XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
-            return !window.isEmpty() && ReadText(trace).contains("main window shown");
-        })) << VisibleWindowTitles().join(" | ").toStdString();
+        ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
         // The scanners were listed: the library is loaded with all its backends.
         QThread::msleep(1500);
         if (GetParam().Signal == 0) {
-            ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window.split('\n')[0]}),
-                      0);
+            ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window}), 0);
         } else {
             const qint64 pid = ProgramPid();
             ASSERT_GT(pid, 0);
