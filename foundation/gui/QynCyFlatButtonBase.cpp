@@ -19,6 +19,8 @@ void TQynCyFlatButtonBase::SetCaption(const QString &i_StrCaption, const QString
     setText(i_StrCaption);
     // setText makes "&x" a keyboard shortcut; captions are shown as they are, "&" included.
     setShortcut(QKeySequence());
+    // Assistive technology would read the text with its "&" dropped, as a mnemonic marker.
+    setAccessibleName(i_StrCaption);
     setToolTip(i_StrHint.isEmpty() ? i_StrCaption : i_StrHint);
 }
 

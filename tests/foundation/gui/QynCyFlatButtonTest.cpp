@@ -1,5 +1,6 @@
 #include "foundation/gui/QynCyFlatButton.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -146,4 +147,11 @@ TEST(QynCyFlatButtonTest, AmpersandInCaptionIsShownAndMakesNoShortcut)
     EXPECT_EQ(with.toolTip(), "Cabinet Bêta &Associés");
     // The "&" takes room like any character.
     EXPECT_GT(with.sizeHint().width(), without.sizeHint().width());
+    // A screen reader reads the caption as it is shown, "&" included (Qt's button would drop
+    // it as a mnemonic marker).
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(&with);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), "Cabinet Bêta &Associés");
+    with.SetCaption("Café des Arts & Lettres");
+    EXPECT_EQ(read->text(QAccessible::Name), "Café des Arts & Lettres");
 }
