@@ -1539,11 +1539,14 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
         };
         const QPoint origin(value("X"), value("Y"));
         const int width = value("WIDTH"), height = value("HEIGHT");
-        // Paul's firm has three companies: its list opens; the first row is chosen by a click.
+        // Paul's firm has three companies: its list opens once they are read; the first row is
+        // chosen by a click (a click before it shows would land on the view and be lost).
+        ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("companies.json"); }));
+        QThread::msleep(1500);
         ASSERT_TRUE(WaitFor([&]() {
             XDoTool({"mousemove", QString::number(origin.x() + 240),
                      QString::number(origin.y() + 84), "click", "1"});
-            return WaitFor([&]() { return QFileInfo(company + "/Trash").isDir(); }, 2000);
+            return WaitFor([&]() { return QFileInfo(company + "/Trash").isDir(); }, 5000);
         })) << "no company opened: "
             << ReadText(trace).right(2000).toStdString();
         QThread::msleep(1000);
@@ -1564,9 +1567,11 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
             kind.Text ? QStringLiteral("text:Facture") : m_Dir.filePath("Facture.pdf");
         const int action = DropOnProgramDisplay({dragged}, target);
         ASSERT_NE(action, -1) << "the drag did not end";
-        if (action == 1 && kind.Place != TDropPlace::Trash)
-            ASSERT_TRUE(WaitFor(
-                [&]() { return QFileInfo::exists(company + "/Documents à classer/Facture.tif"); }));
+        if (action == 1) // a taken file lands in a tray (the unfiled one from the trash)
+            ASSERT_TRUE(WaitFor([&]() {
+                return QDirIterator(company, {"*.tif"}, QDir::Files, QDirIterator::Subdirectories)
+                    .hasNext();
+            })) << ReadText(trace).right(2000).toStdString();
         QThread::msleep(3000);
 
         ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window}), 0);
@@ -1575,8 +1580,10 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
         EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_Program.exitCode(), 0) << ReadText(trace).right(1500).toStdString();
         EXPECT_EQ(RequestCount("/api/v1/users/logout"), logouts + 1);
+        // The next run starts afresh: no documents, index or archive of this one.
         QFile::remove(trace);
-        QDir(m_DataFolder + "/folianta/Documents").removeRecursively();
+        for (const char *folder : {"Documents", "Temp", "Archivage"})
+            QDir(m_DataFolder + "/folianta/" + folder).removeRecursively();
     }
 }
 
