@@ -458,7 +458,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
         const QString trace = m_DataFolder + "/folianta/trace.log";
         ASSERT_TRUE(WaitFor([&]() {
-            *o_Window = XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
+            // The main window's title, not the login window's ("… (Serveur …)"), which may
+            // still be mapped for a moment.
+            *o_Window =
+                XDoTool({"search", "--onlyvisible", "--name", "^Folianta version [0-9.]+$"});
             return !o_Window->isEmpty() && ReadText(trace).contains("main window shown");
         })) << VisibleWindowTitles().join(" | ").toStdString();
         *o_Window = o_Window->split('\n').first();
