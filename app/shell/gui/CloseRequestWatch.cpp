@@ -25,7 +25,7 @@ uint32_t InternAtom(xcb_connection_t *i_Connection, const char *i_Name)
         xcb_intern_atom(i_Connection, 0, static_cast<uint16_t>(std::strlen(i_Name)), i_Name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(i_Connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : static_cast<uint32_t>(XCB_ATOM_NONE);
 }
 
 QString Describe(const QWindow *i_Window)
