@@ -1396,15 +1396,8 @@ TEST_F(LoginEndToEnd, CloseAfterADropEndsTheProgramWithItsLogout)
     for (const auto &run : runs) {
         SCOPED_TRACE(run.Dragged.toStdString());
         const int logouts = CountRequests(Requests(), "/api/v1/users/logout");
-        ASSERT_NO_FATAL_FAILURE(StartProgram());
-        ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
         QString window;
-        ASSERT_TRUE(WaitFor([&]() {
-            window = XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
-            return !window.isEmpty() &&
-                   ReadText(m_DataFolder + "/folianta/trace.log").contains("main window shown");
-        })) << VisibleWindowTitles().join(" | ").toStdString();
-        window = window.split('\n').first();
+        ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
         // His one company opens at once, with its trays.
         ASSERT_TRUE(WaitFor([&]() {
             return QFileInfo(m_DataFolder + "/folianta/Documents/11/501/Trash").isDir();
@@ -1570,11 +1563,12 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
             kind.Text ? QStringLiteral("text:Facture") : m_Dir.filePath("Facture.pdf");
         const int action = DropOnProgramDisplay({dragged}, target);
         ASSERT_NE(action, -1) << "the drag did not end";
-        if (action == 1) // a taken file lands in a tray (the unfiled one from the trash)
+        if (action == 1) { // a taken file lands in a tray (the unfiled one from the trash)
             ASSERT_TRUE(WaitFor([&]() {
                 return QDirIterator(company, {"*.tif"}, QDir::Files, QDirIterator::Subdirectories)
                     .hasNext();
             })) << ReadText(trace).right(2000).toStdString();
+        }
         QThread::msleep(3000);
 
         ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window}), 0);
