@@ -1563,9 +1563,11 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
             kind.Text ? QStringLiteral("text:Facture") : m_Dir.filePath("Facture.pdf");
         const int action = DropOnProgramDisplay({dragged}, target);
         ASSERT_NE(action, -1) << "the drag did not end";
-        if (action == 1) { // a taken file lands in a tray (the unfiled one from the trash)
+        // A taken file lands in a tray (the unfiled one from the trash); its metadata file is the
+        // import's last write.
+        if (action == 1) {
             ASSERT_TRUE(WaitFor([&]() {
-                return QDirIterator(company, {"*.tif"}, QDir::Files, QDirIterator::Subdirectories)
+                return QDirIterator(company, {"*.mdt"}, QDir::Files, QDirIterator::Subdirectories)
                     .hasNext();
             })) << ReadText(trace).right(2000).toStdString();
         }
