@@ -149,6 +149,9 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
     process.setWorkingDirectory(QFileInfo(i_Gs).absolutePath());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessEnvironment(GsTempFolder::Environment());
+    const imaging::ProgramBounds bounds =
+        TQynGS::RasterBounds(static_cast<int>(io_Part.pages.size()));
+    imaging::BoundProgram(process, bounds);
     process.start();
     const auto fail = [&](const QString &i_Error) {
         stopProcess(process);
@@ -186,6 +189,11 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
             if (!reader.atEnd()) {
                 fail(i_Stop ? QStringLiteral("stopped")
                             : QStringLiteral("more pages than asked for"));
+            } else if (process.exitStatus() == QProcess::CrashExit &&
+                       imaging::EndedByProcessorTimeBound(process.exitCode())) {
+                io_Part.error =
+                    QStringLiteral("Ghostscript ended: more than %1 s of processor time")
+                        .arg(bounds.cpuTime_s);
             } else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
                 io_Part.error =
                     QStringLiteral("Ghostscript ended with code %1: %2")

@@ -9,7 +9,8 @@
 // The calling thread waits: it reports progress (a TQynVoodooXConverterMessage before each page,
 // pages counted over all parts), pumps the progress callback with nullptr meanwhile and watches
 // the cancellation test. Cancelling, or any part failing, ends every process, reaps it and
-// fails the whole run.
+// fails the whole run. Each process runs under the bounds of its share of the pages
+// (TQynGS::RasterBounds): one past them fails the run.
 
 #include "foundation/QynCallbacks.h"
 

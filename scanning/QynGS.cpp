@@ -10,13 +10,16 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+#include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace {
 
 QMutex gLocationLock;
-std::optional<QString> gLocation;        // located path, once per run
-std::optional<QString> gSettingOverride; // set by SetGSFilenameSetting
+std::optional<QString> gLocation;           // located path, once per run
+std::optional<QString> gSettingOverride;    // set by SetGSFilenameSetting
+std::atomic<int> gRasterProcessorTime_s{0}; // set by SetRasterProcessorTime
 
 QString configuredPath()
 {
@@ -160,7 +163,8 @@ bool TQynGS::RunConvert(const QStringList &i_SourceFilenames, const QString &i_D
                         const QStringList &i_ConvertParameter,
                         const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
                         const TFuncAppClosing &i_FuncAppClosing, int i_PollingTime_ms,
-                        const TQynShell::TFuncOutputLine &i_OnOutputLine)
+                        const TQynShell::TFuncOutputLine &i_OnOutputLine,
+                        const std::optional<imaging::ProgramBounds> &i_Bounds)
 {
     // A file left by an earlier run must not pass for this run's output.
     if (QFileInfo::exists(i_DestinationFilename) && !QFile::remove(i_DestinationFilename)) {
@@ -174,7 +178,7 @@ bool TQynGS::RunConvert(const QStringList &i_SourceFilenames, const QString &i_D
     }
     const int code = TQynShell::Execute(
         gs, BuildArguments(i_ConvertParameter, i_DestinationFilename, i_SourceFilenames),
-        i_PollingTime_ms, i_FuncAppProcessMessage, i_FuncAppClosing, i_OnOutputLine);
+        i_PollingTime_ms, i_FuncAppProcessMessage, i_FuncAppClosing, i_OnOutputLine, i_Bounds);
     if (code == 0 && QFileInfo::exists(i_DestinationFilename)) {
         return true;
     }
@@ -206,6 +210,22 @@ bool TQynGS::ConvertAndSplit(const QString &i_SourceFilename, const QString &i_D
     QStringList parameters = i_ConvertParameter;
     parameters << QStringLiteral("-dFirstPage=%1").arg(i_FromPage)
                << QStringLiteral("-dLastPage=%1").arg(i_ToPage);
-    return Convert(i_SourceFilename, i_DestinationFilename, parameters, i_FuncAppProcessMessage,
-                   i_FuncAppClosing);
+    return RunConvert(QStringList{i_SourceFilename}, i_DestinationFilename, parameters,
+                      i_FuncAppProcessMessage, i_FuncAppClosing, 5, {},
+                      RasterBounds(std::max(i_ToPage - i_FromPage + 1, 1)));
+}
+
+imaging::ProgramBounds TQynGS::RasterBounds(int i_Pages)
+{
+    // Past that many pages the bound no longer grows (and the sum still fits).
+    const int pages = std::clamp(i_Pages, 1, 100000);
+    const int set = gRasterProcessorTime_s;
+    const int cpu = set > 0 ? set : kRasterCpuBase_s + kRasterCpuPerPage_s * pages;
+    return {cpu, std::min(kRasterMemoryBase + kRasterMemoryPerPage * static_cast<size_t>(pages),
+                          kRasterMemoryMax)};
+}
+
+void TQynGS::SetRasterProcessorTime(int i_Seconds)
+{
+    gRasterProcessorTime_s = std::max(i_Seconds, 0);
 }

@@ -38,7 +38,7 @@ public:
                         int i_Resolution, bool i_Monochrome,
                         const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
                         const TFuncAppClosing &i_FuncAppClosing);
-    // Pages i_FromPage to i_ToPage (counted from 1).
+    // Pages i_FromPage to i_ToPage (counted from 1), under the bounds of that many pages.
     static bool ConvertAndSplit(const QString &i_SourceFilename,
                                 const QString &i_DestinationFilename, int i_FromPage, int i_ToPage,
                                 const QStringList &i_ConvertParameter, int i_PollingTime_ms,
@@ -68,7 +68,22 @@ public:
                            const QStringList &i_ConvertParameter,
                            const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
                            const TFuncAppClosing &i_FuncAppClosing, int i_PollingTime_ms,
-                           const TQynShell::TFuncOutputLine &i_OnOutputLine);
+                           const TQynShell::TFuncOutputLine &i_OnOutputLine,
+                           const std::optional<imaging::ProgramBounds> &i_Bounds = std::nullopt);
     // The rasterising parameters of one page range at a resolution (8-bit grey, fitted to A4).
     static QStringList RasterParameters(int i_Resolution_dpi);
+
+    // Bounds of one rasterising run of i_Pages pages (a few hundred bytes of PDF can hold
+    // hours of drawing): kRasterCpuBase_s of processor time and kRasterCpuPerPage_s more a
+    // page; kRasterMemoryBase of address space and kRasterMemoryPerPage more a page, at most
+    // kRasterMemoryMax. A run past them is ended and fails like an unreadable PDF.
+    static constexpr int kRasterCpuBase_s = 10;
+    static constexpr int kRasterCpuPerPage_s = 2;
+    static constexpr size_t kRasterMemoryBase = size_t(256) << 20;
+    static constexpr size_t kRasterMemoryPerPage = size_t(1) << 20;
+    static constexpr size_t kRasterMemoryMax = size_t(1) << 30;
+    static imaging::ProgramBounds RasterBounds(int i_Pages);
+    // Sets the processor time of every rasterising run to i_Seconds (0: back to the rule
+    // above): for tests that must see the bound passed without waiting minutes for it.
+    static void SetRasterProcessorTime(int i_Seconds);
 };

@@ -1,11 +1,16 @@
 #include "scanning/QynPdfDocument.h"
 
+#include "foundation/QynTranslate.h"
+#include "platform/imaging/BoundedChild.h"
 #include "platform/imaging/PdfInspector.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -21,7 +26,8 @@ const std::optional<imaging::PdfFacts> &TQynPdfDocument::Facts(const QString &i_
         FFactsFileTime != info.lastModified()) {
         using I = imaging::PdfInspector;
         FFactsError.clear();
-        FFacts = I::inspect(i_Filename, I::Attachments | I::Signature | I::PdfaPart, &FFactsError);
+        FFacts = I::inspect(i_Filename, I::Attachments | I::Signature | I::PdfaPart, &FFactsError,
+                            &FFactsUnanswered);
         FFactsFile = i_Filename;
         FFactsFileSize = info.size();
         FFactsFileTime = info.lastModified();
@@ -78,29 +84,96 @@ bool TQynPdfDocument::CheckIsPdfAOrSigned(const QString &i_Filename) const
     return facts && (facts->pdfaPart > 0 || facts->isSigned);
 }
 
-bool TQynPdfDocument::FindTextInFile(const QString &i_Filename, const QStringList &i_Texts)
+QString TQynPdfDocument::UnansweredText()
 {
+    return qynTr("Le fichier n'a pas pu être examiné dans les limites de temps et de mémoire.");
+}
+
+TQynPdfDocument::TeReadOnly TQynPdfDocument::ReadOnlyState(const QString &i_Filename,
+                                                           QString *o_Error)
+{
+    bool unanswered = false;
+    if (FindTextInFile(i_Filename, {kPdfaMarker, kSignatureMarker}, &unanswered)) {
+        return TeReadOnly::Yes;
+    }
+    if (unanswered) {
+        if (o_Error) {
+            *o_Error = QStringLiteral("the search of the raw bytes passed its time bound");
+        }
+        return TeReadOnly::Unanswered;
+    }
+    const std::optional<imaging::PdfFacts> &facts = Facts(i_Filename);
+    if (!facts) {
+        if (o_Error) {
+            *o_Error = FFactsError;
+        }
+        return FFactsUnanswered ? TeReadOnly::Unanswered : TeReadOnly::No;
+    }
+    const bool facturX =
+        facts->attachmentNames && facts->attachmentNames->contains(QLatin1String("factur-x.xml"));
+    return facts->pdfaPart > 0 || facts->isSigned || facturX ? TeReadOnly::Yes : TeReadOnly::No;
+}
+
+bool TQynPdfDocument::FindTextInFile(const QString &i_Filename, const QStringList &i_Texts,
+                                     bool *o_bUnanswered)
+{
+    if (o_bUnanswered) {
+        *o_bUnanswered = false;
+    }
     QFile file(i_Filename);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         throw std::runtime_error(
             QStringLiteral("cannot open %1: %2").arg(i_Filename, file.errorString()).toStdString());
     }
-    QList<QByteArray> needles;
+    QList<QByteArrayView> needles;
+    const QList<QByteArray> texts = [&i_Texts] {
+        QList<QByteArray> latin;
+        for (const QString &text : i_Texts) {
+            if (!text.isEmpty()) {
+                latin.append(text.toLatin1());
+            }
+        }
+        return latin;
+    }();
     qsizetype longest = 0;
-    for (const QString &text : i_Texts) {
-        needles.append(text.toLatin1());
-        longest = std::max(longest, needles.last().size());
+    for (const QByteArray &text : texts) {
+        needles.append(text);
+        longest = std::max(longest, text.size());
     }
-    // Blocks overlap by the longest text, so a text across two blocks is still seen.
-    QByteArray carry;
-    while (!file.atEnd()) {
-        const QByteArray block = carry + file.read(1 << 20);
-        for (const QByteArray &needle : needles) {
-            if (!needle.isEmpty() && block.contains(needle)) {
+    if (needles.isEmpty()) {
+        return false;
+    }
+    using I = imaging::PdfInspector;
+    const imaging::TWorkClock clock(I::MaxInspectionCpuTime_ms, I::MaxInspectionWallTime_ms);
+    // One buffer for the whole file: each block is read after the last longest - 1 bytes of
+    // the one before, so a text across two blocks is still seen.
+    constexpr qsizetype kBlock = qsizetype(1) << 20;
+    std::vector<char> buffer(static_cast<size_t>(kBlock + longest));
+    qsizetype carried = 0;
+    for (;;) {
+        const qint64 got = file.read(buffer.data() + carried, kBlock);
+        if (got < 0) {
+            throw std::runtime_error(QStringLiteral("cannot read %1: %2")
+                                         .arg(i_Filename, file.errorString())
+                                         .toStdString());
+        }
+        if (got == 0) {
+            return false;
+        }
+        const QByteArrayView block(buffer.data(), carried + got);
+        for (const QByteArrayView &needle : std::as_const(needles)) {
+            if (block.contains(needle)) {
                 return true;
             }
         }
-        carry = block.right(std::max<qsizetype>(0, longest - 1));
+        carried = std::min<qsizetype>(longest - 1, block.size());
+        std::memmove(buffer.data(), block.data() + block.size() - carried,
+                     static_cast<size_t>(carried));
+        if (clock.passed()) {
+            if (o_bUnanswered) {
+                *o_bUnanswered = true;
+            }
+            return false;
+        }
     }
-    return false;
 }

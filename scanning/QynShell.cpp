@@ -67,7 +67,8 @@ int TQynShell::Execute(const QString &i_ExeFilename, const QStringList &i_Argume
                        int i_PollingTime_ms,
                        const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
                        const TFuncAppClosing &i_FuncAppClosing,
-                       const TFuncOutputLine &i_OnOutputLine)
+                       const TFuncOutputLine &i_OnOutputLine,
+                       const std::optional<imaging::ProgramBounds> &i_Bounds)
 {
     const QFileInfo exe(i_ExeFilename);
     if (i_ExeFilename.isEmpty() || !exe.exists() || i_PollingTime_ms <= 0) {
@@ -81,6 +82,9 @@ int TQynShell::Execute(const QString &i_ExeFilename, const QStringList &i_Argume
     process.setStandardInputFile(QProcess::nullDevice());
     // Work files of the program (Ghostscript's gs_XXXXXX) go to the run's private folder.
     process.setProcessEnvironment(GsTempFolder::Environment());
+    if (i_Bounds) {
+        imaging::BoundProgram(process, *i_Bounds);
+    }
     process.start();
     if (!process.waitForStarted()) {
         QynTrace(QStringLiteral("Cannot start %1: %2").arg(i_ExeFilename, process.errorString()));
@@ -107,7 +111,12 @@ int TQynShell::Execute(const QString &i_ExeFilename, const QStringList &i_Argume
     output.flush();
     const int code =
         process.exitStatus() == QProcess::NormalExit ? process.exitCode() : kExitCrashed;
-    if (code != 0) {
+    if (code == kExitCrashed && i_Bounds &&
+        imaging::EndedByProcessorTimeBound(process.exitCode())) {
+        QynTrace(QStringLiteral("%1 ended: more than %2 s of processor time")
+                     .arg(exe.fileName())
+                     .arg(i_Bounds->cpuTime_s));
+    } else if (code != 0) {
         QynTrace(QStringLiteral("%1 ended with code %2: %3")
                      .arg(exe.fileName(), QString::number(code), output.tail()));
     }

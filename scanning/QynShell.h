@@ -6,11 +6,13 @@
 // Its temporary files go to the run's private folder (GsTempFolder).
 
 #include "foundation/QynCallbacks.h"
+#include "platform/imaging/BoundedChild.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TQynShell
 {
@@ -24,10 +26,12 @@ public:
     // Runs i_ExeFilename in its own folder with i_Arguments and returns its exit code. When the
     // cancellation test answers true, the child is terminated (then killed), reaped, and the
     // result is kExitGivenUp. Output lines (stdout and stderr) go to i_OnOutputLine, and the
-    // last of them to the trace when the exit code is not 0.
+    // last of them to the trace when the exit code is not 0. With i_Bounds the program runs
+    // under them; one ended by its processor-time bound gives kExitCrashed.
     static int Execute(const QString &i_ExeFilename, const QStringList &i_Arguments,
                        int i_PollingTime_ms,
                        const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
                        const TFuncAppClosing &i_FuncAppClosing,
-                       const TFuncOutputLine &i_OnOutputLine = {});
+                       const TFuncOutputLine &i_OnOutputLine = {},
+                       const std::optional<imaging::ProgramBounds> &i_Bounds = std::nullopt);
 };

@@ -7,6 +7,7 @@
 #include "platform/imaging/TiffWriter.h"
 #include "scanning/PdfRasterRuns.h"
 #include "scanning/QynGS.h"
+#include "scanning/QynPdfDocument.h"
 #include "scanning/QynVoodooXConverterMessage.h"
 
 #include <QDir>
@@ -260,7 +261,16 @@ int TQynVoodooPdfToTifConverter::DoJob(const QString &i_SourceFilename,
             return 0;
         }
         QString error;
-        const int counted = imaging::PdfInspector::pageCount(i_SourceFilename, &error);
+        bool unanswered = false;
+        const int counted = imaging::PdfInspector::pageCount(i_SourceFilename, &error, &unanswered);
+        if (unanswered) {
+            // Nothing is known of a file past the inspection's bounds: Ghostscript, which
+            // would parse it again for each page, is not given it.
+            QynTrace(QStringLiteral("%1 is unreadable: its inspection did not answer (%2)")
+                         .arg(i_SourceFilename, error));
+            ReportError(TQynPdfDocument::UnansweredText());
+            return 0;
+        }
         const bool countKnown = counted >= 0;
         if (!countKnown) {
             QynTrace(QStringLiteral("Page count of %1 unknown (%2): pages are rasterised until "

@@ -4,9 +4,11 @@
 // target resolution; each page is then kept grey (LZW) or turned into black and white (G4) at
 // the threshold. With a known page count the pages are shared out among several Ghostscript
 // processes (see TPdfRasterRuns: as many as suit the page count and the cores), each streaming
-// its pages to a thread that thresholds and encodes them while Ghostscript renders; otherwise
-// one run per page until a page does not come. The destination is written once, atomically, at
-// the end of a successful job, with the pages in order.
+// its pages to a thread that thresholds and encodes them while Ghostscript renders; for a file
+// that qpdf rejects, one run per page until a page does not come. A file whose inspection
+// passed its bounds is not converted at all. Every Ghostscript run is bounded in processor time
+// and memory by its page count (TQynGS::RasterBounds). The destination is written once,
+// atomically, at the end of a successful job, with the pages in order.
 
 #include "scanning/QynVoodooXConverter.h"
 

@@ -292,8 +292,10 @@ bool TSendConverter::MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFi
                               FFuncAppClosing, 100)) {
         return false;
     }
-    if (imaging::PdfInspector::pdfaPart(i_PdfAFilename) <= 0 ||
-        !imaging::PdfInspector::hasPdfaOutputIntent(i_PdfAFilename)) {
+    using I = imaging::PdfInspector;
+    const std::optional<imaging::PdfFacts> facts =
+        I::inspect(i_PdfAFilename, I::PdfaPart | I::OutputIntent);
+    if (!facts || facts->pdfaPart <= 0 || !facts->hasPdfaOutputIntent) {
         QynTrace(QStringLiteral("PDF/A: %1 does not claim PDF/A with an output intent")
                      .arg(i_PdfAFilename));
         QFile::remove(i_PdfAFilename);

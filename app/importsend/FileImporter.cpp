@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -42,6 +44,11 @@ TFileImporter::TFileImporter(IImportSendUI *zeUI, TQynNotifier *zeNotifier)
     : m_UI(zeUI)
     , m_Notifier(zeNotifier)
 {}
+
+bool TFileImporter::IsStopped() const
+{
+    return m_UI != nullptr && (m_UI->IsAppClosing() || m_UI->IsImportCancelled());
+}
 
 void TFileImporter::ProcessMessage_Converter(const TQynProcessMessage *i_Message)
 {
@@ -108,7 +115,7 @@ QString TFileImporter::RenderWith(const QString &i_StrSource, const QString &i_S
                 [this](const TQynProcessMessage *i_Message) {
                     ProcessMessage_Converter(i_Message);
                 },
-                [this]() { return m_UI != nullptr && m_UI->IsAppClosing(); });
+                [this]() { return IsStopped(); });
             // Told once, with the import's own sentence, when the file fails.
             converter.SetErrorHandler([this](const QString &i_StrError) {
                 QynTrace(QStringLiteral("!!! ") + i_StrError);
@@ -179,13 +186,18 @@ QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,
 
 bool TFileImporter::GetReadOnlyState_PDF(const QString &i_StrFile)
 {
+    TQynPdfDocument::TeReadOnly state = TQynPdfDocument::TeReadOnly::No;
+    QString reason;
     try {
-        TQynPdfDocument pdf;
-        return pdf.CheckIsPdfAOrSigned(i_StrFile) || pdf.CheckIsFacturX(i_StrFile);
+        state = TQynPdfDocument().ReadOnlyState(i_StrFile, &reason);
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
         return false;
     }
+    // Taken as "not read-only", a signed PDF would be converted and its signature lost.
+    if (state == TQynPdfDocument::TeReadOnly::Unanswered)
+        throw std::runtime_error(reason.toStdString());
+    return state == TQynPdfDocument::TeReadOnly::Yes;
 }
 
 bool TFileImporter::GetFileReadOnlyState(const TListSupportedFile *i_List, const QString &i_StrFile)
@@ -250,6 +262,37 @@ void TFileImporter::RemoveImported(const QString &i_StrTrayFile)
         dsm->DeleteDocumentRef(i_StrTrayFile);
 }
 
+std::optional<bool> TFileImporter::ExamineBeforeImport(const TListSupportedFile *i_List,
+                                                       const QString &i_StrFile)
+{
+    const QFileInfo info(i_StrFile);
+    if (info.isFile() && info.size() == 0) {
+        QynTrace(QStringLiteral("!!! %1 is empty").arg(i_StrFile));
+        m_ConversionErrors.append(qynTr("Le fichier est vide."));
+        return std::nullopt;
+    }
+    try {
+        return GetFileReadOnlyState(i_List, i_StrFile);
+    } catch (const std::exception &e) {
+        QynTrace(QStringLiteral("!!! %1 could not be examined: %2")
+                     .arg(i_StrFile, QString::fromUtf8(e.what())));
+        m_ConversionErrors.append(TQynPdfDocument::UnansweredText());
+        return std::nullopt;
+    }
+}
+
+void TFileImporter::ShowImportFailure(const QString &i_StrFile)
+{
+    if (m_bFailureShown)
+        return;
+    QString message = TRoadFormat::Format(qynTr("Une erreur est survenue durant l'import de %s."),
+                                          {ShortName(i_StrFile)});
+    if (!m_ConversionErrors.isEmpty())
+        message += QLatin1Char('\n') + m_ConversionErrors.join(QLatin1Char('\n'));
+    TqynDialog::Error(message);
+    m_bFailureShown = true;
+}
+
 void TFileImporter::ReportRefused(const QStringList &i_Refused)
 {
     if (i_Refused.isEmpty() || m_Notifier == nullptr)
@@ -289,7 +332,7 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
         }
     } restore{m_UI};
 
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !IsStopped(); ++i) {
         FMemoProgPanelMainCaption = TRoadFormat::Format(
             qynTr("Import de documents (%d sur %d)"), {QString::number(i + 1), QString::number(n)});
         if (m_UI) {
@@ -304,9 +347,14 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
         TImportedDocument doc;
         m_ConversionErrors.clear();
         m_bFailureShown = false;
+        const std::optional<bool> readOnly = ExamineBeforeImport(&i_List, path);
+        if (!readOnly) {
+            ShowImportFailure(path);
+            continue;
+        }
         doc.StrTrayFile = ConvertFileOnImport(&i_List, path, i_StrTrayDir);
         doc.Row = i_List.FoundByExtension(ExtensionOf(doc.StrTrayFile));
-        doc.bReadOnly = !doc.StrTrayFile.isEmpty() && GetFileReadOnlyState(&i_List, path);
+        doc.bReadOnly = !doc.StrTrayFile.isEmpty() && *readOnly;
         // Without its metadata file a read-only original would later be sent as its rendering:
         // such an import is undone like a failed conversion.
         if (!doc.StrTrayFile.isEmpty() && !SaveNewMetadata(doc, i_bGEDTray)) {
@@ -315,13 +363,9 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
             doc.StrTrayFile.clear();
         }
         if (doc.StrTrayFile.isEmpty()) {
-            if (!m_bFailureShown) {
-                QString message = TRoadFormat::Format(
-                    qynTr("Une erreur est survenue durant l'import de %s."), {ShortName(path)});
-                if (!m_ConversionErrors.isEmpty())
-                    message += QLatin1Char('\n') + m_ConversionErrors.join(QLatin1Char('\n'));
-                TqynDialog::Error(message);
-            }
+            // A stopped import says nothing of the file it was converting: nothing is kept.
+            if (!IsStopped())
+                ShowImportFailure(path);
             continue;
         }
         result.Imported.append(doc);

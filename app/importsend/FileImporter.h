@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class IImportSendUI;
 class TQynNotifier;
@@ -60,7 +61,9 @@ public:
                                 TConvertedFileInfo *i_ExtObj);
     QString ConvertOnImport_Copy(const QString &i_StrSource, const QString &i_StrDestinationDir,
                                  TConvertedFileInfo *i_ExtObj);
-    // True for a PDF/A, a signed PDF or a Factur-X PDF; false for anything unreadable.
+    // True for a PDF/A, a signed PDF or a Factur-X PDF; false for a file that is no readable
+    // PDF. Throws std::runtime_error, with the reason, when the file could not be examined
+    // within the bounds of memory and time: nothing is known of it then.
     static bool GetReadOnlyState_PDF(const QString &i_StrFile);
     // Sets the import handlers and the read-only test of the supported-file tables to this
     // importer's (which must outlive the tables' use).
@@ -70,14 +73,17 @@ public:
     // the rows that carry page references. Empty = failure (already reported).
     QString ConvertFileOnImport(const TListSupportedFile *i_List, const QString &i_StrSource,
                                 const QString &i_StrDestinationDir);
-    // The row's read-only test; false without row.
+    // The row's read-only test; false without row. Throws as the row's test does.
     static bool GetFileReadOnlyState(const TListSupportedFile *i_List, const QString &i_StrFile);
 
     // A drop of i_Files on the tray folder i_StrTrayDir with its table: progress panel, one
     // document per accepted file (OnImported called for each), one error box per failed file
     // (the converter's reason under the import's sentence), one
     // warning balloon for the refused files, after i_Refused (what the drop itself refused:
-    // folders, remote addresses). i_bGEDTray selects the metadata kind.
+    // folders, remote addresses). i_bGEDTray selects the metadata kind. An empty file, or a
+    // PDF that could not be examined within the bounds, fails with its reason before any
+    // conversion. The user's "Annuler" or the application closing stops the import: the file
+    // under conversion leaves nothing behind and no box, the files after it are not imported.
     using TFuncOnImported = std::function<void(const TImportedDocument &)>;
     TImportResult ImportDroppedFiles(const QStringList &i_Files, const QString &i_StrTrayDir,
                                      const TListSupportedFile &i_List, bool i_bGEDTray,
@@ -88,6 +94,8 @@ public:
     void ProcessMessage_Converter(const TQynProcessMessage *i_Message);
 
 private:
+    // The application is closing or the user stopped the import.
+    bool IsStopped() const;
     using TFuncConvertInto = std::function<int(const QString &i_StrTarget)>;
     // Converts into a private file, then places it under the free tray name.
     QString RenderIntoTray(const QString &i_StrSource, const QString &i_StrDestinationDir,
@@ -100,6 +108,13 @@ private:
     // Takes a new document out of its tray again: file, page references, repository source.
     void RemoveImported(const QString &i_StrTrayFile);
     void ReportRefused(const QStringList &i_Refused);
+    // What the import must know of a dropped file before converting it: its read-only state,
+    // or nullopt (the reason added to the file's errors) for a file that must not be imported:
+    // an empty one, or one that could not be examined within the bounds.
+    std::optional<bool> ExamineBeforeImport(const TListSupportedFile *i_List,
+                                            const QString &i_StrFile);
+    // The import's failure box for the file, with the reasons gathered, unless one was shown.
+    void ShowImportFailure(const QString &i_StrFile);
 
     IImportSendUI *m_UI;
     TQynNotifier *m_Notifier;

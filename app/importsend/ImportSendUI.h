@@ -44,4 +44,7 @@ public:
     virtual void ProcessMessages() = 0;
     // True once the application is shutting down: long loops stop.
     virtual bool IsAppClosing() = 0;
+    // True once the user asked to stop the running import (the import panel's "Annuler"); the
+    // next ProgressOpen of the import panel clears it.
+    virtual bool IsImportCancelled() { return false; }
 };

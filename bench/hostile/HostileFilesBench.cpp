@@ -4,6 +4,7 @@
 #include "HostileFiles.h"
 #include "app/acquire/PageImages.h"
 #include "scanning/QynPdfDocument.h"
+#include "scanning/QynVoodooPdfToTifConverter.h"
 #include "tests/support/PeakMemory.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,50 @@ int main(int argc, char **argv)
             return 0; // unreadable, as expected
         }
     });
+
+    // The raw marker search on 1 GiB of data without the markers (read from the page cache
+    // after the first pass), then on 256 GiB of holes, which its processor-time bound ends.
+    const QString data = dir.filePath("data.pdf");
+    {
+        QFile file(data);
+        file.open(QIODevice::WriteOnly);
+        const QByteArray block = QByteArray(1 << 20, 'x');
+        for (int i = 0; i < 1024; ++i)
+            file.write(block);
+    }
+    for (int pass = 1; pass <= 2; ++pass)
+        measure(pass == 1 ? "raw marker search of 1 GiB of data"
+                          : "raw marker search of 1 GiB of data, again",
+                [&] {
+                    return TQynPdfDocument::FindTextInFile(
+                               data, {QStringLiteral("xmlns:pdfaid"), QStringLiteral("/SigFlags")})
+                               ? 1
+                               : 0;
+                });
+    QFile::remove(data);
+    const QString holes = dir.filePath("holes.pdf");
+    QFile(holes).resize(qint64(256) << 30);
+    measure("read-only state of 256 GiB of holes (bounded)", [&] {
+        return TQynPdfDocument().ReadOnlyState(holes) == TQynPdfDocument::TeReadOnly::Unanswered
+                   ? 0
+                   : 1;
+    });
+    QFile::remove(holes);
+
+    // Ghostscript on one page of 16 MiB of drawing operators, then of 1 GiB (ended by the
+    // processor-time bound of its run).
+    for (const qint64 operators : {qint64(16) << 20, qint64(1) << 30}) {
+        const QString dense = scanningtest::writeFixture(
+            dir.path(), "dense.pdf", scanningtest::contentStreamBombPdf(operators));
+        const QByteArray job = QStringLiteral("import rendering of %1 MiB of drawing operators")
+                                   .arg(operators >> 20)
+                                   .toLatin1();
+        measure(job.constData(), [&] {
+            const int pages = TQynVoodooPdfToTifConverter({}, {}).DoJob(
+                dense, dir.filePath("dense.tif"), -1, -1, true, 170);
+            return pages == (operators < (qint64(1) << 30) ? 1 : 0) ? 0 : 1;
+        });
+    }
 
     constexpr quint32 kWidth = 14032;
     constexpr quint32 kHeight = 19843;

@@ -1,7 +1,19 @@
 #include "foundation/gui/QynCyProgressionPanel.h"
 
+#include "foundation/QynTranslate.h"
+
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+// Height of the caption and gauge; the cancel button, when shown, comes below.
+constexpr int kBodyHeight = 90;
+constexpr int kCancelRow = 34;
+
+} // namespace
 
 TQynCyProgressionPanel::TQynCyProgressionPanel(QWidget *i_Parent)
     : QFrame(i_Parent)
@@ -13,6 +25,25 @@ TQynCyProgressionPanel::TQynCyProgressionPanel(QWidget *i_Parent)
         m_iSteps = (m_iSteps + 1) % (GaugeStepCount + 1);
         update();
     });
+    m_Cancel = new QPushButton(qynTr("Annuler"), this);
+    m_Cancel->setObjectName(QStringLiteral("BtCancel"));
+    m_Cancel->hide();
+    connect(m_Cancel, &QPushButton::clicked, this, &TQynCyProgressionPanel::CancelClicked);
+}
+
+void TQynCyProgressionPanel::SetCancelVisible(bool i_bVisible)
+{
+    m_Cancel->setVisible(i_bVisible);
+    updateGeometry();
+}
+
+void TQynCyProgressionPanel::resizeEvent(QResizeEvent *i_Event)
+{
+    const QSize button = m_Cancel->sizeHint();
+    m_Cancel->setGeometry((width() - button.width()) / 2,
+                          kBodyHeight + (kCancelRow - button.height()) / 2 - 4, button.width(),
+                          button.height());
+    QFrame::resizeEvent(i_Event);
 }
 
 void TQynCyProgressionPanel::SetzeDegrade(const TQynDegrade &i_Degrade)
@@ -64,19 +95,20 @@ int TQynCyProgressionPanel::GaugeSteps() const
 
 QSize TQynCyProgressionPanel::sizeHint() const
 {
-    return QSize(360, 90);
+    return QSize(360, kBodyHeight + (m_Cancel->isHidden() ? 0 : kCancelRow));
 }
 
 void TQynCyProgressionPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRect r = rect();
-    QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+    QLinearGradient gradient(rect().topLeft(), rect().bottomLeft());
     gradient.setColorAt(0, m_Degrade.FromColor);
     gradient.setColorAt(1, m_Degrade.ToColor);
-    painter.fillRect(r, gradient);
+    painter.fillRect(rect(), gradient);
     painter.setPen(m_FontColor);
-    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // Caption and gauge keep their place above the cancel button.
+    const QRect r(0, 0, width(), std::min(height(), kBodyHeight));
 
     const QRect textRect(r.left() + 12, r.top() + 8, r.width() - 24, r.height() / 2 - 4);
     painter.setFont(font());

@@ -9,6 +9,8 @@
 
 #include <QTimer>
 
+class QPushButton;
+
 class TQynCyProgressionPanel : public QFrame
 {
     Q_OBJECT
@@ -35,10 +37,18 @@ public:
     int GaugeSteps() const;
     static constexpr int GaugeStepCount = 12;
 
+    // An "Annuler" button under the gauge, hidden until asked for; a click emits CancelClicked.
+    void SetCancelVisible(bool i_bVisible);
+    QPushButton *CancelButton() const { return m_Cancel; }
+
     QSize sizeHint() const override;
+
+signals:
+    void CancelClicked();
 
 protected:
     void paintEvent(QPaintEvent *i_Event) override;
+    void resizeEvent(QResizeEvent *i_Event) override;
     void showEvent(QShowEvent *i_Event) override;
     void hideEvent(QHideEvent *i_Event) override;
 
@@ -47,6 +57,7 @@ private:
     QColor m_FontColor = Qt::white;
     QString m_StrCaption;
     QTimer m_Animation;
+    QPushButton *m_Cancel = nullptr;
     int m_iSteps = 0;
     int m_iMin = 0;
     int m_iMax = 0;

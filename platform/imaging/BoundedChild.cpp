@@ -1,11 +1,16 @@
 #include "platform/imaging/BoundedChild.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -19,6 +24,13 @@ namespace {
 // First byte of the child's answer.
 constexpr char kAnswer = 'A';
 constexpr char kThrew = 'E';
+// Exit status of a child whose allocation failed at its memory bound.
+constexpr int kOutOfMemory = 86;
+// How often the parent looks at the child's processor time.
+constexpr int kCpuLook_ms = 20;
+// A child whose processor time has not grown for this long waits (on a lock it inherited, on
+// nothing) rather than works: a loaded machine gives every runnable process some time within it.
+constexpr int kIdle_ms = 10000;
 
 void setError(QString *o_Error, const QString &i_Text)
 {
@@ -52,6 +64,32 @@ bool writeAll(int i_Fd, const char *i_Data, size_t i_Size)
     return true;
 }
 
+// Processor time (user and system) the process has used, in milliseconds; -1 when unknown.
+qint64 processorTime_ms(pid_t i_Pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(i_Pid));
+    FILE *stat = std::fopen(path, "r");
+    if (!stat)
+        return -1;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof(line), stat) != nullptr;
+    std::fclose(stat);
+    // The command name may hold blanks and parentheses: the fields start after the last ')'.
+    const char *fields = read ? std::strrchr(line, ')') : nullptr;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    if (!fields || std::sscanf(fields + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                               &user, &system) != 2)
+        return -1;
+    return static_cast<qint64>((user + system) * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+[[noreturn]] void outOfMemory()
+{
+    _exit(kOutOfMemory);
+}
+
 [[noreturn]] void runChild(int i_Fd, pid_t i_Parent, const std::function<QByteArray()> &i_Work,
                            const ChildBounds &i_Bounds)
 {
@@ -61,8 +99,11 @@ bool writeAll(int i_Fd, const char *i_Data, size_t i_Size)
     const rlim_t memory = addressSpaceInUse() + i_Bounds.memoryBytes;
     const rlimit as{memory, memory};
     setrlimit(RLIMIT_AS, &as);
+    // An allocation refused at the bound ends the child at once: caught as an exception, it
+    // could pass for a damaged input.
+    std::set_new_handler(&outOfMemory);
     // A backstop should the parent stop watching: processor time, whole seconds.
-    const rlim_t seconds = static_cast<rlim_t>(i_Bounds.time_ms / 1000 + 2);
+    const rlim_t seconds = static_cast<rlim_t>(i_Bounds.cpuTime_ms / 1000 + 2);
     const rlimit cpu{seconds, seconds};
     setrlimit(RLIMIT_CPU, &cpu);
     QByteArray answer;
@@ -80,8 +121,11 @@ bool writeAll(int i_Fd, const char *i_Data, size_t i_Size)
 } // namespace
 
 std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i_Work,
-                                            const ChildBounds &i_Bounds, QString *o_Error)
+                                            const ChildBounds &i_Bounds, QString *o_Error,
+                                            ChildOutcome *o_Outcome)
 {
+    if (o_Outcome)
+        *o_Outcome = ChildOutcome::Unanswered;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         setError(o_Error, QStringLiteral("no pipe for the child: %1").arg(qt_error_string(errno)));
@@ -103,16 +147,35 @@ std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i
     QString failure;
     QElapsedTimer clock;
     clock.start();
+    QElapsedTimer idle; // since the child's processor time last grew
+    idle.start();
+    qint64 lastUsed = 0;
     char buffer[65536];
     for (;;) {
-        const qint64 left = i_Bounds.time_ms - clock.elapsed();
+        const qint64 left = i_Bounds.wallTime_ms - clock.elapsed();
+        if (left <= 0) {
+            failure = QStringLiteral("not done within %1 ms").arg(i_Bounds.wallTime_ms);
+            break;
+        }
         pollfd p{fds[0], POLLIN, 0};
-        const int ready = left > 0 ? poll(&p, 1, static_cast<int>(left)) : 0;
+        const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(left, kCpuLook_ms)));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0) {
-            failure = QStringLiteral("not done within %1 ms").arg(i_Bounds.time_ms);
-            break;
+            const qint64 used = processorTime_ms(pid);
+            if (used > i_Bounds.cpuTime_ms) {
+                failure =
+                    QStringLiteral("more than %1 ms of processor time").arg(i_Bounds.cpuTime_ms);
+                break;
+            }
+            if (used != lastUsed) {
+                lastUsed = used;
+                idle.start();
+            } else if (idle.hasExpired(kIdle_ms)) {
+                failure = QStringLiteral("waiting, not working, for %1 ms").arg(kIdle_ms);
+                break;
+            }
+            continue;
         }
         const ssize_t n = read(fds[0], buffer, sizeof(buffer));
         if (n < 0 && errno == EINTR)
@@ -132,21 +195,70 @@ std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (failure.isEmpty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-        failure = WIFSIGNALED(status)
-                      ? QStringLiteral("ended by signal %1").arg(WTERMSIG(status))
-                      : QStringLiteral("ended with status %1 (out of memory after %2 MB?)")
-                            .arg(WEXITSTATUS(status))
-                            .arg(i_Bounds.memoryBytes >> 20);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
+            failure = QStringLiteral("more than %1 ms of processor time").arg(i_Bounds.cpuTime_ms);
+        else if (WIFSIGNALED(status))
+            failure = QStringLiteral("ended by signal %1").arg(WTERMSIG(status));
+        else if (WEXITSTATUS(status) == kOutOfMemory)
+            failure = QStringLiteral("out of memory (bound %1 MB)").arg(i_Bounds.memoryBytes >> 20);
+        else
+            failure = QStringLiteral("ended with status %1 (out of memory after %2 MB?)")
+                          .arg(WEXITSTATUS(status))
+                          .arg(i_Bounds.memoryBytes >> 20);
     }
-    if (failure.isEmpty() && answer.startsWith(kThrew))
-        failure = QString::fromUtf8(answer.mid(1));
-    else if (failure.isEmpty() && !answer.startsWith(kAnswer))
+    if (failure.isEmpty() && answer.startsWith(kThrew)) {
+        setError(o_Error, QString::fromUtf8(answer.mid(1)));
+        if (o_Outcome)
+            *o_Outcome = ChildOutcome::Failed;
+        return std::nullopt;
+    }
+    if (failure.isEmpty() && !answer.startsWith(kAnswer))
         failure = QStringLiteral("no answer");
     if (!failure.isEmpty()) {
         setError(o_Error, failure);
         return std::nullopt;
     }
+    if (o_Outcome)
+        *o_Outcome = ChildOutcome::Answered;
     return answer.mid(1);
+}
+
+TWorkClock::TWorkClock(int i_CpuTime_ms, int i_WallTime_ms)
+    : m_CpuTime_ms(i_CpuTime_ms)
+    , m_WallTime_ms(i_WallTime_ms)
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    m_CpuStart_ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    m_Wall.start();
+}
+
+bool TWorkClock::passed() const
+{
+    if (m_Wall.hasExpired(m_WallTime_ms))
+        return true;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    const qint64 used_ns = qint64(now.tv_sec) * 1000000000 + now.tv_nsec - m_CpuStart_ns;
+    return used_ns / 1000000 > m_CpuTime_ms;
+}
+
+void BoundProgram(QProcess &io_Process, const ProgramBounds &i_Bounds)
+{
+    const rlim_t seconds = static_cast<rlim_t>(std::max(i_Bounds.cpuTime_s, 1));
+    const rlim_t memory = static_cast<rlim_t>(i_Bounds.memoryBytes);
+    // Runs in the child between fork and exec: setrlimit only (async-signal-safe).
+    io_Process.setChildProcessModifier([seconds, memory] {
+        const rlimit cpu{seconds, seconds + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+        const rlimit as{memory, memory};
+        setrlimit(RLIMIT_AS, &as);
+    });
+}
+
+bool EndedByProcessorTimeBound(int i_Signal)
+{
+    return i_Signal == SIGXCPU || i_Signal == SIGKILL;
 }
 
 } // namespace imaging

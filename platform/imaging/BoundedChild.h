@@ -3,27 +3,78 @@
 // Runs a piece of work on hostile input (a file that expands to gigabytes, a structure without
 // end) in a forked child process whose address space and time are bounded, and hands back the
 // bytes the work produced. Past a bound the child is ended: the caller's memory is untouched and
-// it waits no longer than the time bound. The work runs in a copy of the caller's process with
+// it waits no longer than the time bounds. The work runs in a copy of the caller's process with
 // only the calling thread: it may allocate and throw, but must not wait on other threads.
+//
+// Time is bounded by the processor time the work uses, so that a loaded machine, which only
+// slows the child down, does not make it fail; a child that waits instead of working (its
+// processor time still for 10 s) is ended, and a wall-clock bound, well above the processor
+// time, ends any child at last. Both rules also bound work done in the calling process
+// (TWorkClock).
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <cstddef>
 #include <functional>
 #include <optional>
+
+class QProcess;
 
 namespace imaging {
 
 struct ChildBounds
 {
     size_t memoryBytes; // address space the work may add to what the process already holds
-    int time_ms;        // wall-clock time of the whole run
+    int cpuTime_ms;     // processor time the work may use
+    int wallTime_ms;    // wall-clock time of the whole run
     size_t replyBytes;  // longest answer accepted
 };
 
+// How a run ended.
+enum class ChildOutcome
+{
+    Answered,  // the work returned its answer
+    Failed,    // the work threw: the reason is its message
+    Unanswered // a bound was passed (memory, time, answer size) or the child died: nothing
+               // is known of the input
+};
+
 // The work's answer; nullopt, with the reason in o_Error, when the work threw, the child ended
-// without an answer (out of memory, a crash) or a bound was passed.
+// without an answer (out of memory, a crash) or a bound was passed; o_Outcome tells which.
 std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i_Work,
-                                            const ChildBounds &i_Bounds, QString *o_Error);
+                                            const ChildBounds &i_Bounds, QString *o_Error,
+                                            ChildOutcome *o_Outcome = nullptr);
+
+// The same two time rules for work in the calling thread (a long read): the processor time of
+// the thread and the wall-clock time since the clock was made.
+class TWorkClock
+{
+public:
+    TWorkClock(int i_CpuTime_ms, int i_WallTime_ms);
+    // True once either bound is passed.
+    bool passed() const;
+
+private:
+    qint64 m_CpuStart_ns;
+    int m_CpuTime_ms;
+    int m_WallTime_ms;
+    QElapsedTimer m_Wall;
+};
+
+// Bounds of a program started through QProcess (Ghostscript): its processor time and its
+// address space, set in the child before the program starts. Past the processor time the
+// program gets SIGXCPU, and SIGKILL a second later; past the address space its allocations fail.
+struct ProgramBounds
+{
+    int cpuTime_s;      // whole seconds, at least 1
+    size_t memoryBytes; // address space of the whole program
+};
+
+// Starts of io_Process from now on run under i_Bounds.
+void BoundProgram(QProcess &io_Process, const ProgramBounds &i_Bounds);
+// Whether a program that crashed (QProcess::CrashExit) with i_Signal was ended by its
+// processor-time bound.
+bool EndedByProcessorTimeBound(int i_Signal);
 
 } // namespace imaging

@@ -221,9 +221,10 @@ std::optional<PdfFacts> PdfInspector::inspectInProcess(const QString &i_Path, un
 }
 
 std::optional<PdfFacts> PdfInspector::inspect(const QString &i_Path, unsigned i_Questions,
-                                              QString *o_Error)
+                                              QString *o_Error, bool *o_bUnanswered)
 {
     QString failure;
+    ChildOutcome outcome = ChildOutcome::Unanswered;
     const std::optional<QByteArray> reply = RunInBoundedChild(
         [&] {
             QString error;
@@ -233,17 +234,21 @@ std::optional<PdfFacts> PdfInspector::inspect(const QString &i_Path, unsigned i_
             }
             return serialise(*facts);
         },
-        {MaxInspectionBytes, MaxInspectionTime_ms, MaxInspectionBytes}, &failure);
+        {MaxInspectionBytes, MaxInspectionCpuTime_ms, MaxInspectionWallTime_ms, MaxInspectionBytes},
+        &failure, &outcome);
     std::optional<PdfFacts> facts = reply ? deserialise(*reply) : std::nullopt;
+    if (o_bUnanswered) {
+        *o_bUnanswered = outcome == ChildOutcome::Unanswered;
+    }
     if (!facts && o_Error) {
         *o_Error = reply ? QStringLiteral("unreadable inspection answer") : failure;
     }
     return facts;
 }
 
-int PdfInspector::pageCount(const QString &i_Path, QString *o_Error)
+int PdfInspector::pageCount(const QString &i_Path, QString *o_Error, bool *o_bUnanswered)
 {
-    const std::optional<PdfFacts> facts = inspect(i_Path, PageCount, o_Error);
+    const std::optional<PdfFacts> facts = inspect(i_Path, PageCount, o_Error, o_bUnanswered);
     if (facts && facts->pageCount < 0 && o_Error) {
         *o_Error = facts->pageCountError;
     }

@@ -2,8 +2,11 @@
 
 // Structural questions about a PDF file, answered by parsing it with libqpdf (object streams and
 // compressed metadata included). The file is parsed once per inspection, in a child process
-// bounded in memory and time (a few hundred bytes can inflate to gigabytes): a file that cannot
-// be parsed within them, or at all, gives the failure values and, when asked, the reason.
+// bounded in memory and processor time (a few hundred bytes can inflate to gigabytes): a file
+// that cannot be parsed within them, or at all, gives the failure values and, when asked, the
+// reason. The two failures differ: a file qpdf rejects is no PDF it can read, while a file past
+// the bounds is unknown (an inspection that did not answer): its callers take it as unreadable
+// and never convert nor send it.
 
 #include <QString>
 #include <QStringList>
@@ -30,9 +33,13 @@ class PdfInspector
 public:
     // Decoded XMP metadata beyond this size is not read (and claims no PDF/A part).
     static constexpr size_t MaxMetadataBytes = 4 * 1024 * 1024;
-    // Bounds of one inspection: memory added to the program's, and wall-clock time.
-    static constexpr size_t MaxInspectionBytes = 256 * 1024 * 1024;
-    static constexpr int MaxInspectionTime_ms = 5000;
+    // Bounds of one inspection: memory added to the program's (qpdf needs 262 MB for a
+    // legitimate 208 KB PDF of 2,000 attachments), processor time, and a wall-clock time
+    // far above it that only a child waiting instead of working reaches (a loaded machine
+    // slows the child, it does not make it fail).
+    static constexpr size_t MaxInspectionBytes = size_t(512) * 1024 * 1024;
+    static constexpr int MaxInspectionCpuTime_ms = 5000;
+    static constexpr int MaxInspectionWallTime_ms = 120000;
 
     enum Question : unsigned
     {
@@ -44,17 +51,20 @@ public:
     };
 
     // Answers the questions (a combination of Question) in one bounded parse; nullopt, with
-    // the reason, when the file is no readable PDF or passes the bounds.
+    // the reason, when the file is no readable PDF or passes the bounds (o_bUnanswered then
+    // true).
     static std::optional<PdfFacts> inspect(const QString &i_Path, unsigned i_Questions,
-                                           QString *o_Error = nullptr);
+                                           QString *o_Error = nullptr,
+                                           bool *o_bUnanswered = nullptr);
     // The same parse in the calling process, without bounds: for callers that bound their
     // process themselves (a fuzzer, whose coverage a child would hide).
     static std::optional<PdfFacts> inspectInProcess(const QString &i_Path, unsigned i_Questions,
                                                     QString *o_Error = nullptr);
 
     // Number of pages, or -1 when the file cannot be read as a PDF or no page can be found in it
-    // (a truncated file).
-    static int pageCount(const QString &i_Path, QString *o_Error = nullptr);
+    // (a truncated file), or the inspection passed its bounds (o_bUnanswered then true).
+    static int pageCount(const QString &i_Path, QString *o_Error = nullptr,
+                         bool *o_bUnanswered = nullptr);
     // Names of the embedded files in name-tree order: each embedded-file dictionary's file name, or
     // its key when it has none; nullopt on failure.
     static std::optional<QStringList> attachmentNames(const QString &i_Path,

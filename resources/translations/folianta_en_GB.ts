@@ -119,6 +119,14 @@
         <source></source>
         <translation>An error occurred while importing %s.</translation>
     </message>
+    <message id="Le fichier est vide.">
+        <source></source>
+        <translation>The file is empty.</translation>
+    </message>
+    <message id="Le fichier n'a pas pu être examiné dans les limites de temps et de mémoire.">
+        <source></source>
+        <translation>The file could not be examined within the time and memory limits.</translation>
+    </message>
     <message id="Le fichier %s ne peut pas être importé.">
         <source></source>
         <translation>The file %s cannot be imported.</translation>

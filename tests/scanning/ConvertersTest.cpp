@@ -1,5 +1,6 @@
 // The PDF-to-TIFF and TIFF-to-TIFF converters with the real Ghostscript and libtiff.
 
+#include "HostileFiles.h"
 #include "ScanningTestSupport.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffReader.h"
@@ -184,6 +185,61 @@ TEST_F(Converters, PdfWithoutPageCountKeepsReadablePages)
     EXPECT_EQ(progress.pages.first(), qMakePair(1, 0));
     EXPECT_EQ(files().size(), 3); // three.pdf, postscript.pdf, t.tif and nothing else
     EXPECT_TRUE(files().contains(QStringLiteral("t.tif")));
+}
+
+// Catches a Ghostscript run without bound: a one-page PDF of under a kilobyte whose content
+// stream decodes to 1 GiB of drawing operators (minutes of Ghostscript's time) is stopped by the
+// processor-time bound of its run (lowered here to 1 s) and fails like an unreadable PDF, in
+// one run and in one run per page, leaving neither file nor process behind. The 16 MiB variant
+// (about 3 s of Ghostscript) is honest work within the real bound and converts.
+TEST_F(Converters, ContentStreamBombIsStoppedByItsBound)
+{
+    const QString big = scanningtest::writeFixture(
+        m_Dir.path(), "big.pdf", scanningtest::contentStreamBombPdf(qint64(1) << 30));
+    EXPECT_LT(QFileInfo(big).size(), 1100);
+    const QString out = m_Dir.filePath(QStringLiteral("out.tif"));
+    TQynGS::SetRasterProcessorTime(1);
+    for (bool oneRun : {true, false}) {
+        TQynVoodooPdfToTifConverter converter({}, {});
+        converter.SetRasterInOneRun(oneRun);
+        EXPECT_EQ(converter.DoJob(big, out, -1, -1, true, 170), 0) << oneRun;
+        EXPECT_EQ(scanningtest::runningChildren("gs"), 0);
+    }
+    TQynGS::SetRasterProcessorTime(0);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("big.pdf"), QStringLiteral("three.pdf")}));
+
+    const QString small = scanningtest::writeFixture(
+        m_Dir.path(), "small.pdf", scanningtest::contentStreamBombPdf(qint64(16) << 20));
+    EXPECT_LT(QFileInfo(small).size(), 1100);
+    EXPECT_EQ(TQynVoodooPdfToTifConverter({}, {}).DoJob(small, out, -1, -1, true, 170), 1);
+    EXPECT_EQ(readAll(out).size(), 1);
+}
+
+// A PDF whose inspection did not answer (the catalog in an object stream that inflates to
+// 2 GiB) is not converted: no Ghostscript run at all, where pages were formerly rasterised one
+// Ghostscript after the other until one failed.
+TEST_F(Converters, UnansweredInspectionIsNeverRasterised)
+{
+    const QString bomb = scanningtest::writeFixture(
+        m_Dir.path(), "bomb.pdf", scanningtest::objectStreamBombPdf(qint64(2) << 30));
+    const QString log = m_Dir.filePath(QStringLiteral("gs.log"));
+    TQynGS::SetGSFilenameSetting(scanningtest::fakeGs());
+    qputenv("FAKE_GS_LOG", QFile::encodeName(log));
+    QStringList errors;
+    TQynVoodooPdfToTifConverter converter({}, {});
+    converter.SetErrorHandler([&errors](const QString &i_Text) {
+        errors << i_Text;
+        return 0;
+    });
+    const QString out = m_Dir.filePath(QStringLiteral("out.tif"));
+    EXPECT_EQ(converter.DoJob(bomb, out, -1, -1, true, 170), 0);
+    qunsetenv("FAKE_GS_LOG");
+    TQynGS::SetGSFilenameSetting(QString());
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "Le fichier n'a pas pu être examiné dans les limites de temps et de "
+                          "mémoire.")});
 }
 
 TEST(TifToTif, ResamplesToTheTargetResolution)

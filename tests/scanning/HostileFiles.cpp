@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <algorithm>
 #include <iterator>
 #include <zlib.h>
 
@@ -9,11 +10,11 @@ namespace scanningtest {
 
 namespace {
 
-// zlib stream of i_Prefix followed by i_Blanks spaces, built from one compressed megabyte of
-// spaces repeated: each piece ends in a full flush, so it does not depend on what came before.
-QByteArray deflateWithBlanks(const QByteArray &i_Prefix, qint64 i_Blanks)
+// zlib stream of i_Prefix followed by i_Pieces copies of i_Piece, built from the piece
+// compressed once and repeated: each compressed piece ends in a full flush, so it does not
+// depend on what came before (fast for gigabytes).
+QByteArray deflateRepeated(const QByteArray &i_Prefix, const QByteArray &i_Piece, qint64 i_Pieces)
 {
-    constexpr qint64 kPiece = 1 << 20;
     z_stream z{};
     deflateInit(&z, 9);
     QByteArray out;
@@ -30,18 +31,17 @@ QByteArray deflateWithBlanks(const QByteArray &i_Prefix, qint64 i_Blanks)
         } while (z.avail_out == 0);
         return produced;
     };
-    const QByteArray blanks(kPiece, ' ');
     out = feed(i_Prefix, Z_FULL_FLUSH);
-    const QByteArray repeated = feed(blanks, Z_FULL_FLUSH);
+    const QByteArray repeated = feed(i_Piece, Z_FULL_FLUSH);
     uLong adler =
         adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(i_Prefix.constData()),
                 uInt(i_Prefix.size()));
     const uLong pieceAdler =
-        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(blanks.constData()),
-                uInt(blanks.size()));
-    for (qint64 done = 0; done < i_Blanks; done += kPiece) {
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(i_Piece.constData()),
+                uInt(i_Piece.size()));
+    for (qint64 done = 0; done < i_Pieces; ++done) {
         out += repeated;
-        adler = adler32_combine(adler, pieceAdler, kPiece);
+        adler = adler32_combine(adler, pieceAdler, z_off_t(i_Piece.size()));
     }
     QByteArray end = feed(QByteArray(), Z_FINISH);
     deflateEnd(&z);
@@ -49,6 +49,13 @@ QByteArray deflateWithBlanks(const QByteArray &i_Prefix, qint64 i_Blanks)
     for (int i = 0; i < 4; ++i)
         end[end.size() - 4 + i] = char((adler >> (24 - 8 * i)) & 0xff);
     return out + end;
+}
+
+// zlib stream of i_Prefix followed by i_Blanks spaces (whole megabytes).
+QByteArray deflateWithBlanks(const QByteArray &i_Prefix, qint64 i_Blanks)
+{
+    constexpr qint64 kPiece = 1 << 20;
+    return deflateRepeated(i_Prefix, QByteArray(kPiece, ' '), (i_Blanks + kPiece - 1) / kPiece);
 }
 
 QByteArray compressOnce(const QByteArray &i_Data)
@@ -132,6 +139,96 @@ QByteArray manyPageTiff(int i_Pages)
         pages.append(page);
     }
     return rawTiff(pages);
+}
+
+QByteArray classicPdf(const QList<QByteArray> &i_Objects)
+{
+    QByteArray file = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < i_Objects.size(); ++i) {
+        offsets.append(file.size());
+        file += QByteArray::number(i + 1) + " 0 obj\n" + i_Objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = file.size();
+    file += "xref\n0 " + QByteArray::number(i_Objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    file += "trailer\n<</Size " + QByteArray::number(i_Objects.size() + 1) +
+            "/Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return file;
+}
+
+QByteArray contentStreamBombPdf(qint64 i_OperatorBytes, int i_Layers)
+{
+    const QByteArray square = "0 0 1 1 re f\n";
+    QByteArray piece;
+    while (piece.size() + square.size() <= (1 << 20))
+        piece += square;
+    QByteArray data =
+        deflateRepeated(QByteArray(), piece, std::max<qint64>(1, i_OperatorBytes / piece.size()));
+    QByteArray filters = "/FlateDecode";
+    for (int layer = 1; layer < i_Layers; ++layer) {
+        data = compressOnce(data);
+        filters += "/FlateDecode";
+    }
+    return classicPdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                       "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents 4 0 R>>",
+                       "<</Length " + QByteArray::number(data.size()) + "/Filter[" + filters +
+                           "]>>\nstream\n" + data + "\nendstream"});
+}
+
+QByteArray manyPagePdf(int i_Pages)
+{
+    // Object 1 the catalog; 2 the page tree and 3.. the pages, a thousand to an object stream;
+    // then the object streams and last the cross-reference stream.
+    constexpr int kPerStream = 1000;
+    QList<QByteArray> packed;
+    QByteArray kids;
+    for (int i = 0; i < i_Pages; ++i)
+        kids += QByteArray::number(3 + i) + " 0 R ";
+    packed.append("<</Type/Pages/Count " + QByteArray::number(i_Pages) +
+                  "/MediaBox[0 0 595 842]/Kids[" + kids + "]>>");
+    for (int i = 0; i < i_Pages; ++i)
+        packed.append("<</Type/Page/Parent 2 0 R>>");
+    const int firstStream = 3 + i_Pages;
+    QByteArray file = "%PDF-1.5\n";
+    // Entries of /W [1 4 2]: type, offset or stream number, generation or index.
+    QList<QByteArray> entries(firstStream, QByteArray());
+    auto entry = [](int i_Type, quint32 i_Field, quint16 i_Index) {
+        QByteArray e(1, char(i_Type));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            e += char((i_Field >> shift) & 0xff);
+        return e + char(i_Index >> 8) + char(i_Index & 0xff);
+    };
+    entries[0] = entry(0, 0, 0xffff);
+    entries[1] = entry(1, quint32(file.size()), 0);
+    file += "1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n";
+    for (qsizetype first = 0; first < packed.size(); first += kPerStream) {
+        const int stream = int(entries.size());
+        QByteArray header;
+        QByteArray body;
+        const qsizetype end = std::min<qsizetype>(first + kPerStream, packed.size());
+        for (qsizetype k = first; k < end; ++k) {
+            header += QByteArray::number(2 + k) + ' ' + QByteArray::number(body.size()) + ' ';
+            body += packed[k] + ' ';
+            entries[2 + k] = entry(2, quint32(stream), quint16(k - first));
+        }
+        const QByteArray data = compressOnce(header + body);
+        entries.append(entry(1, quint32(file.size()), 0));
+        file += QByteArray::number(stream) + " 0 obj\n<</Type/ObjStm/N " +
+                QByteArray::number(end - first) + "/First " + QByteArray::number(header.size()) +
+                "/Filter/FlateDecode/Length " + QByteArray::number(data.size()) + ">>\nstream\n" +
+                data + "\nendstream\nendobj\n";
+    }
+    const int xrefObject = int(entries.size());
+    const qsizetype xref = file.size();
+    entries.append(entry(1, quint32(xref), 0));
+    const QByteArray table = compressOnce(entries.join());
+    file += QByteArray::number(xrefObject) + " 0 obj\n<</Type/XRef/Size " +
+            QByteArray::number(entries.size()) + "/W[1 4 2]/Root 1 0 R/Filter/FlateDecode/Length " +
+            QByteArray::number(table.size()) + ">>\nstream\n" + table +
+            "\nendstream\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return file;
 }
 
 QByteArray objectStreamBombPdf(qint64 i_InflatedBytes)

@@ -16,6 +16,19 @@ QString writeFixture(const QString &i_Folder, const char *i_Name, const QByteArr
 // i_InflatedBytes: a few kilobytes on disk for gigabytes once decoded.
 QByteArray objectStreamBombPdf(qint64 i_InflatedBytes);
 
+// A classic PDF of the objects given (numbered from 1, the first the catalog), with its
+// cross-reference table.
+QByteArray classicPdf(const QList<QByteArray> &i_Objects);
+
+// A one-page PDF whose content stream, under i_Layers Flate filters, decodes to i_OperatorBytes
+// of drawing operators (a small square filled again and again): under a kilobyte on disk for
+// seconds (16 MiB) to hours (1 GiB and more) of Ghostscript's time.
+QByteArray contentStreamBombPdf(qint64 i_OperatorBytes, int i_Layers = 3);
+
+// A PDF of i_Pages empty pages, every object but the catalog in compressed object streams and
+// a compressed cross-reference stream: a megabyte for 100,000 pages.
+QByteArray manyPagePdf(int i_Pages);
+
 // zlib data of i_Bytes spaces, built from one compressed megabyte repeated (fast for gigabytes).
 QByteArray deflatedBlanks(qint64 i_Bytes);
 

@@ -13,7 +13,11 @@
 
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFEFStreamObjectHelper.hh>
+#include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
+#include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <unistd.h>
 
 namespace {
 
@@ -129,19 +133,7 @@ TEST_F(PdfFiles, SignatureAndPdfAInsideObjectStreams)
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
         "<< /Type /Metadata /Subtype /XML /Filter /FlateDecode /Length " +
             QByteArray::number(packed.size()) + " >>\nstream\n" + packed + "\nendstream"};
-    QByteArray file = "%PDF-1.7\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(file.size());
-        file += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = file.size();
-    file += "xref\n0 5\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets) {
-        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    }
-    file +=
-        "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    const QByteArray file = scanningtest::classicPdf(objects);
     QFile out(path("pdfa.pdf"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(file);
@@ -190,6 +182,117 @@ TEST_F(PdfFiles, ObjectStreamBombIsUnreadableWithinTheBounds)
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_LT(run.growthBytes, qint64(imaging::PdfInspector::MaxInspectionBytes));
+}
+
+// Catches an inspection that did not answer taken for a file qpdf rejects: the object-stream
+// bomb passes the bounds (unanswered, nothing known of it), while a damaged file is only
+// unreadable. The read-only test of the bomb says Unanswered, never "not read-only". (The page
+// tree of two million pages, past the bounds too, is in the import's tests.)
+TEST_F(PdfFiles, InspectionPastItsBoundsIsUnanswered)
+{
+    const QString bomb = scanningtest::writeFixture(
+        m_Dir.path(), "bomb.pdf", scanningtest::objectStreamBombPdf(qint64(2) << 30));
+    const QString junk =
+        scanningtest::writeFixture(m_Dir.path(), "junk.pdf", "%PDF-1.4\nnot a PDF\n");
+    using R = TQynPdfDocument::TeReadOnly;
+    const struct
+    {
+        QString file;
+        bool unanswered;
+        R readOnly;
+    } cases[] = {{bomb, true, R::Unanswered}, {junk, false, R::No}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QString error;
+        bool unanswered = !c.unanswered;
+        EXPECT_EQ(imaging::PdfInspector::pageCount(c.file, &error, &unanswered), -1);
+        EXPECT_EQ(unanswered, c.unanswered) << error.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(TQynPdfDocument().ReadOnlyState(c.file), c.readOnly);
+    }
+    // A hundred thousand pages are well within the bounds.
+    const QString fewer =
+        scanningtest::writeFixture(m_Dir.path(), "fewer.pdf", scanningtest::manyPagePdf(100000));
+    EXPECT_EQ(imaging::PdfInspector::pageCount(fewer), 100000);
+}
+
+// Catches a wall-clock bound on the inspection: a signed PDF (its signature inside an object
+// stream, out of the raw search's sight) whose inspecting child is held back for 6 s, as a
+// loaded machine would, is still signed. With the former 5 s of wall-clock time the wait gave
+// up and the PDF counted as not signed: converted, its signature lost.
+TEST_F(PdfFiles, SignedPdfInspectedUnderASlowedChildIsSigned)
+{
+    const QString many =
+        scanningtest::writeFixture(m_Dir.path(), "many.pdf", scanningtest::manyPagePdf(20000));
+    rewrite(many, path("signed.pdf"), [](QPDF &pdf) {
+        pdf.getRoot().replaceKey("/AcroForm",
+                                 QPDFObjectHandle::parse("<< /Fields [] /SigFlags 3 >>"));
+    });
+    ASSERT_FALSE(
+        TQynPdfDocument::FindTextInFile(path("signed.pdf"), {QStringLiteral("/SigFlags")}));
+    scanningtest::ChildSlower slower(6000);
+    EXPECT_TRUE(TQynPdfDocument().CheckIsPdfAOrSigned(path("signed.pdf")));
+    EXPECT_TRUE(slower.slowed());
+}
+
+// A legitimate PDF of 2,000 small attachments, one of them the Factur-X invoice, is read whole
+// within the bounds (qpdf's own tool needs 262 MB for such a file).
+TEST_F(PdfFiles, TwoThousandAttachmentsAreRead)
+{
+    {
+        QPDF pdf;
+        pdf.processFile(QFile::encodeName(m_Plain).constData());
+        QPDFEmbeddedFileDocumentHelper files(pdf);
+        for (int i = 0; i < 2000; ++i) {
+            const std::string name =
+                i == 1999 ? "factur-x.xml" : "piece-" + std::to_string(i) + ".xml";
+            files.replaceEmbeddedFile(name,
+                                      QPDFFileSpecObjectHelper::createFileSpec(
+                                          pdf, name,
+                                          QPDFEFStreamObjectHelper::createEFStream(
+                                              pdf, "<piece n='" + std::to_string(i) + "'/>")));
+        }
+        const QByteArray out = QFile::encodeName(path("attachments.pdf"));
+        QPDFWriter writer(pdf, out.constData());
+        writer.setObjectStreamMode(qpdf_o_generate);
+        writer.write();
+    }
+    QString error;
+    const std::optional<QStringList> names =
+        imaging::PdfInspector::attachmentNames(path("attachments.pdf"), &error);
+    ASSERT_TRUE(names) << error.toStdString();
+    EXPECT_EQ(names->size(), 2000);
+    EXPECT_EQ(TQynPdfDocument().ReadOnlyState(path("attachments.pdf")),
+              TQynPdfDocument::TeReadOnly::Yes);
+}
+
+// The raw search on sparse files: a marker at the end of 256 MiB, or across two blocks of the
+// search, is found; a file too long to search within the inspection's processor time (256 GiB
+// of holes) is Unanswered, neither signed nor unsigned. The former search, a fresh buffer built
+// for every megabyte, read such files at 45-140 MB/s without any bound.
+TEST_F(PdfFiles, RawSearchOfSparseGigabytes)
+{
+    auto sparse = [&](const char *i_Name, qint64 i_Size, qint64 i_MarkerAt) {
+        QFile file(path(i_Name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.resize(i_Size));
+        if (i_MarkerAt >= 0) {
+            file.seek(i_MarkerAt);
+            file.write("/SigFlags");
+        }
+        return path(i_Name);
+    };
+    const QStringList marker = {QStringLiteral("/SigFlags")};
+    EXPECT_TRUE(TQynPdfDocument::FindTextInFile(
+        sparse("end.pdf", qint64(256) << 20, (qint64(256) << 20) - 9), marker));
+    for (const qint64 at : {(qint64(1) << 20) - 4, (qint64(2) << 20) - 1, qint64(1) << 20}) {
+        EXPECT_TRUE(TQynPdfDocument::FindTextInFile(sparse("across.pdf", 3 << 20, at), marker))
+            << at;
+        QFile::remove(path("across.pdf"));
+    }
+    EXPECT_FALSE(TQynPdfDocument::FindTextInFile(sparse("none.pdf", 5 << 20, -1), marker));
+    const QString huge = sparse("huge.pdf", qint64(256) << 30, (qint64(256) << 30) - 9);
+    EXPECT_EQ(TQynPdfDocument().ReadOnlyState(huge), TQynPdfDocument::TeReadOnly::Unanswered);
 }
 
 TEST(PdfMarkTest, ValuesBecomePostScriptStrings)

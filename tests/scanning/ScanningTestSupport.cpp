@@ -2,13 +2,18 @@
 
 #include "scanning/QynVoodooXConverterMessage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace scanningtest {
 
@@ -151,6 +156,62 @@ QString info(const QString &i_Path, const QString &i_Key)
         return {};
     }
     return QString::fromStdString(infoDict.getKey(i_Key.toStdString()).getUTF8Value());
+}
+
+namespace {
+
+QList<int> childrenOf(const QString &i_TaskFolder)
+{
+    QFile file(i_TaskFolder + QStringLiteral("/children"));
+    QList<int> pids;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray &pid : file.readAll().simplified().split(' '))
+            if (!pid.isEmpty())
+                pids.append(pid.toInt());
+    return pids;
+}
+
+} // namespace
+
+ChildSlower::ChildSlower(int i_Stop_ms)
+{
+    const QString task =
+        QStringLiteral("/proc/%1/task/%2").arg(getpid()).arg(long(syscall(SYS_gettid)));
+    m_Watcher = std::thread([this, task, i_Stop_ms] {
+        // Looks without pause: the child may need only milliseconds.
+        while (!m_bDone) {
+            const QList<int> children = childrenOf(task);
+            if (children.isEmpty()) {
+                std::this_thread::yield();
+                continue;
+            }
+            kill(children.first(), SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(i_Stop_ms));
+            kill(children.first(), SIGCONT);
+            m_bSlowed = true;
+            return;
+        }
+    });
+}
+
+ChildSlower::~ChildSlower()
+{
+    m_bDone = true;
+    m_Watcher.join();
+}
+
+int runningChildren(const QByteArray &i_Name)
+{
+    const QString self = QStringLiteral("/proc/%1/task").arg(getpid());
+    int count = 0;
+    for (const QString &task : QDir(self).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const int pid : childrenOf(self + QLatin1Char('/') + task)) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == i_Name)
+                ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace scanningtest

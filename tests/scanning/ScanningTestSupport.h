@@ -11,6 +11,8 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <thread>
 
 namespace scanningtest {
 
@@ -51,5 +53,25 @@ QList<QSizeF> pageSizes(const QString &i_Path);
 QList<PdfImageInfo> pageImages(const QString &i_Path);
 // The document information entry (e.g. "/Author"), empty when absent.
 QString info(const QString &i_Path, const QString &i_Key);
+
+// Holds back the first child process the constructing thread starts, for i_Stop_ms (SIGSTOP,
+// then SIGCONT), as a loaded machine leaves a process waiting for a processor.
+class ChildSlower
+{
+public:
+    explicit ChildSlower(int i_Stop_ms);
+    ~ChildSlower();
+    // Whether a child was held back (and let go).
+    bool slowed() const { return m_bSlowed; }
+
+private:
+    std::atomic<bool> m_bSlowed{false};
+    std::atomic<bool> m_bDone{false};
+    std::thread m_Watcher;
+};
+
+// The number of processes the calling process has started and not reaped yet, of the given
+// program name (as /proc shows it), among the children of every thread.
+int runningChildren(const QByteArray &i_Name);
 
 } // namespace scanningtest

@@ -20,7 +20,7 @@ void TAcquireBusyController::OpenPanel(TQynCyProgressionPanel *i_Panel)
         return;
     cyProgPanXOpen();
     QWidget *host = i_Panel->parentWidget();
-    const QSize size(qMin(420, host->width() - 40), 90);
+    const QSize size(qMin(420, host->width() - 40), i_Panel->sizeHint().height());
     i_Panel->setGeometry((host->width() - size.width()) / 2, (host->height() - size.height()) / 2,
                          size.width(), size.height());
     i_Panel->show();

@@ -39,6 +39,10 @@ TImportSendController::TImportSendController(TTopBarUi &i_Top, TDocumentAreaUi &
              io_Send.m_bEnvoiEnCours)
 {
     m_Flow.SetCloseChooser(m_Services.CloseChooser);
+    // "Annuler" under the import gauge stops the import: the converter ends Ghostscript at once.
+    if (m_Progress.cyProgPanDragNDrop)
+        connect(m_Progress.cyProgPanDragNDrop, &TQynCyProgressionPanel::CancelClicked, this,
+                [this] { m_bImportCancelled = true; });
     connect(m_Top.BtEnvoyer, &QAbstractButton::clicked, this, [this] { BtnEnvoyerClick(); });
 
     // Files offered by another program drop anywhere on the window. The application's filter
@@ -154,6 +158,10 @@ void TImportSendController::ProgressOpen(TeProgressPanel i_ePanel, const QString
     TQynCyProgressionPanel *panel = Panel(i_ePanel);
     panel->SetCaption(i_StrCaption);
     panel->SetGauge(1, i_iMax);
+    if (i_ePanel == TeProgressPanel::Import) {
+        m_bImportCancelled = false;
+        panel->SetCancelVisible(true);
+    }
     if (m_Services.Busy)
         m_Services.Busy->OpenPanel(panel);
 }

@@ -84,6 +84,7 @@ public:
     void SetViewsLocked(bool i_bLocked) override;
     void ProcessMessages() override;
     bool IsAppClosing() override;
+    bool IsImportCancelled() override { return m_bImportCancelled; }
 
 protected:
     bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
@@ -102,4 +103,5 @@ private:
     TImportSendFlow m_Flow;
     std::unique_ptr<IServerResponseView> m_ServerErrorWindow;
     int m_iBusy = 0;
+    bool m_bImportCancelled = false;
 };

@@ -5,8 +5,10 @@
 #include "MainWindowEndToEndFixture.h"
 
 #include "../importsend/ImportSendTestSupport.h"
+#include "HostileFiles.h"
 #include "PageWidthFixtures.h"
 #include "PdfAChecker.h"
+#include "ScanningTestSupport.h"
 #include "StandinServer.h"
 
 #include "ThresholdWindowAnswer.h"
@@ -1760,6 +1762,66 @@ TEST_F(MainWindowEndToEnd, CloseAfterDropsEndsTheProgram)
         ASSERT_TRUE(Eventually([&] { return ui.cyProgPanDragNDrop->isHidden(); }, true));
         EXPECT_EQ(CloseFromWindowManager(m_Frm.get()), 0);
     }
+}
+
+// A long import stops at "Annuler" under the import gauge, clicked through the X server: two
+// files dropped from another program, the first a PDF of under a kilobyte that holds 1 GiB of
+// drawing operators (minutes of Ghostscript). Ghostscript ends at once, the panel closes, no
+// box is shown, and neither file leaves a document, a tray file or a repository entry.
+TEST_F(MainWindowEndToEnd, AnnulerStopsALongImport)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString drop = m_Dir.path() + "/drop";
+    ImportSendFixtures::WriteBytes(drop + "/Lourd.pdf",
+                                   scanningtest::contentStreamBombPdf(qint64(1) << 30));
+    ImportSendFixtures::WritePdf(drop + "/Suivant.pdf", 1);
+    const int achats = model.Session.IndexOfFolder("31");
+    model.Session.SetCurrentTray(achats);
+    const QString tray = Documents("21", "2101") + "/31";
+    const int before = model.Documents.Count();
+
+    // The import pumps its messages while Ghostscript runs: the watch clicks from there, once
+    // Ghostscript works and the button is on screen.
+    TQynCyProgressionPanel *panel = ui.cyProgPanDragNDrop;
+    QProcess click;
+    bool bClicked = false;
+    bool bButtonShown = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QPushButton *cancel = panel->CancelButton();
+        if (bClicked || !panel->isVisible() || !cancel->isVisible() ||
+            scanningtest::runningChildren("gs") == 0)
+            return;
+        bButtonShown = cancel->text() == "Annuler" &&
+                       panel->geometry().contains(panel->mapToParent(cancel->geometry().center()));
+        const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+        click.start("xdotool",
+                    {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        bClicked = true;
+    });
+    watch.start();
+    ASSERT_EQ(DropFromOtherProgram({drop + "/Lourd.pdf", drop + "/Suivant.pdf"}, TopBarGap(ui),
+                                   [&] { return bClicked && panel->isHidden(); }),
+              1);
+    watch.stop();
+    click.waitForFinished(5000);
+    EXPECT_TRUE(bButtonShown);
+    EXPECT_EQ(scanningtest::runningChildren("gs"), 0);
+    EXPECT_FALSE(panel->CancelButton()->isVisible());
+    EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
+    EXPECT_EQ(model.Documents.Count(), before);
+    EXPECT_TRUE(
+        QDir(tray)
+            .entryList({"Lourd*", "Suivant*", ".import-*"}, QDir::Files | QDir::Dirs | QDir::Hidden)
+            .isEmpty());
+    EXPECT_EQ(model.Session.Trays()[achats].Count, 0);
+    // The window is back: the next drop imports.
+    ASSERT_EQ(DropFromOtherProgram({drop + "/Suivant.pdf"}, TopBarGap(ui),
+                                   [&] { return QFileInfo::exists(tray + "/Suivant.tif"); }),
+              1);
 }
 
 namespace {

@@ -1,9 +1,12 @@
+#include "HostileFiles.h"
 #include "ImportSendTestSupport.h"
+#include "ScanningTestSupport.h"
 
 #include "app/importsend/FileImporter.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
+#include "scanning/QynGS.h"
 #include "workspace/DocumentRef.h"
 #include "workspace/MyMetadata.h"
 
@@ -42,6 +45,14 @@ protected:
             paths << Dropped(name);
         return m_Importer.ImportDroppedFiles(paths, m_Company.Tray(i_StrTray),
                                              m_Tables.OfTray(i_bGED), i_bGED);
+    }
+
+    // No file and no folder (the import's private ones included) in the tray.
+    bool TrayHoldsNothing(const char *i_StrTray) const
+    {
+        return QDir(m_Company.Tray(i_StrTray))
+            .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+            .isEmpty();
     }
 
     static QString MetadataOf(const QString &i_StrTrayFile)
@@ -240,13 +251,100 @@ TEST_F(FileImporterTest, EachFailedFileGetsOneBoxAndLeavesNothing)
         EXPECT_TRUE(m_Dialog->Requests()[0].Message.startsWith(c.box))
             << m_Dialog->Requests()[0].Message.toStdString();
         for (const char *tray : {"ACH", "GED"})
-            EXPECT_TRUE(
-                QDir(m_Company.Tray(tray))
-                    .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
-                    .isEmpty());
+            EXPECT_TRUE(TrayHoldsNothing(tray)) << tray;
         EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
         EXPECT_TRUE(QDir(m_Company.Temp()).entryList({"*-*-*-*-*"}, QDir::Files).isEmpty());
     }
+}
+
+// An empty file is refused with its reason whatever its type; a 0-byte .docx on the
+// document-management tray was copied and later uploaded as an empty document.
+TEST_F(FileImporterTest, EmptyFilesAreRefusedWithTheirReason)
+{
+    const struct
+    {
+        QString name;
+        bool bGED;
+    } cases[] = {{"Vide.docx", true}, {"Vide.txt", true},  {"Vide.jpg", true},
+                 {"Vide.pdf", true},  {"Vide.pdf", false}, {"Vide.tif", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        WriteBytes(Dropped(c.name), "");
+        m_Dialog->Clear();
+        EXPECT_TRUE(Drop({c.name}, c.bGED ? "GED" : "ACH", c.bGED).Imported.isEmpty());
+        ASSERT_EQ(m_Dialog->Requests().size(), 1);
+        EXPECT_EQ(m_Dialog->Requests()[0].Message, "Une erreur est survenue durant l'import de " +
+                                                       c.name + ".\nLe fichier est vide.");
+        for (const char *tray : {"ACH", "GED"})
+            EXPECT_TRUE(TrayHoldsNothing(tray)) << tray;
+    }
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+}
+
+// A PDF nothing is known of (its inspection passed its bounds: the catalog in an object stream
+// that inflates to 2 GiB) is refused with its reason before any conversion; it was imported as
+// a blank page. A two-million-page file, whose page tree passes the bounds, likewise.
+TEST_F(FileImporterTest, UnexaminedPdfIsRefusedBeforeAnyConversion)
+{
+    WriteBytes(Dropped("Bombe.pdf"), scanningtest::objectStreamBombPdf(qint64(2) << 30));
+    WriteBytes(Dropped("Pages.pdf"), scanningtest::manyPagePdf(2000000));
+    for (const QString name : {"Bombe.pdf", "Pages.pdf"}) {
+        SCOPED_TRACE(name.toStdString());
+        m_Dialog->Clear();
+        EXPECT_TRUE(Drop({name}, "ACH", false).Imported.isEmpty());
+        ASSERT_EQ(m_Dialog->Requests().size(), 1);
+        EXPECT_EQ(m_Dialog->Requests()[0].Message,
+                  "Une erreur est survenue durant l'import de " + name +
+                      ".\nLe fichier n'a pas pu être examiné dans les limites de temps et de "
+                      "mémoire.");
+        EXPECT_TRUE(TrayHoldsNothing("ACH"));
+        EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+    }
+}
+
+// A long import stops at the user's "Annuler": Ghostscript, busy with 1 GiB of drawing
+// operators (minutes of work), is ended at once; the file leaves nothing behind and no box,
+// and the files after it are not imported. Before, only quitting the program stopped it.
+TEST_F(FileImporterTest, CancelEndsGhostscriptAndKeepsNothing)
+{
+    WriteBytes(Dropped("Lourd.pdf"), scanningtest::contentStreamBombPdf(qint64(1) << 30));
+    WritePdf(Dropped("Suivant.pdf"), 1);
+    bool sawGhostscript = false;
+    m_UI.OnProcessMessages = [&] {
+        if (!m_UI.Cancelled && scanningtest::runningChildren("gs") > 0) {
+            sawGhostscript = true;
+            m_UI.Cancelled = true;
+        }
+    };
+    const TImportResult result = Drop({"Lourd.pdf", "Suivant.pdf"}, "ACH", false);
+    EXPECT_TRUE(sawGhostscript);
+    EXPECT_TRUE(result.Imported.isEmpty());
+    EXPECT_EQ(scanningtest::runningChildren("gs"), 0);
+    EXPECT_TRUE(m_Dialog->Requests().isEmpty());
+    EXPECT_TRUE(TrayHoldsNothing("ACH"));
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+    EXPECT_EQ(m_UI.Closed, 1);
+    EXPECT_EQ(m_UI.BusyDepth, 0);
+}
+
+// Every Ghostscript run of an import is bounded: the 1 GiB content-stream bomb (its bound
+// lowered here to 1 s of processor time) is answered as an unreadable PDF, with the import's
+// box and nothing left; the 16 MiB one is honest work within the real bound and is imported.
+TEST_F(FileImporterTest, GhostscriptPastItsBoundIsAnUnreadablePdf)
+{
+    WriteBytes(Dropped("Lourd.pdf"), scanningtest::contentStreamBombPdf(qint64(1) << 30));
+    WriteBytes(Dropped("Dense.pdf"), scanningtest::contentStreamBombPdf(qint64(16) << 20));
+    TQynGS::SetRasterProcessorTime(1);
+    EXPECT_TRUE(Drop({"Lourd.pdf"}, "ACH", false).Imported.isEmpty());
+    TQynGS::SetRasterProcessorTime(0);
+    ASSERT_EQ(m_Dialog->Requests().size(), 1);
+    EXPECT_EQ(m_Dialog->Requests()[0].Message,
+              QString("Une erreur est survenue durant l'import de Lourd.pdf."));
+    EXPECT_TRUE(TrayHoldsNothing("ACH"));
+    EXPECT_EQ(scanningtest::runningChildren("gs"), 0);
+    const TImportResult dense = Drop({"Dense.pdf"}, "ACH", false);
+    ASSERT_EQ(dense.Imported.size(), 1);
+    EXPECT_EQ(TiffPageCount(dense.Imported[0].StrTrayFile), 1);
 }
 
 // A document whose metadata file cannot be written would lose its read-only state: the import

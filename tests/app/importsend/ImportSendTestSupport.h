@@ -44,6 +44,7 @@ public:
             OnProcessMessages();
     }
     bool IsAppClosing() override { return false; }
+    bool IsImportCancelled() override { return Cancelled; }
 
     QList<int> ServerErrorAnswers;
     QStringList ServerErrors;
@@ -54,6 +55,7 @@ public:
     QList<bool> ViewLocks; // each SetViewsLocked, in order
     int GaugeMax = 0;
     std::function<void()> OnProcessMessages;
+    bool Cancelled = false; // the import panel's "Annuler"
 };
 
 // Sends the trace to a file of its own while it lives.
