@@ -329,6 +329,10 @@ void TProgramBlock::EndOnLostDisplay()
     for (TFrmREST *rest : {m_Rest.get(), m_RestGED.get()})
         if (rest && !rest->CurrentUserName().isEmpty())
             rest->REST_Logout();
+    // A login under way holds a token no user is known for yet (its ping runs): the platform
+    // issued it, so it is logged out too (the document-management client holds the same one).
+    if (m_Rest && m_Rest->CurrentUserName().isEmpty() && !m_Rest->TokenValue().isEmpty())
+        m_Rest->REST_Logout();
 }
 
 void TProgramBlock::EndOnSignal(int i_iSignal)

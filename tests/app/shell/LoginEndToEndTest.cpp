@@ -1096,6 +1096,26 @@ TEST_F(LoginEndToEnd, LostDisplayEndsInOrderWithALogout)
     EXPECT_TRUE(ReadText(trace).contains("display"));
 }
 
+// The X server goes away while a login waits for its first ping: the token the platform just
+// issued is logged out before the program ends.
+TEST_F(LoginEndToEnd, LostDisplayDuringTheLoginLogsItsTokenOut)
+{
+    ASSERT_TRUE(m_Standin.AddFault(
+        R"({"method":"GET","path":"/api/v1/users/ping.json","kind":"delay","delay_ms":20000})"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+    ASSERT_TRUE(WaitFor([&]() { return RequestCount("/login/success") == 1; }));
+    QThread::msleep(3000); // the ping is under way
+
+    ::kill(m_Xvfb.Pid(), SIGKILL);
+    m_Xvfb.Stop();
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+    EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
+    for (const QJsonValue &v : QJsonDocument::fromJson(m_Standin.SessionsJson()).array())
+        if (v.toObject().value("issued_by").toString() == "login")
+            EXPECT_FALSE(v.toObject().value("live").toBool()) << "the login's token stayed valid";
+}
+
 TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
 {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
