@@ -82,15 +82,15 @@ std::string Excerpt(const TJSONObject &i_Value)
                              "\": " + Excerpt(i_Value));
 }
 
-// A member read as text: a string, or a number as its text when i_NumberAllowed (ids); missing
-// or null reads as empty. Any other kind throws: a reply that puts an object, an array or a
-// Boolean where text belongs is unreadable, not empty.
-QString TextMember(const TJSONObject &i_Object, const char *i_Key, bool i_NumberAllowed)
+// A member read as text: a string, or a number as its text; missing or null reads as empty.
+// Any other kind throws: a reply that puts an object, an array or a Boolean where text belongs
+// is unreadable, not empty.
+QString TextMember(const TJSONObject &i_Object, const char *i_Key)
 {
     const auto it = i_Object.find(i_Key);
     if (it == i_Object.end() || it->is_null())
         return QString();
-    if (!it->is_string() && !(i_NumberAllowed && it->is_number()))
+    if (!it->is_string() && !it->is_number())
         ThrowWrongKind(i_Key, *it);
     return TqynJSON::GetValue(&i_Object, QString::fromLatin1(i_Key), QString());
 }
@@ -513,15 +513,16 @@ bool TFrmREST::ParseUserInfo(const QByteArray &i_Reply, TUserInfo &o_User)
         return false;
     const TJSONObject &o = *json;
     // Everything is read, and the kind of every member checked, before anything is kept: a
-    // reply with a member of the wrong kind fails whole. Ids may be numbers, texts may not.
+    // reply with a member of the wrong kind fails whole. A number reads as its text (a name or
+    // a label may well be one), ids and texts alike.
     using kind = TJSONObject::value_t;
-    const QString userId = TextMember(o, "id", true);
-    const QString email = TextMember(o, "email", false);
-    const QString firstName = TextMember(o, "firstname", false);
-    const QString lastName = TextMember(o, "lastname", false);
+    const QString userId = TextMember(o, "id");
+    const QString email = TextMember(o, "email");
+    const QString firstName = TextMember(o, "firstname");
+    const QString lastName = TextMember(o, "lastname");
     const TJSONObject *firm = KindMember(o, "accounting_firm", kind::object);
-    const QString firmId = firm ? TextMember(*firm, "id", true) : QString();
-    const QString firmName = firm ? TextMember(*firm, "label", false) : QString();
+    const QString firmId = firm ? TextMember(*firm, "id") : QString();
+    const QString firmName = firm ? TextMember(*firm, "label") : QString();
     const TJSONObject *profile = KindMember(o, "profile", kind::object);
     if (profile) {
         const auto id = profile->find("id");
@@ -569,8 +570,7 @@ int TFrmREST::ParseAccountingFirms(const QByteArray &i_Reply, std::vector<TAccou
     return ParsePage(
         i_Reply,
         [&zeList](const TJSONObject &i_Item) {
-            zeList.emplace_back(TextMember(i_Item, "id", true),
-                                TextMember(i_Item, "corporate_name", true));
+            zeList.emplace_back(TextMember(i_Item, "id"), TextMember(i_Item, "corporate_name"));
         },
         o_Next);
 }
@@ -581,9 +581,8 @@ int TFrmREST::ParseCompanies(const QByteArray &i_Reply, std::vector<TCompany> &z
     return ParsePage(
         i_Reply,
         [&zeList](const TJSONObject &i_Item) {
-            zeList.emplace_back(TextMember(i_Item, "id", true),
-                                TextMember(i_Item, "corporate_name", true),
-                                TextMember(i_Item, "file_number", true));
+            zeList.emplace_back(TextMember(i_Item, "id"), TextMember(i_Item, "corporate_name"),
+                                TextMember(i_Item, "file_number"));
         },
         o_Next);
 }
@@ -642,10 +641,10 @@ int TFrmREST::ParseJournaux(const QByteArray &i_Reply, TTableauJournaux &o_Journ
         }
         RecJournal j;
         try {
-            j.id = TextMember(e, "id", true);
-            j.TypeJ = TextMember(e, "type", true);
-            j.Nom = TextMember(e, "client_label", true);
-            const QString label = TextMember(e, "label", true);
+            j.id = TextMember(e, "id");
+            j.TypeJ = TextMember(e, "type");
+            j.Nom = TextMember(e, "client_label");
+            const QString label = TextMember(e, "label");
             if (j.Nom.isEmpty())
                 j.Nom = label;
         } catch (const std::exception &error) {

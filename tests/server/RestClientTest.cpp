@@ -178,7 +178,7 @@ TEST_F(RestClientTest, UserInfoFailures)
 
 // Catches a user reply with members of the wrong kind read as empty values (the window then
 // opened with no firm): each fails the read with its text and keeps nothing of the reply;
-// ids may be numbers, nulls read as empty.
+// numbers read as their text, nulls as empty.
 TEST_F(RestClientTest, UserReplyWithWrongKindsFailsWhole)
 {
     const std::string deep = std::string(62, '[') + std::string(62, ']'); // 64 levels in all
@@ -191,13 +191,11 @@ TEST_F(RestClientTest, UserReplyWithWrongKindsFailsWhole)
          true},
         {R"({"id":"1001","email":null,"firstname":null,"accounting_firm":null,"roles":null})",
          true},
-        {R"({"id":1001,"email":12345})", false},
         {R"({"id":1001,"email":"a@b.test","firstname":{"x":1}})", false},
         {R"({"id":1001,"email":"a@b.test","lastname":)" + deep + "}", false},
         {R"({"id":[1001],"email":"a@b.test"})", false},
         {R"({"id":1001,"email":"a@b.test","accounting_firm":[11]})", false},
         {R"({"id":1001,"email":"a@b.test","accounting_firm":{"id":{"n":11},"label":"A"}})", false},
-        {R"({"id":1001,"email":"a@b.test","accounting_firm":{"id":11,"label":7}})", false},
         {R"({"id":1001,"email":"a@b.test","profile":[3]})", false},
         {R"({"id":1001,"email":"a@b.test","profile":{"id":"3"}})", false},
         {R"({"id":1001,"email":"a@b.test","roles":{"r":"ROLE_USER"}})", false},
@@ -223,6 +221,27 @@ TEST_F(RestClientTest, UserReplyWithWrongKindsFailsWhole)
         EXPECT_TRUE(client.CurrentUserName().isEmpty()) << c.Body;
         EXPECT_TRUE(client.Connection_accountingfirmId.isEmpty()) << c.Body;
     }
+}
+
+// Catches names that are numbers refused: the e-mail, the names and the firm's label read as
+// the number's text.
+TEST_F(RestClientTest, UserReplyNumbersReadAsTheirText)
+{
+    TFrmREST client;
+    client.SetURL(m_Env.URLScan());
+    client.SetToken("k", QString::fromStdString(m_Server->IssueToken(kAnne)));
+    TFault reply{"GET", "/api/me.json", TFaultKind::Status, 200, 0, 1};
+    reply.Body = R"({"id":1001,"email":12345,"firstname":1984,"lastname":2001,)"
+                 R"("accounting_firm":{"id":11,"label":7}})";
+    m_Server->AddFault(reply);
+    TUserInfo user;
+    ASSERT_TRUE(client.REST_GetUserInfo(user)) << client.GetRestErrorDetail().toStdString();
+    EXPECT_EQ(user.Mail(), "12345");
+    EXPECT_EQ(client.CurrentUserName(), "12345");
+    EXPECT_EQ(user.FirstName(), "1984");
+    EXPECT_EQ(user.Name(), "2001");
+    EXPECT_EQ(user.AccountingFirm().Name(), "7");
+    EXPECT_EQ(user.AccountingFirm().Id(), "11");
 }
 
 // Catches replies held whatever their size (two 30 MB strings in the user reply took the

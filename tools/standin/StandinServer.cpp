@@ -65,6 +65,13 @@ std::string Md5Hex(const std::string &i_Data)
     return out;
 }
 
+// A user's e-mail as text: the platform may send a number where a text is expected.
+std::string EmailOf(const json &i_User)
+{
+    const json email = i_User.value("email", json(""));
+    return email.is_string() ? email.get<std::string>() : email.dump();
+}
+
 std::string Lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -269,7 +276,7 @@ struct TStandinServer::TImpl
         if (users == Data.end() || !users->is_array())
             return nullptr;
         for (const auto &u : *users)
-            if (u.is_object() && Lower(u.value("email", "")) == Lower(i_Email))
+            if (u.is_object() && Lower(EmailOf(u)) == Lower(i_Email))
                 return &u;
         return nullptr;
     }
@@ -281,8 +288,8 @@ struct TStandinServer::TImpl
         if (i_User.contains("accounting_firm"))
             firm = i_User["accounting_firm"].value("id", json("")).dump();
         firm.erase(std::remove(firm.begin(), firm.end(), '"'), firm.end());
-        Sessions[token] = {i_User.value("email", ""), firm};
-        Issued.push_back({token, i_User.value("email", ""), i_IssuedBy});
+        Sessions[token] = {EmailOf(i_User), firm};
+        Issued.push_back({token, EmailOf(i_User), i_IssuedBy});
         return token;
     }
 
@@ -769,7 +776,7 @@ void TStandinServer::TImpl::Route(const httplib::Request &i_Req, const std::stri
             return;
         }
         const std::string ticket = RandomHex(12);
-        OtpTickets[ticket] = user->value("email", "");
+        OtpTickets[ticket] = EmailOf(*user);
         OtpPage(o_Res, ticket, "");
         return;
     }
@@ -859,9 +866,9 @@ void TStandinServer::TImpl::Route(const httplib::Request &i_Req, const std::stri
         SendJson(o_Res, 200, json{{"status", "ok"}});
     } else if (m == "GET" && p == "/api/me.json") {
         json me{{"id", user->value("id", json(""))},
-                {"email", user->value("email", "")},
-                {"firstname", user->value("firstname", "")},
-                {"lastname", user->value("lastname", "")},
+                {"email", user->value("email", json(""))},
+                {"firstname", user->value("firstname", json(""))},
+                {"lastname", user->value("lastname", json(""))},
                 {"profile", {{"id", user->value("profile", 0)}}},
                 {"required", user->value("required", json::array())},
                 {"roles", user->value("roles", json::array())}};

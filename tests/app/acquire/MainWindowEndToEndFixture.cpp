@@ -27,8 +27,8 @@ namespace {
 
 using nlohmann::json;
 
-// Two users: one sees one firm with one company; the other may switch between two firms,
-// the second of which has 130 companies.
+// Users: one sees one firm with one company; one may switch between two firms, the second of
+// which has 130 companies; one has the document-management tray; one has numbers for names.
 std::string DemoData()
 {
     json companies = json::array();
@@ -90,7 +90,20 @@ std::string DemoData()
                        {"required", json::array()},
                        {"accounting_firm", {{"id", 21}, {"label", "Cabinet Solo"}}},
                        {"firms", json::array({21})},
-                       {"ged_access", true}}})},
+                       {"ged_access", true}},
+                      // The platform may send numbers where texts are expected.
+                      {{"id", 3004},
+                       {"email", 70707},
+                       {"password", "demo"},
+                       {"otp", "222222"},
+                       {"firstname", 1984},
+                       {"lastname", 2001},
+                       {"profile", 2},
+                       {"roles", json::array({"ROLE_USER"})},
+                       {"required", json::array()},
+                       {"accounting_firm", {{"id", 21}, {"label", 2024}}},
+                       {"firms", json::array({21})},
+                       {"ged_access", false}}})},
         {"firms", json::array({{{"id", 21}, {"corporate_name", "Cabinet Solo"}},
                                {{"id", 22}, {"corporate_name", "Cabinet Multi"}}})},
         {"companies", companies},
