@@ -1,6 +1,6 @@
 #include "foundation/qynFile.h"
 
-#include "foundation/QynTranslate.h"
+#include "foundation/FailureReason.h"
 #include "platform/files/DurableFile.h"
 
 #include <QCoreApplication>
@@ -251,10 +251,7 @@ QString TqynFile::WithWriteFailure(const QString &i_Text, const TDurableOutcome 
 {
     if (i_Outcome.Ok())
         return i_Text;
-    if (i_Outcome.IsDiskFull())
-        return i_Text + u'\n' +
-               qynTr("Le disque est plein : libérez de la place puis recommencez.");
-    return i_Text + u'\n' + qynTr("Détail technique : ") + i_Outcome.Detail();
+    return i_Text + u'\n' + TFailure::OfDurable(i_Outcome).UserText();
 }
 
 quint32 TqynMem::GetOpenHandles()

@@ -48,9 +48,9 @@ public:
     // on failure the old file stays. Empty permissions keep the default (or the replaced file's).
     static bool WriteFileAtomic(const QString &i_StrFileName, const QByteArray &i_Data,
                                 QFileDevice::Permissions i_Permissions = {});
-    // i_Text for the user, then on a line of its own why a durable write failed: a full disk in
-    // plain words, anything else as the technical detail; i_Text alone when i_Outcome holds no
-    // failure.
+    // i_Text for the user, then on lines of their own why a durable write failed, by its kind
+    // (TFailure: a full disk in plain words, else the reason and the technical detail); i_Text
+    // alone when i_Outcome holds no failure.
     static QString WithWriteFailure(const QString &i_Text, const TDurableOutcome &i_Outcome);
 };
 

@@ -1,5 +1,8 @@
 #include "app/acquire/DocumentFiles.h"
 
+#include "app/acquire/GEDPanelRules.h"
+#include "app/importsend/RoadFormat.h"
+#include "foundation/FailureReason.h"
 #include "foundation/QynTranslate.h"
 #include "platform/files/DurableFile.h"
 #include "workspace/DocumentRefSerializer.h"
@@ -24,12 +27,7 @@ bool TDocumentFiles::IsValidDocumentName(const QString &i_Name)
     if (i_Name.isEmpty() || i_Name == QLatin1String(".") || i_Name == QLatin1String("..") ||
         i_Name.trimmed() != i_Name)
         return false;
-    static const QString refused = QStringLiteral("\"*/:<>\\|");
-    for (const QChar c : i_Name) {
-        if (refused.contains(c) || c.unicode() < 32)
-            return false;
-    }
-    return true;
+    return GEDPanelRules::RefusedNameCharacter(i_Name).isNull();
 }
 
 TDocumentFiles::RenameOutcome TDocumentFiles::Rename(const QString &i_File,
@@ -72,18 +70,24 @@ TDocumentFiles::RenameOutcome TDocumentFiles::Rename(const QString &i_File,
     return RenameOutcome::Renamed;
 }
 
-QString TDocumentFiles::RefusalMessage(RenameOutcome i_eOutcome, const QString &i_NewName,
-                                       const QString &i_Error)
+QString TDocumentFiles::RefusalMessage(RenameOutcome i_eOutcome, const QString &i_File,
+                                       const QString &i_NewName, const QString &i_Error)
 {
     switch (i_eOutcome) {
     case RenameOutcome::Taken:
         return qynTr("Ce nom de document est déjà utilisé.");
     case RenameOutcome::InvalidName:
+        if (const QChar c = GEDPanelRules::RefusedNameCharacter(i_NewName); !c.isNull())
+            return GEDPanelRules::RefusedCharacterMessage(c);
         return qynTr("Ce nom de document n'est pas valide.");
-    case RenameOutcome::Failed:
-        return qynTr("Le document n'a pas pu être renommé en %s.")
-                   .replace(QStringLiteral("%s"), i_NewName) +
-               (i_Error.isEmpty() ? QString() : u'\n' + i_Error);
+    case RenameOutcome::Failed: {
+        const QFileInfo info(i_File);
+        const QString target = info.path() + u'/' + i_NewName +
+                               (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+        return TRoadFormat::Format(qynTr("Le document n'a pas pu être renommé en %s."),
+                                   {i_NewName}) +
+               u'\n' + TFailure::Writing(target, i_Error).UserText();
+    }
     case RenameOutcome::Renamed:
     case RenameOutcome::Unchanged:
         break;

@@ -31,8 +31,9 @@ public:
     // system's reason when a move failed.
     static RenameOutcome Rename(const QString &i_File, const QString &i_NewName, QString *o_NewFile,
                                 QString *o_Error = nullptr);
-    // What the user is told when a rename to i_NewName did not happen for i_eOutcome (empty
-    // for Renamed and Unchanged); i_Error: the system's reason of a failed move.
-    static QString RefusalMessage(RenameOutcome i_eOutcome, const QString &i_NewName,
-                                  const QString &i_Error);
+    // What the user is told when the rename of i_File to i_NewName did not happen for
+    // i_eOutcome (empty for Renamed and Unchanged): a refused character is named; a failed move
+    // says its reason by its kind, with i_Error (the system's text) as the technical detail.
+    static QString RefusalMessage(RenameOutcome i_eOutcome, const QString &i_File,
+                                  const QString &i_NewName, const QString &i_Error);
 };

@@ -46,15 +46,15 @@ public:
         , m_Writer(i_StrFile)
     {}
 
-    bool Open(QString *o_Error) { return m_Writer.open(o_Error); }
-    bool Add(int i_DocPage, const QImage &i_Page, QString *o_Error)
+    bool Open(TFailure *o_Failure) { return Checked(m_Writer.open(&m_Error), o_Failure); }
+    bool Add(int i_DocPage, const QImage &i_Page, TFailure *o_Failure)
     {
-        if (!m_Writer.addPage(i_Page, m_Params, o_Error))
+        if (!Checked(m_Writer.addPage(i_Page, m_Params, &m_Error), o_Failure))
             return false;
         Index.insert(i_DocPage, m_Writer.pageCount() - 1);
         return true;
     }
-    bool Commit(QString *o_Error) { return m_Writer.commit(o_Error); }
+    bool Commit(TFailure *o_Failure) { return Checked(m_Writer.commit(&m_Error), o_Failure); }
     int Dpi() const { return m_Params.dpi; }
 
     const QString File;
@@ -63,6 +63,14 @@ public:
     int ToRender = 0;
 
 private:
+    bool Checked(bool i_bOk, TFailure *o_Failure) const
+    {
+        if (!i_bOk)
+            *o_Failure = TFailure::Writing(File, m_Error);
+        return i_bOk;
+    }
+
+    QString m_Error;
     imaging::TiffWriter m_Writer;
     const imaging::TiffPageParams m_Params = THALIOParamsVals(true).ToTiffParams();
 };
@@ -99,7 +107,9 @@ TThresholdOutcome TDocumentThreshold::Apply(const QString &i_StrFile, const QLis
     QTemporaryDir work(
         QFileInfo(i_StrFile).absoluteDir().filePath(QStringLiteral(".threshold-XXXXXX")));
     if (!work.isValid()) {
-        outcome.Failure = QStringLiteral("no work folder: %1").arg(work.errorString());
+        outcome.Failure =
+            TFailure::Writing(work.path().isEmpty() ? i_StrFile : work.path(),
+                              QStringLiteral("no work folder: %1").arg(work.errorString()));
         return outcome;
     }
     TRendered rendered(work.filePath(QStringLiteral("rendered.tif")));
@@ -107,7 +117,8 @@ TThresholdOutcome TDocumentThreshold::Apply(const QString &i_StrFile, const QLis
     if (!rendered.Open(&outcome.Failure) || !Render(plan, i_Threshold, rendered, outcome))
         return outcome;
     if (rendered.Index.isEmpty()) {
-        outcome.Failure = QStringLiteral("no page could be rendered from its source");
+        outcome.Failure = TFailure::Of(TeFailureKind::UnreadablePage,
+                                       QStringLiteral("no page could be rendered from its source"));
         return outcome;
     }
     if (!rendered.Commit(&outcome.Failure) ||
@@ -118,18 +129,19 @@ TThresholdOutcome TDocumentThreshold::Apply(const QString &i_StrFile, const QLis
 }
 
 bool TDocumentThreshold::Plan(const QString &i_StrFile, const QList<int> &i_Pages, TPlan &o_Plan,
-                              QString *o_Failure) const
+                              TFailure *o_Failure) const
 {
     QString error;
     const auto reader = imaging::TiffReader::open(i_StrFile, &error);
     o_Plan.PageCount = reader ? reader->pageCount() : 0;
     if (o_Plan.PageCount == 0) {
-        *o_Failure = QStringLiteral("the document cannot be read: %1").arg(error);
+        *o_Failure = TFailure::Reading(i_StrFile, error);
         return false;
     }
     o_Plan.Doc = TDocumentRef::Load(i_StrFile, nullptr, false);
     if (!o_Plan.Doc) {
-        *o_Failure = QStringLiteral("the page references cannot be read");
+        const QString refFile = TDocumentRefSerializer::DocRefFilename(i_StrFile);
+        *o_Failure = TFailure::Reading(refFile, refFile + QStringLiteral(" cannot be read"));
         return false;
     }
     for (const int page : PagesWithSource(i_StrFile)) {
@@ -140,7 +152,8 @@ bool TDocumentThreshold::Plan(const QString &i_StrFile, const QList<int> &i_Page
         }
     }
     if (o_Plan.ToRender == 0)
-        *o_Failure = QStringLiteral("no page has a stored source");
+        *o_Failure =
+            TFailure::Of(TeFailureKind::MissingFile, QStringLiteral("no page has a stored source"));
     return o_Plan.ToRender > 0;
 }
 
@@ -152,10 +165,16 @@ bool TDocumentThreshold::Render(const TPlan &i_Plan, int i_Threshold, TRendered 
         const QString extension = QFileInfo(source).suffix().toLower();
         const int before = io_Rendered.Done;
         bool ok = true;
-        if (extension == QLatin1String("pdf"))
+        if (extension == QLatin1String("pdf")) {
             ok = RenderPdf(source, pages, i_Threshold, io_Rendered, o_Outcome);
-        else if (extension == QLatin1String("tif") || extension == QLatin1String("tiff"))
+        } else if (extension == QLatin1String("tif") || extension == QLatin1String("tiff")) {
             ok = RenderTiff(source, pages, i_Threshold, io_Rendered, o_Outcome);
+        } else {
+            o_Outcome.Failure = TFailure::Of(
+                TeFailureKind::UnreadablePage,
+                QStringLiteral("%1: not a source a page can be rendered from").arg(source));
+            ok = false;
+        }
         io_Rendered.Done = before + static_cast<int>(pages.size());
         if (ok && IsClosing())
             o_Outcome.bCancelled = true;
@@ -189,8 +208,11 @@ bool TDocumentThreshold::RenderPdf(const QString &i_Source, const QList<TPageToR
                 written = false;
         },
         relay, m_FuncAppClosing);
-    if (!rendered) // the pages of this source stay as they are
-        QynTrace(QStringLiteral("Threshold: pages of %1 not rendered").arg(i_Source));
+    if (written && !rendered && !IsClosing()) {
+        o_Outcome.Failure =
+            TFailure::Reading(i_Source, QStringLiteral("%1: pages not rendered").arg(i_Source));
+        return false;
+    }
     return written;
 }
 
@@ -206,8 +228,13 @@ bool TDocumentThreshold::RenderTiff(const QString &i_Source, const QList<TPageTo
             return false;
         }
         QImage image = renderer.CreateIEBitmap(i_Source, page.Ref->GetSourceIndex());
-        if (image.isNull())
-            continue; // left as it is
+        if (image.isNull()) {
+            o_Outcome.Failure =
+                TFailure::Reading(i_Source, QStringLiteral("%1: page %2 not read")
+                                                .arg(i_Source)
+                                                .arg(page.Ref->GetSourceIndex() + 1));
+            return false;
+        }
         const double dpiX = image.dotsPerMeterX() * 0.0254;
         const double dpiY = image.dotsPerMeterY() * 0.0254;
         if (dpiX > 1 && dpiY > 1)
@@ -229,7 +256,7 @@ void TDocumentThreshold::Progress(int i_iPageNumber, int i_iToRender) const
 
 bool TDocumentThreshold::Write(const QString &i_StrFile, const TPlan &i_Plan,
                                const TRendered &i_Rendered, int i_Threshold,
-                               const QString &i_StrWorkFolder, QString *o_Failure)
+                               const QString &i_StrWorkFolder, TFailure *o_Failure)
 {
     QList<TTrayDocumentTransfer::TStoredPage> pages;
     for (int i = 0; i < i_Plan.PageCount; ++i)
@@ -238,8 +265,11 @@ bool TDocumentThreshold::Write(const QString &i_StrFile, const TPlan &i_Plan,
                 ? TTrayDocumentTransfer::TStoredPage{i_Rendered.File, i_Rendered.Index.value(i)}
                 : TTrayDocumentTransfer::TStoredPage{i_StrFile, i});
     const QString newFile = i_StrWorkFolder + QStringLiteral("/document.tif");
-    if (!TTrayDocumentTransfer::WriteStoredPages(pages, newFile, o_Failure))
+    QString error;
+    if (!TTrayDocumentTransfer::WriteStoredPages(pages, newFile, &error)) {
+        *o_Failure = TFailure::Writing(newFile, error);
         return false;
+    }
     // The references with their new thresholds first, then the rendering over the old one.
     const QString refFile = TDocumentRefSerializer::DocRefFilename(i_StrFile);
     QFile in(refFile);
@@ -248,12 +278,12 @@ bool TDocumentThreshold::Write(const QString &i_StrFile, const TPlan &i_Plan,
     for (auto it = i_Rendered.Index.cbegin(); it != i_Rendered.Index.cend(); ++it)
         i_Plan.Doc->GetPageRefList().MyGetItem(it.key())->SetThreshold(i_Threshold);
     if (!i_Plan.Doc->Save(i_StrFile)) {
-        *o_Failure = QStringLiteral("the page references cannot be written");
+        *o_Failure = TFailure::Writing(refFile, refFile + QStringLiteral(" not written"));
         return false;
     }
     if (const TDurableOutcome replaced = TDurableFile::Rename(newFile, i_StrFile, true);
         !replaced) {
-        *o_Failure = QStringLiteral("the document cannot be replaced: %1").arg(replaced.Detail());
+        *o_Failure = TFailure::OfDurable(replaced);
         TqynFile::WriteFileAtomic(refFile, oldRef);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "app/acquire/GEDPanelRules.h"
 
+#include "app/importsend/RoadFormat.h"
 #include "foundation/QynTranslate.h"
 #include "workspace/GEDMetadataMulti.h"
 
@@ -81,23 +82,33 @@ bool IsNameCharAllowed(QChar i_Char)
     }
 }
 
-QString FilterName(const QString &i_StrName)
+QChar RefusedNameCharacter(const QString &i_StrName)
 {
-    QString kept;
-    kept.reserve(i_StrName.size());
-    for (QChar c : i_StrName)
-        if (IsNameCharAllowed(c))
-            kept.append(c);
-    return kept;
+    for (const QChar c : i_StrName)
+        if (!IsNameCharAllowed(c) || c.unicode() < 32 || c.unicode() == 127)
+            return c;
+    return {};
+}
+
+QString RefusedCharacterMessage(QChar i_Char)
+{
+    // A control character has no glyph: it is named by its code.
+    const QString shown =
+        i_Char.unicode() < 32 || i_Char.unicode() == 127
+            ? QStringLiteral("U+%1").arg(i_Char.unicode(), 4, 16, QLatin1Char('0'))
+            : QString(i_Char);
+    return TRoadFormat::Format(
+        qynTr("Un nom de document ne peut pas contenir le caractère « %s » : choisissez-en un "
+              "autre."),
+        {shown});
 }
 
 TeNameCheck CheckName(const QString &i_StrName)
 {
     if (i_StrName.trimmed().isEmpty())
         return TeNameCheck::Empty;
-    for (QChar c : i_StrName)
-        if (!IsNameCharAllowed(c) || c.unicode() < 32 || c.unicode() == 127)
-            return TeNameCheck::RefusedCharacter;
+    if (!RefusedNameCharacter(i_StrName).isNull())
+        return TeNameCheck::RefusedCharacter;
     if (i_StrName == QLatin1String(".") || i_StrName == QLatin1String(".."))
         return TeNameCheck::Invalid;
     return TeNameCheck::Ok;
@@ -108,12 +119,14 @@ QString SavedName(const QString &i_StrFieldText)
     return i_StrFieldText.trimmed();
 }
 
-QString NameCheckMessage(TeNameCheck i_eCheck)
+QString NameCheckMessage(TeNameCheck i_eCheck, const QString &i_StrName)
 {
     switch (i_eCheck) {
     case TeNameCheck::Empty:
         return qynTr("Le nom du document ne peut pas être vide.");
     case TeNameCheck::RefusedCharacter:
+        if (const QChar c = RefusedNameCharacter(i_StrName); !c.isNull())
+            return RefusedCharacterMessage(c);
         return qynTr("Le nom du document ne peut contenir aucun des caractères \" * / : < > \\ |.");
     case TeNameCheck::Invalid:
         return qynTr("Ce nom de document n'est pas valide.");

@@ -46,8 +46,11 @@ inline constexpr const char *kCreatedAtFormat = "d MMM yyyy HH:mm";
 // False for " * / : < > \ | (codes 34, 42, 47, 58, 60, 62, 92, 124); ? and characters above 255
 // pass.
 bool IsNameCharAllowed(QChar i_Char);
-// The text without the refused characters (what typing would have given; used for pastes).
-QString FilterName(const QString &i_StrName);
+// The first character of the text that a name cannot hold (refused or a control character);
+// a null QChar when there is none.
+QChar RefusedNameCharacter(const QString &i_StrName);
+// The warning that names the character a document name cannot hold.
+QString RefusedCharacterMessage(QChar i_Char);
 
 enum class TeNameCheck
 {
@@ -60,8 +63,8 @@ enum class TeNameCheck
 TeNameCheck CheckName(const QString &i_StrName);
 // The name as it is saved: without leading and trailing blanks.
 QString SavedName(const QString &i_StrFieldText);
-// The warning for a refused name (empty for Ok).
-QString NameCheckMessage(TeNameCheck i_eCheck);
+// The warning for a refused name i_StrName (empty for Ok); a refused character is named.
+QString NameCheckMessage(TeNameCheck i_eCheck, const QString &i_StrName = {});
 // True when none of the other documents of the tray has exactly that name.
 bool IsDocumentNameFree(const QStringList &i_OtherNames, const QString &i_StrName);
 

@@ -196,13 +196,14 @@ TThresholdOutcome TTrayCommands::ApplyThreshold(int i_iPage, bool i_bWholeDocume
     return outcome;
 }
 
-void TTrayCommands::ThresholdFailed(const QString &i_StrFile, const QString &i_StrFailure)
+void TTrayCommands::ThresholdFailed(const QString &i_StrFile, const TFailure &i_Failure)
 {
-    QynTrace(QStringLiteral("!!! threshold of %1 not applied: %2").arg(i_StrFile, i_StrFailure));
+    QynTrace(QStringLiteral("!!! threshold of %1 not applied: %2")
+                 .arg(i_StrFile, i_Failure.TraceText()));
     TqynDialog::Error(TRoadFormat::Format(
                           qynTr("Une erreur est survenue durant l'ajustement du contraste de %s."),
                           {QFileInfo(i_StrFile).fileName()}) +
-                      u'\n' + i_StrFailure);
+                      u'\n' + i_Failure.UserText());
 }
 
 // ---- Unlocking ----------------------------------------------------------------------------------
@@ -211,15 +212,16 @@ bool TTrayCommands::UnlockDocument(const QString &i_StrFile)
 {
     if (i_StrFile.isEmpty() || TqynDialog::Question(UnlockQuestion()) != QynDialogResult::Yes)
         return false;
-    QString failure;
+    std::optional<TFailure> failure;
     if (!TTrayDocumentTransfer::UnlockDocument(i_StrFile, m_Host.CurrentTray().Kind, &failure,
                                                m_UnlockMetadataOf)) {
-        QynTrace(QStringLiteral("!!! %1 not unlocked: %2").arg(i_StrFile, failure));
-        if (!failure.isEmpty())
-            TqynDialog::Error(TRoadFormat::Format(
-                                  qynTr("Une erreur est survenue durant le déverrouillage de %s."),
-                                  {QFileInfo(i_StrFile).fileName()}) +
-                              u'\n' + failure);
+        if (!failure) // the metadata told the user already
+            return false;
+        QynTrace(QStringLiteral("!!! %1 not unlocked: %2").arg(i_StrFile, failure->TraceText()));
+        TqynDialog::Error(
+            TRoadFormat::Format(qynTr("Une erreur est survenue durant le déverrouillage de %s."),
+                                {QFileInfo(i_StrFile).fileName()}) +
+            u'\n' + failure->UserText());
         return false;
     }
     m_Host.DocumentUnlocked(i_StrFile);

@@ -82,7 +82,7 @@ public:
     // metadata file, by its name). True when unlocked; a failure is told in an error box.
     bool UnlockDocument(const QString &i_StrFile);
     // Tells the user that the threshold of i_StrFile could not be applied, and why.
-    static void ThresholdFailed(const QString &i_StrFile, const QString &i_StrFailure);
+    static void ThresholdFailed(const QString &i_StrFile, const TFailure &i_Failure);
     // The metadata objects the unlock reads and writes (tests: one that cannot be written).
     void SetUnlockMetadata(TTrayDocumentTransfer::TFuncMetadataOf i_MetadataOf)
     {

@@ -417,13 +417,13 @@ bool TTrayDocumentTransfer::DeletePages(const QString &i_StrFile, const QList<in
 // ---- Unlocking ----------------------------------------------------------------------------------
 
 bool TTrayDocumentTransfer::UnlockDocument(const QString &i_StrFile, TrayKind i_eKind,
-                                           QString *o_StrFailure,
+                                           std::optional<TFailure> *o_Failure,
                                            const TFuncMetadataOf &i_MetadataOf)
 {
     const QString metadataFile = MetadataFileOf(i_StrFile);
     if (!QFileInfo::exists(metadataFile))
         return true; // nothing records it as read-only
-    QString failure;
+    std::optional<TFailure> failure;
     try {
         std::unique_ptr<TMyMetadata> metadata;
         if (i_MetadataOf)
@@ -439,13 +439,14 @@ bool TTrayDocumentTransfer::UnlockDocument(const QString &i_StrFile, TrayKind i_
             metadata->SetReadOnly(false);
             if (metadata->Save())
                 return true;
-            failure = QStringLiteral("%1 cannot be written").arg(metadataFile);
+            failure =
+                TFailure::Writing(metadataFile, metadataFile + QStringLiteral(" not written"));
         }
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
-        failure = QString::fromUtf8(e.what());
+        failure = TFailure::Writing(metadataFile, QString::fromUtf8(e.what()));
     }
-    if (o_StrFailure)
-        *o_StrFailure = failure;
+    if (o_Failure)
+        *o_Failure = failure;
     return false;
 }

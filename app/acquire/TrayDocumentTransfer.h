@@ -10,6 +10,7 @@
 // views, thumbnails and counters are its business. Everything runs on the UI thread.
 
 #include "app/acquire/TrayTexts.h"
+#include "foundation/FailureReason.h"
 #include "workspace/DSM.h"
 #include "workspace/GED_Data.h"
 
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TListSupportedFile;
 class TSupportedFileTables;
@@ -91,11 +93,11 @@ public:
     // Clears the read-only state of a document: its own metadata file (read by the document's
     // file name, of the kind of its tray) is read and written back not read-only. False, with
     // nothing written, when the metadata file exists but cannot be read (the metadata tells
-    // the user) or written (o_StrFailure says why).
+    // the user) or written (o_Failure says why).
     // i_MetadataOf makes the metadata object of a tray kind (default: the kind's own class).
     using TFuncMetadataOf = std::function<std::unique_ptr<TMyMetadata>(TrayKind)>;
     static bool UnlockDocument(const QString &i_StrFile, TrayKind i_eKind,
-                               QString *o_StrFailure = nullptr,
+                               std::optional<TFailure> *o_Failure = nullptr,
                                const TFuncMetadataOf &i_MetadataOf = {});
 
     // "Document NNNN": the highest four-digit number of the folder's "Document NNNN" files

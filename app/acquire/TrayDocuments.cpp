@@ -318,7 +318,7 @@ bool TTrayDocuments::SaveDocument(int i_Index)
             QynTrace(QStringLiteral("!!! %1 not renamed to %2: %3")
                          .arg(file, wanted, error.isEmpty() ? QStringLiteral("refused") : error));
             emit RenameRefused(i_Index, wanted,
-                               TDocumentFiles::RefusalMessage(outcome, wanted, error));
+                               TDocumentFiles::RefusalMessage(outcome, file, wanted, error));
             break;
         }
     }

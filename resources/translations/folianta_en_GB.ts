@@ -1459,5 +1459,33 @@
         <source></source>
         <translation>The program cannot connect to it. Have the env.rest file in the program folder corrected.</translation>
     </message>
+    <message id="Un fichier nécessaire est introuvable : il a peut-être été déplacé ou supprimé.">
+        <source></source>
+        <translation>A file that is needed cannot be found: it may have been moved or deleted.</translation>
+    </message>
+    <message id="Le programme n'a pas le droit de lire ou d'écrire ce fichier ou son dossier.">
+        <source></source>
+        <translation>The program is not allowed to read or write this file or its folder.</translation>
+    </message>
+    <message id="Le nom du fichier est trop long : choisissez un nom plus court.">
+        <source></source>
+        <translation>The file name is too long: choose a shorter name.</translation>
+    </message>
+    <message id="Une page ne peut pas être lue : son fichier est peut-être endommagé.">
+        <source></source>
+        <translation>A page cannot be read: its file may be damaged.</translation>
+    </message>
+    <message id="Le fichier n'a pas pu être lu ou écrit.">
+        <source></source>
+        <translation>The file could not be read or written.</translation>
+    </message>
+    <message id="Un nom de document ne peut pas contenir le caractère « %s » : choisissez-en un autre.">
+        <source></source>
+        <translation>A document name cannot hold the character “%s”: choose another one.</translation>
+    </message>
+    <message id="Le scanner ne sait pas numériser le recto et le verso : seul le recto de chaque feuille est numérisé, et les documents sont comptés en feuilles.">
+        <source></source>
+        <translation>The scanner cannot scan both sides: only the front of each sheet is scanned, and documents are counted in sheets.</translation>
+    </message>
 </context>
 </TS>

@@ -26,25 +26,42 @@
 #include <QSignalBlocker>
 #include <QTreeView>
 #include <QValidator>
+#include <functional>
 
 using namespace GEDPanelRules;
 
 namespace {
 
-// Drops the refused characters as they are typed or pasted.
+// Refuses an edit (a typed character, a paste) that would put a character a file name cannot
+// hold into the name, and says which: the field keeps its text rather than silently losing the
+// character.
 class TNameValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
-    State validate(QString &io_Input, int &io_Pos) const override
+    TNameValidator(QLineEdit *i_Field, std::function<void(QChar)> i_Refused)
+        : QValidator(i_Field)
+        , m_Field(i_Field)
+        , m_Refused(std::move(i_Refused))
+    {}
+    State validate(QString &io_Input, int &) const override
     {
-        const QString kept = FilterName(io_Input);
-        if (kept.size() != io_Input.size()) {
-            io_Pos = std::max(0, io_Pos - static_cast<int>(io_Input.size() - kept.size()));
-            io_Input = kept;
+        const QChar refused = RefusedNameCharacter(io_Input);
+        if (refused.isNull()) {
+            m_LastRefused.clear();
+            return Acceptable;
         }
-        return Acceptable;
+        // Told once per refused edit, and only for the user's own: a name the panel is given
+        // (a file named so elsewhere) is checked too, without the field having the focus.
+        if (m_Field->hasFocus() && io_Input != m_LastRefused && m_Refused)
+            m_Refused(refused);
+        m_LastRefused = io_Input;
+        return Invalid;
     }
+
+private:
+    QLineEdit *m_Field;
+    std::function<void(QChar)> m_Refused;
+    mutable QString m_LastRefused;
 };
 
 void SetMemoText(QPlainTextEdit *i_Memo, const QString &i_StrText)
@@ -103,7 +120,8 @@ TAcquireMetadataController::TAcquireMetadataController(TAcquireUi &i_Ui, TGEDCho
         if (picker->calendarPopup())
             picker->calendarWidget()->setLocale(language);
     }
-    m_Ui.tbGED_FileName->setValidator(new TNameValidator(m_Ui.tbGED_FileName));
+    m_Ui.tbGED_FileName->setValidator(new TNameValidator(
+        m_Ui.tbGED_FileName, [this](QChar i_Char) { Warn(RefusedCharacterMessage(i_Char)); }));
     m_Ui.PanGED_Type->SetCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_Ui.PanGED_Type->setCursor(Qt::PointingHandCursor);
     m_Ui.TVSelectArboGED->setModel(&m_Trees.Chooser());
@@ -433,7 +451,7 @@ bool TAcquireMetadataController::GEDPanelToMetadata(TGEDMetadata *i_Metadata, bo
     } else {
         // The whole text is checked here: a paste or an emptied field never reaches the file.
         const TeNameCheck check = CheckName(values.name);
-        QString warning = NameCheckMessage(check);
+        QString warning = NameCheckMessage(check, values.name);
         if (check == TeNameCheck::Ok && !i_bForceName &&
             !IsDocumentNameFree(i_OtherNames, values.name))
             warning = qynTr("Ce nom de document est déjà utilisé.");

@@ -133,9 +133,14 @@ void TAcquireTransferController::BtImageProcessingClick()
     TFImageProcessing window(m_Services.DialogOwner);
     window.SetCurrentImage(&shown, ref->GetRotation_deg(), ref->GetThreshold());
     if (shown.isNull() || source.isNull() || !window.SetOriginalImage(&source)) {
+        const QString sourceFile = m_Session.Repository()->GetSourceFilename(ref->GetSourceGUID());
         TTrayCommands::ThresholdFailed(
             CurrentDocument(),
-            QStringLiteral("page %1 or its source cannot be read").arg(page + 1));
+            shown.isNull() ? TFailure::Of(TeFailureKind::UnreadablePage,
+                                          QStringLiteral("page %1 not shown").arg(page + 1))
+                           : TFailure::Reading(sourceFile, QStringLiteral("%1: page %2 not read")
+                                                               .arg(sourceFile)
+                                                               .arg(ref->GetSourceIndex() + 1)));
         return;
     }
     if (window.ShowModalOverAComponent(m_Services.DialogArea) != 1)

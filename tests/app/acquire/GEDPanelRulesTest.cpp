@@ -85,7 +85,9 @@ TEST(GEDPanelRules, NameCharactersAndWholeNameCheck)
         EXPECT_FALSE(IsNameCharAllowed(QChar(c))) << int(c);
     for (char16_t c : {63, 32, 46, 95, 0xE9, 0x263A})
         EXPECT_TRUE(IsNameCharAllowed(QChar(c))) << int(c);
-    EXPECT_EQ(FilterName(R"(a"b*c/d:e<f>g\h|i?)"), "abcdefghi?");
+    EXPECT_EQ(RefusedNameCharacter("ab?c/d:e"), QChar(u'/'));
+    EXPECT_EQ(RefusedNameCharacter("a\tb"), QChar(u'\t'));
+    EXPECT_TRUE(RefusedNameCharacter("Facture ? 2").isNull());
 
     const struct
     {
@@ -109,6 +111,13 @@ TEST(GEDPanelRules, NameCharactersAndWholeNameCheck)
     EXPECT_TRUE(NameCheckMessage(TeNameCheck::Ok).isEmpty());
     EXPECT_EQ(NameCheckMessage(TeNameCheck::Empty), "Le nom du document ne peut pas être vide.");
     EXPECT_FALSE(NameCheckMessage(TeNameCheck::RefusedCharacter).isEmpty());
+    // The character refused is named; a control character by its code.
+    EXPECT_EQ(NameCheckMessage(TeNameCheck::RefusedCharacter, "a/b"),
+              "Un nom de document ne peut pas contenir le caractère « / » : choisissez-en un "
+              "autre.");
+    EXPECT_EQ(RefusedCharacterMessage(QChar(9)),
+              "Un nom de document ne peut pas contenir le caractère « U+0009 » : choisissez-en "
+              "un autre.");
     EXPECT_EQ(NameCheckMessage(TeNameCheck::Invalid), "Ce nom de document n'est pas valide.");
     EXPECT_EQ(SavedName("  Facture 12 "), "Facture 12");
 

@@ -85,6 +85,112 @@ protected:
     }
 };
 
+// A slash typed or pasted into the name is refused and the notice names it (the name silently
+// became "ab"); a name too long for the file system is refused on leaving the document with
+// the reason in French and the system's text only as the technical detail, on a notice that
+// holds its whole text with the name shortened in its middle (the card cut its first and last
+// lines, the name ran out of it).
+TEST_F(UserTextsEndToEnd, RenameRefusalsSayWhyInFrenchOnAWholeNotice)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocumentManagementTray({"Scan1", "Scan2"}));
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, "Scan1"));
+    ASSERT_TRUE(Eventually([&] { return ui.tbGED_FileName->isVisible(); }, true));
+    EXPECT_EQ(ui.tbGED_FileName->text(), QStringLiteral("Scan1"));
+
+    const QString slash = QStringLiteral("Avertissement\nUn nom de document ne peut pas contenir "
+                                         "le caractère « / » : choisissez-en un autre.");
+    ASSERT_NO_FATAL_FAILURE(XClickCentre(ui.tbGED_FileName));
+    ASSERT_TRUE(Eventually([&] { return ui.tbGED_FileName->hasFocus(); }, true));
+    // (Ctrl+A is the window's "select every document".)
+    ASSERT_NO_FATAL_FAILURE(XKeys({"End", "shift+Home"}));
+    ASSERT_NO_FATAL_FAILURE(XType("a/b"));
+    EXPECT_EQ(ui.tbGED_FileName->text(), QStringLiteral("ab"));
+    ASSERT_TRUE(Eventually([&] { return Shows(slash); }, true));
+    // A pasted name holding one is refused whole: the field keeps what it had.
+    Banner()->hide();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Facture 3/4"));
+    ASSERT_NO_FATAL_FAILURE(XKeys({"ctrl+v"}));
+    EXPECT_EQ(ui.tbGED_FileName->text(), QStringLiteral("ab"));
+    ASSERT_TRUE(Eventually([&] { return Banner()->isVisible(); }, true));
+    EXPECT_TRUE(Shows(slash));
+
+    // A name of 260 characters, pasted, then the document left.
+    const QString longName = QStringLiteral("Releve") + QString(250, u'x') + QStringLiteral("Fin");
+    QGuiApplication::clipboard()->setText(longName);
+    ASSERT_NO_FATAL_FAILURE(XKeys({"End", "shift+Home", "ctrl+v"}));
+    ASSERT_EQ(ui.tbGED_FileName->text(), longName);
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, "Scan2"));
+    const QString refused =
+        QStringLiteral("Avertissement\nLe document n'a pas pu être renommé en ") + longName +
+        QStringLiteral(".\nLe nom du fichier est trop long : choisissez un "
+                       "nom plus court.\nDétail technique : ");
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const QStringList texts = Banner()->NoticeTexts();
+            return !texts.isEmpty() && texts.last().startsWith(refused);
+        },
+        true))
+        << Banner()->NoticeTexts().join(" | ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(GedTray() + "/Scan1.tif"));
+    TGEDMetadata metadata;
+    ASSERT_TRUE(metadata.Load(GedTray() + "/Scan1.tif", true));
+    EXPECT_EQ(metadata.StrName(), QStringLiteral("Scan1"));
+
+    // What the card shows: the name cut in its middle, every line within the card.
+    QApplication::processEvents();
+    const QString shown = Banner()->NoticeTextsShown().last();
+    EXPECT_FALSE(shown.contains(longName));
+    EXPECT_TRUE(shown.contains(QRegularExpression("Relevex*…x*Fin\\."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("choisissez un nom plus court.")) << shown.toStdString();
+    for (const bool fit : Banner()->NoticeTextsFit())
+        EXPECT_TRUE(fit);
+    const QList<QRect> cards = Banner()->NoticeGeometries();
+    const QList<int> needed = Banner()->NoticeHeightsNeeded();
+    for (int i = 0; i < cards.size(); ++i)
+        EXPECT_GE(cards[i].height(), needed[i]) << "card " << i;
+}
+
+// A threshold asked for a page whose stored source is gone: the box says so in French, the
+// library's text only as the technical detail ("page 1 or its source cannot be read" was all).
+TEST_F(UserTextsEndToEnd, ThresholdOfAPageWithoutItsSourceIsToldInFrench)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString tray = Documents("21", "2101") + "/31";
+    ASSERT_NO_FATAL_FAILURE(WriteGreyPdf(m_Dir.path() + "/Releve.pdf", 2));
+    ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, m_Dir.path() + "/Releve.pdf", tray));
+    model.Session.Recount();
+    const auto refs = TDocumentRef::Load(tray + "/Releve.tif", nullptr, false);
+    ASSERT_TRUE(refs);
+    const QString source = model.Session.Repository()->GetSourceFilename(
+        refs->GetPageRefList().MyGetItem(0)->GetSourceGUID());
+    ASSERT_TRUE(QFile::remove(source));
+    const QByteArray before = ImportSendFixtures::ReadBytes(tray + "/Releve.tif");
+
+    m_Frm->raise();
+    m_Frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_Frm.get()));
+    ASSERT_NO_FATAL_FAILURE(XClickCentre(m_Frm->Trays().Bannettes().Item(0)->Bouton));
+    ASSERT_TRUE(Eventually([&] { return NodeNamed(ui.TreeViewDocs, "Releve") != nullptr; }, true));
+    QTreeWidgetItem *releve = NodeNamed(ui.TreeViewDocs, "Releve");
+    releve->setExpanded(true);
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.TreeViewDocs->viewport(),
+                                   ui.TreeViewDocs->visualItemRect(releve->child(0)).center()));
+    ASSERT_TRUE(Eventually([&] { return ui.BtImageProcessing->isVisible(); }, true));
+    m_Dialogs->Clear();
+    ASSERT_NO_FATAL_FAILURE(XClickCentre(ui.BtImageProcessing));
+    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, size_t(1)));
+    EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_TRUE(m_Dialogs->Requests()[0].Message.startsWith(QStringLiteral(
+        "Une erreur est survenue durant l'ajustement du contraste de Releve.tif.\n"
+        "Un fichier nécessaire est introuvable : il a peut-être été déplacé ou supprimé.\n"
+        "Détail technique : ")))
+        << m_Dialogs->Requests()[0].Message.toStdString();
+    EXPECT_EQ(ImportSendFixtures::ReadBytes(tray + "/Releve.tif"), before);
+}
+
 // A user whose e-mail, names and firm label are numbers logs in (the reply was refused): the
 // top bar shows the first name, its hint the e-mail, the firm list the label.
 TEST_F(UserTextsEndToEnd, NamesThatAreNumbersAreReadAsTheirText)

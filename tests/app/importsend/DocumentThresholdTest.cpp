@@ -142,7 +142,6 @@ TEST_F(DocumentThresholdTest, TiffSourceCancelAndNothingToDo)
     const TThresholdOutcome stopped = cancelled.Apply(pdf, {0, 1}, 200);
     EXPECT_TRUE(stopped.Replaced.isEmpty());
     EXPECT_TRUE(stopped.bCancelled);
-    EXPECT_EQ(stopped.Failure, QString());
     EXPECT_EQ(ReadBytes(pdf), pdfBytes);
     EXPECT_EQ(ReadBytes(QFileInfo(pdf).path() + "/Facture.docref"), pdfRefs);
 
@@ -156,7 +155,7 @@ TEST_F(DocumentThresholdTest, TiffSourceCancelAndNothingToDo)
     const TThresholdOutcome none = threshold.Apply(pdf, {0, 1}, 200);
     EXPECT_TRUE(none.Replaced.isEmpty());
     EXPECT_FALSE(none.bCancelled);
-    EXPECT_EQ(none.Failure, QString("no page has a stored source"));
+    EXPECT_EQ(none.Failure.Kind, TeFailureKind::MissingFile);
     EXPECT_EQ(ReadBytes(pdf), pdfBytes);
     QStringList left = QDir(QFileInfo(pdf).path())
                            .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot);

@@ -309,10 +309,13 @@ TEST_F(TrayCommandsTest, FailedThresholdAndUnlockAreTold)
     EXPECT_EQ(ReadBytes(doc), bytes);
     ASSERT_EQ(m_Import.Dialog->Requests().size(), 1);
     EXPECT_EQ(m_Import.Dialog->Requests()[0].Kind, TeQynDialogKind::Error);
+    // The reason in French by its kind; the raw text only after "Détail technique :".
+    EXPECT_EQ(outcome.Failure.Kind, TeFailureKind::MissingFile);
     EXPECT_EQ(m_Import.Dialog->Requests()[0].Message,
-              "Une erreur est survenue durant l'ajustement du contraste de Releve.tif.\n" +
-                  outcome.Failure);
-    EXPECT_FALSE(outcome.Failure.isEmpty());
+              "Une erreur est survenue durant l'ajustement du contraste de Releve.tif.\n"
+              "Un fichier nécessaire est introuvable : il a peut-être été déplacé ou supprimé.\n"
+              "Détail technique : " +
+                  outcome.Failure.Detail);
     ASSERT_TRUE(QFile::rename(source + ".away", source));
 
     m_Import.Dialog->Clear();
@@ -331,6 +334,7 @@ TEST_F(TrayCommandsTest, FailedThresholdAndUnlockAreTold)
     ASSERT_EQ(m_Import.Dialog->Requests().size(), 2);
     EXPECT_EQ(m_Import.Dialog->Requests()[1].Kind, TeQynDialogKind::Error);
     EXPECT_EQ(m_Import.Dialog->Requests()[1].Message,
-              "Une erreur est survenue durant le déverrouillage de Releve.tif.\n" +
-                  MetadataFileOf(doc) + " cannot be written");
+              "Une erreur est survenue durant le déverrouillage de Releve.tif.\n"
+              "Le fichier n'a pas pu être lu ou écrit.\nDétail technique : " +
+                  MetadataFileOf(doc) + " not written");
 }
