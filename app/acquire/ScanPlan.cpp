@@ -68,6 +68,20 @@ TScanPlan TScanPlanner::AddPages(const TSConfigNumerisation &i_Config,
     return plan;
 }
 
+TScanPlan TScanPlanner::WithoutDuplex(const TScanPlan &i_Plan)
+{
+    if (!i_Plan.bDuplex)
+        return i_Plan;
+    // Both sides were counted: every count asked for was doubled.
+    TScanPlan plan = i_Plan;
+    plan.bDuplex = false;
+    plan.bDuplexDropped = true;
+    plan.iPages /= 2;
+    if (plan.Settings.Mode == TModeDigitalisation::mdMultiDocuments)
+        plan.Settings.iPagesPerDocument /= 2;
+    return plan;
+}
+
 TScanPlan TScanPlanner::ReplacePage(const TSConfigNumerisation &i_Config,
                                     const THALIOParamsVals &i_Preset)
 {

@@ -19,6 +19,7 @@ struct TScanPlan
     TeEmplacementDoc eSource = Chargeur;
     int iPages = 0; // images asked of the scanner (both sides counted); 0: every sheet
     bool bDuplex = false;
+    bool bDuplexDropped = false; // duplex was asked of a device without it (WithoutDuplex)
 };
 
 // A track bar set from a scanner's range: its bounds and tick are the range's times 100.
@@ -49,6 +50,10 @@ public:
     // "Ajouter une page" (i_bAllPages false) or "Ajouter toutes les pages", recto verso or not.
     static TScanPlan AddPages(const TSConfigNumerisation &i_Config,
                               const THALIOParamsVals &i_Preset, bool i_bAllPages, bool i_bDuplex);
+    // The plan for a device without duplex: one side of each sheet, the pages per document and
+    // the images asked counted in sheets; bDuplexDropped set when the plan asked for duplex,
+    // so that the user is told. A plan without duplex is returned as it is.
+    static TScanPlan WithoutDuplex(const TScanPlan &i_Plan);
     // "Remplacer la page": one page, one side.
     static TScanPlan ReplacePage(const TSConfigNumerisation &i_Config,
                                  const THALIOParamsVals &i_Preset);

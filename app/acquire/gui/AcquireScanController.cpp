@@ -127,6 +127,9 @@ bool TAcquireScanController::SetupScanner()
         engine ? engine->GetCapabilities(&error) : std::nullopt;
     if (!caps)
         QynTrace(QStringLiteral("Scanner capabilities unavailable: %1").arg(error));
+    // A device that cannot say is taken for one without duplex: scanning one side is told,
+    // documents split on both sides of sheets that have one are not.
+    m_bDeviceDuplex = caps && caps->hasDuplex;
     m_Brightness = TScanPlanner::TrackBar(caps ? caps->brightness : std::nullopt);
     m_Contrast = TScanPlanner::TrackBar(caps ? caps->contrast : std::nullopt);
     ApplyTrackBar(m_Brightness, m_Top.TrackBBright, m_Top.ImgLuminosite);
@@ -340,7 +343,7 @@ void TAcquireScanController::SBToutNumeriserClick()
         session.SetCurrentTray(session.IndexOf(TrayKind::Unclassified));
     m_iScanTray = session.CurrentTray();
 
-    const TScanPlan plan = TScanPlanner::ScanAll(ScanConfig(), GetScanPreset());
+    const TScanPlan plan = ForTheDevice(TScanPlanner::ScanAll(ScanConfig(), GetScanPreset()));
     TScanSession scan(CurrentScanTray(), plan.Settings, this);
     const TScanOutcome outcome = Acquire(plan, scan);
     m_iScanTray = -1;
@@ -363,7 +366,7 @@ void TAcquireScanController::AddPages(bool i_bAllPages, bool i_bDuplex)
     const QString file = docs.FileName(index);
     docs.Forget();
     const TScanPlan plan =
-        TScanPlanner::AddPages(ScanConfig(), GetScanPreset(), i_bAllPages, i_bDuplex);
+        ForTheDevice(TScanPlanner::AddPages(ScanConfig(), GetScanPreset(), i_bAllPages, i_bDuplex));
     TScanSession scan(CurrentScanTray(), plan.Settings, this, TeScanPurpose::Append, file);
     const TScanOutcome outcome = Acquire(plan, scan);
     Report(outcome);
@@ -403,6 +406,20 @@ void TAcquireScanController::MIRemplacerPageClick()
     }
     // The page at the replaced position: the new one, or the old one when the scan failed.
     Select(reopened, page);
+}
+
+TScanPlan TAcquireScanController::ForTheDevice(const TScanPlan &i_Plan) const
+{
+    if (!i_Plan.bDuplex || m_bDeviceDuplex)
+        return i_Plan;
+    const TScanPlan plan = TScanPlanner::WithoutDuplex(i_Plan);
+    QynTrace(QStringLiteral("Duplex asked of a scanner without duplex: one side scanned"));
+    if (m_Services.Notifier)
+        m_Services.Notifier->Warning(
+            qynTr("Numérisation"),
+            qynTr("Le scanner ne sait pas numériser le recto et le verso : seul le recto de "
+                  "chaque feuille est numérisé, et les documents sont comptés en feuilles."));
+    return plan;
 }
 
 void TAcquireScanController::Select(int i_iDocument, int i_iPage)

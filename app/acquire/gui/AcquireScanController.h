@@ -111,6 +111,9 @@ private:
     // Selects a document node (i_iPage < 0) or one of its page nodes in the tree, expanded;
     // the tree's selection opens the document and shows it or the page.
     void Select(int i_iDocument, int i_iPage);
+    // The plan as the selected device can scan it: duplex asked of a device without it is
+    // told, and one side is scanned.
+    TScanPlan ForTheDevice(const TScanPlan &i_Plan) const;
     // Checks the scanner (offering the configuration window when none is found); false to
     // stop the command.
     bool EnsureScanner();
@@ -128,6 +131,7 @@ private:
     TAcquireScanState &m_State;
     TScanServices m_Services;
     THALIOParamsVals m_oScanParam_BlackAndWhite{true};
+    bool m_bDeviceDuplex = false;
     TScanTrackBar m_Brightness;
     TScanTrackBar m_Contrast;
     QPointer<QPushButton> m_BtCancel;

@@ -127,6 +127,40 @@ TEST(ScanPlanTest, AddAndReplaceAskForTheirPages)
     }
 }
 
+// Catches duplex kept for a device without it (10 sheets split 4, 4 and 2 at 2 pages per
+// document): the plan scans one side, counts documents in sheets again and says it dropped
+// duplex; a plan without duplex is left alone.
+TEST(ScanPlanTest, WithoutDuplexCountsSheets)
+{
+    const THALIOParamsVals preset(true);
+    TSConfigNumerisation config;
+    config.eEmplacementDocument = Chargeur;
+    config.iNbPageDoc = 2;
+    config.bRectoVerso = true;
+    const struct
+    {
+        TScanPlan asked;
+        int images;
+        int perDocument;
+    } cases[] = {
+        {TScanPlanner::ScanAll(config, preset), 0, 2},
+        {TScanPlanner::AddPages(config, preset, false, true), 1, 1},
+        {TScanPlanner::AddPages(config, preset, true, true), 0, 0},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(c.asked.bDuplex);
+        const TScanPlan plan = TScanPlanner::WithoutDuplex(c.asked);
+        EXPECT_FALSE(plan.bDuplex);
+        EXPECT_TRUE(plan.bDuplexDropped);
+        EXPECT_EQ(plan.iPages, c.images);
+        EXPECT_EQ(plan.Settings.iPagesPerDocument, c.perDocument);
+        EXPECT_EQ(plan.Settings.Mode, c.asked.Settings.Mode);
+    }
+    const TScanPlan simplex = TScanPlanner::AddPages(config, preset, false, false);
+    EXPECT_FALSE(TScanPlanner::WithoutDuplex(simplex).bDuplexDropped);
+    EXPECT_EQ(TScanPlanner::WithoutDuplex(simplex).iPages, 1);
+}
+
 // Catches a bar shown for an empty range or a zero step, and bounds not scaled by 100.
 TEST(ScanPlanTest, TrackBarsFollowTheScannerRange)
 {

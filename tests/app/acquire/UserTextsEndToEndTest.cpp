@@ -205,4 +205,34 @@ TEST_F(UserTextsEndToEnd, NamesThatAreNumbersAreReadAsTheirText)
     EXPECT_EQ(m_Dms->CdsCabinets->Value(0, QStringLiteral("NOM")), QStringLiteral("2024"));
 }
 
+// "Recto verso" asked of the test scanner, which has no duplex: the user is told at once and
+// the 10 sheets are scanned one side each, 2 pages per document (documents of 4, 4 and 2
+// sheets came out without a word).
+TEST_F(UserTextsEndToEnd, DuplexAskedOfAScannerWithoutItScansOneSideAndSaysSo)
+{
+    m_ScanConfig.bRectoVerso = true;
+    m_ScanConfig.iNbPageDoc = 2;
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    const QString tray = Documents("21", "2101") + "/Documents à classer";
+    m_Frm->raise();
+    m_Frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_Frm.get()));
+    QSignalSpy finished(&m_Frm->Scan(), &TAcquireScanController::ScanFinished);
+    ASSERT_NO_FATAL_FAILURE(XClickCentre(ui.BtNumeriser));
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
+    EXPECT_EQ(m_Frm->Scan().LastOutcome().iPagesReceived, 10);
+    const QStringList documents = QDir(tray).entryList({"*.tif"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(documents.size(), 5);
+    for (const QString &document : documents)
+        EXPECT_EQ(ImportSendFixtures::TiffPageCount(tray + "/" + document), 2)
+            << document.toStdString();
+    ASSERT_FALSE(m_Notices.Notices().isEmpty());
+    EXPECT_EQ(m_Notices.Notices()[0].Title, QStringLiteral("Numérisation"));
+    EXPECT_EQ(m_Notices.Notices()[0].Message,
+              QStringLiteral("Le scanner ne sait pas numériser le recto et le verso : seul le "
+                             "recto de chaque feuille est numérisé, et les documents sont "
+                             "comptés en feuilles."));
+}
+
 } // namespace
