@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 #include <QValidator>
 #include <functional>
@@ -191,6 +192,9 @@ void TAcquireMetadataController::Connect()
     ui.panGED_Vintage->installEventFilter(this);
     ui.dtpGED_Vintage->installEventFilter(this);
     ui.dtpGED_CreatedAt->installEventFilter(this);
+    for (QDateTimeEdit *picker : {ui.dtpGED_CreatedAt, ui.dtpGED_Vintage, ui.dtpGED_ScannedAt})
+        if (auto *text = picker->findChild<QLineEdit *>())
+            text->installEventFilter(this);
 }
 
 bool TAcquireMetadataController::eventFilter(QObject *i_Watched, QEvent *i_Event)
@@ -217,6 +221,17 @@ bool TAcquireMetadataController::eventFilter(QObject *i_Watched, QEvent *i_Event
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(picker, &press);
         return true;
+    }
+    if (i_Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(i_Event)->button() == Qt::LeftButton) {
+        // A click on a part of a date (the day, the month, the year...) selects that part, so
+        // that the digits typed next replace it: a typed day inserted beside the shown one
+        // gives no date and was dropped.
+        for (QDateTimeEdit *picker :
+             {m_Ui.dtpGED_CreatedAt, m_Ui.dtpGED_Vintage, m_Ui.dtpGED_ScannedAt})
+            if (i_Watched->parent() == picker)
+                QTimer::singleShot(
+                    0, picker, [picker] { picker->setSelectedSection(picker->currentSection()); });
     }
     if (i_Watched == m_Ui.dtpGED_Vintage && i_Event->type() == QEvent::Resize)
         m_Ui.panGED_Vintage->setGeometry(m_Ui.dtpGED_Vintage->rect());

@@ -191,6 +191,34 @@ TEST_F(UserTextsEndToEnd, ThresholdOfAPageWithoutItsSourceIsToldInFrench)
     EXPECT_EQ(ImportSendFixtures::ReadBytes(tray + "/Releve.tif"), before);
 }
 
+// "Emis le": a click on the day and a typed day give that day, in the field and in the
+// document's metadata once it is left (the typed day was dropped, 13 stayed 13).
+TEST_F(UserTextsEndToEnd, TypedDayOfTheIssueDateIsTaken)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocumentManagementTray({"Scan1", "Scan2"}));
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, "Scan1"));
+    QDateTimeEdit *issued = ui.dtpGED_CreatedAt;
+    ASSERT_TRUE(Eventually([&] { return issued->isVisible(); }, true));
+    const QDate shown = issued->date();
+    const int day = shown.day() == 15 ? 16 : 15;
+    // The day is the first part of the field: a click between its two digits.
+    auto *text = issued->findChild<QLineEdit *>();
+    ASSERT_NE(text, nullptr);
+    const QString dayShown = issued->sectionText(QDateTimeEdit::DaySection);
+    const int left = text->contentsRect().left() + text->textMargins().left() + 2;
+    ASSERT_NO_FATAL_FAILURE(
+        XClick(text, QPoint(left + text->fontMetrics().horizontalAdvance(dayShown.left(1)),
+                            text->height() / 2)));
+    ASSERT_NO_FATAL_FAILURE(XType(QString::number(day)));
+    EXPECT_EQ(issued->date(), QDate(shown.year(), shown.month(), day))
+        << issued->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, "Scan2"));
+    TGEDMetadata metadata;
+    ASSERT_TRUE(metadata.Load(GedTray() + "/Scan1.tif", true));
+    EXPECT_EQ(metadata.dtCreatedAt().date(), QDate(shown.year(), shown.month(), day));
+}
+
 // A user whose e-mail, names and firm label are numbers logs in (the reply was refused): the
 // top bar shows the first name, its hint the e-mail, the firm list the label.
 TEST_F(UserTextsEndToEnd, NamesThatAreNumbersAreReadAsTheirText)
