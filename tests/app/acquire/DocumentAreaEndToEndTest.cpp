@@ -14,6 +14,7 @@
 #include "foundation/gui/QynImageView.h"
 #include "platform/imaging/TiffReader.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/XInput.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/MyMetadata.h"
 
@@ -21,7 +22,6 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -42,12 +42,12 @@ protected:
             ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, source, Tray()));
         }
         model.Session.Recount();
-        QTest::mouseClick(Achats(), Qt::LeftButton);
-        ASSERT_EQ(Tree()->topLevelItemCount(), i_Documents.size());
         // Keys typed through the X server go to the window that has the X focus.
         m_Frm->raise();
         m_Frm->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_Frm.get()));
+        ASSERT_NO_FATAL_FAILURE(XClick(Achats(), Achats()->rect().center()));
+        ASSERT_EQ(Tree()->topLevelItemCount(), i_Documents.size());
     }
 
     QString Tray() const { return Documents("21", "2101") + "/31"; }
@@ -65,23 +65,17 @@ protected:
         return nullptr;
     }
 
-    void Click(QTreeWidgetItem *i_Item, Qt::KeyboardModifiers i_Keys = {})
+    // A click of the X pointer on the node, with the X keys i_Keys held ("ctrl", "shift").
+    void Click(QTreeWidgetItem *i_Item, const QStringList &i_Keys = {})
     {
         ASSERT_NE(i_Item, nullptr);
-        Tree()->setFocus();
         Tree()->scrollToItem(i_Item);
-        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, i_Keys,
-                          Tree()->visualItemRect(i_Item).center());
+        ASSERT_NO_FATAL_FAILURE(
+            XClick(Tree()->viewport(), Tree()->visualItemRect(i_Item).center(), i_Keys));
     }
 
     // Types i_Keys (xdotool's key names: "Delete", "ctrl+shift+Delete") through the X server.
-    static void Type(const QStringList &i_Keys)
-    {
-        QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), QStringList{"key", "--delay", "50"} + i_Keys);
-        ASSERT_TRUE(xdotool.waitForFinished(10000));
-        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
-    }
+    static void Type(const QStringList &i_Keys) { ASSERT_NO_FATAL_FAILURE(XKeys(i_Keys)); }
 
     // The names of the tray's documents as the tree lists them.
     QStringList TreeNames()
@@ -202,7 +196,7 @@ TEST_F(DocumentAreaEndToEnd, DelActsOnEverySelection)
     EXPECT_EQ(Achats()->Counter(), 1);
     EXPECT_EQ(ui.BtTrash->Counter(), 3);
 
-    QTest::mouseClick(ui.BtTrash, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtTrash, ui.BtTrash->rect().center()));
     ASSERT_EQ(TreeNames(), (QStringList{"A", "B", "C"}));
     ASSERT_NO_FATAL_FAILURE(Click(Node("B")));
     ASSERT_TRUE(ui.ImageEnMViewDoc->isVisible());
@@ -222,7 +216,7 @@ TEST_F(DocumentAreaEndToEnd, CtrlShiftDelDeletesTheSelectedDocuments)
     ASSERT_NO_FATAL_FAILURE(OpenTrayWith({{"A", {100}}, {"B", {110, 111}}, {"C", {120}}}));
     TAcquireUi &ui = m_Frm->Ui();
     ASSERT_NO_FATAL_FAILURE(Click(Node("A")));
-    ASSERT_NO_FATAL_FAILURE(Click(Node("B"), Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(Click(Node("B"), {"ctrl"}));
     ASSERT_TRUE(ui.MISupprimerDocument->isVisible());
     EXPECT_EQ(ui.MISupprimerDocument->toolTip(), QStringLiteral("CTRL + MAJ + Suppr"));
     ASSERT_NO_FATAL_FAILURE(Type({"ctrl+shift+Delete"}));
@@ -230,11 +224,11 @@ TEST_F(DocumentAreaEndToEnd, CtrlShiftDelDeletesTheSelectedDocuments)
     EXPECT_EQ(Files(Trash()), (QStringList{"A.docref", "A.tif", "B.docref", "B.tif"}));
     EXPECT_TRUE(ShowsTheTrayEventually());
 
-    QTest::mouseClick(ui.BtTrash, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtTrash, ui.BtTrash->rect().center()));
     ASSERT_EQ(TreeNames(), (QStringList{"A", "B"}));
     ASSERT_NO_FATAL_FAILURE(Click(Node("B")));
     ASSERT_TRUE(ui.ImageEnMViewDoc->isVisible());
-    ASSERT_NO_FATAL_FAILURE(Click(Node("A"), Qt::ControlModifier));
+    ASSERT_NO_FATAL_FAILURE(Click(Node("A"), {"ctrl"}));
     ASSERT_NO_FATAL_FAILURE(Type({"ctrl+shift+Delete"}));
     ASSERT_TRUE(Eventually([&] { return TreeNames(); }, QStringList{}));
     EXPECT_EQ(Files(Trash()), QStringList{});
@@ -260,8 +254,8 @@ TEST_F(DocumentAreaEndToEnd, SpaceTogglesTheFocusedNode)
     };
     // The tray view: B's thumbnail picked; Space takes it off and puts it back.
     documents->scrollToItem(documents->item(1));
-    QTest::mouseClick(documents->viewport(), Qt::LeftButton, {},
-                      documents->visualItemRect(documents->item(1)).center());
+    ASSERT_NO_FATAL_FAILURE(
+        XClick(documents->viewport(), documents->visualItemRect(documents->item(1)).center()));
     ASSERT_TRUE(documents->hasFocus());
     ASSERT_EQ(selected(), QStringList{"B"});
     ASSERT_NO_FATAL_FAILURE(Type({"space"}));
@@ -325,8 +319,8 @@ TEST_F(DocumentAreaEndToEnd, EnteringTheTreeShowsItsSelection)
     TAcquireUi &ui = m_Frm->Ui();
     QListWidget *documents = ui.ImageEnMViewClasseur;
     documents->scrollToItem(documents->item(1));
-    QTest::mouseClick(documents->viewport(), Qt::LeftButton, {},
-                      documents->visualItemRect(documents->item(1)).center());
+    ASSERT_NO_FATAL_FAILURE(
+        XClick(documents->viewport(), documents->visualItemRect(documents->item(1)).center()));
     ASSERT_EQ(m_Frm->Model().Documents.Current(), 1);
     ASSERT_TRUE(documents->isVisible());
     ASSERT_NO_FATAL_FAILURE(Type({"shift+Tab"}));
@@ -361,7 +355,7 @@ TEST_F(DocumentAreaEndToEnd, ViewsFollowDeletedPagesAndMovedDocuments)
     EXPECT_TRUE(QFileInfo::exists(Company() + "/32/A.tif"));
     EXPECT_TRUE(ShowsTheTrayEventually());
 
-    QTest::mouseClick(ui.BtTrash, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtTrash, ui.BtTrash->rect().center()));
     ASSERT_EQ(TreeNames(), QStringList{"Document 0001"});
     ASSERT_NO_FATAL_FAILURE(Click(Node("Document 0001")));
     ASSERT_TRUE(ui.ImageEnMViewDoc->isVisible());
@@ -389,7 +383,7 @@ TEST_F(DocumentAreaEndToEnd, ThresholdAndUnlockRedrawTheViews)
     for (const char *name : {"Releve.pdf", "Original.pdf"})
         ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, drop + "/" + name, Tray()));
     model.Session.Recount();
-    QTest::mouseClick(Achats(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(XClick(Achats(), Achats()->rect().center()));
 
     ASSERT_NO_FATAL_FAILURE(Click(Node("Releve")->child(0)));
     ASSERT_TRUE(ui.ImageEnViewPage->isVisible());
@@ -398,7 +392,7 @@ TEST_F(DocumentAreaEndToEnd, ThresholdAndUnlockRedrawTheViews)
     ASSERT_EQ(before, LookOfFilePage(Tray() + "/Releve.tif", 0));
     bool shown = false;
     AnswerThresholdWindow(200, &shown);
-    QTest::mouseClick(ui.BtImageProcessing, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtImageProcessing, ui.BtImageProcessing->rect().center()));
     ASSERT_TRUE(shown);
     const PageLook stored = LookOfFilePage(Tray() + "/Releve.tif", 0);
     ASSERT_NE(stored, before) << "the threshold changed nothing on the disk";
@@ -409,7 +403,7 @@ TEST_F(DocumentAreaEndToEnd, ThresholdAndUnlockRedrawTheViews)
     ASSERT_TRUE(ui.btUnlockDocument->isVisible());
     ASSERT_FALSE(ui.BtImageProcessing->isVisible());
     m_Dialogs->QueueAnswer(QynDialogResult::Yes);
-    QTest::mouseClick(ui.btUnlockDocument, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.btUnlockDocument, ui.btUnlockDocument->rect().center()));
     ASSERT_TRUE(Eventually([&] { return ui.btUnlockDocument->isVisible(); }, false));
     EXPECT_TRUE(Eventually([&] { return ui.BtImageProcessing->isVisible(); }, true));
 }

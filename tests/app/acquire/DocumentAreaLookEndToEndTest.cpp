@@ -16,6 +16,7 @@
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynImage.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/XInput.h"
 #include "workspace/GED_Data.h"
 
 #include <QAbstractSpinBox>
@@ -35,31 +36,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// Runs xdotool on the test's display: the X server's own pointer and keys, as a user's hand.
-void XDo(const QStringList &i_Args)
-{
-    QProcess tool;
-    tool.start("xdotool", i_Args);
-    ASSERT_TRUE(tool.waitForStarted(5000)) << "xdotool";
-    ASSERT_TRUE(tool.waitForFinished(20000)) << i_Args.join(' ').toStdString();
-    ASSERT_EQ(tool.exitCode(), 0) << i_Args.join(' ').toStdString();
-}
-
-// A click of the X pointer at i_At of i_Widget, with the X keys i_Keys held ("ctrl").
-void XClick(QWidget *i_Widget, QPoint i_At, const QStringList &i_Keys = {})
-{
-    const QPoint at = i_Widget->mapToGlobal(i_At);
-    QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1"};
-    for (const QString &key : i_Keys)
-        args << "keydown" << key;
-    args << "click"
-         << "1";
-    for (const QString &key : i_Keys)
-        args << "keyup" << key;
-    ASSERT_NO_FATAL_FAILURE(XDo(args));
-    QTest::qWait(50); // the X server's events reach the window
-}
 
 void XClickNode(QTreeWidget *i_Tree, QTreeWidgetItem *i_Node, const QStringList &i_Keys = {})
 {
@@ -278,7 +254,7 @@ TEST_F(DocumentAreaLook, MultiDocumentEditSurvivesTheSelectionGrowing)
     ASSERT_TRUE(Eventually([&] { return ui.btGEDApplyToMetadatas->isVisible(); }, true));
     ASSERT_NO_FATAL_FAILURE(XClick(ui.mmGED_Complement->viewport(), QPoint(10, 10)));
     ASSERT_TRUE(Eventually([&] { return ui.mmGED_Complement->hasFocus(); }, true));
-    ASSERT_NO_FATAL_FAILURE(XDo({"type", "--delay", "20", "Lot commun"}));
+    ASSERT_NO_FATAL_FAILURE(XType("Lot commun"));
     ASSERT_TRUE(Eventually([&] { return ui.mmGED_Complement->toPlainText(); },
                            QStringLiteral("Lot commun")));
     ASSERT_TRUE(ui.mmGED_Complement->font().bold());
@@ -313,42 +289,43 @@ TEST_F(DocumentAreaLook, SkinFontsAndFrenchDatesAsDrawn)
     TAcquireUi &ui = m_Frm->Ui();
     QTreeWidget *tree = ui.TreeViewDocs;
 
+    // Each control against its template in the skin's table, as the skin loaded it.
     const struct
     {
         const char *name;
         const QWidget *widget;
-        int px;
-        bool bold;
     } fonts[] = {
-        {"TreeViewDoc", tree, 12, false},
-        {"tbInput", ui.EFiltre, 13, false},
-        {"mmHelp", ui.mmHelp, 12, true},
-        {"MainPanViewAction", ui.LblZoom, 11, false},
-        {"PanReadOnlyDoc", ui.LblReadOnlyDoc, 12, false},
-        {"BtSelectDossier", ui.BtSelectDossier, 12, true},
-        {"btScanner", ui.BtNumeriser, 12, true},
-        {"btEnvoyer", ui.BtEnvoyer, 12, true},
-        {"BtRotationGauche", ui.BtRotationGauche, 11, false},
-        {"btGEDApplyToMetadatas", ui.btGEDApplyToMetadatas, 12, true},
-        {"BtGED_RAZType", ui.BtGED_RAZType, 12, true},
-        {"ATraiter", ui.BtBanATraiter, 13, false},
+        {"TreeViewDoc", tree},
+        {"tbInput", ui.EFiltre},
+        {"mmHelp", ui.mmHelp},
+        {"MainPanViewAction", ui.LblZoom},
+        {"PanReadOnlyDoc", ui.LblReadOnlyDoc},
+        {"BtSelectDossier", ui.BtSelectDossier},
+        {"btScanner", ui.BtNumeriser},
+        {"btEnvoyer", ui.BtEnvoyer},
+        {"BtRotationGauche", ui.BtRotationGauche},
+        {"btGEDApplyToMetadatas", ui.btGEDApplyToMetadatas},
+        {"BtGED_RAZType", ui.BtGED_RAZType},
+        {"ATraiter", ui.BtBanATraiter},
     };
     for (const auto &f : fonts) {
+        const QWidget *skinTemplate = m_Skin->findChild<QWidget *>(QString::fromLatin1(f.name));
+        ASSERT_NE(skinTemplate, nullptr) << f.name;
+        const QFont wanted = skinTemplate->font();
+        ASSERT_GT(wanted.pixelSize(), 0) << f.name << ": the skin gives no pixel size";
         const QFontInfo drawn(f.widget->font());
-        EXPECT_EQ(drawn.pixelSize(), f.px) << f.name;
-        EXPECT_EQ(drawn.bold(), f.bold) << f.name;
+        EXPECT_EQ(drawn.pixelSize(), wanted.pixelSize()) << f.name;
+        EXPECT_EQ(drawn.bold(), wanted.bold()) << f.name;
     }
 
-    // The tree's text as drawn: "Scan" inked as high as the skin's 12-pixel tree font inks it.
+    // The tree's text as drawn: "Scan" inked as high as the skin's tree font inks it.
     QTreeWidgetItem *scan = tree->topLevelItem(0);
     tree->clearSelection();
-    QTest::qWait(50);
+    // grab() paints the viewport as it stands now, the selection cleared: no wait for a repaint.
     const QRect row = tree->visualItemRect(scan);
     const QRect text(row.left() + tree->iconSize().width() + 4, row.top(),
                      row.width() - tree->iconSize().width() - 4, row.height());
-    QFont skinTreeFont;
-    skinTreeFont.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans")});
-    skinTreeFont.setPixelSize(12);
+    const QFont skinTreeFont = m_Skin->findChild<QWidget *>(QStringLiteral("TreeViewDoc"))->font();
     const int expected = QFontMetrics(skinTreeFont).tightBoundingRect("Scan").height();
     const int inked = InkHeight(tree->viewport()->grab().toImage(), text, 100);
     EXPECT_NEAR(inked, expected, 1) << "tree text inked " << inked << " px high";
@@ -373,7 +350,7 @@ TEST_F(DocumentAreaLook, SkinFontsAndFrenchDatesAsDrawn)
                 texts.contains(french.monthName(calendar->monthShown())));
     for (const QString &t : texts)
         EXPECT_FALSE(kEnglishMonth.match(t).hasMatch()) << t.toStdString();
-    ASSERT_NO_FATAL_FAILURE(XDo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(XKeys({"Escape"}));
 }
 
 // A document-management rename that the file system refuses (a name too long for it) is told
@@ -416,7 +393,7 @@ TEST_F(DocumentAreaLook, TypeChooserShowsWhatIsTypedAndFound)
     ASSERT_TRUE(Eventually([&] { return ui.PanGED_Type->isVisible(); }, true));
     ASSERT_NO_FATAL_FAILURE(XClick(ui.PanGED_Type, ui.PanGED_Type->rect().center()));
     ASSERT_TRUE(Eventually([&] { return ui.EFiltreTypeGED->hasFocus(); }, true));
-    ASSERT_NO_FATAL_FAILURE(XDo({"type", "--delay", "20", "Factures"}));
+    ASSERT_NO_FATAL_FAILURE(XType("Factures"));
     QAbstractItemModel *shown = ui.TVSelectArboGED->model();
     const auto found = [&] {
         const QModelIndexList hits =
@@ -443,5 +420,5 @@ TEST_F(DocumentAreaLook, TypeChooserShowsWhatIsTypedAndFound)
         darkPixels(types->viewport()->grab().toImage(), row.intersected(types->viewport()->rect())),
         60)
         << "the type found is not drawn";
-    ASSERT_NO_FATAL_FAILURE(XDo({"key", "Escape"}));
+    ASSERT_NO_FATAL_FAILURE(XKeys({"Escape"}));
 }

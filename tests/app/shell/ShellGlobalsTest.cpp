@@ -69,7 +69,8 @@ protected:
 
 } // namespace
 
-// Missing env.rest: one error box, empty endpoints, and start-up goes on in the Part's order.
+// Missing env.rest: one error box, empty endpoints, and start-up still makes the globals in
+// their order (each one needs the ones made before it).
 TEST_F(ShellGlobalsRun, OrderAndMissingEnvironment)
 {
     m_Globals.Initialize(m_Inputs);
