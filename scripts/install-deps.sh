@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs, on Debian 12, every package the program, its tests and its benchmarks need.
 # Only what is missing is installed; run as root (or through sudo).
+# Usage: scripts/install-deps.sh
 set -euo pipefail
+[[ "${1:-}" == -h || "${1:-}" == --help ]] && { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0; }
 
 packages=(
     cmake ninja-build g++ pkg-config clang-format

@@ -2,10 +2,12 @@
 # Runs one test case of a built test program many times, several copies at once, and counts
 # the runs that hang (time-out) or fail: a check for races that a single run rarely shows.
 #
-#   scripts/repeat-test.sh <program in build/bin> <gtest filter> [rounds=20] [copies=4] [seconds=25]
+# Usage: scripts/repeat-test.sh <program in build/bin> <gtest filter> [rounds=20] [copies=4] [seconds=25]
 #   scripts/repeat-test.sh app_mainwindow_e2e '*ScannerMissingOrJammed*' 60
 set -uo pipefail
+[[ "${1:-}" == -h || "${1:-}" == --help ]] && { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
+[ $# -ge 2 ] || { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 program=${BUILD_DIR:-build}/bin/$1
 filter=$2
 rounds=${3:-20}

@@ -3,7 +3,9 @@
 # 127.0.0.1 (HTTPS with a test certificate authority made at start, demo data), points the
 # program at it (env.rest with the CA setting, in the program folder) and starts the program.
 # Extra arguments go to the program (e.g. -trace). The stand-in stops when the program ends.
+# Usage: scripts/run-app.sh [program arguments]
 set -euo pipefail
+[[ "${1:-}" == -h || "${1:-}" == --help ]] && { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh

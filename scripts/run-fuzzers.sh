@@ -6,9 +6,12 @@
 # statistics are shown. Findings (crash-, leak-, oom-, timeout- files) are written to
 # build-fuzz/findings/<target>/. The script exits 0 only when every target ran to its end and
 # none found anything.
+# Usage: scripts/run-fuzzers.sh [seconds]
 set -euo pipefail
+[[ "${1:-}" == -h || "${1:-}" == --help ]] && { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "run-fuzzers.sh: the time is a number of seconds, not '$seconds' (see --help)" >&2; exit 2; }
 scripts/install-deps.sh
 for p in clang-16 libclang-rt-16-dev; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||

@@ -3,7 +3,9 @@
 # into build-sanitize/ (or $BUILD_DIR) and runs every test with all three; extra arguments go
 # to ctest. Third-party leaks are suppressed by tests/sanitizers/lsan.supp, each with its
 # reason. JOBS sets the parallelism (default: the number of cores).
+# Usage: scripts/run-sanitized-tests.sh [ctest arguments]
 set -euo pipefail
+[[ "${1:-}" == -h || "${1:-}" == --help ]] && { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build-sanitize}

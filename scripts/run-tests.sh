@@ -2,7 +2,9 @@
 # Sets up a fresh Debian 12 machine, builds everything and runs every test.
 # Extra arguments go to ctest (e.g. -L workspace to run one subsystem).
 # Exits with ctest's status: non-zero when a test fails or cannot run.
+# Usage: scripts/run-tests.sh [ctest arguments]
 set -euo pipefail
+[[ "${1:-}" == -h || "${1:-}" == --help ]] && { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
