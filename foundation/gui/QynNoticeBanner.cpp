@@ -188,31 +188,34 @@ int TQynNoticeBanner::NoticeCount() const
     return count;
 }
 
+namespace {
+
+// What i_Of says of each card of i_Layout, oldest first.
+template<typename T, typename F> QList<T> OfEachCard(const QVBoxLayout *i_Layout, F i_Of)
+{
+    QList<T> values;
+    for (int i = 0; i < i_Layout->count(); ++i)
+        if (auto *card = dynamic_cast<const TNoticeCard *>(i_Layout->itemAt(i)->widget()))
+            values << i_Of(*card);
+    return values;
+}
+
+} // namespace
+
 QStringList TQynNoticeBanner::NoticeTexts() const
 {
-    QStringList texts;
-    for (int i = 0; i < m_Layout->count(); ++i)
-        if (auto *card = dynamic_cast<TNoticeCard *>(m_Layout->itemAt(i)->widget()))
-            texts << card->Text();
-    return texts;
+    return OfEachCard<QString>(m_Layout, [](const TNoticeCard &i_Card) { return i_Card.Text(); });
 }
 
 QStringList TQynNoticeBanner::NoticeTextsShown() const
 {
-    QStringList texts;
-    for (int i = 0; i < m_Layout->count(); ++i)
-        if (auto *card = dynamic_cast<TNoticeCard *>(m_Layout->itemAt(i)->widget()))
-            texts << card->ShownText();
-    return texts;
+    return OfEachCard<QString>(m_Layout,
+                               [](const TNoticeCard &i_Card) { return i_Card.ShownText(); });
 }
 
 QList<bool> TQynNoticeBanner::NoticeTextsFit() const
 {
-    QList<bool> fit;
-    for (int i = 0; i < m_Layout->count(); ++i)
-        if (auto *card = dynamic_cast<TNoticeCard *>(m_Layout->itemAt(i)->widget()))
-            fit << card->TextsFit();
-    return fit;
+    return OfEachCard<bool>(m_Layout, [](const TNoticeCard &i_Card) { return i_Card.TextsFit(); });
 }
 
 QList<QRect> TQynNoticeBanner::NoticeGeometries() const

@@ -27,42 +27,30 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QValidator>
-#include <functional>
 
 using namespace GEDPanelRules;
 
 namespace {
 
 // Refuses an edit (a typed character, a paste) that would put a character a file name cannot
-// hold into the name, and says which: the field keeps its text rather than silently losing the
-// character.
+// hold into the name, rather than silently dropping the character; the field then says which
+// (inputRejected, with LastRefused).
 class TNameValidator : public QValidator
 {
 public:
-    TNameValidator(QLineEdit *i_Field, std::function<void(QChar)> i_Refused)
-        : QValidator(i_Field)
-        , m_Field(i_Field)
-        , m_Refused(std::move(i_Refused))
-    {}
+    using QValidator::QValidator;
     State validate(QString &io_Input, int &) const override
     {
         const QChar refused = RefusedNameCharacter(io_Input);
-        if (refused.isNull()) {
-            m_LastRefused.clear();
+        if (refused.isNull())
             return Acceptable;
-        }
-        // Told once per refused edit, and only for the user's own: a name the panel is given
-        // (a file named so elsewhere) is checked too, without the field having the focus.
-        if (m_Field->hasFocus() && io_Input != m_LastRefused && m_Refused)
-            m_Refused(refused);
-        m_LastRefused = io_Input;
+        m_LastRefused = refused;
         return Invalid;
     }
+    QChar LastRefused() const { return m_LastRefused; }
 
 private:
-    QLineEdit *m_Field;
-    std::function<void(QChar)> m_Refused;
-    mutable QString m_LastRefused;
+    mutable QChar m_LastRefused;
 };
 
 void SetMemoText(QPlainTextEdit *i_Memo, const QString &i_StrText)
@@ -121,8 +109,10 @@ TAcquireMetadataController::TAcquireMetadataController(TAcquireUi &i_Ui, TGEDCho
         if (picker->calendarPopup())
             picker->calendarWidget()->setLocale(language);
     }
-    m_Ui.tbGED_FileName->setValidator(new TNameValidator(
-        m_Ui.tbGED_FileName, [this](QChar i_Char) { Warn(RefusedCharacterMessage(i_Char)); }));
+    auto *nameValidator = new TNameValidator(m_Ui.tbGED_FileName);
+    m_Ui.tbGED_FileName->setValidator(nameValidator);
+    connect(m_Ui.tbGED_FileName, &QLineEdit::inputRejected, this,
+            [this, nameValidator] { Warn(RefusedCharacterMessage(nameValidator->LastRefused())); });
     m_Ui.PanGED_Type->SetCaptionAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_Ui.PanGED_Type->setCursor(Qt::PointingHandCursor);
     m_Ui.TVSelectArboGED->setModel(&m_Trees.Chooser());

@@ -179,18 +179,32 @@ TEST_F(MetadataPanelTest, ClassificationMonth)
     EXPECT_LE(m_Ui.dtpGED_CreatedAt->dateTime(), QDateTime::currentDateTime().addMonths(60));
 }
 
-// Refused characters never reach the field, typed or pasted; the whole name is checked when
-// saved: a name another document holds, or an empty one, is refused with a warning and the
-// field shows the previous name again, while the other fields are still written.
+// Refused characters never reach the field, typed or pasted, and each refusal names its
+// character (a paste holding one is refused whole); the whole name is checked when saved: a
+// name another document holds, or an empty one, is refused with a warning and the field shows
+// the previous name again, while the other fields are still written.
 TEST_F(MetadataPanelTest, NameIsFilteredAndCheckedWhenSaved)
 {
     const auto loaded = Loaded(Document("a", ""));
     TGEDMetadata &metadata = *loaded;
     m_Panel->GEDMetadataToPanel(&metadata);
     m_Ui.tbGED_FileName->clear();
+    m_Notifier.Clear();
     QTest::keyClicks(m_Ui.tbGED_FileName, "b:c/d?");
     EXPECT_EQ(m_Ui.tbGED_FileName->text(), "bcd?");
     QApplication::clipboard()->setText("e|f*g");
+    m_Ui.tbGED_FileName->paste();
+    EXPECT_EQ(m_Ui.tbGED_FileName->text(), "bcd?");
+    QStringList told;
+    for (const auto &notice : m_Notifier.Notices())
+        told << notice.Message;
+    const auto refusal = [](const char *i_Char) {
+        return QString("Un nom de document ne peut pas contenir le caractère « %1 » : "
+                       "choisissez-en un autre.")
+            .arg(QString::fromUtf8(i_Char));
+    };
+    EXPECT_EQ(told, (QStringList{refusal(":"), refusal("/"), refusal("|")}));
+    QApplication::clipboard()->setText("efg");
     m_Ui.tbGED_FileName->paste();
     EXPECT_EQ(m_Ui.tbGED_FileName->text(), "bcd?efg");
 
