@@ -53,12 +53,34 @@ inline void XDo(const QStringList &i_Args)
                                   << tool.readAllStandardError().toStdString();
 }
 
+// Where the X server has i_Widget's point i_At, on the screen. Qt's own idea of the window's
+// place (mapToGlobal) can lag behind the server's after the window moved: the server is asked.
+inline QPoint XScreenPoint(QWidget *i_Widget, QPoint i_At)
+{
+    QWidget *window = i_Widget->window();
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"),
+               {"getwindowgeometry", "--shell", QString::number(window->winId())});
+    QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    if (tool.waitForFinished(5000) && tool.exitCode() == 0) {
+        for (const QByteArray &line : tool.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("X="))
+                origin.setX(line.mid(2).toInt());
+            else if (line.startsWith("Y="))
+                origin.setY(line.mid(2).toInt());
+        }
+    }
+    return origin + i_Widget->mapTo(window, i_At);
+}
+
 // A click of the X pointer at i_At of i_Widget, with the X keys i_Keys held ("ctrl"); returns
 // once the program received the button's release.
 inline void XClick(QWidget *i_Widget, QPoint i_At, const QStringList &i_Keys = {})
 {
-    const QPoint at = i_Widget->mapToGlobal(i_At);
-    QStringList args{"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())};
+    const QPoint at = XScreenPoint(i_Widget, i_At);
+    // (xdotool's --sync can return with the pointer short of the point on Xvfb; a short rest
+    // lets the move land before the press.)
+    QStringList args{"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1"};
     for (const QString &key : i_Keys)
         args << "keydown" << key;
     args << "click"

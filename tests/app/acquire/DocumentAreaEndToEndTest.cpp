@@ -42,12 +42,12 @@ protected:
             ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, source, Tray()));
         }
         model.Session.Recount();
+        QTest::mouseClick(Achats(), Qt::LeftButton);
+        ASSERT_EQ(Tree()->topLevelItemCount(), i_Documents.size());
         // Keys typed through the X server go to the window that has the X focus.
         m_Frm->raise();
         m_Frm->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_Frm.get()));
-        ASSERT_NO_FATAL_FAILURE(XClick(Achats(), Achats()->rect().center()));
-        ASSERT_EQ(Tree()->topLevelItemCount(), i_Documents.size());
     }
 
     QString Tray() const { return Documents("21", "2101") + "/31"; }
@@ -65,16 +65,17 @@ protected:
         return nullptr;
     }
 
-    // A click of the X pointer on the node, with the X keys i_Keys held ("ctrl", "shift").
-    void Click(QTreeWidgetItem *i_Item, const QStringList &i_Keys = {})
+    void Click(QTreeWidgetItem *i_Item, Qt::KeyboardModifiers i_Keys = {})
     {
         ASSERT_NE(i_Item, nullptr);
+        Tree()->setFocus();
         Tree()->scrollToItem(i_Item);
-        ASSERT_NO_FATAL_FAILURE(
-            XClick(Tree()->viewport(), Tree()->visualItemRect(i_Item).center(), i_Keys));
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, i_Keys,
+                          Tree()->visualItemRect(i_Item).center());
     }
 
-    // Types i_Keys (xdotool's key names: "Delete", "ctrl+shift+Delete") through the X server.
+    // Types i_Keys (xdotool's key names: "Delete", "ctrl+shift+Delete") through the X server;
+    // returns once the program received them.
     static void Type(const QStringList &i_Keys) { ASSERT_NO_FATAL_FAILURE(XKeys(i_Keys)); }
 
     // The names of the tray's documents as the tree lists them.
@@ -196,7 +197,7 @@ TEST_F(DocumentAreaEndToEnd, DelActsOnEverySelection)
     EXPECT_EQ(Achats()->Counter(), 1);
     EXPECT_EQ(ui.BtTrash->Counter(), 3);
 
-    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtTrash, ui.BtTrash->rect().center()));
+    QTest::mouseClick(ui.BtTrash, Qt::LeftButton);
     ASSERT_EQ(TreeNames(), (QStringList{"A", "B", "C"}));
     ASSERT_NO_FATAL_FAILURE(Click(Node("B")));
     ASSERT_TRUE(ui.ImageEnMViewDoc->isVisible());
@@ -216,7 +217,7 @@ TEST_F(DocumentAreaEndToEnd, CtrlShiftDelDeletesTheSelectedDocuments)
     ASSERT_NO_FATAL_FAILURE(OpenTrayWith({{"A", {100}}, {"B", {110, 111}}, {"C", {120}}}));
     TAcquireUi &ui = m_Frm->Ui();
     ASSERT_NO_FATAL_FAILURE(Click(Node("A")));
-    ASSERT_NO_FATAL_FAILURE(Click(Node("B"), {"ctrl"}));
+    ASSERT_NO_FATAL_FAILURE(Click(Node("B"), Qt::ControlModifier));
     ASSERT_TRUE(ui.MISupprimerDocument->isVisible());
     EXPECT_EQ(ui.MISupprimerDocument->toolTip(), QStringLiteral("CTRL + MAJ + Suppr"));
     ASSERT_NO_FATAL_FAILURE(Type({"ctrl+shift+Delete"}));
@@ -224,11 +225,11 @@ TEST_F(DocumentAreaEndToEnd, CtrlShiftDelDeletesTheSelectedDocuments)
     EXPECT_EQ(Files(Trash()), (QStringList{"A.docref", "A.tif", "B.docref", "B.tif"}));
     EXPECT_TRUE(ShowsTheTrayEventually());
 
-    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtTrash, ui.BtTrash->rect().center()));
+    QTest::mouseClick(ui.BtTrash, Qt::LeftButton);
     ASSERT_EQ(TreeNames(), (QStringList{"A", "B"}));
     ASSERT_NO_FATAL_FAILURE(Click(Node("B")));
     ASSERT_TRUE(ui.ImageEnMViewDoc->isVisible());
-    ASSERT_NO_FATAL_FAILURE(Click(Node("A"), {"ctrl"}));
+    ASSERT_NO_FATAL_FAILURE(Click(Node("A"), Qt::ControlModifier));
     ASSERT_NO_FATAL_FAILURE(Type({"ctrl+shift+Delete"}));
     ASSERT_TRUE(Eventually([&] { return TreeNames(); }, QStringList{}));
     EXPECT_EQ(Files(Trash()), QStringList{});
@@ -254,8 +255,8 @@ TEST_F(DocumentAreaEndToEnd, SpaceTogglesTheFocusedNode)
     };
     // The tray view: B's thumbnail picked; Space takes it off and puts it back.
     documents->scrollToItem(documents->item(1));
-    ASSERT_NO_FATAL_FAILURE(
-        XClick(documents->viewport(), documents->visualItemRect(documents->item(1)).center()));
+    QTest::mouseClick(documents->viewport(), Qt::LeftButton, {},
+                      documents->visualItemRect(documents->item(1)).center());
     ASSERT_TRUE(documents->hasFocus());
     ASSERT_EQ(selected(), QStringList{"B"});
     ASSERT_NO_FATAL_FAILURE(Type({"space"}));
@@ -319,8 +320,8 @@ TEST_F(DocumentAreaEndToEnd, EnteringTheTreeShowsItsSelection)
     TAcquireUi &ui = m_Frm->Ui();
     QListWidget *documents = ui.ImageEnMViewClasseur;
     documents->scrollToItem(documents->item(1));
-    ASSERT_NO_FATAL_FAILURE(
-        XClick(documents->viewport(), documents->visualItemRect(documents->item(1)).center()));
+    QTest::mouseClick(documents->viewport(), Qt::LeftButton, {},
+                      documents->visualItemRect(documents->item(1)).center());
     ASSERT_EQ(m_Frm->Model().Documents.Current(), 1);
     ASSERT_TRUE(documents->isVisible());
     ASSERT_NO_FATAL_FAILURE(Type({"shift+Tab"}));
@@ -355,7 +356,7 @@ TEST_F(DocumentAreaEndToEnd, ViewsFollowDeletedPagesAndMovedDocuments)
     EXPECT_TRUE(QFileInfo::exists(Company() + "/32/A.tif"));
     EXPECT_TRUE(ShowsTheTrayEventually());
 
-    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtTrash, ui.BtTrash->rect().center()));
+    QTest::mouseClick(ui.BtTrash, Qt::LeftButton);
     ASSERT_EQ(TreeNames(), QStringList{"Document 0001"});
     ASSERT_NO_FATAL_FAILURE(Click(Node("Document 0001")));
     ASSERT_TRUE(ui.ImageEnMViewDoc->isVisible());
@@ -383,7 +384,7 @@ TEST_F(DocumentAreaEndToEnd, ThresholdAndUnlockRedrawTheViews)
     for (const char *name : {"Releve.pdf", "Original.pdf"})
         ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, drop + "/" + name, Tray()));
     model.Session.Recount();
-    ASSERT_NO_FATAL_FAILURE(XClick(Achats(), Achats()->rect().center()));
+    QTest::mouseClick(Achats(), Qt::LeftButton);
 
     ASSERT_NO_FATAL_FAILURE(Click(Node("Releve")->child(0)));
     ASSERT_TRUE(ui.ImageEnViewPage->isVisible());
@@ -392,7 +393,7 @@ TEST_F(DocumentAreaEndToEnd, ThresholdAndUnlockRedrawTheViews)
     ASSERT_EQ(before, LookOfFilePage(Tray() + "/Releve.tif", 0));
     bool shown = false;
     AnswerThresholdWindow(200, &shown);
-    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtImageProcessing, ui.BtImageProcessing->rect().center()));
+    QTest::mouseClick(ui.BtImageProcessing, Qt::LeftButton);
     ASSERT_TRUE(shown);
     const PageLook stored = LookOfFilePage(Tray() + "/Releve.tif", 0);
     ASSERT_NE(stored, before) << "the threshold changed nothing on the disk";
@@ -403,7 +404,7 @@ TEST_F(DocumentAreaEndToEnd, ThresholdAndUnlockRedrawTheViews)
     ASSERT_TRUE(ui.btUnlockDocument->isVisible());
     ASSERT_FALSE(ui.BtImageProcessing->isVisible());
     m_Dialogs->QueueAnswer(QynDialogResult::Yes);
-    ASSERT_NO_FATAL_FAILURE(XClick(ui.btUnlockDocument, ui.btUnlockDocument->rect().center()));
+    QTest::mouseClick(ui.btUnlockDocument, Qt::LeftButton);
     ASSERT_TRUE(Eventually([&] { return ui.btUnlockDocument->isVisible(); }, false));
     EXPECT_TRUE(Eventually([&] { return ui.BtImageProcessing->isVisible(); }, true));
 }
