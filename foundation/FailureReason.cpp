@@ -86,7 +86,9 @@ TFailure TFailure::Writing(const QString &i_StrPath, const QString &i_StrDetail)
         failure.Kind = TeFailureKind::NameTooLong;
     } else if (!QFileInfo(parent).isDir()) {
         failure.Kind = TeFailureKind::MissingFile;
-    } else if (::access(QFile::encodeName(parent).constData(), W_OK) != 0) {
+    } else if (::access(QFile::encodeName(parent).constData(), W_OK) != 0 ||
+               (QFileInfo::exists(i_StrPath) &&
+                ::access(QFile::encodeName(i_StrPath).constData(), W_OK) != 0)) {
         failure.Kind = TeFailureKind::NoPermission;
     } else {
         const QStorageInfo storage(ExistingFolderOf(i_StrPath));

@@ -31,6 +31,17 @@ private:
     ITrayCommandHost &m_Host;
 };
 
+// Tells the user that the command on i_StrFile failed: i_StrLead names the file ("%s"), then the
+// reason, judged from the file system where i_StrWritten had to change.
+void CommandFailed(const QString &i_StrLead, const QString &i_StrFile, const QString &i_StrWritten)
+{
+    const TFailure failure =
+        TFailure::Writing(i_StrWritten, QStringLiteral("%1 not changed").arg(i_StrWritten));
+    QynTrace(QStringLiteral("!!! %1: %2").arg(i_StrFile, failure.TraceText()));
+    TqynDialog::Error(TRoadFormat::Format(i_StrLead, {QFileInfo(i_StrFile).fileName()}) + u'\n' +
+                      failure.UserText());
+}
+
 bool SameTray(const TTransferTray &i_A, const TTransferTray &i_B)
 {
     return !i_A.Folder.isEmpty() &&
@@ -85,13 +96,15 @@ void TTrayCommands::DeleteDocumentsForGood()
     if (!m_Host.CommitCurrentDocument())
         return;
     QStringList deleted;
+    QStringList failed;
     for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
-        if (m_Transfer.DeleteDocument(*it))
-            deleted.append(*it);
+        (m_Transfer.DeleteDocument(*it) ? deleted : failed).append(*it);
         m_Host.ProcessMessages();
     }
     m_Host.DocumentsRemoved(deleted);
     m_Host.AddToTrayCount(m_Host.CurrentTray(), -static_cast<int>(deleted.size()));
+    for (const QString &file : failed)
+        CommandFailed(qynTr("Une erreur est survenue durant la suppression de %s."), file, file);
 }
 
 void TTrayCommands::DeletePagesForGood()
@@ -103,8 +116,11 @@ void TTrayCommands::DeletePagesForGood()
     TBusy busy(m_Host, qynTr("Veuillez patienter..."));
     if (!m_Host.CommitCurrentDocument())
         return;
-    if (!m_Transfer.DeletePages(document, pages))
+    if (!m_Transfer.DeletePages(document, pages)) {
+        CommandFailed(qynTr("Une erreur est survenue durant la suppression des pages de %s."),
+                      document, document);
         return;
+    }
     SourceLostPages(document, pages, !QFileInfo::exists(document));
 }
 
@@ -150,6 +166,11 @@ void TTrayCommands::MoveDocumentsToTray(const TTransferTray &i_Target)
     if (!result.Refused.isEmpty() && m_Host.Notifier() != nullptr)
         m_Host.Notifier()->Warning(TTrayDocumentTransfer::RefusalTitle(),
                                    TTrayDocumentTransfer::RefusalMessage(result.Refused));
+    // Neither moved nor refused: the move failed on the disk.
+    for (const QString &file : selected)
+        if (!moved.contains(file) && !result.Refused.contains(QFileInfo(file).fileName()))
+            CommandFailed(qynTr("Une erreur est survenue durant le déplacement de %s."), file,
+                          i_Target.Folder + u'/' + QFileInfo(file).fileName());
 }
 
 void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
@@ -162,8 +183,11 @@ void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
     if (!m_Host.CommitCurrentDocument())
         return;
     const TMovePagesResult result = m_Transfer.MovePagesToTray(document, pages, i_Target);
-    if (result.NewDocuments.isEmpty())
+    if (result.NewDocuments.isEmpty()) {
+        CommandFailed(qynTr("Une erreur est survenue durant le déplacement des pages de %s."),
+                      document, i_Target.Folder + u'/' + QFileInfo(document).fileName());
         return;
+    }
     SourceLostPages(document, result.MovedPages, result.bSourceDeleted);
     m_Host.AddToTrayCount(i_Target, static_cast<int>(result.NewDocuments.size()));
 }

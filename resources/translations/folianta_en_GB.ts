@@ -1487,5 +1487,21 @@
         <source></source>
         <translation>The scanner cannot scan both sides: only the front of each sheet is scanned, and documents are counted in sheets.</translation>
     </message>
+    <message id="Une erreur est survenue durant la suppression de %s.">
+        <source></source>
+        <translation>An error occurred while deleting %s.</translation>
+    </message>
+    <message id="Une erreur est survenue durant la suppression des pages de %s.">
+        <source></source>
+        <translation>An error occurred while deleting pages of %s.</translation>
+    </message>
+    <message id="Une erreur est survenue durant le déplacement de %s.">
+        <source></source>
+        <translation>An error occurred while moving %s.</translation>
+    </message>
+    <message id="Une erreur est survenue durant le déplacement des pages de %s.">
+        <source></source>
+        <translation>An error occurred while moving pages of %s.</translation>
+    </message>
 </context>
 </TS>

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -261,6 +262,90 @@ TEST_F(UserTextsEndToEnd, DuplexAskedOfAScannerWithoutItScansOneSideAndSaysSo)
               QStringLiteral("Le scanner ne sait pas numériser le recto et le verso : seul le "
                              "recto de chaque feuille est numérisé, et les documents sont "
                              "comptés en feuilles."));
+}
+
+// The file system refuses to change a folder or a file for a while (immutable: even root may
+// not add or remove a folder's entries, nor remove the file).
+class TFrozenFolder
+{
+public:
+    explicit TFrozenFolder(QString i_StrFolder)
+        : m_StrFolder(std::move(i_StrFolder))
+    {
+        m_bFrozen = QProcess::execute("chattr", {"+i", m_StrFolder}) == 0;
+    }
+    ~TFrozenFolder() { Thaw(); }
+    bool IsFrozen() const { return m_bFrozen; }
+    void Thaw()
+    {
+        if (m_bFrozen)
+            QProcess::execute("chattr", {"-i", m_StrFolder});
+        m_bFrozen = false;
+    }
+
+private:
+    QString m_StrFolder;
+    bool m_bFrozen = false;
+};
+
+// A page deleted into a trash whose folder cannot change, then a document deleted for good
+// inside it: each failure is told with its reason in French, and the page and the document
+// stay, in the tree and on the disk (both said nothing: 0 boxes, 0 notices).
+TEST_F(UserTextsEndToEnd, FailedDeletesAndMovesAreTold)
+{
+    const QString trash = Documents("21", "2101") + "/Trash";
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString tray = Documents("21", "2101") + "/31";
+    ImportSendFixtures::WriteTiff(m_Dir.path() + "/Facture.tif", 2);
+    ImportSendFixtures::WriteTiff(m_Dir.path() + "/Vieux.tif", 1);
+    ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, m_Dir.path() + "/Facture.tif", tray));
+    ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, m_Dir.path() + "/Vieux.tif", trash));
+    model.Session.Recount();
+    m_Frm->raise();
+    m_Frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_Frm.get()));
+    QTest::mouseClick(m_Frm->Trays().Bannettes().Item(0)->Bouton, Qt::LeftButton);
+    QTreeWidgetItem *facture = NodeNamed(ui.TreeViewDocs, "Facture");
+    ASSERT_NE(facture, nullptr);
+    facture->setExpanded(true);
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.TreeViewDocs->viewport(),
+                                   ui.TreeViewDocs->visualItemRect(facture->child(0)).center()));
+    TFrozenFolder frozen(trash);
+    if (!frozen.IsFrozen())
+        GTEST_SKIP() << "chattr +i is not allowed here";
+    const QString noRight =
+        QStringLiteral("Le programme n'a pas le droit de lire ou d'écrire ce fichier ou son "
+                       "dossier.\nDétail technique : ");
+    m_Dialogs->Clear();
+    m_Notices.Clear();
+    ASSERT_NO_FATAL_FAILURE(XKeys({"Delete"}));
+    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, size_t(1)));
+    EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_TRUE(m_Dialogs->Requests()[0].Message.startsWith(
+        "Une erreur est survenue durant le déplacement des pages de Facture.tif.\n" + noRight))
+        << m_Dialogs->Requests()[0].Message.toStdString();
+    EXPECT_EQ(ImportSendFixtures::TiffPageCount(tray + "/Facture.tif"), 2);
+    EXPECT_EQ(NodeNamed(ui.TreeViewDocs, "Facture")->childCount(), 2);
+
+    QTest::mouseClick(ui.BtTrash, Qt::LeftButton);
+    ASSERT_TRUE(Eventually([&] { return NodeNamed(ui.TreeViewDocs, "Vieux") != nullptr; }, true));
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, "Vieux"));
+    // (The trash's folder must take the open document's page references: only the file is
+    // kept from changing now.)
+    frozen.Thaw();
+    TFrozenFolder frozenFile(trash + "/Vieux.tif");
+    ASSERT_TRUE(frozenFile.IsFrozen());
+    m_Dialogs->Clear();
+    ASSERT_NO_FATAL_FAILURE(XKeys({"Delete"}));
+    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, size_t(1)));
+    EXPECT_TRUE(m_Dialogs->Requests()[0].Message.startsWith(
+        "Une erreur est survenue durant la suppression de Vieux.tif.\n" + noRight))
+        << m_Dialogs->Requests()[0].Message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(trash + "/Vieux.tif"));
+    EXPECT_NE(NodeNamed(ui.TreeViewDocs, "Vieux"), nullptr);
+    EXPECT_TRUE(m_Notices.Notices().isEmpty());
 }
 
 } // namespace
