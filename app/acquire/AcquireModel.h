@@ -1,14 +1,17 @@
 #pragma once
 
 // The main window's model in one place: the company session with its trays, the documents of
-// the current tray, the page images and the file-type tables, over the workspace manager that
+// the current tray, the document area's selection with its commit gate, the page images and
+// the file-type tables, over the workspace manager that
 // pairs each company's repository with its trash. No widget here: the window's controllers
 // are given this model and draw it; the flows change it through its operations.
 //
-// Destruction order is member order reversed: images, documents, session, tables, workspaces.
+// Destruction order is member order reversed: images, selection, documents, session, tables,
+// workspaces.
 // The window commits the current document (Documents.Forget()) before it lets the model go.
 
 #include "app/acquire/CompanySession.h"
+#include "app/acquire/DocumentSelection.h"
 #include "app/acquire/PageImages.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/importsend/SupportedFileTables.h"
@@ -24,5 +27,6 @@ struct TAcquireModel
     TSupportedFileTables Tables;
     TCompanySession Session{Workspaces, Tables};
     TTrayDocuments Documents{Session};
+    TDocumentSelection Selection{Session, Documents};
     TPageImages Images;
 };

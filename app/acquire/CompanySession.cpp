@@ -41,10 +41,13 @@ void TCompanySession::Forget()
     m_CompanyData.reset();
 }
 
-void TCompanySession::Close()
+bool TCompanySession::Close()
 {
+    if (m_bOpen && !MayLeave())
+        return false;
     Forget();
     emit Reset();
+    return true;
 }
 
 QString TCompanyOpenOutcome::Text() const
@@ -197,12 +200,15 @@ bool TCompanySession::IsCurrentGed() const
     return t && t->Kind == TrayKind::Ged;
 }
 
-void TCompanySession::SetCurrentTray(int i_Index)
+bool TCompanySession::SetCurrentTray(int i_Index)
 {
     if (i_Index < -1 || i_Index >= m_Trays.size() || i_Index == m_iCurrent)
-        return;
+        return true;
+    if (!MayLeave())
+        return false;
     m_iCurrent = i_Index;
     emit CurrentTrayChanged(i_Index);
+    return true;
 }
 
 void TCompanySession::SetCount(int i_Index, int i_iCount)

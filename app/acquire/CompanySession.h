@@ -17,6 +17,9 @@
 //   tray's index. Counts never go below 0.
 // - Before the company is left, AboutToLeave() is emitted while the old company is still
 //   open: the documents of the current tray commit their pending changes there.
+// - The leave guard (the document area's commit gate) is asked before the tray or the company
+//   changes; when it answers false nothing changes and SetCurrentTray, Open and Close answer
+//   false.
 
 #include "app/acquire/CompanyFolderLayout.h"
 #include "app/acquire/TraySet.h"
@@ -26,6 +29,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -90,9 +94,14 @@ public:
     // held (a lock file in its documents folder) until this session ends, since its
     // repository and trash stay registered with the workspace manager until then. A lock left
     // by a process that no longer runs is taken over.
+    // The caller asks the leave guard first (the company choice passes the document area's
+    // commit gate before it opens another company).
     TCompanyOpenOutcome Open(const CompanyChoice &i_Choice);
-    // Leaves the company: AboutToLeave, repository index written, Reset with nothing open.
-    void Close();
+    // Leaves the company: AboutToLeave, repository index written, Reset with nothing open;
+    // false (nothing left) when the leave guard refused.
+    bool Close();
+    // Asked before the tray or the company changes; none: always allowed.
+    void SetLeaveGuard(std::function<bool()> i_Guard) { m_LeaveGuard = std::move(i_Guard); }
     bool IsOpen() const { return m_bOpen; }
 
     const QString &FirmId() const { return m_Choice.FirmId; }
@@ -120,8 +129,8 @@ public:
     const TrayInfo *Current() const;
     QString CurrentFolder() const { return TrayFolder(m_iCurrent); }
     bool IsCurrentGed() const;
-    // -1 clears; a bad index is ignored.
-    void SetCurrentTray(int i_Index);
+    // -1 clears; a bad index is ignored. False when the leave guard refused.
+    bool SetCurrentTray(int i_Index);
 
     // Counting: from the folder (i_Index -1: every tray), or by a delta.
     void Recount(int i_Index = -1);
@@ -144,6 +153,7 @@ private:
     void Forget();
     // Takes the company's lock for the rest of the session (kept when held already).
     TCompanyOpenOutcome::TeRefusal Hold(const QString &i_StrDocumentsFolder);
+    bool MayLeave() const { return !m_LeaveGuard || m_LeaveGuard(); }
 
     TWorkspaceManager &m_Workspaces;
     const TSupportedFileTables &m_Tables;
@@ -157,4 +167,5 @@ private:
     TTrash *m_Trash = nullptr; // owned by the workspace manager
     std::unique_ptr<TCompanyDataWrapper> m_CompanyData;
     std::map<QString, std::unique_ptr<QLockFile>> m_Locks; // by documents folder
+    std::function<bool()> m_LeaveGuard;
 };

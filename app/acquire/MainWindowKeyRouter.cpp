@@ -18,6 +18,11 @@ namespace {
 
 MainKeyCommand RouteWithCtrl(const MainKeyDownFacts &f)
 {
+    // The document area's shortcuts belong to the tree and the views: in a text field Ctrl+A
+    // selects the field's text and Ctrl+arrows move by words.
+    const bool documentArea = f.treeFocused || f.documentViewFocused;
+    if (!documentArea && f.key != Qt::Key_F11 && f.key != Qt::Key_F12)
+        return MainKeyCommand::None;
     if (MainWindowKeyRouter::IsCollapseKey(f.key))
         return f.collapseVisible ? MainKeyCommand::CollapseAllDocuments : MainKeyCommand::None;
     if (MainWindowKeyRouter::IsExpandKey(f.key))

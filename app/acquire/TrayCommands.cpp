@@ -234,7 +234,10 @@ void TTrayCommands::ThresholdFailed(const QString &i_StrFile, const TFailure &i_
 
 bool TTrayCommands::UnlockDocument(const QString &i_StrFile)
 {
-    if (i_StrFile.isEmpty() || TqynDialog::Question(UnlockQuestion()) != QynDialogResult::Yes)
+    // The pending edit (a comment typed on the original) is written first: the unlock reads
+    // the document's files again and keeps nothing that is only pending.
+    if (i_StrFile.isEmpty() || !m_Host.CommitCurrentDocument() ||
+        TqynDialog::Question(UnlockQuestion()) != QynDialogResult::Yes)
         return false;
     std::optional<TFailure> failure;
     if (!TTrayDocumentTransfer::UnlockDocument(i_StrFile, m_Host.CurrentTray().Kind, &failure,

@@ -78,8 +78,9 @@ public:
     // document's pages that have a source when i_bWholeDocument, else page i_iPage). A run
     // that writes nothing (other than a cancelled one) is told in an error box with its reason.
     TThresholdOutcome ApplyThreshold(int i_iPage, bool i_bWholeDocument, int i_Threshold);
-    // Asks the unlock question; on Yes clears the read-only state of i_StrFile (its own
-    // metadata file, by its name). True when unlocked; a failure is told in an error box.
+    // Commits the open document, asks the unlock question; on Yes clears the read-only state
+    // of i_StrFile (its own metadata file, by its name). True when unlocked; a failure
+    // is told in an error box.
     bool UnlockDocument(const QString &i_StrFile);
     // Tells the user that the threshold of i_StrFile could not be applied, and why.
     static void ThresholdFailed(const QString &i_StrFile, const TFailure &i_Failure);

@@ -39,7 +39,10 @@ TTrayDocuments::TTrayDocuments(TCompanySession &i_Session, QObject *i_Parent)
     : QObject(i_Parent)
     , m_Session(i_Session)
 {
-    connect(&m_Session, &TCompanySession::AboutToLeave, this, [this] { Forget(); });
+    connect(&m_Session, &TCompanySession::AboutToLeave, this, [this] {
+        if (!Forget())
+            Drop(); // the company is gone past its leave guard: nothing to write into
+    });
     connect(&m_Session, &TCompanySession::Reset, this, [this] { Reload(); });
     connect(&m_Session, &TCompanySession::CurrentTrayChanged, this, [this] { Reload(); });
 }
@@ -55,7 +58,10 @@ void TTrayDocuments::AddSaveHandlers(TSupportedFileHandlers &io_Handlers)
 
 void TTrayDocuments::Reload()
 {
-    Forget();
+    // The session asked the commit gate before it changed tray or company; an edit that still
+    // cannot be written here has nowhere left to go.
+    if (!Forget())
+        Drop();
     m_Docs.clear();
     m_Folder = m_Session.CurrentFolder();
     m_Rows = m_Session.Current() ? &m_Session.SupportedFilesOf(m_Session.CurrentTray()) : nullptr;
@@ -163,9 +169,7 @@ void TTrayDocuments::Remove(int i_Index)
     if (i_Index < 0 || i_Index >= Count())
         return;
     if (i_Index == m_iCurrent) {
-        m_Pages.Clear();
-        m_Status = {};
-        SetCurrent(-1);
+        Drop();
     } else if (i_Index < m_iCurrent) {
         --m_iCurrent;
     }
@@ -223,7 +227,8 @@ bool TTrayDocuments::Open(int i_Index)
         return true;
     if (!QFileInfo::exists(FileName(i_Index)))
         return false; // gone behind the program's back: nothing to open
-    CommitCurrent();
+    if (!CommitCurrent())
+        return false; // the pending edit stays with its document
     const QString file = FileName(i_Index);
     const int pages = m_Docs[i_Index].PageCount;
     IDocumentRefPtr ref;
@@ -236,11 +241,18 @@ bool TTrayDocuments::Open(int i_Index)
     return true;
 }
 
-void TTrayDocuments::Forget()
+bool TTrayDocuments::Forget()
 {
     if (m_iCurrent < 0)
-        return;
-    CommitCurrent();
+        return true;
+    if (!CommitCurrent())
+        return false;
+    Drop();
+    return true;
+}
+
+void TTrayDocuments::Drop()
+{
     m_Pages.Clear();
     m_Status = {};
     SetCurrent(-1);

@@ -10,7 +10,8 @@
 // - Added/Removed/PagesChanged/Renamed carry the document's index after the change; indexes
 //   are positions in the tray's sorted listing plus documents appended since.
 // - CurrentChanged(-1) follows every way out of the current document. Opening another
-//   document, Forget(), a tray or company change go through CommitCurrent() first; removing
+//   document, Forget(), a tray or company change go through CommitCurrent() first and do not
+//   happen when it fails; removing
 //   the current one (its files are gone or changed by the caller) drops what is pending
 //   without writing it.
 // - Pending changes (the pages and their references, the status flags) are bound to the file
@@ -94,10 +95,14 @@ public:
     // The open document.
     int Current() const { return m_iCurrent; }
     // Commits the current document and opens another one (pages bound to its file, references
-    // loaded); false when the index is bad, the row missing or the file gone.
+    // loaded); false when the index is bad, the row missing, the file gone or the commit
+    // failed (the current document then stays, with its pending edit).
     bool Open(int i_Index);
-    // Commits, then forgets the current document.
-    void Forget();
+    // Commits, then forgets the current document; false, and nothing forgotten, when the
+    // commit failed.
+    bool Forget();
+    // Forgets the current document without writing what is pending (the window's end).
+    void Drop();
     // Writes what is pending for the current document; false when the rendering or the
     // metadata could not be written (the user was told; the flags and edits stay).
     bool CommitCurrent();

@@ -63,9 +63,12 @@ TImportResult TImportSendFlow::DropFiles(const QList<QUrl> &i_Urls, bool i_bOnTr
 {
     if (m_bImporting || m_bEnvoiEnCours || !m_Session.IsOpen() || m_Session.Current() == nullptr)
         return {};
-    // A drop on the trash files its documents in the unfiled tray.
-    if (i_bOnTrash || m_Session.Current()->Kind == TrayKind::Trash)
-        m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Unclassified));
+    // A drop on the trash files its documents in the unfiled tray; when the current tray
+    // cannot be left (the open document's edit could not be written, the user was told),
+    // nothing is imported.
+    if ((i_bOnTrash || m_Session.Current()->Kind == TrayKind::Trash) &&
+        !m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Unclassified)))
+        return {};
     const int tray = m_Session.CurrentTray();
     if (tray < 0)
         return {};

@@ -7,11 +7,13 @@
 #include "tests/support/Eventually.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 #include <QPoint>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -74,9 +76,14 @@ inline QPoint XScreenPoint(QWidget *i_Widget, QPoint i_At)
 }
 
 // A click of the X pointer at i_At of i_Widget, with the X keys i_Keys held ("ctrl"); returns
-// once the program received the button's release.
+// once the program received the button's release; never so soon after the last click that the
+// two would make a double click.
 inline void XClick(QWidget *i_Widget, QPoint i_At, const QStringList &i_Keys = {})
 {
+    static QElapsedTimer s_SinceLastClick;
+    const qint64 apart = QApplication::doubleClickInterval() + 50;
+    if (s_SinceLastClick.isValid() && s_SinceLastClick.elapsed() < apart)
+        QTest::qWait(static_cast<int>(apart - s_SinceLastClick.elapsed()));
     const QPoint at = XScreenPoint(i_Widget, i_At);
     // (xdotool's --sync can return with the pointer short of the point on Xvfb; a short rest
     // lets the move land before the press.)
@@ -89,6 +96,7 @@ inline void XClick(QWidget *i_Widget, QPoint i_At, const QStringList &i_Keys = {
         args << "keyup" << key;
     TXEventCounter releases(QEvent::MouseButtonRelease);
     ASSERT_NO_FATAL_FAILURE(XDo(args));
+    s_SinceLastClick.start();
     ASSERT_TRUE(Eventually([&] { return releases.Count() > 0; }, true)) << "click not received";
 }
 

@@ -72,12 +72,11 @@ QIcon TreeNodeIcon(int i_iImage, int i_iSelected)
 } // namespace
 
 TAcquireDocumentController::TAcquireDocumentController(
-    TDocumentAreaUi &i_Ui, TMetadataUi &i_Meta, TAcquireModel &i_Model, TTreeCommands &i_Commands,
-    IAcquireBusy &i_Busy, TAcquireViewState &io_View, TThumbSizeManager &i_TrayThumbs,
-    TThumbSizeManager &i_DocThumbs, TQynNotifier *i_Notifier, QObject *i_Parent)
+    TDocumentAreaUi &i_Ui, TAcquireModel &i_Model, TTreeCommands &i_Commands, IAcquireBusy &i_Busy,
+    TAcquireViewState &io_View, TThumbSizeManager &i_TrayThumbs, TThumbSizeManager &i_DocThumbs,
+    TQynNotifier *i_Notifier, QObject *i_Parent)
     : QObject(i_Parent)
     , m_Ui(i_Ui)
-    , m_Meta(i_Meta)
     , m_Model(i_Model)
     , m_Commands(i_Commands)
     , m_Busy(i_Busy)
@@ -90,6 +89,13 @@ TAcquireDocumentController::TAcquireDocumentController(
 {
     AddViewHandlers(m_Model.Tables.Handlers());
     m_Commands.SetSelectionSource([this] { return Selection(); });
+    TDocumentSelection &selection = m_Model.Selection;
+    connect(&selection, &TDocumentSelection::Changed, this,
+            &TAcquireDocumentController::FollowSelection);
+    connect(&selection, &TDocumentSelection::Refused, this,
+            &TAcquireDocumentController::DrawSelection);
+    connect(&selection, &TDocumentSelection::NotOpened, this,
+            &TAcquireDocumentController::DocumentNotOpened);
 
     TTrayDocuments &docs = m_Model.Documents;
     connect(&docs, &TTrayDocuments::Reset, this, &TAcquireDocumentController::Rebuild);
@@ -100,19 +106,25 @@ TAcquireDocumentController::TAcquireDocumentController(
         UpdateHelpText();
     });
     connect(&docs, &TTrayDocuments::Removed, this, &TAcquireDocumentController::OnDocumentRemoved);
-    m_FollowModel.setSingleShot(true);
-    connect(&m_FollowModel, &QTimer::timeout, this, &TAcquireDocumentController::FollowModel);
-    connect(&docs, &TTrayDocuments::Refreshed, this, &TAcquireDocumentController::FollowModelLater);
+    connect(&docs, &TTrayDocuments::Refreshed, this, [this](int i_Index) {
+        // Its files were written anew: what shows it is drawn again from them.
+        if (i_Index == m_Model.Documents.Current() && !m_Model.Selection.IsEmpty() &&
+            m_View.m_eModeAffichage != TeModeAffichage::Classeur)
+            ShowSelection();
+    });
     connect(&docs, &TTrayDocuments::PagesRemoved, this,
             [this](int i_Index, const QList<int> &i_Pages) {
                 // The nodes of the pages that left go, with their selection.
                 QTreeWidgetItem *node = m_Ui.TreeViewDocs->topLevelItem(i_Index);
                 QList<int> pages = i_Pages;
                 std::sort(pages.begin(), pages.end(), std::greater<>());
-                const QSignalBlocker block(m_Ui.TreeViewDocs);
-                for (const int page : pages)
-                    if (node && page >= 0 && page < node->childCount())
-                        delete node->takeChild(page);
+                {
+                    const QSignalBlocker block(m_Ui.TreeViewDocs);
+                    for (const int page : pages)
+                        if (node && page >= 0 && page < node->childCount())
+                            delete node->takeChild(page);
+                }
+                DrawSelection();
             });
     connect(&docs, &TTrayDocuments::PagesChanged, this,
             &TAcquireDocumentController::OnPagesChanged);
@@ -135,11 +147,8 @@ TAcquireDocumentController::TAcquireDocumentController(
     });
 
     QTreeWidget *tree = m_Ui.TreeViewDocs;
-    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this] {
-        QTreeWidget *t = m_Ui.TreeViewDocs;
-        TreeViewDocsChange(t->selectedItems().isEmpty() ? nullptr : t->currentItem());
-        m_Commands.NotifySelectionChanged();
-    });
+    connect(tree, &QTreeWidget::itemSelectionChanged, this,
+            [this] { TreeEdited(TeSelectionOrigin::Tree); });
     tree->installEventFilter(this); // the user entering the tree
     connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
         UpdateTreeMenu();
@@ -248,6 +257,7 @@ void TAcquireDocumentController::Rebuild()
     m_Ui.ImageEnMViewClasseur->clear();
     m_Ui.ImageEnMViewDoc->clear();
     m_Ui.ImageEnViewPage->SetImage({});
+    m_iShown = -1;
     // Built once at the largest size, so that the zoom never reads the files again.
     m_Ui.ImageEnMViewClasseur->setIconSize(
         QSize(m_TrayThumbs.CurrentWidth(), m_TrayThumbs.CurrentHeight()));
@@ -325,29 +335,16 @@ void TAcquireDocumentController::OnImageReady(const QString &i_Path, int i_Page)
 
 void TAcquireDocumentController::OnDocumentRemoved(int i_Index)
 {
-    const QSignalBlocker block(m_Ui.TreeViewDocs);
-    delete m_Ui.TreeViewDocs->takeTopLevelItem(i_Index);
-    delete m_Ui.ImageEnMViewClasseur->takeItem(i_Index);
-    UpdateTreeMenu();
-    FollowModelLater();
-}
-
-void TAcquireDocumentController::FollowModelLater()
-{
-    // Coalesced: a batch of removals redraws once.
-    m_FollowModel.start(0);
-}
-
-void TAcquireDocumentController::FollowModel()
-{
-    // A command still running (views locked) ends first; its own changes come after.
-    if (m_Busy.AreViewsLocked()) {
-        m_FollowModel.start(50);
-        return;
+    {
+        const QSignalBlocker block(m_Ui.TreeViewDocs);
+        delete m_Ui.TreeViewDocs->takeTopLevelItem(i_Index);
+        delete m_Ui.ImageEnMViewClasseur->takeItem(i_Index);
     }
-    QTreeWidget *tree = m_Ui.TreeViewDocs;
-    TreeViewDocsChange(tree->selectedItems().isEmpty() ? nullptr : tree->currentItem());
-    m_Commands.NotifySelectionChanged();
+    m_iShown = m_iShown == i_Index ? -1 : m_iShown - (m_iShown > i_Index ? 1 : 0);
+    // The selection followed the removal before the node went: drawn again on the tree as it
+    // now is.
+    DrawSelection();
+    UpdateTreeMenu();
 }
 
 void TAcquireDocumentController::OnPagesChanged(int i_Index)
@@ -505,8 +502,6 @@ void TAcquireDocumentController::ShowTrayMode()
     bar->show();
     const TrayInfo *tray = m_Model.Session.Current();
     m_Ui.PanHelp->setVisible(tray && tray->Count == 0);
-    m_Meta.PanMetadataClassic->hide();
-    m_Meta.PanMetadataGED->hide();
     QynHMI::MakeFirstNodeVisible(m_Ui.TreeViewDocs);
     {
         const QSignalBlocker block(m_Ui.ImageEnMViewClasseur);
@@ -594,30 +589,31 @@ int TAcquireDocumentController::DocumentOf(const QTreeWidgetItem *i_Node) const
 
 QList<SelectedNode> TAcquireDocumentController::Selection() const
 {
+    return m_Model.Selection.Nodes();
+}
+
+QList<SelectedNode> TAcquireDocumentController::TreeSelection() const
+{
+    // The tree's own selection, as the user left it: the focused node first when selected,
+    // then the others in tree order.
     QTreeWidget *tree = m_Ui.TreeViewDocs;
-    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
-    QList<SelectedNode> nodes;
-    const auto nodeOf = [this](QTreeWidgetItem *i_Item) {
-        SelectedNode n;
-        n.Document = DocumentOf(i_Item);
-        n.Page = i_Item->parent() ? i_Item->parent()->indexOfChild(i_Item) : -1;
-        return n;
+    const QItemSelectionModel *model = tree->selectionModel();
+    const auto nodeOf = [tree](const QModelIndex &i_Index) {
+        const QModelIndex parent = i_Index.parent();
+        return parent.isValid() ? SelectedNode{parent.row(), i_Index.row()}
+                                : SelectedNode{i_Index.row(), -1};
     };
-    QTreeWidgetItem *primary = tree->currentItem();
-    if (primary && primary->isSelected())
-        nodes.append(nodeOf(primary));
-    // The others in tree order.
+    QList<SelectedNode> nodes;
+    const QModelIndex focused = model->currentIndex();
+    if (focused.isValid() && model->isSelected(focused))
+        nodes.append(nodeOf(focused));
     for (int d = 0; d < tree->topLevelItemCount(); ++d) {
         QTreeWidgetItem *doc = tree->topLevelItem(d);
-        if (doc != primary && doc->isSelected())
-            nodes.append(nodeOf(doc));
-        if (!selected.isEmpty() && doc->childCount() > 0) {
-            for (int p = 0; p < doc->childCount(); ++p) {
-                QTreeWidgetItem *page = doc->child(p);
-                if (page != primary && page->isSelected())
-                    nodes.append(nodeOf(page));
-            }
-        }
+        if (doc->isSelected() && !nodes.contains(SelectedNode{d, -1}))
+            nodes.append({d, -1});
+        for (int p = 0; p < doc->childCount(); ++p)
+            if (doc->child(p)->isSelected() && !nodes.contains(SelectedNode{d, p}))
+                nodes.append({d, p});
     }
     return nodes;
 }
@@ -707,98 +703,151 @@ void TAcquireDocumentController::UpdateImageProcessingButton()
         m_Commands.Has(TreeMenuItem::AdjustContrast));
 }
 
-void TAcquireDocumentController::ClearTreeSelection(bool i_bKeepPrimary)
+bool TAcquireDocumentController::ClearTreeSelection(bool i_bKeepPrimary)
 {
-    QTreeWidget *tree = m_Ui.TreeViewDocs;
-    {
-        const QSignalBlocker block(tree);
-        QTreeWidgetItem *primary = tree->currentItem();
-        tree->clearSelection();
-        if (i_bKeepPrimary && primary)
-            primary->setSelected(true);
-    }
-    m_Model.Documents.Forget();
+    const QList<SelectedNode> &nodes = m_Model.Selection.Nodes();
+    return m_Model.Selection.Select(i_bKeepPrimary && !nodes.isEmpty()
+                                        ? QList<SelectedNode>{nodes.first()}
+                                        : QList<SelectedNode>{},
+                                    TeSelectionOrigin::Command);
 }
 
 void TAcquireDocumentController::LeaveSelection()
 {
-    ClearTreeSelection(false);
-    m_Meta.PanMetadataGED->hide();
+    if (!ClearTreeSelection(false))
+        return; // the edit that could not be written stays on screen
     ShowTrayMode();
     if (m_Ui.TreeViewDocs->topLevelItemCount() > 0)
         m_Ui.TreeViewDocs->scrollToTop();
     UpdateTreeMenu();
-    m_Commands.NotifySelectionChanged();
 }
 
-bool TAcquireDocumentController::LoadCurrentDocument(int i_Index)
-{
-    TQynBusyCursor busy;
-    TTrayDocuments &docs = m_Model.Documents;
-    if (!docs.At(i_Index).Row) {
-        TqynDialog::Error(qynTr("Une erreur est survenue durant le chargement de %s.")
-                              .replace(QStringLiteral("%s"), docs.At(i_Index).Name));
-        return true;
-    }
-    if (!docs.Open(i_Index))
-        return false;
-    const TSupportedFile *row = docs.At(i_Index).Row;
-    if (row->FuncViewDocument())
-        row->FuncViewDocument()(docs.DocumentFileName(i_Index));
-    else
-        ShowDocument(i_Index);
-    return true;
-}
-
-void TAcquireDocumentController::TreeViewDocsChange(QTreeWidgetItem *i_Node)
+void TAcquireDocumentController::TreeEdited(TeSelectionOrigin i_eOrigin)
 {
     if (m_bSyncing)
         return;
-    TTrayDocuments &docs = m_Model.Documents;
-    if (!i_Node) {
-        docs.Forget(); // an empty selection leaves the document, its changes written
+    m_Model.Selection.Select(TreeSelection(), i_eOrigin);
+}
+
+void TAcquireDocumentController::DrawSelection()
+{
+    const QList<SelectedNode> &nodes = m_Model.Selection.Nodes();
+    QTreeWidget *tree = m_Ui.TreeViewDocs;
+    const auto item = [tree](const SelectedNode &i_Node) -> QTreeWidgetItem * {
+        QTreeWidgetItem *doc = tree->topLevelItem(i_Node.Document);
+        return doc && i_Node.IsPage() ? doc->child(i_Node.Page) : doc;
+    };
+    m_bSyncing = true;
+    {
+        const QSignalBlocker block(tree);
+        tree->clearSelection();
+        for (const SelectedNode &n : nodes)
+            if (QTreeWidgetItem *node = item(n))
+                node->setSelected(true);
+        // The focused node stays where the keys left it while nothing is selected.
+        if (QTreeWidgetItem *primary = nodes.isEmpty() ? nullptr : item(nodes.first())) {
+            tree->setCurrentItem(primary, 0, QItemSelectionModel::NoUpdate);
+            tree->scrollToItem(primary);
+        }
+    }
+    const int current = m_Model.Documents.Current();
+    for (QListWidget *view : {m_Ui.ImageEnMViewClasseur, m_Ui.ImageEnMViewDoc}) {
+        const QSignalBlocker block(view);
+        view->clearSelection();
+        const bool trayView = view == m_Ui.ImageEnMViewClasseur;
+        QListWidgetItem *primary = nullptr;
+        for (const SelectedNode &n : nodes) {
+            const int index =
+                trayView ? (n.IsPage() ? -1 : n.Document) : (n.Document == current ? n.Page : -1);
+            if (QListWidgetItem *thumbnail = index >= 0 ? view->item(index) : nullptr) {
+                thumbnail->setSelected(true);
+                primary = primary ? primary : thumbnail;
+            }
+        }
+        if (primary)
+            view->setCurrentItem(primary, QItemSelectionModel::NoUpdate);
+    }
+    m_bSyncing = false;
+}
+
+void TAcquireDocumentController::FollowSelection()
+{
+    DrawSelection();
+    const TDocumentSelection &selection = m_Model.Selection;
+    if (selection.IsEmpty()) {
         {
             const QSignalBlocker block(m_Ui.ImageEnMViewDoc);
             m_Ui.ImageEnMViewDoc->clear();
         }
         m_Ui.ImageEnViewPage->SetImage({});
+        m_iShown = -1;
         ShowTrayMode();
         UpdateTreeMenu();
         return;
     }
-    if (m_Ui.ImageEnMViewDoc->hasFocus() || m_Ui.ImageEnMViewClasseur->hasFocus() ||
-        m_Busy.AreViewsLocked())
-        return;
-    if (!IsSelectionHomogeneous())
-        ClearTreeSelection(true);
-    const int doc = DocumentOf(i_Node);
-    if (doc < 0)
-        return;
-    if (doc != docs.Current()) {
-        try {
-            if (!LoadCurrentDocument(doc))
-                throw std::runtime_error("document not opened");
-        } catch (const std::exception &e) {
-            QynTraceExc(QStringLiteral("!!!"), e);
-            DisableTreeMenu();
-            const QString name = docs.At(doc).Name;
-            TqynDialog::Warning(
-                qynTr("%s est invalide ou n'existe pas.").replace(QStringLiteral("%s"), name));
-            docs.Remove(doc);
-            m_Model.Session.AddToCount(m_Model.Session.CurrentTray(), -1);
-            UpdateTreeMenu();
-            return;
-        }
+    // A view keeps what it shows while the user picks in it; the tree's keys change only the
+    // selection, unless the document shown is no longer the current one.
+    const bool shownElsewhere = m_iShown != m_Model.Documents.Current() &&
+                                m_View.m_eModeAffichage != TeModeAffichage::Classeur;
+    switch (selection.Origin()) {
+    case TeSelectionOrigin::Tree:
+    case TeSelectionOrigin::Command:
+        ShowSelection();
+        break;
+    case TeSelectionOrigin::Keys:
+    case TeSelectionOrigin::View:
+        if (shownElsewhere)
+            ShowSelection();
+        break;
     }
-    // Also for a document made current by its thumbnail, which opened nothing.
-    m_Ui.PanReadOnlyDoc->setVisible(IsReadOnlyDocument(doc));
-    if (!i_Node->parent())
-        ShowDocument(doc);
-    else if (const TSupportedFile *row = docs.At(doc).Row; row && row->FuncViewPage())
-        row->FuncViewPage()(docs.DocumentFileName(doc), i_Node->parent()->indexOfChild(i_Node));
-    else
-        ShowPage(i_Node->parent()->indexOfChild(i_Node));
     UpdateImageProcessingButton();
+    UpdateTreeMenu();
+}
+
+void TAcquireDocumentController::ShowSelection()
+{
+    const TTrayDocuments &docs = m_Model.Documents;
+    const int doc = docs.Current();
+    if (doc < 0 || m_Model.Selection.IsEmpty())
+        return;
+    TQynBusyCursor busy;
+    const SelectedNode primary = m_Model.Selection.Nodes().first();
+    const TSupportedFile *row = docs.At(doc).Row;
+    m_Ui.PanReadOnlyDoc->setVisible(IsReadOnlyDocument(doc));
+    // The document view always holds the current document's pages (nothing is read again
+    // when it already does); a selected page shows in the page view.
+    if (row && row->FuncViewDocument())
+        row->FuncViewDocument()(docs.DocumentFileName(doc));
+    else
+        ShowDocument(doc);
+    m_iShown = doc;
+    if (primary.IsPage() && primary.Document == doc) {
+        if (row && row->FuncViewPage())
+            row->FuncViewPage()(docs.DocumentFileName(doc), primary.Page);
+        else
+            ShowPage(primary.Page);
+    }
+    UpdateImageProcessingButton();
+    UpdateTreeMenu();
+}
+
+void TAcquireDocumentController::DocumentNotOpened(int i_iDocument)
+{
+    TTrayDocuments &docs = m_Model.Documents;
+    if (i_iDocument < 0 || i_iDocument >= docs.Count())
+        return;
+    const QString name = docs.At(i_iDocument).Name;
+    if (!docs.At(i_iDocument).Row) {
+        TqynDialog::Error(qynTr("Une erreur est survenue durant le chargement de %s.")
+                              .replace(QStringLiteral("%s"), name));
+        return;
+    }
+    QynTrace(QStringLiteral("!!! %1 could not be opened").arg(docs.FileName(i_iDocument)));
+    DisableTreeMenu();
+    TqynDialog::Warning(
+        qynTr("%s est invalide ou n'existe pas.").replace(QStringLiteral("%s"), name));
+    docs.Remove(i_iDocument);
+    m_Model.Session.AddToCount(m_Model.Session.CurrentTray(), -1);
     UpdateTreeMenu();
 }
 
@@ -823,8 +872,12 @@ bool TAcquireDocumentController::eventFilter(QObject *i_Watched, QEvent *i_Event
 
 void TAcquireDocumentController::TreeViewDocsEnter()
 {
-    QTreeWidget *tree = m_Ui.TreeViewDocs;
-    TreeViewDocsChange(tree->selectedItems().isEmpty() ? nullptr : tree->currentItem());
+    if (m_Busy.AreViewsLocked())
+        return;
+    if (m_Model.Selection.IsEmpty())
+        ShowTrayMode();
+    else
+        ShowSelection();
 }
 
 // --- Tree and views following each other ---------------------------------------------------
@@ -833,64 +886,28 @@ void TAcquireDocumentController::SyncTreeWithView(QListWidget *i_View)
 {
     if (m_bSyncing)
         return;
-    m_bSyncing = true;
-    QTreeWidget *tree = m_Ui.TreeViewDocs;
-    {
-        const QSignalBlocker block(tree);
-        tree->clearSelection();
-        const bool trayView = i_View == m_Ui.ImageEnMViewClasseur;
-        QTreeWidgetItem *docNode =
-            trayView ? nullptr : tree->topLevelItem(m_Model.Documents.Current());
-        QTreeWidgetItem *current = nullptr;
-        for (QListWidgetItem *item : i_View->selectedItems()) {
-            const int index = i_View->row(item);
-            QTreeWidgetItem *node =
-                trayView ? tree->topLevelItem(index) : (docNode ? docNode->child(index) : nullptr);
-            if (!node)
-                continue;
-            node->setSelected(true);
-            if (!current || i_View->currentItem() == item)
-                current = node;
-        }
-        if (current)
-            tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    }
-    m_bSyncing = false;
-    if (i_View == m_Ui.ImageEnMViewClasseur)
-        FollowTrayThumbnail();
-    UpdateTreeMenu();
+    // The view's picks become the model's selection: documents in the tray view, pages of the
+    // current document in the document view, the view's focused thumbnail first.
+    const bool trayView = i_View == m_Ui.ImageEnMViewClasseur;
+    const int current = m_Model.Documents.Current();
+    const auto nodeOf = [&](const QListWidgetItem *i_Item) {
+        const int index = i_View->row(i_Item);
+        return trayView ? SelectedNode{index, -1} : SelectedNode{current, index};
+    };
+    QList<SelectedNode> nodes;
+    if (QListWidgetItem *focused = i_View->currentItem(); focused && focused->isSelected())
+        nodes.append(nodeOf(focused));
+    for (int i = 0; i < i_View->count(); ++i)
+        if (i_View->item(i)->isSelected() && !nodes.contains(nodeOf(i_View->item(i))))
+            nodes.append(nodeOf(i_View->item(i)));
+    // No page picked in the document view: the document itself stays selected.
+    if (!trayView && nodes.isEmpty() && current >= 0)
+        nodes.append({current, -1});
+    if (!trayView && current < 0)
+        nodes.clear();
+    m_Model.Selection.Select(nodes, TeSelectionOrigin::View);
     if (i_View == m_Ui.ImageEnMViewDoc)
         UpdateImageProcessingButton();
-    m_Commands.NotifySelectionChanged();
-}
-
-void TAcquireDocumentController::FollowTrayThumbnail()
-{
-    // The thumbnail's document becomes the current one without being shown, so that the
-    // metadata panel and the commands work on the document the user picked. A document picked
-    // alone replaces the current one (committed first); a thumbnail added to a selection
-    // makes a document current only when there was none.
-    const QList<QListWidgetItem *> picked = m_Ui.ImageEnMViewClasseur->selectedItems();
-    TTrayDocuments &docs = m_Model.Documents;
-    if (picked.isEmpty() || (picked.size() > 1 && docs.Current() >= 0))
-        return;
-    const int doc = DocumentOf(m_Ui.TreeViewDocs->currentItem());
-    if (doc >= 0 && doc != docs.Current())
-        docs.Open(doc);
-}
-
-void TAcquireDocumentController::SelectViewFromTree(QListWidget *i_View)
-{
-    m_bSyncing = true;
-    const QSignalBlocker block(i_View);
-    i_View->clearSelection();
-    const bool trayView = i_View == m_Ui.ImageEnMViewClasseur;
-    for (const SelectedNode &n : Selection()) {
-        const int index = trayView ? (n.IsPage() ? -1 : n.Document) : n.Page;
-        if (QListWidgetItem *item = index >= 0 ? i_View->item(index) : nullptr)
-            item->setSelected(true);
-    }
-    m_bSyncing = false;
 }
 
 // --- Keys, expanding, selecting all ----------------------------------------------------------
@@ -923,31 +940,41 @@ bool TAcquireDocumentController::HandleTreeKey(QWidget *i_Sender, int i_Key)
         i_Sender == m_Ui.ImageEnMViewDoc || i_Sender == m_Ui.ImageEnMViewClasseur;
     if (i_Sender != tree && !viewFocused)
         return false;
-    QTreeWidgetItem *node = tree->currentItem();
-    const int doc = DocumentOf(node);
-    const bool docReadOnly = IsReadOnlyDocument(doc);
+    const QList<SelectedNode> &nodes = m_Model.Selection.Nodes();
+    const SelectedNode primary = nodes.isEmpty() ? SelectedNode{} : nodes.first();
+    const bool docReadOnly = IsReadOnlyDocument(primary.Document);
+    // The same rule as the menu's: the keys follow what the selection offers.
     const TreeKeyAction action = TreeSelectionRules::KeyAction(
-        TreeKeyCode(i_Key), m_Ui.MIDeplacerVersNouveauDoc->isVisible(), docReadOnly,
-        node && node->parent() && docReadOnly);
-    switch (action) {
-    case TreeKeyAction::None:
+        TreeKeyCode(i_Key), IsOffered(TreeMenuItem::MoveToNewDocument), docReadOnly,
+        primary.IsPage() && docReadOnly);
+    if (action == TreeKeyAction::None)
         return false;
-    case TreeKeyAction::MoveToNewDocument:
+    if (action == TreeKeyAction::MoveToNewDocument) {
         m_Commands.Run(TreeMenuItem::MoveToNewDocument);
-        break;
-    case TreeKeyAction::ToggleNode:
-        QynHMI::ToggleSelectedNode(tree);
-        break;
-    case TreeKeyAction::ReduceSelectionBackward:
-        QynHMI::ReduceSelectionBackward(tree);
-        break;
-    case TreeKeyAction::ExtendSelectionForward:
-        QynHMI::ExtendSelectionForward(tree);
-        break;
+        return true;
     }
-    if (viewFocused)
-        SelectViewFromTree(m_Ui.ImageEnMViewClasseur->isVisible() ? m_Ui.ImageEnMViewClasseur
-                                                                  : m_Ui.ImageEnMViewDoc);
+    // The keys move the tree's focused node and its selection; the model takes the result.
+    {
+        m_bSyncing = true;
+        const QSignalBlocker block(tree);
+        switch (action) {
+        case TreeKeyAction::ToggleNode:
+            QynHMI::ToggleSelectedNode(tree);
+            break;
+        case TreeKeyAction::ReduceSelectionBackward:
+            QynHMI::ReduceSelectionBackward(tree);
+            break;
+        case TreeKeyAction::ExtendSelectionForward:
+            QynHMI::ExtendSelectionForward(tree);
+            break;
+        default:
+            break;
+        }
+        m_bSyncing = false;
+    }
+    if (!m_Model.Selection.Select(TreeSelection(), TeSelectionOrigin::Keys))
+        return true;
+    DrawSelection();
     return true;
 }
 
@@ -972,36 +999,33 @@ void TAcquireDocumentController::SelectAllDocuments()
     QTreeWidget *tree = m_Ui.TreeViewDocs;
     if (!m_Model.Session.Current() || tree->topLevelItemCount() == 0)
         return;
-    m_Model.Documents.CommitCurrent();
+    // An edit that cannot be written keeps its document and the panel: nothing is selected.
+    if (!m_Model.Selection.Commit())
+        return;
     const bool withPanel = m_Model.Session.Current()->Count > 0;
     if (withPanel)
         m_Busy.ShowProcessingPanel(true);
     m_Busy.SetViewsLocked(true);
     try {
-        const bool nothingSelected = tree->selectedItems().isEmpty();
-        ClearTreeSelection(false);
+        ExpandAllDocuments(false, false);
+        // The first document is the primary node; the metadata panel keeps what it showed, or
+        // shows the first document's metadata when it showed none.
+        QList<SelectedNode> all;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            all.append({i, -1});
+        m_Model.Selection.Select(all, TeSelectionOrigin::Command);
         ShowTrayMode();
-        // The panel had nothing to show: the first document's metadata fill it, that document
-        // current without being shown (as a thumbnail picked alone), opened while it is alone
-        // so that it fills the panel. Otherwise the panel keeps what it showed.
-        if (nothingSelected)
-            m_Model.Documents.Open(0);
-        ExpandAllDocuments(false, true);
-        tree->setCurrentItem(tree->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+        DrawSelection();
         QynHMI::MakeFirstNodeVisible(tree);
-        const QSignalBlocker block(m_Ui.ImageEnMViewClasseur);
-        m_Ui.ImageEnMViewClasseur->selectAll();
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
     }
     if (withPanel)
         m_Busy.ShowProcessingPanel(false);
-    // The focus comes to the tree while the views are locked: the selection handler does not
-    // open the first document for it.
+    // The focus comes to the tree from the program: no entry of the user's, nothing shown.
     tree->setFocus();
     m_Busy.SetViewsLocked(false);
     UpdateTreeMenu();
-    m_Commands.NotifySelectionChanged();
 }
 
 // --- Rotation ----------------------------------------------------------------------------------

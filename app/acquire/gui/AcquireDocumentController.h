@@ -3,9 +3,12 @@
 // The document side of the main window over the model: the tree of the current tray's
 // documents and their pages, the tray, document and page views, the display modes, the
 // selection rules that drive the context menu and the view buttons, the tree keys, and the
-// rotation of pages and documents. It draws TTrayDocuments and TPageImages and sends the
-// user's acts to them; every way out of the open document goes through the model's commit.
+// rotation of pages and documents. It draws TTrayDocuments, the model's selection
+// (TDocumentSelection) and TPageImages, and sends the user's acts to them: the tree and the
+// thumbnail views only show the model's selection and hand the user's edits of it to the
+// model, whose commit gate decides whether they happen.
 
+#include "app/acquire/DocumentSelection.h"
 #include "app/acquire/MainWindowTypes.h"
 #include "app/acquire/TreeSelectionRules.h"
 
@@ -13,7 +16,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class QListWidget;
 class QListWidgetItem;
@@ -26,14 +28,13 @@ class TTreeCommands;
 struct TAcquireModel;
 struct TAcquireViewState;
 struct TDocumentAreaUi;
-struct TMetadataUi;
 struct TSupportedFileHandlers;
 
 class TAcquireDocumentController : public QObject
 {
     Q_OBJECT
 public:
-    TAcquireDocumentController(TDocumentAreaUi &i_Ui, TMetadataUi &i_Meta, TAcquireModel &i_Model,
+    TAcquireDocumentController(TDocumentAreaUi &i_Ui, TAcquireModel &i_Model,
                                TTreeCommands &i_Commands, IAcquireBusy &i_Busy,
                                TAcquireViewState &io_View, TThumbSizeManager &i_TrayThumbs,
                                TThumbSizeManager &i_DocThumbs, TQynNotifier *i_Notifier,
@@ -49,14 +50,12 @@ public:
     void ShowPageMode();
     void ShowFileTypeMode();
 
-    // The selection handler of the tree (also after the flows' operations).
-    void TreeViewDocsChange(QTreeWidgetItem *i_Node);
-    // The focus came to the tree: the selection handler runs for the tree's selection.
+    // The focus came to the tree: the model's selection is shown.
     void TreeViewDocsEnter();
-    // Clears the tree's selection (keeping the primary node when asked) and leaves the open
-    // document (committed first).
-    void ClearTreeSelection(bool i_bKeepPrimary);
-    // Esc: back to the tray's overview.
+    // Clears the selection (keeping the primary node when asked), which leaves the open
+    // document; false when the commit gate refused.
+    bool ClearTreeSelection(bool i_bKeepPrimary);
+    // Esc: back to the tray's overview (not while an edit cannot be written).
     void LeaveSelection();
 
     QList<SelectedNode> Selection() const;
@@ -97,24 +96,28 @@ private:
     void RequestVisibleDocumentThumbnails();
     void SetDocumentThumbnail(int i_Page);
     void OnDocumentRemoved(int i_Index);
-    // The tray's list, the open document or its files changed: the selection handler runs
-    // again, once the change is over, so that the views show what the model now holds.
-    void FollowModelLater();
-    void FollowModel();
     void OnPagesChanged(int i_Index);
-    bool LoadCurrentDocument(int i_Index);
+    // The user changed the tree's selection: the model takes it (or refuses it).
+    void TreeEdited(TeSelectionOrigin i_eOrigin);
+    // The tree's selection as the user left it, primary node first.
+    QList<SelectedNode> TreeSelection() const;
+    // The tree and both thumbnail views drawn from the model's selection.
+    void DrawSelection();
+    // The model's selection changed: drawn, and shown in the view area as its origin asks.
+    void FollowSelection();
+    // The current document in the view area: the primary page in the page view, else its
+    // pages in the document view.
+    void ShowSelection();
+    void DocumentNotOpened(int i_iDocument);
     void ShowDocument(int i_Index);
     void ShowPage(int i_Page);
     void SetViewVisible(QWidget *i_Visible);
     void UpdateHelpText();
     void SyncTreeWithView(QListWidget *i_View);
-    void FollowTrayThumbnail();
-    void SelectViewFromTree(QListWidget *i_View);
     bool IsReadOnlyDocument(int i_Index) const;
     int DocumentOf(const QTreeWidgetItem *i_Node) const;
 
     TDocumentAreaUi &m_Ui;
-    TMetadataUi &m_Meta;
     TAcquireModel &m_Model;
     TTreeCommands &m_Commands;
     IAcquireBusy &m_Busy;
@@ -126,5 +129,6 @@ private:
     QIcon m_DocumentIcon;
     QIcon m_PageIcon;
     bool m_bSyncing = false;
-    QTimer m_FollowModel;
+    // The document whose pages the view area shows (-1: none).
+    int m_iShown = -1;
 };

@@ -82,8 +82,11 @@ TTrayDocumentEditor::TDropTarget TAcquireEditController::TargetAt(const QPoint &
 
 int TAcquireEditController::DraggedPage() const
 {
-    const auto [doc, page] = NodeOf(m_Ui.TreeViewDocs->currentItem());
-    return doc >= 0 && doc == m_Model.Documents.Current() ? page : -1;
+    const QList<SelectedNode> &nodes = m_Model.Selection.Nodes();
+    if (nodes.isEmpty())
+        return -1;
+    const SelectedNode &primary = nodes.first();
+    return primary.Document == m_Model.Documents.Current() ? primary.Page : -1;
 }
 
 bool TAcquireEditController::CanStartDrag(const QWidget *i_Source) const
@@ -101,11 +104,12 @@ bool TAcquireEditController::CanStartDrag(const QWidget *i_Source) const
         const QListWidgetItem *pressed = view->itemAt(m_PressPos);
         start.bOnSelectedThumbnail = pressed && pressed->isSelected();
     }
-    const QTreeWidgetItem *node = m_Ui.TreeViewDocs->currentItem();
-    const auto [doc, page] = NodeOf(node);
-    start.Node = {doc, page};
-    start.bNodeSelected = node && node->isSelected();
-    start.bDocumentReadOnly = doc >= 0 && m_Model.Documents.IsReadOnly(doc);
+    // The selection dragged is the model's; its primary node decides.
+    const QList<SelectedNode> &nodes = m_Model.Selection.Nodes();
+    start.Node = nodes.isEmpty() ? SelectedNode{} : nodes.first();
+    start.bNodeSelected = !nodes.isEmpty();
+    start.bDocumentReadOnly =
+        start.Node.Document >= 0 && m_Model.Documents.IsReadOnly(start.Node.Document);
     start.bBusy = m_Busy.IsBusy() || m_Busy.AreViewsLocked() || m_iBusy > 0;
     return TreeSelectionRules::CanStartDrag(start);
 }
@@ -191,18 +195,12 @@ QList<int> TAcquireEditController::SelectedPages() const
 
 void TAcquireEditController::Select(int i_iDocument, int i_iPage)
 {
-    QTreeWidget *tree = m_Ui.TreeViewDocs;
-    QTreeWidgetItem *node = tree->topLevelItem(i_iDocument);
-    if (node && i_iPage >= 0) {
-        node->setExpanded(true);
-        node = node->child(i_iPage);
-    }
-    tree->clearSelection();
-    if (!node)
+    // A new selection, so that the changed document is opened again and shown.
+    if (!m_Model.Selection.Clear() || i_iDocument < 0 || i_iDocument >= m_Model.Documents.Count())
         return;
-    tree->setCurrentItem(node);
-    node->setSelected(true);
-    tree->scrollToItem(node);
+    if (QTreeWidgetItem *node = m_Ui.TreeViewDocs->topLevelItem(i_iDocument); node && i_iPage >= 0)
+        node->setExpanded(true);
+    m_Model.Selection.Select({{i_iDocument, i_iPage}}, TeSelectionOrigin::Command);
 }
 
 void TAcquireEditController::BeginBusy()

@@ -1,6 +1,7 @@
 #include "app/acquire/gui/AcquireMetadataController.h"
 
 #include "app/acquire/DocumentFiles.h"
+#include "app/acquire/DocumentSelection.h"
 #include "app/acquire/GEDChooserTrees.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/acquire/gui/AcquireUi.h"
@@ -247,14 +248,25 @@ void TAcquireMetadataController::Warn(const QString &i_StrMessage)
 
 // ---- The tray's documents ---------------------------------------------------------------------
 
-void TAcquireMetadataController::BindDocuments(TTrayDocuments &io_Documents)
+void TAcquireMetadataController::BindDocuments(TTrayDocuments &io_Documents,
+                                               const TDocumentSelection &i_Selection)
 {
     m_Documents = &io_Documents;
+    m_Selection = &i_Selection;
     io_Documents.SetMetadataSaver([this](const QString &i_File, bool i_bGed, QString *o_Wanted) {
         return SaveMetadata(i_File, i_bGed, o_Wanted);
     });
+    // The panels follow the model: its selection and its current document.
+    connect(&i_Selection, &TDocumentSelection::Changed, this,
+            &TAcquireMetadataController::FollowSelection);
     connect(&io_Documents, &TTrayDocuments::CurrentChanged, this,
-            &TAcquireMetadataController::DocumentOpened);
+            &TAcquireMetadataController::FollowSelection);
+    connect(&io_Documents, &TTrayDocuments::Reset, this, [this] { m_iFilledFrom = -1; });
+    connect(&io_Documents, &TTrayDocuments::Removed, this, [this](int i_Index) {
+        m_iFilledFrom =
+            m_iFilledFrom == i_Index ? -1 : m_iFilledFrom - (m_iFilledFrom > i_Index ? 1 : 0);
+    });
+    connect(&i_Selection, &QObject::destroyed, this, [this] { m_Selection = nullptr; });
     connect(&io_Documents, &TTrayDocuments::RenameRefused, this,
             &TAcquireMetadataController::RenameRefused);
     connect(&io_Documents, &QObject::destroyed, this, [this] { m_Documents = nullptr; });
@@ -271,18 +283,32 @@ void TAcquireMetadataController::SetGEDDefaults(TGEDMetadata &io_Metadata) const
                                                       : TGEDMetadata::eAccess_NotVisible);
 }
 
-void TAcquireMetadataController::DocumentOpened(int i_Index)
+void TAcquireMetadataController::FollowSelection()
 {
-    if (!m_Documents || i_Index < 0)
-        return; // the panels keep what they showed
-    // A document opened as the selection grows: the fields the user marked for every selected
-    // document stay marked, and the panel keeps them.
-    if (m_Services.SeveralDocumentsSelected && m_Services.SeveralDocumentsSelected())
+    if (!m_Documents || !m_Selection)
         return;
+    const int current = m_Documents->Current();
+    const TeSelectionKind kind = m_Selection->Kind();
+    if (kind == TeSelectionKind::skNone || current < 0) {
+        UpdatePanelVisibility(m_Documents->Status().FIsGedDoc, false, false);
+        m_iFilledFrom = -1;
+        return;
+    }
+    // One document selected (or pages of it): the panel shows that document, the current
+    // one. Several: the panel keeps what it showed (the fields the user marks go to every
+    // selected document), or shows the current document's when it showed nothing.
+    const bool multi = kind == TeSelectionKind::skSeveralDocuments;
+    const bool ged = m_Documents->Status().FIsGedDoc;
+    if (multi ? m_iFilledFrom < 0 : (m_iFilledFrom != current || m_bMulti))
+        Fill(current, ged);
+    UpdatePanelVisibility(ged, true, multi);
+}
+
+void TAcquireMetadataController::Fill(int i_Index, bool i_bGed)
+{
     ResetMulti();
     const QString file = m_Documents->FileName(i_Index);
-    const bool ged = m_Documents->Status().FIsGedDoc;
-    if (ged) {
+    if (i_bGed) {
         m_oGEDMetadata = std::make_unique<TGEDMetadata>();
         SetGEDDefaults(*m_oGEDMetadata);
         m_oGEDMetadata->Load(file, true);
@@ -292,9 +318,7 @@ void TAcquireMetadataController::DocumentOpened(int i_Index)
         m_oAccountingDocMetadata->Load(file, true);
         ClassicMetadataToPanel(m_oAccountingDocMetadata.get());
     }
-    // The selection decides between the single and the multi-document form.
-    SetClassicPanelVisible(!ged, m_bMulti);
-    SetGEDPanelVisible(ged, m_bMulti);
+    m_iFilledFrom = i_Index;
 }
 
 bool TAcquireMetadataController::SaveMetadata(const QString &i_File, bool i_bGed,

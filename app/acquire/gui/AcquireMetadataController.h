@@ -19,6 +19,7 @@
 
 class QWidget;
 class TAccountingDocMetadata;
+class TDocumentSelection;
 class TGEDChooserTrees;
 class TGEDDocTypeList;
 class TGEDFolderList;
@@ -38,9 +39,6 @@ struct TMetadataPanelServices
     // Defaults of new document-management metadata, as every other flow makes them.
     std::function<QString()> UserMail;
     std::function<TGEDMetadata::TeDocumentAccess()> GEDAccess;
-    // Whether several documents are selected: a document opened then keeps the panel and the
-    // multi-document set.
-    std::function<bool()> SeveralDocumentsSelected;
 };
 
 class TAcquireMetadataController : public QObject
@@ -58,14 +56,16 @@ public:
     // choice).
     void CompanyListsLoaded();
 
-    // Works on the documents of the current tray: an opened document fills its tray's panel
-    // from a metadata object of the panel's own, the user's changes mark the document's
-    // metadata modified, and its commit writes the panel into a freshly loaded metadata file
-    // (in the document-management tray naming the document, which the model renames with its
-    // stores, all or nothing). The documents outlive the controller.
-    void BindDocuments(TTrayDocuments &io_Documents);
-    // After a selection change: the document-management panel in its tray, the comment panel
-    // in the others, each only with a selected node; i_bMulti for several documents.
+    // Works on the documents of the current tray as the model's selection picks them: the
+    // panel of the current document's tray shows while something is selected, filled from a
+    // metadata object of the panel's own when one document is selected (the multi-document
+    // form for several); the user's changes mark the document's metadata modified, and its
+    // commit writes the panel into a freshly loaded metadata file (in the document-management
+    // tray naming the document, which the model renames with its stores, all or nothing). The
+    // documents and the selection outlive the controller.
+    void BindDocuments(TTrayDocuments &io_Documents, const TDocumentSelection &i_Selection);
+    // The document-management panel in its tray, the comment panel in the others, each only
+    // with a selected node; i_bMulti for several documents.
     void UpdatePanelVisibility(bool i_bGedTray, bool i_bNodeSelected, bool i_bMulti);
     void SetGEDPanelVisible(bool i_bVisible, bool i_bMulti);
     void SetClassicPanelVisible(bool i_bVisible, bool i_bMulti);
@@ -134,7 +134,9 @@ private:
     void SelectCurrentChoiceInChooser();
     void ApplyClicked();
     QWidget *ControlOf(GEDPanelRules::TeGEDControl i_eControl) const;
-    void DocumentOpened(int i_Index);
+    // The panels follow the model's selection and current document.
+    void FollowSelection();
+    void Fill(int i_Index, bool i_bGed);
     bool SaveMetadata(const QString &i_File, bool i_bGed, QString *o_WantedName);
     void RenameRefused(int i_Index, const QString &i_WantedName, const QString &i_Reason);
     void Warn(const QString &i_StrMessage);
@@ -145,6 +147,9 @@ private:
     TGEDFolderList &m_Folders;
     TMetadataPanelServices m_Services;
     TTrayDocuments *m_Documents = nullptr;
+    const TDocumentSelection *m_Selection = nullptr;
+    // The document whose metadata fills the panel (-1: none).
+    int m_iFilledFrom = -1;
     // The metadata the panel shows; never shared with the flows that write metadata.
     std::unique_ptr<TGEDMetadata> m_oGEDMetadata;
     std::unique_ptr<TAccountingDocMetadata> m_oAccountingDocMetadata;

@@ -334,13 +334,13 @@ void TAcquireScanController::SBToutNumeriserClick()
     // Unsaved edits are written first; the scan waits for them.
     if (!docs.CommitCurrent() || !EnsureScanner())
         return;
-    // The open document is left with the tree's selection; a scan aimed at the trash goes to
-    // the unfiled tray.
-    if (m_Documents.TreeViewDocs)
-        m_Documents.TreeViewDocs->clearSelection();
-    docs.Forget();
-    if (session.Current()->Kind == TrayKind::Trash)
-        session.SetCurrentTray(session.IndexOf(TrayKind::Unclassified));
+    // The open document is left with the selection; a scan aimed at the trash goes to the
+    // unfiled tray.
+    if (!m_Model.Selection.Clear())
+        return;
+    if (session.Current()->Kind == TrayKind::Trash &&
+        !session.SetCurrentTray(session.IndexOf(TrayKind::Unclassified)))
+        return;
     m_iScanTray = session.CurrentTray();
 
     const TScanPlan plan = ForTheDevice(TScanPlanner::ScanAll(ScanConfig(), GetScanPreset()));
@@ -364,7 +364,7 @@ void TAcquireScanController::AddPages(bool i_bAllPages, bool i_bDuplex)
     if (!docs.CommitCurrent() || !EnsureScanner())
         return;
     const QString file = docs.FileName(index);
-    docs.Forget();
+    m_Model.Selection.Clear();
     const TScanPlan plan =
         ForTheDevice(TScanPlanner::AddPages(ScanConfig(), GetScanPreset(), i_bAllPages, i_bDuplex));
     TScanSession scan(CurrentScanTray(), plan.Settings, this, TeScanPurpose::Append, file);
@@ -391,7 +391,7 @@ void TAcquireScanController::MIRemplacerPageClick()
     if (!docs.CommitCurrent() || !EnsureScanner())
         return;
     const QString file = docs.FileName(index);
-    docs.Forget();
+    m_Model.Selection.Clear();
     const TScanPlan plan = TScanPlanner::ReplacePage(ScanConfig(), GetScanPreset());
     TScanSession scan(CurrentScanTray(), plan.Settings, this, TeScanPurpose::Replace, file, page);
     const TScanOutcome outcome = Acquire(plan, scan);
@@ -426,20 +426,10 @@ void TAcquireScanController::Select(int i_iDocument, int i_iPage)
 {
     if (i_iDocument < 0)
         return;
-    QTreeWidget *tree = m_Documents.TreeViewDocs;
-    QTreeWidgetItem *node = tree ? tree->topLevelItem(i_iDocument) : nullptr;
-    if (!node) {
-        m_Model.Documents.Open(i_iDocument);
-        return;
-    }
-    node->setExpanded(true);
-    if (i_iPage >= 0 && i_iPage < node->childCount())
-        node = node->child(i_iPage);
-    // A new selection, so that the tree's handler opens the document again.
-    tree->clearSelection();
-    tree->setCurrentItem(node);
-    node->setSelected(true);
-    tree->scrollToItem(node);
+    // A new selection, so that the document is opened again and shown.
+    m_Model.Selection.Clear();
+    const bool page = i_iPage >= 0 && i_iPage < m_Model.Documents.At(i_iDocument).PageCount;
+    m_Model.Selection.Select({{i_iDocument, page ? i_iPage : -1}}, TeSelectionOrigin::Command);
 }
 
 void TAcquireScanController::Report(const TScanOutcome &i_Outcome)

@@ -412,7 +412,9 @@ void TAcquireSelectionController::DBLookupCabClick()
         return;
     TBusyCursor busy;
     try {
-        m_Model.Documents.CommitCurrent();
+        // An edit that cannot be written keeps the firm, the company and the document.
+        if (!m_Model.Selection.Commit())
+            return;
         m_Services.Areas->SetCanScan(false);
         m_Services.Areas->SetCanSend(false);
         m_Sel.m_StrLookupSocieteKey.clear();
@@ -468,7 +470,8 @@ void TAcquireSelectionController::DBLookupSocietesClick()
 bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
 {
     TDMS *dms = m_Services.Dms;
-    m_Model.Documents.CommitCurrent();
+    if (!m_Model.Selection.Commit())
+        return false;
     if (i_StrCompanyId.isEmpty() || !dms) {
         m_Model.Session.Close();
         TqynDialog::Warning(qynTr("Veuillez sélectionner la société."));

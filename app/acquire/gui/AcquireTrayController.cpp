@@ -215,7 +215,9 @@ void TAcquireTrayController::Classeur_DynamiqueClick(TQynCyFlatGriddedButton *i_
         m_Busy.ShowProcessingPanel(true, qynTr("Veuillez patienter durant le traitement..."));
     m_Busy.SetViewsLocked(true);
     try {
-        m_Session.SetCurrentTray(tray); // the documents commit, then load the new tray
+        // The document area's commit gate may refuse: the current tray stays, and shows so.
+        if (!m_Session.SetCurrentTray(tray))
+            ShowCurrent(m_Session.CurrentTray());
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
     }

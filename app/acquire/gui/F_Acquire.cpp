@@ -108,7 +108,7 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     m_Busy = std::make_unique<TAcquireBusyController>(*this, m_Ui.PanAll, m_Ui, m_Ui, m_State.Send);
     m_Trays = std::make_unique<TAcquireTrayController>(m_Ui, m_Model->Session, *m_Busy);
     m_Documents = std::make_unique<TAcquireDocumentController>(
-        m_Ui, m_Ui, *m_Model, *m_TreeCommands, *m_Busy, m_State.View, *FThumbSizeMgr_Classeur,
+        m_Ui, *m_Model, *m_TreeCommands, *m_Busy, m_State.View, *FThumbSizeMgr_Classeur,
         *FThumbSizeMgr_Document, UINotifier());
     m_Model->Documents.AddSaveHandlers(m_Model->Tables.Handlers());
     CreateSelectionController();
@@ -153,8 +153,10 @@ TFrmAcquire::~TFrmAcquire()
     if (m_KeepAlive)
         m_KeepAlive->Stop();
     try {
-        // Every way out keeps the current document's changes.
-        m_Model->Documents.Forget();
+        // Every way out keeps the current document's changes (what cannot be written at the
+        // end was told and has nowhere left to go).
+        if (!m_Model->Documents.Forget())
+            m_Model->Documents.Drop();
         m_Selection.reset();
         m_Edit.reset();
         m_Documents.reset();
@@ -339,6 +341,9 @@ void TFrmAcquire::TimerREST_ActionSTimer()
 
 bool TFrmAcquire::FormCloseQuery()
 {
+    // An edit that cannot be written keeps the window open, with the user's text in it.
+    if (!m_Model->Selection.Commit())
+        return false;
     return m_CloseGuard.CanClose(!m_Model->Workspaces.TrashList().IsEmpty(), [] {
         return TqynDialog::Question(qynTr("Souhaitez-vous vraiment vider la corbeille ?") + u'\n' +
                                         qynTr("Les éléments seront supprimés définitivement."),
@@ -394,7 +399,8 @@ void TFrmAcquire::btOnlineHelpClick()
 
 void TFrmAcquire::SBConfigClick()
 {
-    m_Model->Documents.CommitCurrent();
+    if (!m_Model->Selection.Commit())
+        return;
     if (m_Services.ShowScanConfiguration && m_Services.ShowScanConfiguration(this) == 1)
         m_Scan->SetupScanner();
 }
@@ -695,20 +701,10 @@ void TFrmAcquire::CreateMetadataController(const QDateTime &i_Creation)
             files.append(m_Model->Documents.FileName(document));
         return files;
     };
-    panelServices.SeveralDocumentsSelected = [this] {
-        return TreeSelectionRules::KindOf(m_TreeCommands->Selection()) ==
-               TeSelectionKind::skSeveralDocuments;
-    };
     m_Metadata = std::make_unique<TAcquireMetadataController>(m_Ui, *m_GEDTrees, *m_oGEDDocTypeList,
                                                               *m_oGEDFolderList,
                                                               std::move(panelServices), i_Creation);
-    m_Metadata->BindDocuments(m_Model->Documents);
-    connect(m_TreeCommands.get(), &TTreeCommands::SelectionChanged, m_Metadata.get(), [this] {
-        const QList<SelectedNode> selection = m_TreeCommands->Selection();
-        m_Metadata->UpdatePanelVisibility(m_Model->Session.IsCurrentGed(), !selection.isEmpty(),
-                                          TreeSelectionRules::KindOf(selection) ==
-                                              TeSelectionKind::skSeveralDocuments);
-    });
+    m_Metadata->BindDocuments(m_Model->Documents, m_Model->Selection);
     connect(m_Selection.get(), &TAcquireSelectionController::GEDListsLoaded, m_Metadata.get(),
             &TAcquireMetadataController::CompanyListsLoaded);
 }

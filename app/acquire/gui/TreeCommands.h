@@ -3,15 +3,13 @@
 // The commands of the document tree's context menu (and of the two buttons the same rules
 // drive), shared by the window's controllers without them knowing each other: a flow
 // registers the handler of the items it implements; an item without handler stays hidden.
-// The document controller publishes the tree's selection here, so that the flows read it
-// without reaching into the tree.
+// The selection the flows read here is the model's (TDocumentSelection), never the tree's.
 //
 // What callers may rely on:
 // - Register() binds an item once (a second call replaces the handler); Run() does nothing
 //   for an item without handler; the menu's actions call Run().
-// - Selection() lists the selected nodes, the primary (current) node first, then the others in
-//   tree order; SelectionChanged follows every change the user makes (programmatic changes
-//   made by the document controller emit it once at their end).
+// - Selection() lists the selected nodes, the primary node first, then the others in tree
+//   order.
 
 #include "app/acquire/TreeSelectionRules.h"
 
@@ -44,7 +42,7 @@ public:
             h();
     }
 
-    // Filled by the document controller.
+    // The model's selection, given by the document controller.
     void SetSelectionSource(std::function<QList<SelectedNode>()> i_Source)
     {
         m_Selection = std::move(i_Source);
@@ -60,10 +58,8 @@ public:
     {
         return TreeSelectionRules::PagesOf(Selection(), i_iDocument);
     }
-    void NotifySelectionChanged() { emit SelectionChanged(); }
 
 signals:
-    void SelectionChanged();
     void HandlersChanged();
 
 private:

@@ -7,6 +7,8 @@
 #include "PageWidthFixtures.h"
 #include "ThresholdWindowAnswer.h"
 #include "app/acquire/AcquireModel.h"
+#include "app/acquire/DocumentFiles.h"
+#include "app/acquire/gui/AcquireDocumentController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/AcquireUi.h"
 #include "foundation/gui/QynCyFlatGriddedButton.h"
@@ -34,20 +36,38 @@ protected:
     // a name and its page widths), and opens that tray.
     void OpenTrayWith(const QList<std::pair<QString, QList<int>>> &i_Documents)
     {
+        QStringList sources;
+        for (const auto &[name, widths] : i_Documents) {
+            sources << m_Dir.path() + "/" + name + ".tif";
+            ASSERT_NO_FATAL_FAILURE(PageWidthFixtures::WritePages(sources.last(), widths));
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenTrayWithFiles(sources));
+    }
+
+    // Logs in as the one-company user with the files i_Sources imported into the "Achats"
+    // tray, and opens that tray in the active window.
+    void OpenTrayWithFiles(const QStringList &i_Sources)
+    {
         ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
         TAcquireModel &model = m_Frm->Model();
-        for (const auto &[name, widths] : i_Documents) {
-            const QString source = m_Dir.path() + "/" + name + ".tif";
-            ASSERT_NO_FATAL_FAILURE(PageWidthFixtures::WritePages(source, widths));
+        for (const QString &source : i_Sources)
             ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, source, Tray()));
-        }
         model.Session.Recount();
         QTest::mouseClick(Achats(), Qt::LeftButton);
-        ASSERT_EQ(Tree()->topLevelItemCount(), i_Documents.size());
+        ASSERT_EQ(Tree()->topLevelItemCount(), i_Sources.size());
         // Keys typed through the X server go to the window that has the X focus.
         m_Frm->raise();
         m_Frm->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_Frm.get()));
+    }
+
+    // A read-only original (a signed PDF) to import, written once.
+    QString ReadOnlyOriginal()
+    {
+        const QString file = m_Dir.path() + "/Original.pdf";
+        if (!QFileInfo::exists(file))
+            ImportSendFixtures::WritePdf(file, 1, {}, true);
+        return file;
     }
 
     QString Tray() const { return Documents("21", "2101") + "/31"; }
@@ -57,13 +77,7 @@ protected:
     TQynCyFlatGriddedButton *Ventes() { return m_Frm->Trays().Bannettes().Item(1)->Bouton; }
     QTreeWidget *Tree() { return m_Frm->Ui().TreeViewDocs; }
 
-    QTreeWidgetItem *Node(const QString &i_Name)
-    {
-        for (int i = 0; i < Tree()->topLevelItemCount(); ++i)
-            if (Tree()->topLevelItem(i)->text(0) == i_Name)
-                return Tree()->topLevelItem(i);
-        return nullptr;
-    }
+    QTreeWidgetItem *Node(const QString &i_Name) { return NodeNamed(Tree(), i_Name); }
 
     void Click(QTreeWidgetItem *i_Item, Qt::KeyboardModifiers i_Keys = {})
     {
@@ -77,6 +91,73 @@ protected:
     // Types i_Keys (xdotool's key names: "Delete", "ctrl+shift+Delete") through the X server;
     // returns once the program received them.
     static void Type(const QStringList &i_Keys) { ASSERT_NO_FATAL_FAILURE(XKeys(i_Keys)); }
+
+    // A click at the end of a text field's text, as a user goes on typing there.
+    void XClickIntoText(QWidget *i_Field)
+    {
+        ASSERT_TRUE(i_Field->isVisible());
+        ASSERT_NO_FATAL_FAILURE(XClick(i_Field, QPoint(i_Field->width() - 8, 10)));
+        ASSERT_TRUE(Eventually([&] { return i_Field->hasFocus(); }, true));
+        ASSERT_NO_FATAL_FAILURE(Type({"ctrl+End"}));
+    }
+
+    // A and B in the tray with the comments "CA" and "CB", A clicked: its comment shows.
+    void OpenAWithComments()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenTrayWith({{"A", {100}}, {"B", {110}}}));
+        ASSERT_NO_FATAL_FAILURE(SetComments({{"A", "CA"}, {"B", "CB"}}));
+        ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("A")));
+        ASSERT_TRUE(Eventually([&] { return m_Frm->Ui().mmClassic_Comment->toPlainText(); },
+                               QString("CA")));
+    }
+
+    // With A alone selected, A is the open document and its comment shows; what is typed
+    // there is stored as A's comment, B's stays.
+    void ExpectWhatIsTypedGoesToAOnly()
+    {
+        EXPECT_EQ(m_Frm->Model().Documents.Current(), 0);
+        EXPECT_EQ(m_Frm->Ui().mmClassic_Comment->toPlainText(), "CA");
+        ASSERT_NO_FATAL_FAILURE(AddToCommentAndLeave("A", "X"));
+        EXPECT_EQ(StoredComment("A"), "CAX");
+        EXPECT_EQ(StoredComment("B"), "CB");
+    }
+
+    // i_Text typed at the end of the comment, then the document left from the tree with Esc.
+    void AddToCommentAndLeave(const QString &i_Node, const QString &i_Text)
+    {
+        ASSERT_NO_FATAL_FAILURE(XClickIntoText(m_Frm->Ui().mmClassic_Comment));
+        ASSERT_NO_FATAL_FAILURE(XType(i_Text));
+        ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node(i_Node)));
+        ASSERT_NO_FATAL_FAILURE(Type({"Escape"}));
+        EXPECT_TRUE(ShowsTheTrayEventually());
+    }
+
+    // The comment stored for a document of the tray, and one written before the tray shows.
+    QString StoredComment(const QString &i_Name)
+    {
+        TAccountingDocMetadata metadata;
+        metadata.Load(Tray() + "/" + i_Name + ".tif", true);
+        return metadata.Comment();
+    }
+    void SetComments(const QList<std::pair<QString, QString>> &i_Comments)
+    {
+        for (const auto &[name, comment] : i_Comments) {
+            TAccountingDocMetadata metadata;
+            metadata.Load(Tray() + "/" + name + ".tif", false);
+            metadata.SetComment(comment);
+            ASSERT_TRUE(metadata.Save());
+        }
+    }
+
+    QStringList SelectedNames()
+    {
+        QStringList names;
+        for (QTreeWidgetItem *item : Tree()->selectedItems())
+            names << (item->parent() ? item->parent()->text(0) + "/" +
+                                           QString::number(item->parent()->indexOfChild(item))
+                                     : item->text(0));
+        return names;
+    }
 
     // The names of the tray's documents as the tree lists them.
     QStringList TreeNames()
@@ -331,8 +412,9 @@ TEST_F(DocumentAreaEndToEnd, EnteringTheTreeShowsItsSelection)
     EXPECT_FALSE(documents->isVisible());
 }
 
-// Deleting the page the page view shows: its picture leaves the screen with it, as does the
-// open document's when the open document is dragged to another tray or out of the trash.
+// Deleting the page the page view shows: the page that followed it takes its place on screen
+// and in the selection. The open document's pages leave the screen with it when the open
+// document is dragged to another tray or out of the trash.
 TEST_F(DocumentAreaEndToEnd, ViewsFollowDeletedPagesAndMovedDocuments)
 {
     ASSERT_NO_FATAL_FAILURE(OpenTrayWith({{"A", {100, 110, 120}}, {"B", {200}}}));
@@ -344,7 +426,9 @@ TEST_F(DocumentAreaEndToEnd, ViewsFollowDeletedPagesAndMovedDocuments)
     ASSERT_TRUE(Eventually([&] { return Node("A")->childCount(); }, 2));
     EXPECT_EQ(PageWidthFixtures::Widths(Tray() + "/A.tif"), (QList<int>{100, 120}));
     EXPECT_EQ(PageWidthFixtures::Widths(Trash() + "/Document 0001.tif"), QList<int>{110});
-    EXPECT_TRUE(ShowsTheTrayEventually());
+    EXPECT_TRUE(Eventually([&] { return ui.ImageEnViewPage->Image().width(); }, 120));
+    EXPECT_TRUE(ui.ImageEnViewPage->isVisible());
+    EXPECT_EQ(Tree()->selectedItems(), QList<QTreeWidgetItem *>{Node("A")->child(1)});
 
     // The open document dragged onto "Ventes", then dragged back out of the trash.
     ASSERT_NO_FATAL_FAILURE(Click(Node("A")));
@@ -407,6 +491,183 @@ TEST_F(DocumentAreaEndToEnd, ThresholdAndUnlockRedrawTheViews)
     QTest::mouseClick(ui.btUnlockDocument, Qt::LeftButton);
     ASSERT_TRUE(Eventually([&] { return ui.btUnlockDocument->isVisible(); }, false));
     EXPECT_TRUE(Eventually([&] { return ui.BtImageProcessing->isVisible(); }, true));
+}
+
+// A document picked alone after a selection of two is the current document and the panel
+// shows it: Ctrl+click on B and again on B leaves A, and what is typed then is A's comment,
+// never B's.
+TEST_F(DocumentAreaEndToEnd, OneSelectedDocumentIsTheOneThePanelEdits)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAWithComments());
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("B"), {"ctrl"}));
+    ASSERT_TRUE(Eventually([&] { return SelectedNames().size(); }, 2));
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("B"), {"ctrl"}));
+    ASSERT_TRUE(Eventually([&] { return SelectedNames(); }, QStringList{"A"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectWhatIsTypedGoesToAOnly());
+}
+
+// Ctrl+A typed in the comment selects the comment's text, not every document: the field stays,
+// and what is typed next replaces its text in the open document's comment.
+TEST_F(DocumentAreaEndToEnd, CtrlAInATextFieldSelectsItsText)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTrayWith({{"A", {100}}, {"B", {110}}}));
+    ASSERT_NO_FATAL_FAILURE(SetComments({{"A", "CA"}}));
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("A")));
+    ASSERT_NO_FATAL_FAILURE(XClickIntoText(ui.mmClassic_Comment));
+    ASSERT_NO_FATAL_FAILURE(Type({"ctrl+a"}));
+    ASSERT_NO_FATAL_FAILURE(XType("Z"));
+    EXPECT_EQ(SelectedNames(), QStringList{"A"});
+    EXPECT_TRUE(ui.mmClassic_Comment->hasFocus());
+    EXPECT_EQ(ui.mmClassic_Comment->toPlainText(), "Z");
+
+    // In the tree Ctrl+A still selects every document.
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("A")));
+    ASSERT_NO_FATAL_FAILURE(Type({"ctrl+a"}));
+    ASSERT_TRUE(Eventually([&] { return SelectedNames().size(); }, 2));
+    EXPECT_EQ(StoredComment("A"), "Z");
+}
+
+// Plus and Space on the tree change the selection only: the open document stays the one the
+// panel edits, whatever node the keys moved to.
+TEST_F(DocumentAreaEndToEnd, SelectionKeysOpenNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAWithComments());
+    ASSERT_NO_FATAL_FAILURE(Type({"ctrl+Left"})); // pages folded: plus goes to B
+    ASSERT_TRUE(Eventually([&] { return Node("A")->isExpanded(); }, false));
+    ASSERT_NO_FATAL_FAILURE(Type({"KP_Add"}));
+    ASSERT_TRUE(Eventually([&] { return SelectedNames().size(); }, 2));
+    EXPECT_EQ(m_Frm->Model().Documents.Current(), 0) << "the key opened B";
+    ASSERT_NO_FATAL_FAILURE(Type({"space"}));
+    ASSERT_TRUE(Eventually([&] { return SelectedNames(); }, QStringList{"A"}));
+    ASSERT_NO_FATAL_FAILURE(ExpectWhatIsTypedGoesToAOnly());
+}
+
+// A comment that cannot be written keeps its document: another document clicked, Ctrl+A, Esc
+// and another tray are each refused once with the error, the comment stays in the panel, and
+// it is written as soon as it can be.
+TEST_F(DocumentAreaEndToEnd, AFailedCommitChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAWithComments());
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_NO_FATAL_FAILURE(XClickIntoText(ui.mmClassic_Comment));
+    ASSERT_NO_FATAL_FAILURE(XType("Y"));
+    // The tray's metadata folder cannot be written any more (a file stands in its place).
+    const QString folder = QFileInfo(TDocumentFiles::MetadataOf(Tray() + "/A.tif")).path();
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    m_Dialogs->Clear();
+
+    const auto stillOnA = [&](const char *i_Step) {
+        SCOPED_TRACE(i_Step);
+        QStringList told;
+        for (const auto &request : m_Dialogs->Requests())
+            told << request.Message;
+        EXPECT_EQ(told, QStringList{"Une erreur est survenue durant l'enregistrement de A.tif."});
+        m_Dialogs->Clear();
+        EXPECT_EQ(SelectedNames(), QStringList{"A"});
+        EXPECT_EQ(m_Frm->Model().Documents.Current(), 0);
+        EXPECT_TRUE(ui.PanMetadataClassic->isVisible());
+        EXPECT_EQ(ui.mmClassic_Comment->toPlainText(), "CAY");
+        EXPECT_TRUE(Achats()->Down());
+        EXPECT_FALSE(Ventes()->Down());
+    };
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("B")));
+    stillOnA("another document");
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("A")));
+    m_Dialogs->Clear();
+    ASSERT_NO_FATAL_FAILURE(Type({"ctrl+a"}));
+    stillOnA("select all");
+    ASSERT_NO_FATAL_FAILURE(Type({"Escape"}));
+    stillOnA("Esc");
+    ASSERT_NO_FATAL_FAILURE(XClick(Ventes(), QPoint(Ventes()->width() / 2, 10)));
+    stillOnA("another tray");
+    EXPECT_EQ(m_Frm->Model().Session.CurrentFolder(), Tray());
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("B")));
+    ASSERT_TRUE(Eventually([&] { return SelectedNames(); }, QStringList{"B"}));
+    EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
+    EXPECT_EQ(StoredComment("A"), "CAY");
+    EXPECT_EQ(ui.mmClassic_Comment->toPlainText(), "CB");
+}
+
+// A comment typed on a read-only original, then "Déverrouiller": the comment is written with
+// the document, which is no longer read-only.
+TEST_F(DocumentAreaEndToEnd, UnlockKeepsThePendingComment)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTrayWithFiles({ReadOnlyOriginal()}));
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("Original")));
+    ASSERT_TRUE(Eventually([&] { return ui.btUnlockDocument->isVisible(); }, true));
+    ASSERT_NO_FATAL_FAILURE(XClickIntoText(ui.mmClassic_Comment));
+    ASSERT_NO_FATAL_FAILURE(XType("Signed"));
+    m_Dialogs->QueueAnswer(QynDialogResult::Yes);
+    ASSERT_NO_FATAL_FAILURE(
+        XClick(ui.btUnlockDocument, QPoint(ui.btUnlockDocument->width() / 2, 8)));
+    ASSERT_TRUE(Eventually([&] { return ui.btUnlockDocument->isVisible(); }, false));
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("Original")));
+    ASSERT_NO_FATAL_FAILURE(Type({"Escape"}));
+    EXPECT_TRUE(ShowsTheTrayEventually());
+    TAccountingDocMetadata stored;
+    stored.Load(Tray() + "/Original.tif", true);
+    EXPECT_EQ(stored.Comment(), "Signed");
+    EXPECT_FALSE(stored.ReadOnly());
+}
+
+// "Supprimer les pages sélectionnées" (the Del key) on a page: the page after it is selected
+// and shown; after a document's last page, the next document's first page.
+TEST_F(DocumentAreaEndToEnd, DeletingPagesShowsTheNextPage)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTrayWith({{"A", {100, 110, 120}}, {"B", {200}}}));
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("A")->child(1)));
+    ASSERT_TRUE(Eventually([&] { return ui.ImageEnViewPage->Image().width(); }, 110));
+    ASSERT_NO_FATAL_FAILURE(Type({"Delete"}));
+    ASSERT_TRUE(Eventually([&] { return Node("A")->childCount(); }, 2));
+    EXPECT_TRUE(Eventually([&] { return ui.ImageEnViewPage->Image().width(); }, 120));
+    EXPECT_TRUE(ui.ImageEnViewPage->isVisible());
+    EXPECT_EQ(SelectedNames(), QStringList{"A/1"});
+
+    ASSERT_NO_FATAL_FAILURE(Type({"Delete"}));
+    ASSERT_TRUE(Eventually([&] { return Node("A")->childCount(); }, 1));
+    EXPECT_TRUE(Eventually([&] { return ui.ImageEnViewPage->Image().width(); }, 200));
+    EXPECT_TRUE(ui.ImageEnViewPage->isVisible());
+    EXPECT_EQ(SelectedNames(), QStringList{"B/0"});
+    EXPECT_EQ(m_Frm->Model().Documents.Current(), 1);
+    EXPECT_EQ(PageWidthFixtures::Widths(Tray() + "/A.tif"), QList<int>{100});
+}
+
+// Enter on the tree does what the menu offers for the selection: with a page of a document
+// selected and the tree's focus moved on (Ctrl+Down) to a read-only original, "Déplacer vers un
+// nouveau document" is offered for the page, and Enter moves it into a new document.
+TEST_F(DocumentAreaEndToEnd, EnterDoesWhatTheMenuOffers)
+{
+    const QString a = m_Dir.path() + "/A.tif";
+    ASSERT_NO_FATAL_FAILURE(PageWidthFixtures::WritePages(a, {100, 110}));
+    ASSERT_NO_FATAL_FAILURE(OpenTrayWithFiles({a, ReadOnlyOriginal()}));
+    TAcquireModel &model = m_Frm->Model();
+    ASSERT_EQ(TreeNames(), (QStringList{"A", "Original"}));
+    Node("A")->setExpanded(true);
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("A")->child(1)));
+    ASSERT_TRUE(Eventually([&] { return SelectedNames(); }, QStringList{"A/1"}));
+    ASSERT_NO_FATAL_FAILURE(Type({"ctrl+Down"}));
+    ASSERT_TRUE(Eventually([&] { return Tree()->currentItem() == Node("Original"); }, true));
+    ASSERT_EQ(SelectedNames(), QStringList{"A/1"});
+    ASSERT_TRUE(m_Frm->Documents().IsOffered(TreeMenuItem::MoveToNewDocument));
+
+    ASSERT_NO_FATAL_FAILURE(Type({"Return"}));
+    ASSERT_TRUE(Eventually([&] { return TreeNames().size(); }, 3)) << "Enter moved nothing";
+    EXPECT_EQ(PageWidthFixtures::Widths(Tray() + "/A.tif"), QList<int>{100});
+    const QStringList created = QStringList(TreeNames()).filter(QStringLiteral("Document"));
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(PageWidthFixtures::Widths(Tray() + "/" + created.first() + ".tif"), QList<int>{110});
+    EXPECT_TRUE(model.Documents.IsReadOnly(TreeNames().indexOf("Original")));
+    ASSERT_NO_FATAL_FAILURE(ExpectCountsMatchRecount());
 }
 
 } // namespace

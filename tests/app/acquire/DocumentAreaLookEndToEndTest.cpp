@@ -37,22 +37,6 @@
 
 namespace {
 
-void XClickNode(QTreeWidget *i_Tree, QTreeWidgetItem *i_Node, const QStringList &i_Keys = {})
-{
-    ASSERT_TRUE(i_Node);
-    i_Tree->scrollToItem(i_Node);
-    ASSERT_NO_FATAL_FAILURE(
-        XClick(i_Tree->viewport(), i_Tree->visualItemRect(i_Node).center(), i_Keys));
-}
-
-QTreeWidgetItem *NodeNamed(const QTreeWidget *i_Tree, const QString &i_Name)
-{
-    for (int i = 0; i < i_Tree->topLevelItemCount(); ++i)
-        if (i_Tree->topLevelItem(i)->text(0) == i_Name)
-            return i_Tree->topLevelItem(i);
-    return nullptr;
-}
-
 // Pixels of i_Image inside i_Area close to i_Colour (each channel within 40).
 int PixelsNear(const QImage &i_Image, const QRect &i_Area, const QColor &i_Colour)
 {

@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/gui/SkinFactory.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/XInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -323,4 +324,20 @@ bool DragTreeSelection(const QTreeWidget *i_Tree, QWidget *i_Source, QPoint i_Fr
         return false;
     QCoreApplication::sendPostedEvents();
     return started && taken;
+}
+
+QTreeWidgetItem *NodeNamed(const QTreeWidget *i_Tree, const QString &i_Name)
+{
+    for (int i = 0; i < i_Tree->topLevelItemCount(); ++i)
+        if (i_Tree->topLevelItem(i)->text(0) == i_Name)
+            return i_Tree->topLevelItem(i);
+    return nullptr;
+}
+
+void XClickNode(QTreeWidget *i_Tree, QTreeWidgetItem *i_Node, const QStringList &i_Keys)
+{
+    ASSERT_TRUE(i_Node);
+    i_Tree->scrollToItem(i_Node);
+    ASSERT_NO_FATAL_FAILURE(
+        XClick(i_Tree->viewport(), i_Tree->visualItemRect(i_Node).center(), i_Keys));
 }

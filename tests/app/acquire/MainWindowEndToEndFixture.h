@@ -22,6 +22,7 @@
 #include <QPair>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <string>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 struct TAcquireModel;
 
@@ -89,3 +91,9 @@ void ImportIntoTray(TAcquireModel &i_Model, TQynNotifier *i_Notices, const QStri
 // took it.
 bool DragTreeSelection(const QTreeWidget *i_Tree, QWidget *i_Source, QPoint i_From,
                        QWidget *i_Target, QPoint i_At);
+
+// The document node of i_Tree named i_Name; nullptr when there is none.
+QTreeWidgetItem *NodeNamed(const QTreeWidget *i_Tree, const QString &i_Name);
+// A click of the X pointer (tests/support/XInput.h) on i_Node of i_Tree, with the X keys i_Keys
+// held ("ctrl").
+void XClickNode(QTreeWidget *i_Tree, QTreeWidgetItem *i_Node, const QStringList &i_Keys = {});

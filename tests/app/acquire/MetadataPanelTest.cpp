@@ -2,6 +2,7 @@
 // month, the name, the type-or-folder chooser and the multi-document edit.
 
 #include "app/acquire/CompanySession.h"
+#include "app/acquire/DocumentSelection.h"
 #include "app/acquire/GEDChooserTrees.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
@@ -420,7 +421,7 @@ protected:
         WriteTiff(m_Ged + "/Other.tif");
         WriteTiff(m_Ged + "/Scan.tif");
         ASSERT_TRUE(m_Session.Open(c));
-        m_Panel->BindDocuments(m_Docs);
+        m_Panel->BindDocuments(m_Docs, m_Selection);
         m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Ged));
         ASSERT_EQ(m_Docs.Count(), 2);
     }
@@ -430,6 +431,13 @@ protected:
     TSupportedFileTables m_Tables;
     TCompanySession m_Session{m_Workspaces, m_Tables};
     TTrayDocuments m_Docs{m_Session};
+    TDocumentSelection m_Selection{m_Session, m_Docs};
+
+    // The document named i_Name selected alone, as a click on its node does.
+    bool Pick(const QString &i_Name)
+    {
+        return m_Selection.Select({{m_Docs.IndexOfName(i_Name), -1}}, TeSelectionOrigin::Tree);
+    }
 };
 
 } // namespace
@@ -439,7 +447,7 @@ protected:
 // and its metadata keep their name.
 TEST_F(MetadataPanelDocumentsTest, RenameFollowsTheCommitAllOrNothing)
 {
-    ASSERT_TRUE(m_Docs.Open(m_Docs.IndexOfName("Scan")));
+    ASSERT_TRUE(Pick("Scan"));
     EXPECT_TRUE(m_Ui.PanMetadataGED->isVisible());
     EXPECT_FALSE(m_Ui.PanMetadataClassic->isVisible());
     EXPECT_EQ(m_Ui.tbGED_FileName->text(), "Scan");
@@ -450,7 +458,7 @@ TEST_F(MetadataPanelDocumentsTest, RenameFollowsTheCommitAllOrNothing)
     QTest::mouseClick(m_Ui.ckbGED_Vintage, Qt::LeftButton);
     m_Ui.dtpGED_Vintage->calendarWidget()->window()->hide();
     EXPECT_TRUE(m_Docs.Status().bMetadataModified);
-    ASSERT_TRUE(m_Docs.Open(m_Docs.IndexOfName("Other")));
+    ASSERT_TRUE(Pick("Other"));
     EXPECT_TRUE(QFileInfo::exists(m_Ged + "/Facture.tif"));
     EXPECT_FALSE(QFileInfo::exists(m_Ged + "/Scan.tif"));
     const auto renamed = Loaded(m_Ged + "/Facture.tif");
@@ -461,7 +469,7 @@ TEST_F(MetadataPanelDocumentsTest, RenameFollowsTheCommitAllOrNothing)
     // "Other" may not take the name "Facture".
     m_Ui.tbGED_FileName->selectAll();
     QTest::keyClicks(m_Ui.tbGED_FileName, "Facture");
-    ASSERT_TRUE(m_Docs.Open(m_Docs.IndexOfName("Facture")));
+    ASSERT_TRUE(Pick("Facture"));
     EXPECT_TRUE(QFileInfo::exists(m_Ged + "/Other.tif"));
     EXPECT_EQ(Loaded(m_Ged + "/Other.tif")->StrName(), "Other");
     ASSERT_FALSE(m_Notifier.Notices().isEmpty());

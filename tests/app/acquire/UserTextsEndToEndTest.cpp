@@ -35,22 +35,6 @@
 
 namespace {
 
-QTreeWidgetItem *NodeNamed(const QTreeWidget *i_Tree, const QString &i_Name)
-{
-    for (int i = 0; i < i_Tree->topLevelItemCount(); ++i)
-        if (i_Tree->topLevelItem(i)->text(0) == i_Name)
-            return i_Tree->topLevelItem(i);
-    return nullptr;
-}
-
-void XClickNode(QTreeWidget *i_Tree, const QString &i_Name)
-{
-    QTreeWidgetItem *node = NodeNamed(i_Tree, i_Name);
-    ASSERT_NE(node, nullptr) << i_Name.toStdString();
-    i_Tree->scrollToItem(node);
-    ASSERT_NO_FATAL_FAILURE(XClick(i_Tree->viewport(), i_Tree->visualItemRect(node).center()));
-}
-
 void XClickCentre(QWidget *i_Widget)
 {
     ASSERT_NO_FATAL_FAILURE(XClick(i_Widget, i_Widget->rect().center()));
@@ -92,7 +76,7 @@ TEST_F(UserTextsEndToEnd, RenameRefusalsSayWhyInFrenchOnAWholeNotice)
 {
     ASSERT_NO_FATAL_FAILURE(OpenDocumentManagementTray({"Scan1", "Scan2"}));
     TAcquireUi &ui = m_Frm->Ui();
-    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, "Scan1"));
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, NodeNamed(ui.TreeViewDocs, "Scan1")));
     ASSERT_TRUE(Eventually([&] { return ui.tbGED_FileName->isVisible(); }, true));
     EXPECT_EQ(ui.tbGED_FileName->text(), QStringLiteral("Scan1"));
 
@@ -118,7 +102,7 @@ TEST_F(UserTextsEndToEnd, RenameRefusalsSayWhyInFrenchOnAWholeNotice)
     QGuiApplication::clipboard()->setText(longName);
     ASSERT_NO_FATAL_FAILURE(XKeys({"End", "shift+Home", "ctrl+v"}));
     ASSERT_EQ(ui.tbGED_FileName->text(), longName);
-    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, "Scan2"));
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, NodeNamed(ui.TreeViewDocs, "Scan2")));
     const QString refused =
         QStringLiteral("Avertissement\nLe document n'a pas pu être renommé en ") + longName +
         QStringLiteral(".\nLe nom du fichier est trop long : choisissez un "
@@ -182,7 +166,7 @@ TEST_F(UserTextsEndToEnd, TypedDayOfTheIssueDateIsTaken)
 {
     ASSERT_NO_FATAL_FAILURE(OpenDocumentManagementTray({"Scan1", "Scan2"}));
     TAcquireUi &ui = m_Frm->Ui();
-    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, "Scan1"));
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, NodeNamed(ui.TreeViewDocs, "Scan1")));
     QDateTimeEdit *issued = ui.dtpGED_CreatedAt;
     ASSERT_TRUE(Eventually([&] { return issued->isVisible(); }, true));
     const QDate shown = issued->date();
@@ -198,7 +182,7 @@ TEST_F(UserTextsEndToEnd, TypedDayOfTheIssueDateIsTaken)
     ASSERT_NO_FATAL_FAILURE(XType(QString::number(day)));
     EXPECT_EQ(issued->date(), QDate(shown.year(), shown.month(), day))
         << issued->text().toStdString();
-    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, "Scan2"));
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, NodeNamed(ui.TreeViewDocs, "Scan2")));
     TGEDMetadata metadata;
     ASSERT_TRUE(metadata.Load(GedTray() + "/Scan1.tif", true));
     EXPECT_EQ(metadata.dtCreatedAt().date(), QDate(shown.year(), shown.month(), day));
@@ -315,7 +299,7 @@ TEST_F(UserTextsEndToEnd, FailedDeletesAndMovesAreTold)
 
     QTest::mouseClick(ui.BtTrash, Qt::LeftButton);
     ASSERT_TRUE(Eventually([&] { return NodeNamed(ui.TreeViewDocs, "Vieux") != nullptr; }, true));
-    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, "Vieux"));
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, NodeNamed(ui.TreeViewDocs, "Vieux")));
     // (The trash's folder must take the open document's page references: only the file is
     // kept from changing now.)
     frozen.Thaw();

@@ -118,7 +118,7 @@ protected:
 // A drop is taken over the window while nothing runs; its local files become documents of the
 // current tray's list (pages counted) and its counter grows; a folder and a remote address are
 // refused in the one balloon; a drop on the trash, or with the trash current, lands in the
-// unfiled tray.
+// unfiled tray, and nowhere when the trash cannot be left.
 TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
 {
     const QList<QUrl> pdf = {QUrl::fromLocalFile(Dropped("Facture.pdf"))};
@@ -164,6 +164,17 @@ TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
     EXPECT_EQ(Count(Tray(TrayKind::Unclassified)), 2);
     EXPECT_EQ(Count(journal), 1);
     EXPECT_EQ(Count(Tray(TrayKind::Trash)), 0);
+
+    // The trash cannot be left (the open document's edit could not be written): nothing is
+    // imported, into the trash least of all.
+    m_Session.SetCurrentTray(Tray(TrayKind::Trash));
+    m_Session.SetLeaveGuard([] { return false; });
+    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Scan.tif"))});
+    m_Session.SetLeaveGuard({});
+    EXPECT_EQ(m_Session.CurrentTray(), Tray(TrayKind::Trash));
+    EXPECT_EQ(Count(Tray(TrayKind::Trash)), 0);
+    EXPECT_EQ(Count(Tray(TrayKind::Unclassified)), 2);
+    EXPECT_FALSE(QFileInfo::exists(m_Session.TrayFolder(Tray(TrayKind::Trash)) + "/Scan.tif"));
 }
 
 // The tree and the views are locked while the dropped files are added to the list, and

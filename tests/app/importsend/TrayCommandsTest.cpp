@@ -229,7 +229,7 @@ TEST_F(TrayCommandsTest, UnlockAsksFirst)
 
     m_Import.Dialog->QueueAnswer(QynDialogResult::Yes);
     EXPECT_TRUE(m_Commands.UnlockDocument(b));
-    EXPECT_EQ(m_Host.Log, QStringList{"unlocked B.tif"});
+    EXPECT_EQ(m_Host.Log, (QStringList{"commit", "commit", "unlocked B.tif"}));
     EXPECT_EQ(ReadBytes(MetadataFileOf(b)), "\xEF\xBB\xBF{\"document[readOnly]\":\"0\"}");
     EXPECT_EQ(ReadBytes(MetadataFileOf(a)), locked);
 }
@@ -272,6 +272,7 @@ TEST_F(TrayCommandsTest, EveryCommandStopsWhenTheOpenDocumentCannotBeSaved)
         {"move pages", journal, doc, [&] { m_Commands.MovePagesToTray(ged); }},
         {"drop", journal, doc, [&] { m_Commands.DropOnTray(ged); }},
         {"threshold", journal, doc, [&] { m_Commands.ApplyThreshold(0, true, 200); }},
+        {"unlock", journal, doc, [&] { m_Commands.UnlockDocument(doc); }},
     };
     const QByteArray docBytes = ReadBytes(doc);
     const QByteArray trashedBytes = ReadBytes(trashed);
@@ -329,7 +330,7 @@ TEST_F(TrayCommandsTest, FailedThresholdAndUnlockAreTold)
     m_Commands.SetUnlockMetadata([](TrayKind) { return std::make_unique<TUnwritable>(); });
     m_Import.Dialog->QueueAnswer(QynDialogResult::Yes);
     EXPECT_FALSE(m_Commands.UnlockDocument(doc));
-    EXPECT_EQ(m_Host.Log, QStringList{});
+    EXPECT_EQ(m_Host.Log, QStringList{"commit"});
     EXPECT_EQ(ReadBytes(MetadataFileOf(doc)), locked);
     ASSERT_EQ(m_Import.Dialog->Requests().size(), 2);
     EXPECT_EQ(m_Import.Dialog->Requests()[1].Kind, TeQynDialogKind::Error);
