@@ -272,6 +272,17 @@ QString TqynMisc::ExtractFileNameWithoutExt(const QString &i_StrFileName)
     return dot < 0 ? name : name.left(dot);
 }
 
+QString TqynMisc::ExtensionOf(const QString &i_StrFileName)
+{
+    const QString suffix = QFileInfo(i_StrFileName).suffix();
+    return suffix.isEmpty() ? QString() : u'.' + suffix;
+}
+
+QString TqynMisc::ShortName(const QString &i_StrFileName)
+{
+    return QFileInfo(i_StrFileName).fileName();
+}
+
 namespace qynSystem {
 
 bool ForceDeleteFile(const QString &i_StrFileName)

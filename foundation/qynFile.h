@@ -67,6 +67,10 @@ class TqynMisc
 public:
     // Name after the last '/', without its last extension ("dir/a.b.tif" -> "a.b").
     static QString ExtractFileNameWithoutExt(const QString &i_StrFileName);
+    // The last extension with its dot ("dir/a.b.tif" -> ".tif"); empty when the name has none.
+    static QString ExtensionOf(const QString &i_StrFileName);
+    // The name after the last '/' ("dir/a.b.tif" -> "a.b.tif").
+    static QString ShortName(const QString &i_StrFileName);
 };
 
 namespace qynSystem {

@@ -1,5 +1,6 @@
 #include "scanning/BlankPageRule.h"
 
+#include "foundation/MessageFormat.h"
 #include "foundation/QynTranslate.h"
 
 #include <QHash>
@@ -202,6 +203,6 @@ TeBlankVerdict TBlankPageRule::Judge(const TDominantColour &i_Dominant,
 
 QString TBlankPageRule::UnexpectedPaletteMessage(int i_ePaletteCouleur)
 {
-    return qynTr("La palette de couleurs est imprévue (%d).")
-        .replace(QStringLiteral("%d"), QString::number(i_ePaletteCouleur));
+    return TMessageFormat::Fill(qynTr("La palette de couleurs est imprévue (%d)."),
+                                {QString::number(i_ePaletteCouleur)});
 }

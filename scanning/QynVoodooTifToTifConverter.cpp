@@ -1,5 +1,6 @@
 #include "scanning/QynVoodooTifToTifConverter.h"
 
+#include "foundation/MessageFormat.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "platform/imaging/ImageOps.h"
@@ -71,8 +72,9 @@ int TQynVoodooTifToTifConverter::DoJob(const QString &i_SourceFilename,
         return last - first + 1;
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("TIFF to TIFF, (silent)"), e);
-        ReportError(qynTr("Une erreur est survenue durant la conversion de %s.")
-                        .replace(QStringLiteral("%s"), QFileInfo(i_SourceFilename).fileName()));
+        ReportError(
+            TMessageFormat::Fill(qynTr("Une erreur est survenue durant la conversion de %s."),
+                                 {QFileInfo(i_SourceFilename).fileName()}));
         return 0;
     }
 }

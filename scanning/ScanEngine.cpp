@@ -1,5 +1,6 @@
 #include "scanning/ScanEngine.h"
 
+#include "foundation/MessageFormat.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "platform/scanner/SaneBackend.h"
@@ -17,8 +18,8 @@ bool isKnownMode(TeModeScanner i_Mode)
 
 QString unexpectedMode(TeModeScanner i_Mode)
 {
-    return qynTr("Le type de scanner est imprévu (%d).")
-        .replace(QStringLiteral("%d"), QString::number(static_cast<int>(i_Mode)));
+    return TMessageFormat::Fill(qynTr("Le type de scanner est imprévu (%d)."),
+                                {QString::number(static_cast<int>(i_Mode))});
 }
 
 } // namespace

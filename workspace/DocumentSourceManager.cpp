@@ -1,6 +1,7 @@
 #include "workspace/DocumentSourceManager.h"
 
 #include "foundation/QynFileTracer.h"
+#include "foundation/qynFile.h"
 #include "platform/files/DurableFile.h"
 #include "workspace/DocumentRef.h"
 #include "workspace/DocumentRefSerializer.h"
@@ -380,7 +381,7 @@ IDocumentRefPtr TDocumentSourceManager::AddAFile(const QString &i_SourceFilename
     const QFileInfo source(i_SourceFilename);
     if (!source.isFile())
         return nullptr;
-    const QString ext = source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix();
+    const QString ext = TqynMisc::ExtensionOf(i_SourceFilename);
     if (!TDocumentSource::IsValidExtension(ext)) {
         QynTrace(QStringLiteral("AddAFile: extension of %1 cannot name a stored source")
                      .arg(i_SourceFilename));

@@ -32,6 +32,12 @@ QString TMyMetadata::GetMetadataFilename(const QString &i_StrFolder, const QStri
     return folder + QStringLiteral("metadatas/") + i_StrFileName + QStringLiteral(".mdt");
 }
 
+QString TMyMetadata::MetadataFileOf(const QString &i_StrFile)
+{
+    const QFileInfo info(i_StrFile);
+    return GetMetadataFilename(info.path(), info.fileName());
+}
+
 bool TMyMetadata::IsZeroDate(const QDateTime &i_dt)
 {
     return !i_dt.isValid() || i_dt == QDateTime(QDate(1899, 12, 30), QTime(0, 0));

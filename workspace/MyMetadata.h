@@ -55,6 +55,8 @@ public:
 
     // <folder>/metadatas/<file name>.mdt
     static QString GetMetadataFilename(const QString &i_StrFolder, const QString &i_StrFileName);
+    // The metadata file of the document file i_StrFile (path and name).
+    static QString MetadataFileOf(const QString &i_StrFile);
     // True for an invalid date and for 1899-12-30 00:00 (the empty date).
     static bool IsZeroDate(const QDateTime &i_dt);
 

@@ -4,7 +4,7 @@
 
 #include "app/acquire/TrayFileCounter.h"
 #include "app/importsend/SendContext.h"
-#include "app/importsend/SendJournal.h"
+#include "app/importsend/SendRecord.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
@@ -109,9 +109,9 @@ TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
     m_bOpen = true;
     // Documents the platform accepted in a run that ended before archiving them leave their
     // trays now, without a new upload.
-    TSendJournal journal(m_Folders.Documents);
-    if (!journal.Accepted().isEmpty())
-        journal.ArchiveAccepted(MakeSendContext());
+    TSendRecord record(m_Folders.Documents);
+    if (!record.Accepted().isEmpty())
+        record.ArchiveAccepted(MakeSendContext());
     // A run cut short between a document's .docref and the index leaves a count too high (its
     // source then stays for ever) or too low: the documents on the disk say what is used.
     if (const auto repository = std::dynamic_pointer_cast<TDocumentSourceManager>(m_Repository))

@@ -11,7 +11,7 @@
 //   company another running copy of the program holds: nothing is touched) or
 //   creates the folders, lists the trays in column order, registers repository and trash with
 //   the workspace manager, archives what the platform accepted in a run that ended before
-//   archiving it (TSendJournal), counts every tray and emits Reset() again with IsOpen() true.
+//   archiving it (TSendRecord), counts every tray and emits Reset() again with IsOpen() true.
 // - Tray indexes are positions in Trays() and stay valid until the next Reset().
 // - CurrentTrayChanged and CountChanged come after the data changed; CountChanged carries the
 //   tray's index. Counts never go below 0.

@@ -1,9 +1,10 @@
 #include "app/acquire/DocumentFiles.h"
 
 #include "app/acquire/GEDPanelRules.h"
-#include "app/importsend/RoadFormat.h"
 #include "foundation/FailureReason.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynTranslate.h"
+#include "foundation/qynFile.h"
 #include "platform/files/DurableFile.h"
 #include "workspace/DocumentRefSerializer.h"
 #include "workspace/MyMetadata.h"
@@ -14,12 +15,6 @@
 QString TDocumentFiles::DocRefOf(const QString &i_File)
 {
     return TDocumentRefSerializer::DocRefFilename(i_File);
-}
-
-QString TDocumentFiles::MetadataOf(const QString &i_File)
-{
-    const QFileInfo info(i_File);
-    return TMyMetadata::GetMetadataFilename(info.path(), info.fileName());
 }
 
 bool TDocumentFiles::IsValidDocumentName(const QString &i_Name)
@@ -39,15 +34,14 @@ TDocumentFiles::RenameOutcome TDocumentFiles::Rename(const QString &i_File,
         return RenameOutcome::Unchanged;
     if (!IsValidDocumentName(i_NewName))
         return RenameOutcome::InvalidName;
-    const QString target = info.path() + u'/' + i_NewName +
-                           (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+    const QString target = info.path() + u'/' + i_NewName + TqynMisc::ExtensionOf(i_File);
     struct Move
     {
         QString From;
         QString To;
     };
     QList<Move> moves{{i_File, target}};
-    for (const auto &of : {&DocRefOf, &MetadataOf}) {
+    for (const auto &of : {&DocRefOf, &TMyMetadata::MetadataFileOf}) {
         if (QFileInfo::exists(of(i_File)))
             moves.append({of(i_File), of(target)});
     }
@@ -82,10 +76,9 @@ QString TDocumentFiles::RefusalMessage(RenameOutcome i_eOutcome, const QString &
         return qynTr("Ce nom de document n'est pas valide.");
     case RenameOutcome::Failed: {
         const QFileInfo info(i_File);
-        const QString target = info.path() + u'/' + i_NewName +
-                               (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
-        return TRoadFormat::Format(qynTr("Le document n'a pas pu être renommé en %s."),
-                                   {i_NewName}) +
+        const QString target = info.path() + u'/' + i_NewName + TqynMisc::ExtensionOf(i_File);
+        return TMessageFormat::Fill(qynTr("Le document n'a pas pu être renommé en %s."),
+                                    {i_NewName}) +
                u'\n' + TFailure::Writing(target, i_Error).UserText();
     }
     case RenameOutcome::Renamed:

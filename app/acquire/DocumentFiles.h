@@ -10,9 +10,8 @@
 class TDocumentFiles
 {
 public:
-    // The .docref and .mdt of a rendering.
+    // The .docref of a rendering (its .mdt: TMyMetadata::MetadataFileOf).
     static QString DocRefOf(const QString &i_File);
-    static QString MetadataOf(const QString &i_File);
 
     // A name a document may take: not empty, no folder part ("/" or "\"), not "." or "..",
     // no character the name field refuses, no leading or trailing blank.

@@ -1,6 +1,6 @@
 #include "app/acquire/GEDPanelRules.h"
 
-#include "app/importsend/RoadFormat.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynTranslate.h"
 #include "workspace/GEDMetadataMulti.h"
 
@@ -97,7 +97,7 @@ QString RefusedCharacterMessage(QChar i_Char)
         i_Char.unicode() < 32 || i_Char.unicode() == 127
             ? QStringLiteral("U+%1").arg(i_Char.unicode(), 4, 16, QLatin1Char('0'))
             : QString(i_Char);
-    return TRoadFormat::Format(
+    return TMessageFormat::Fill(
         qynTr("Un nom de document ne peut pas contenir le caractère « %s » : choisissez-en un "
               "autre."),
         {shown});
@@ -183,7 +183,7 @@ TClassificationText ClassificationText(const IChainedObject *i_Choice, const QSt
 
 QString TypeLabel(bool i_bClientProfile, const QString &i_StrBoxName)
 {
-    return i_bClientProfile ? qynTr("Dossier dans %s").replace(QStringLiteral("%s"), i_StrBoxName)
+    return i_bClientProfile ? TMessageFormat::Fill(qynTr("Dossier dans %s"), {i_StrBoxName})
                             : qynTr("Type de pièce");
 }
 

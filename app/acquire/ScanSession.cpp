@@ -3,6 +3,7 @@
 #include "app/acquire/NewDocumentName.h"
 #include "app/acquire/RenderingWriter.h"
 #include "app/importsend/FreeFileName.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "platform/imaging/TiffReader.h"
@@ -35,8 +36,9 @@ QString TScanOutcome::Message() const
         return {};
     QString text = TScanEngine::StatusMessage(Status);
     if (!Documents.isEmpty())
-        text += QLatin1Char('\n') + qynTr("Les pages déjà numérisées ont été enregistrées (%d).")
-                                        .replace(QStringLiteral("%d"), QString::number(iPagesKept));
+        text += QLatin1Char('\n') +
+                TMessageFormat::Fill(qynTr("Les pages déjà numérisées ont été enregistrées (%d)."),
+                                     {QString::number(iPagesKept)});
     return text;
 }
 
@@ -227,8 +229,9 @@ void TScanSession::Complete(TPendingWrite &io_Write)
     m_Reserved.remove(file);
     (ok ? m_Outcome.Documents : m_Outcome.FailedDocuments).append(file);
     if (!ok && m_Observer)
-        m_Observer->ShowError(qynTr("Une erreur est survenue durant l'enregistrement de %s.")
-                                  .replace(QStringLiteral("%s"), QFileInfo(file).fileName()));
+        m_Observer->ShowError(
+            TMessageFormat::Fill(qynTr("Une erreur est survenue durant l'enregistrement de %s."),
+                                 {QFileInfo(file).fileName()}));
     if (m_Observer)
         m_Observer->DocumentSaved(file, ok);
 }

@@ -1,7 +1,7 @@
 #include "app/acquire/TrayCommands.h"
 
 #include "app/acquire/DocumentThreshold.h"
-#include "app/importsend/RoadFormat.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynNotifier.h"
@@ -38,7 +38,7 @@ void CommandFailed(const QString &i_StrLead, const QString &i_StrFile, const QSt
     const TFailure failure =
         TFailure::Writing(i_StrWritten, QStringLiteral("%1 not changed").arg(i_StrWritten));
     QynTrace(QStringLiteral("!!! %1: %2").arg(i_StrFile, failure.TraceText()));
-    TqynDialog::Error(TRoadFormat::Format(i_StrLead, {QFileInfo(i_StrFile).fileName()}) + u'\n' +
+    TqynDialog::Error(TMessageFormat::Fill(i_StrLead, {QFileInfo(i_StrFile).fileName()}) + u'\n' +
                       failure.UserText());
 }
 
@@ -64,7 +64,7 @@ QString TTrayCommands::UnlockQuestion()
 
 QString TTrayCommands::PageProgressCaption(int i_iPage, int i_iCount)
 {
-    return TRoadFormat::Format(
+    return TMessageFormat::Fill(
         QStringLiteral("%s (%d/%d)"),
         {qynTr("Veuillez patienter..."), QString::number(i_iPage), QString::number(i_iCount)});
 }
@@ -224,7 +224,7 @@ void TTrayCommands::ThresholdFailed(const QString &i_StrFile, const TFailure &i_
 {
     QynTrace(QStringLiteral("!!! threshold of %1 not applied: %2")
                  .arg(i_StrFile, i_Failure.TraceText()));
-    TqynDialog::Error(TRoadFormat::Format(
+    TqynDialog::Error(TMessageFormat::Fill(
                           qynTr("Une erreur est survenue durant l'ajustement du contraste de %s."),
                           {QFileInfo(i_StrFile).fileName()}) +
                       u'\n' + i_Failure.UserText());
@@ -246,8 +246,8 @@ bool TTrayCommands::UnlockDocument(const QString &i_StrFile)
             return false;
         QynTrace(QStringLiteral("!!! %1 not unlocked: %2").arg(i_StrFile, failure->TraceText()));
         TqynDialog::Error(
-            TRoadFormat::Format(qynTr("Une erreur est survenue durant le déverrouillage de %s."),
-                                {QFileInfo(i_StrFile).fileName()}) +
+            TMessageFormat::Fill(qynTr("Une erreur est survenue durant le déverrouillage de %s."),
+                                 {QFileInfo(i_StrFile).fileName()}) +
             u'\n' + failure->UserText());
         return false;
     }

@@ -4,6 +4,7 @@
 #include "app/acquire/TrayDocumentTransfer.h"
 #include "app/importsend/FreeFileName.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/qynFile.h"
 #include "platform/files/DurableFile.h"
 #include "platform/imaging/TiffReader.h"
 #include "workspace/DocumentSourceManager.h"
@@ -19,19 +20,6 @@
 #include <exception>
 
 namespace {
-
-QString ExtensionOf(const QString &i_StrFile)
-{
-    const QString name = QFileInfo(i_StrFile).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
-QString MetadataFileOf(const QString &i_StrFile)
-{
-    const QFileInfo info(i_StrFile);
-    return TMyMetadata::GetMetadataFilename(info.path(), info.fileName());
-}
 
 // Sorted, without repeats, all inside 0..i_Count-1; empty when one is outside.
 QList<int> NormalizedPages(QList<int> i_Pages, int i_Count)
@@ -88,7 +76,7 @@ QString TTrayDocumentEditor::FreeDocumentFilename(const QString &i_StrName,
 
 bool TTrayDocumentEditor::IsEditableDocument(const QString &i_StrFile)
 {
-    return ExtensionOf(i_StrFile) == QLatin1String(".tif");
+    return TqynMisc::ExtensionOf(i_StrFile) == QLatin1String(".tif");
 }
 
 // ---- Page orders ----------------------------------------------------------------------------
@@ -235,7 +223,7 @@ bool TTrayDocumentEditor::WriteMetadata(const QString &i_StrFile, TeNewMetadata 
         return metadata->Save();
     }
     // A source without metadata file gives a document without one, as it had.
-    if (!QFileInfo::exists(MetadataFileOf(i_StrMetadataFrom)))
+    if (!QFileInfo::exists(TMyMetadata::MetadataFileOf(i_StrMetadataFrom)))
         return true;
     metadata->Load(i_StrMetadataFrom, false);
     return metadata->CloneTo(i_StrFile);
@@ -272,7 +260,7 @@ QString TTrayDocumentEditor::CreateDocument(const QList<TPageSource> &i_Pages,
     } else {
         return placed;
     }
-    QFile::remove(MetadataFileOf(placed));
+    QFile::remove(TMyMetadata::MetadataFileOf(placed));
     QFile::remove(placed);
     ReleaseReferences(refs);
     return {};
@@ -317,7 +305,7 @@ bool TTrayDocumentEditor::DeleteDocument(const TOpenDocument &i_Doc, QString &o_
     }
     ReleaseReferences(i_Doc.Refs);
     i_Doc.Refs->Remove(i_Doc.StrFile);
-    QFile::remove(MetadataFileOf(i_Doc.StrFile));
+    QFile::remove(TMyMetadata::MetadataFileOf(i_Doc.StrFile));
     return true;
 }
 

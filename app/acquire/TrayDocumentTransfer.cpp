@@ -3,8 +3,8 @@
 #include "app/acquire/NewDocumentName.h"
 #include "app/acquire/RenderingWriter.h"
 #include "app/importsend/FreeFileName.h"
-#include "app/importsend/RoadFormat.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
@@ -15,6 +15,7 @@
 #include "workspace/DocumentRef.h"
 #include "workspace/DocumentRefSerializer.h"
 #include "workspace/DocumentSourceManager.h"
+#include "workspace/MyMetadata.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,18 +30,6 @@
 #include <set>
 
 namespace {
-
-QString MetadataFileOf(const QString &i_StrFile)
-{
-    const QFileInfo info(i_StrFile);
-    return TMyMetadata::GetMetadataFilename(info.path(), info.fileName());
-}
-
-QString ExtensionOf(const QString &i_StrFile)
-{
-    const QString suffix = QFileInfo(i_StrFile).suffix();
-    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-}
 
 bool SameFolder(const QString &i_StrFile, const QString &i_StrFolder)
 {
@@ -100,8 +89,8 @@ QString TTrayDocumentTransfer::RefusalTitle()
 QString TTrayDocumentTransfer::RefusalMessage(const QStringList &i_Refused)
 {
     if (i_Refused.size() == 1)
-        return TRoadFormat::Format(qynTr("Le fichier %s ne peut pas être déplacé."),
-                                   {i_Refused.first()});
+        return TMessageFormat::Fill(qynTr("Le fichier %s ne peut pas être déplacé."),
+                                    {i_Refused.first()});
     return qynTr("Les fichiers suivants ne peuvent pas être déplacés :") + QLatin1Char('\n') +
            i_Refused.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
@@ -152,7 +141,7 @@ bool TTrayDocumentTransfer::MoveOneDocument(const QString &i_StrFile, TrayKind i
                                             const TListSupportedFile &i_List, QString &o_StrNewFile)
 {
     const QFileInfo info(i_StrFile);
-    if (i_List.FoundByExtension(ExtensionOf(i_StrFile)) == nullptr || !info.isFile() ||
+    if (i_List.FoundByExtension(TqynMisc::ExtensionOf(i_StrFile)) == nullptr || !info.isFile() ||
         i_Target.Folder.isEmpty() || SameFolder(i_StrFile, i_Target.Folder))
         return false;
     if (!QDir().mkpath(i_Target.Folder))
@@ -174,16 +163,17 @@ bool TTrayDocumentTransfer::MoveOneDocument(const QString &i_StrFile, TrayKind i
     if (!metadataOk || !TFreeFileName::RenameNoReplace(i_StrFile, newFile)) {
         QynTrace(QStringLiteral("!!! %1 not moved to %2").arg(i_StrFile, i_Target.Folder));
         if (metadata == TMetadataMove::Moved)
-            TFreeFileName::RenameNoReplace(MetadataFileOf(newFile), MetadataFileOf(i_StrFile));
+            TFreeFileName::RenameNoReplace(TMyMetadata::MetadataFileOf(newFile),
+                                           TMyMetadata::MetadataFileOf(i_StrFile));
         else if (metadata == TMetadataMove::Written)
-            QFile::remove(MetadataFileOf(newFile));
+            QFile::remove(TMyMetadata::MetadataFileOf(newFile));
         if (hasRef)
             TFreeFileName::RenameNoReplace(newRef, oldRef);
         return false;
     }
     // A metadata file written anew replaces the old one only now.
     if (metadata == TMetadataMove::Written)
-        QFile::remove(MetadataFileOf(i_StrFile));
+        QFile::remove(TMyMetadata::MetadataFileOf(i_StrFile));
     o_StrNewFile = newFile;
     return true;
 }
@@ -193,8 +183,8 @@ bool TTrayDocumentTransfer::TransferMetadata(const QString &i_StrOld, const QStr
                                              TMetadataMove &o_eDone)
 {
     o_eDone = TMetadataMove::None;
-    const QString oldFile = MetadataFileOf(i_StrOld);
-    const QString newFile = MetadataFileOf(i_StrNew);
+    const QString oldFile = TMyMetadata::MetadataFileOf(i_StrOld);
+    const QString newFile = TMyMetadata::MetadataFileOf(i_StrNew);
     const bool hasOld = QFileInfo::exists(oldFile);
     const auto moveAsItIs = [&] {
         if (!QDir().mkpath(QFileInfo(newFile).path()) ||
@@ -400,7 +390,7 @@ bool TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
     if (m_DSM)
         m_DSM->DeleteDocumentRef(i_StrFile);
     TDocumentRefSerializer::Delete(i_StrFile); // also an unreadable one
-    QFile::remove(MetadataFileOf(i_StrFile));
+    QFile::remove(TMyMetadata::MetadataFileOf(i_StrFile));
     return true;
 }
 
@@ -420,7 +410,7 @@ bool TTrayDocumentTransfer::UnlockDocument(const QString &i_StrFile, TrayKind i_
                                            std::optional<TFailure> *o_Failure,
                                            const TFuncMetadataOf &i_MetadataOf)
 {
-    const QString metadataFile = MetadataFileOf(i_StrFile);
+    const QString metadataFile = TMyMetadata::MetadataFileOf(i_StrFile);
     if (!QFileInfo::exists(metadataFile))
         return true; // nothing records it as read-only
     std::optional<TFailure> failure;

@@ -3,6 +3,7 @@
 #include "app/acquire/CompanySession.h"
 #include "app/acquire/DocumentFiles.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
@@ -15,6 +16,12 @@
 #include <QFileInfo>
 
 namespace {
+
+QString SaveFailureText(const QString &i_StrFile)
+{
+    return TMessageFormat::Fill(qynTr("Une erreur est survenue durant l'enregistrement de %s."),
+                                {QFileInfo(i_StrFile).fileName()});
+}
 
 // The pages a document shows: the TIFF directory count for the types with a page view (1 when
 // the file cannot be counted), none for the others.
@@ -108,9 +115,10 @@ QString TTrayDocuments::DocumentFileName(int i_Index) const
     if (!m_Docs[i_Index].Row) {
         failure = QStringLiteral("no file type for %1").arg(m_Docs[i_Index].Name);
         QynTrace(QStringLiteral("!!! %1").arg(failure));
-        TqynDialog::Error(qynTr("Une erreur est survenue durant le traitement de %s.")
-                              .replace(QStringLiteral("%s"), m_Docs[i_Index].Name) +
-                          u'\n' + failure);
+        TqynDialog::Error(
+            TMessageFormat::Fill(qynTr("Une erreur est survenue durant le traitement de %s."),
+                                 {m_Docs[i_Index].Name}) +
+            u'\n' + failure);
         return {};
     }
     return FileName(i_Index);
@@ -299,20 +307,16 @@ bool TTrayDocuments::SaveDocument(int i_Index)
     }
     if (!refsSaved) {
         // The old page references stay on the disk; what depends on them stops here.
-        TqynDialog::Error(TqynFile::WithWriteFailure(
-            qynTr("Une erreur est survenue durant l'enregistrement de %s.")
-                .replace(QStringLiteral("%s"), QFileInfo(file).fileName()),
-            TDurableFile::LastOutcome()));
+        TqynDialog::Error(
+            TqynFile::WithWriteFailure(SaveFailureText(file), TDurableFile::LastOutcome()));
         return false;
     }
     if (!metadataSaved) {
         // The panel keeps the edits and the flag stays, so the next commit tries again.
         QynTrace(QStringLiteral("!!! metadata of %1 not written: %2")
                      .arg(file, TDurableFile::LastOutcome().Detail()));
-        TqynDialog::Error(TqynFile::WithWriteFailure(
-            qynTr("Une erreur est survenue durant l'enregistrement de %s.")
-                .replace(QStringLiteral("%s"), QFileInfo(file).fileName()),
-            TDurableFile::LastOutcome()));
+        TqynDialog::Error(
+            TqynFile::WithWriteFailure(SaveFailureText(file), TDurableFile::LastOutcome()));
         return false;
     }
     if (m_Status.FIsGedDoc && !wanted.isEmpty()) {
@@ -367,7 +371,6 @@ bool TTrayDocuments::SaveDocumentContent(const QString &i_File)
     if (m_Pages.Save(i_File, m_PageParams, &error))
         return true;
     QynTrace(QStringLiteral("!!! %1").arg(error));
-    TqynDialog::Error(qynTr("Une erreur est survenue durant l'enregistrement de %s.")
-                          .replace(QStringLiteral("%s"), QFileInfo(i_File).fileName()));
+    TqynDialog::Error(SaveFailureText(i_File));
     return false;
 }

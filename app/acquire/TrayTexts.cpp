@@ -1,5 +1,6 @@
 #include "app/acquire/TrayTexts.h"
 
+#include "foundation/MessageFormat.h"
 #include "foundation/QynTranslate.h"
 
 QString TrayTexts::CounterSubCaption(int i_iCount)
@@ -7,7 +8,7 @@ QString TrayTexts::CounterSubCaption(int i_iCount)
     if (i_iCount <= 0)
         return {};
     const QString format = i_iCount == 1 ? qynTr("%d document") : qynTr("%d documents");
-    return QString(format).replace(QStringLiteral("%d"), QString::number(i_iCount));
+    return TMessageFormat::Fill(format, {QString::number(i_iCount)});
 }
 
 QString TrayTexts::CounterDescription(int i_iCount)
@@ -27,7 +28,7 @@ QStringList TrayTexts::HelpLines(TrayKind i_eKind, int i_iEditionIndex, const QS
     case TrayKind::Ged: {
         const QString format = i_iEditionIndex == 2 ? qynTr("Aucun document dans l'%s.")
                                                     : qynTr("Aucun document dans le %s.");
-        first = QString(format).replace(QStringLiteral("%s"), i_GedCaption);
+        first = TMessageFormat::Fill(format, {i_GedCaption});
         break;
     }
     case TrayKind::Journal:

@@ -2,8 +2,8 @@
 
 #include "app/importsend/FreeFileName.h"
 #include "app/importsend/ImportSendUI.h"
-#include "app/importsend/RoadFormat.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynNotifier.h"
@@ -25,21 +25,6 @@
 #include <optional>
 #include <stdexcept>
 
-namespace {
-
-QString ExtensionOf(const QString &i_StrFile)
-{
-    const QString suffix = QFileInfo(i_StrFile).suffix();
-    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-}
-
-QString ShortName(const QString &i_StrFile)
-{
-    return QFileInfo(i_StrFile).fileName();
-}
-
-} // namespace
-
 TFileImporter::TFileImporter(IImportSendUI *zeUI, TQynNotifier *zeNotifier)
     : m_UI(zeUI)
     , m_Notifier(zeNotifier)
@@ -59,13 +44,13 @@ void TFileImporter::ProcessMessage_Converter(const TQynProcessMessage *i_Message
     if (progress == nullptr)
         return;
     const QString caption = progress->TotalPage() < 2
-                                ? TRoadFormat::Format(QStringLiteral("%s, page %d..."),
-                                                      {FMemoProgPanelMainCaption,
-                                                       QString::number(progress->CurrentPage())})
-                                : TRoadFormat::Format(QStringLiteral("%s, page %d/%d..."),
-                                                      {FMemoProgPanelMainCaption,
-                                                       QString::number(progress->CurrentPage()),
-                                                       QString::number(progress->TotalPage())});
+                                ? TMessageFormat::Fill(QStringLiteral("%s, page %d..."),
+                                                       {FMemoProgPanelMainCaption,
+                                                        QString::number(progress->CurrentPage())})
+                                : TMessageFormat::Fill(QStringLiteral("%s, page %d/%d..."),
+                                                       {FMemoProgPanelMainCaption,
+                                                        QString::number(progress->CurrentPage()),
+                                                        QString::number(progress->TotalPage())});
     m_UI->ProgressCaption(IImportSendUI::TeProgressPanel::Import, caption);
 }
 
@@ -169,15 +154,16 @@ QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,
     if (const TDurableOutcome copied = TDurableFile::Copy(i_StrSource, temp, false); !copied) {
         QynTrace(QStringLiteral("!!! copy of %1 failed: %2").arg(i_StrSource, copied.Detail()));
         TqynDialog::Error(TqynFile::WithWriteFailure(
-            TRoadFormat::Format(qynTr("Une erreur est survenue durant la copie de %s."),
-                                {ShortName(i_StrSource)}),
+            TMessageFormat::Fill(qynTr("Une erreur est survenue durant la copie de %s."),
+                                 {TqynMisc::ShortName(i_StrSource)}),
             copied));
         m_bFailureShown = true;
         return {};
     }
     const QString placed = TFreeFileName::PlaceUnderFreeName(
         temp,
-        i_StrDestinationDir + QLatin1Char('/') + TFreeFileName::FitTrayName(ShortName(i_StrSource)),
+        i_StrDestinationDir + QLatin1Char('/') +
+            TFreeFileName::FitTrayName(TqynMisc::ShortName(i_StrSource)),
         &TFreeFileName::IsTrayNameTaken);
     if (placed.isEmpty())
         QFile::remove(temp);
@@ -202,7 +188,8 @@ bool TFileImporter::GetReadOnlyState_PDF(const QString &i_StrFile)
 
 bool TFileImporter::GetFileReadOnlyState(const TListSupportedFile *i_List, const QString &i_StrFile)
 {
-    const TSupportedFile *row = i_List ? i_List->FoundByExtension(ExtensionOf(i_StrFile)) : nullptr;
+    const TSupportedFile *row =
+        i_List ? i_List->FoundByExtension(TqynMisc::ExtensionOf(i_StrFile)) : nullptr;
     return row != nullptr && row->GetFuncGetReadOnlyState()(i_StrFile);
 }
 
@@ -211,12 +198,13 @@ QString TFileImporter::ConvertFileOnImport(const TListSupportedFile *i_List,
                                            const QString &i_StrDestinationDir)
 {
     const TSupportedFile *row =
-        i_List ? i_List->FoundByExtension(ExtensionOf(i_StrSource)) : nullptr;
+        i_List ? i_List->FoundByExtension(TqynMisc::ExtensionOf(i_StrSource)) : nullptr;
     if (row == nullptr)
         return {};
     if (!row->FuncConvertOnImport()) {
-        TqynDialog::Error(TRoadFormat::Format(
-            qynTr("Une erreur est survenue durant l'import de %s."), {ShortName(i_StrSource)}));
+        TqynDialog::Error(
+            TMessageFormat::Fill(qynTr("Une erreur est survenue durant l'import de %s."),
+                                 {TqynMisc::ShortName(i_StrSource)}));
         m_bFailureShown = true;
         return {};
     }
@@ -285,8 +273,8 @@ void TFileImporter::ShowImportFailure(const QString &i_StrFile)
 {
     if (m_bFailureShown)
         return;
-    QString message = TRoadFormat::Format(qynTr("Une erreur est survenue durant l'import de %s."),
-                                          {ShortName(i_StrFile)});
+    QString message = TMessageFormat::Fill(qynTr("Une erreur est survenue durant l'import de %s."),
+                                           {TqynMisc::ShortName(i_StrFile)});
     if (!m_ConversionErrors.isEmpty())
         message += QLatin1Char('\n') + m_ConversionErrors.join(QLatin1Char('\n'));
     TqynDialog::Error(message);
@@ -299,7 +287,7 @@ void TFileImporter::ReportRefused(const QStringList &i_Refused)
         return;
     const QString message =
         i_Refused.size() == 1
-            ? TRoadFormat::Format(qynTr("Le fichier %s ne peut pas être importé."), {i_Refused[0]})
+            ? TMessageFormat::Fill(qynTr("Le fichier %s ne peut pas être importé."), {i_Refused[0]})
             : qynTr("Les fichiers suivants ne peuvent pas être importés :") + QLatin1Char('\n') +
                   i_Refused.join(QStringLiteral(", ")) + QLatin1Char('.');
     m_Notifier->Warning(qynTr("Import de document(s)"), message);
@@ -333,15 +321,15 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
     } restore{m_UI};
 
     for (int i = 0; i < n && !IsStopped(); ++i) {
-        FMemoProgPanelMainCaption = TRoadFormat::Format(
+        FMemoProgPanelMainCaption = TMessageFormat::Fill(
             qynTr("Import de documents (%d sur %d)"), {QString::number(i + 1), QString::number(n)});
         if (m_UI) {
             m_UI->ProgressStep(Panel::Import, FMemoProgPanelMainCaption + QStringLiteral("..."));
             m_UI->ProcessMessages();
         }
         const QString &path = i_Files.at(i);
-        if (i_List.FoundByExtension(ExtensionOf(path)) == nullptr) {
-            result.Refused.append(ShortName(path));
+        if (i_List.FoundByExtension(TqynMisc::ExtensionOf(path)) == nullptr) {
+            result.Refused.append(TqynMisc::ShortName(path));
             continue;
         }
         TImportedDocument doc;
@@ -353,7 +341,7 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
             continue;
         }
         doc.StrTrayFile = ConvertFileOnImport(&i_List, path, i_StrTrayDir);
-        doc.Row = i_List.FoundByExtension(ExtensionOf(doc.StrTrayFile));
+        doc.Row = i_List.FoundByExtension(TqynMisc::ExtensionOf(doc.StrTrayFile));
         doc.bReadOnly = !doc.StrTrayFile.isEmpty() && *readOnly;
         // Without its metadata file a read-only original would later be sent as its rendering:
         // such an import is undone like a failed conversion.

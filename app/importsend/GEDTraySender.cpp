@@ -3,8 +3,8 @@
 #include "app/importsend/ImportSendUI.h"
 #include "app/importsend/SendArchive.h"
 #include "app/importsend/SendAttempt.h"
-#include "app/importsend/SendJournal.h"
 #include "app/importsend/SendProgress.h"
+#include "app/importsend/SendRecord.h"
 #include "app/importsend/SendServer.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynNotifier.h"
@@ -14,13 +14,13 @@
 
 TGEDTraySender::TGEDTraySender(const TSendContext &i_Context, ISendServer &zeServerGED,
                                const TSupportedFileTables &i_Tables, IImportSendUI &zeUI,
-                               TQynNotifier *zeNotifier, TSendJournal *zeJournal)
+                               TQynNotifier *zeNotifier, TSendRecord *zeSendRecord)
     : m_Context(i_Context)
     , m_ServerGED(zeServerGED)
     , m_Tables(i_Tables)
     , m_UI(zeUI)
     , m_Notifier(zeNotifier)
-    , m_Journal(zeJournal)
+    , m_SendRecord(zeSendRecord)
 {}
 
 int TGEDTraySender::SendGEDTray()
@@ -36,9 +36,9 @@ int TGEDTraySender::SendGEDTray()
     TqynFile::GetListFromPath(
         files, m_Context.StrRepertoireSociete + QLatin1Char('/') + m_Context.StrGEDFolder,
         &extensions, false);
-    if (m_Journal)
+    if (m_SendRecord)
         files.removeIf(
-            [this](const QString &i_StrFile) { return m_Journal->IsAccepted(i_StrFile); });
+            [this](const QString &i_StrFile) { return m_SendRecord->IsAccepted(i_StrFile); });
 
     int &count = m_iSent;
     count = 0;
@@ -63,7 +63,7 @@ int TGEDTraySender::SendGEDTray()
         TSendAttempt::CommonParams(m_Context, m_ServerGED, m_UI, m_Notifier);
     params.Table = &m_Tables.GED();
     params.UnpreparedFile = TSendAttempt::TeUnpreparedFile::SendTrayFile;
-    params.Journal = m_Journal;
+    params.SendRecord = m_SendRecord;
     TSendAttempt attempt(params);
 
     TSendProgress progress(m_UI, n);
@@ -79,7 +79,7 @@ int TGEDTraySender::SendGEDTray()
         const TSendAttempt::TeResult result = attempt.Send(files.at(q), metadata, upload, archive);
         if (result == TSendAttempt::TeResult::Sent)
             ++count;
-        else if (result == TSendAttempt::TeResult::JournalFailed) {
+        else if (result == TSendAttempt::TeResult::SendRecordFailed) {
             ++count;
             break;
         } else if (result == TSendAttempt::TeResult::LoginLost) {

@@ -13,7 +13,7 @@
 class IImportSendUI;
 class ISendServer;
 class TQynNotifier;
-class TSendJournal;
+class TSendRecord;
 class TSupportedFileTables;
 
 class TGEDTraySender
@@ -21,7 +21,7 @@ class TGEDTraySender
 public:
     TGEDTraySender(const TSendContext &i_Context, ISendServer &zeServerGED,
                    const TSupportedFileTables &i_Tables, IImportSendUI &zeUI,
-                   TQynNotifier *zeNotifier, TSendJournal *zeJournal = nullptr);
+                   TQynNotifier *zeNotifier, TSendRecord *zeSendRecord = nullptr);
 
     // The number of documents sent.
     int SendGEDTray();
@@ -40,7 +40,7 @@ private:
     IImportSendUI &m_UI;
     TQynNotifier *m_Notifier;
     // Acceptances are recorded there; its documents are never uploaded again.
-    TSendJournal *m_Journal;
+    TSendRecord *m_SendRecord;
     bool m_bLoginLost = false;
     bool m_bEndNotice = true;
     int m_iSent = 0;

@@ -2,13 +2,13 @@
 
 #include "app/importsend/GEDTraySender.h"
 #include "app/importsend/ImportSendUI.h"
-#include "app/importsend/RoadFormat.h"
 #include "app/importsend/SendArchive.h"
 #include "app/importsend/SendAttempt.h"
-#include "app/importsend/SendJournal.h"
 #include "app/importsend/SendProgress.h"
+#include "app/importsend/SendRecord.h"
 #include "app/importsend/SendServer.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynNotifier.h"
@@ -22,11 +22,6 @@
 #include <optional>
 
 namespace {
-
-QString ShortName(const QString &i_StrFile)
-{
-    return QFileInfo(i_StrFile).fileName();
-}
 
 // A metadata reader that shows no box: the size check only peeks at the read-only flag.
 bool PeekReadOnly(const QString &i_StrTrayFile)
@@ -90,7 +85,7 @@ QStringList TJournalSender::RefusedBySize(const QList<TSMyInfoFile> &i_List) con
             ok = source.isEmpty() || !QFileInfo::exists(source) || IsSendable(source);
         }
         if (!ok)
-            refused.append(ShortName(info.StrFullFileName));
+            refused.append(TqynMisc::ShortName(info.StrFullFileName));
     }
     return refused;
 }
@@ -146,24 +141,24 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
     {
         TEnd end{*this, outcome, ged};
         if (!TakeOverEarlierRun(list)) {
-            outcome.bAborted = outcome.bJournalFailed = true;
+            outcome.bAborted = outcome.bSendRecordFailed = true;
             return outcome;
         }
         SendList(list, outcome);
         // Documents sent before an abort are archived already: the summary reports them too,
-        // with what earlier runs accepted and never reported. Once the journal failed, nothing
+        // with what earlier runs accepted and never reported. Once the send record failed, nothing
         // more goes: a count it cannot record could be posted twice.
-        if (!outcome.bJournalFailed && !outcome.bLoginLost &&
+        if (!outcome.bSendRecordFailed && !outcome.bLoginLost &&
             (outcome.iSent > 0 || HasCountsToReport()))
             SendSummary(outcome);
         if (!outcome.bAborted && m_Context.bSendGEDTray && m_ServerGED != nullptr) {
-            ged.emplace(m_Context, *m_ServerGED, m_Tables, m_UI, m_Notifier, m_Journal.get());
+            ged.emplace(m_Context, *m_ServerGED, m_Tables, m_UI, m_Notifier, m_SendRecord.get());
             ged->SetEndNotice(false);
             outcome.iGEDSent = ged->SendGEDTray();
             outcome.bLoginLost = outcome.bLoginLost || ged->LoginLost();
         }
     }
-    m_Journal.reset(); // open for the whole send, and only for it
+    m_SendRecord.reset(); // open for the whole send, and only for it
     if (outcome.bLoginLost)
         m_Server.Restart();
     return outcome;
@@ -171,26 +166,26 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
 
 bool TJournalSender::TakeOverEarlierRun(QList<TSMyInfoFile> &io_List)
 {
-    m_Journal = std::make_unique<TSendJournal>(m_Context.StrRepertoireSociete);
-    if (!m_Journal->Open()) {
+    m_SendRecord = std::make_unique<TSendRecord>(m_Context.StrRepertoireSociete);
+    if (!m_SendRecord->Open()) {
         TqynDialog::Error(
-            TRoadFormat::Format(
-                qynTr("Le journal des envois %s ne peut pas être écrit : l'envoi est arrêté et "
+            TMessageFormat::Fill(
+                qynTr("Le registre des envois %s ne peut pas être écrit : l'envoi est arrêté et "
                       "aucun document n'a été envoyé. Vérifiez l'espace libre du disque et vos "
                       "droits sur ce dossier, puis relancez l'envoi."),
-                {QDir::toNativeSeparators(m_Journal->FilePath())}) +
-            QLatin1Char('\n') + qynTr("Détail technique : ") + m_Journal->LastError());
+                {QDir::toNativeSeparators(m_SendRecord->FilePath())}) +
+            QLatin1Char('\n') + qynTr("Détail technique : ") + m_SendRecord->LastError());
         return false;
     }
-    const QStringList archived = m_Journal->ArchiveAccepted(m_Context);
+    const QStringList archived = m_SendRecord->ArchiveAccepted(m_Context);
     // A document the platform has is never uploaded again, archived or not.
     io_List.removeIf([&](const TSMyInfoFile &i_Info) {
         return archived.contains(i_Info.StrFullFileName) ||
-               m_Journal->IsAccepted(i_Info.StrFullFileName);
+               m_SendRecord->IsAccepted(i_Info.StrFullFileName);
     });
     if (m_Context.CompanyDataW == nullptr)
         return true;
-    const QHash<QString, int> &owed = m_Journal->Unsummarised();
+    const QHash<QString, int> &owed = m_SendRecord->Unsummarised();
     for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
         if (TBook *book = m_Context.CompanyDataW->BookList().GetBookById(it.key()))
             book->SetDocumentCount(book->DocumentCount() + it.value());
@@ -221,7 +216,7 @@ void TJournalSender::SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &i
     params.Table = &m_Tables.Classic();
     params.UnpreparedFile = TSendAttempt::TeUnpreparedFile::Ask;
     params.MaxFileSize = MaxFileSize;
-    params.Journal = m_Journal.get();
+    params.SendRecord = m_SendRecord.get();
     TSendAttempt attempt(params);
 
     const int n = static_cast<int>(i_List.size());
@@ -249,13 +244,13 @@ void TJournalSender::SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &i
         const TSendAttempt::TeResult result =
             attempt.Send(info.StrFullFileName, metadata, upload, archive);
         if (result == TSendAttempt::TeResult::Sent ||
-            result == TSendAttempt::TeResult::JournalFailed) {
+            result == TSendAttempt::TeResult::SendRecordFailed) {
             ++io_Outcome.iSent;
             if (book)
                 book->IncDocumentCount();
             if (result == TSendAttempt::TeResult::Sent)
                 continue;
-            io_Outcome.bJournalFailed = io_Outcome.bAborted = true;
+            io_Outcome.bSendRecordFailed = io_Outcome.bAborted = true;
             return;
         }
         if (result == TSendAttempt::TeResult::LoginLost) {
@@ -278,8 +273,8 @@ void TJournalSender::SendSummary(TSendOutcome &io_Outcome)
         const ISendServer::TeSummary result = m_Server.SendSummary(m_Context.CompanyDataW);
         if (result == ISendServer::TeSummary::Sent) {
             // No longer owed, before anything else.
-            if (m_Journal && m_Context.CompanyDataW && !RecordSummarised()) {
-                io_Outcome.bJournalFailed = io_Outcome.bAborted = true;
+            if (m_SendRecord && m_Context.CompanyDataW && !RecordSummarised()) {
+                io_Outcome.bSendRecordFailed = io_Outcome.bAborted = true;
                 return;
             }
             io_Outcome.bSummarySent = true; // the end of the send tells the user
@@ -308,12 +303,12 @@ bool TJournalSender::RecordSummarised()
     const TBookList &books = m_Context.CompanyDataW->BookList();
     for (int i = 0; i < books.Count(); ++i)
         posted.insert(books.Item(i)->Id(), books.Item(i)->DocumentCount());
-    if (m_Journal->RecordSummarised(posted))
+    if (m_SendRecord->RecordSummarised(posted))
         return true;
-    TqynDialog::Error(qynTr("Le récapitulatif a été envoyé, mais le journal des envois n'a pas pu "
+    TqynDialog::Error(qynTr("Le récapitulatif a été envoyé, mais le registre des envois n'a pas pu "
                             "l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du "
                             "disque et vos droits sur le dossier de la société avant de "
                             "relancer l'envoi.") +
-                      QLatin1Char('\n') + qynTr("Détail technique : ") + m_Journal->LastError());
+                      QLatin1Char('\n') + qynTr("Détail technique : ") + m_SendRecord->LastError());
     return false;
 }

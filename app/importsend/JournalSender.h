@@ -5,7 +5,7 @@
 // document its source file too), then sent one by one (TSendAttempt: uploaded, archived and
 // removed from its tray); one summary request reports the per-journal counts; then the
 // document-management tray is sent unless the user aborted. Every acceptance is recorded in the
-// company's send journal first: the documents an earlier run had sent but not archived are
+// company's send record first: the documents an earlier run had sent but not archived are
 // archived at the start without a new upload, and the counts it had not reported go into this
 // send's summary (which is also posted when only such counts are owed). Dialogs go through
 // TqynDialog, notices through the notifier, windows and panels through IImportSendUI, requests
@@ -23,7 +23,7 @@
 class IImportSendUI;
 class ISendServer;
 class TQynNotifier;
-class TSendJournal;
+class TSendRecord;
 class TSupportedFileTables;
 
 // What one click on "Envoyer" did.
@@ -36,8 +36,8 @@ struct TSendOutcome
     int iSent = 0;           // journal documents sent
     int iNotOk = 0;          // journal documents given up
     bool bSummarySent = false;
-    // The send journal could not be written (the user was told): nothing more went out.
-    bool bJournalFailed = false;
+    // The send record could not be written (the user was told): nothing more went out.
+    bool bSendRecordFailed = false;
     int iGEDSent = -1; // documents of the document-management tray sent; -1 when not run
 };
 
@@ -73,8 +73,8 @@ public:
     static bool IsSendable(const QString &i_StrFile);
 
 private:
-    // Opens the send journal (false, and the user told, when it cannot be written), finishes
-    // what an earlier run left (TSendJournal) and leaves out of i_List what it archived or could
+    // Opens the send record (false, and the user told, when it cannot be written), finishes
+    // what an earlier run left (TSendRecord) and leaves out of i_List what it archived or could
     // not archive; the counts it owes join the books' counts.
     bool TakeOverEarlierRun(QList<TSMyInfoFile> &io_List);
     void SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &io_Outcome);
@@ -93,5 +93,5 @@ private:
     bool &m_bEnvoiEnCours;
     QDateTime m_dtSend;
     std::function<void()> m_OnSendStart;
-    std::unique_ptr<TSendJournal> m_Journal;
+    std::unique_ptr<TSendRecord> m_SendRecord;
 };

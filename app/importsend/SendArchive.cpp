@@ -1,8 +1,8 @@
 #include "app/importsend/SendArchive.h"
 
 #include "app/importsend/FreeFileName.h"
-#include "app/importsend/RoadFormat.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
@@ -194,7 +194,7 @@ bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QStrin
         QynTrace(QStringLiteral("Archive: %1 could not leave its tray").arg(i_StrTrayFile));
     }
     if (!bLeftTray) {
-        TqynDialog::Error(TRoadFormat::Format(
+        TqynDialog::Error(TMessageFormat::Fill(
             qynTr("Le document %s a été envoyé mais n'a pas pu être archivé : il reste dans sa "
                   "bannette."),
             {QFileInfo(i_StrTrayFile).fileName()}));

@@ -1,9 +1,9 @@
 #include "app/importsend/SendAttempt.h"
 
 #include "app/importsend/ImportSendUI.h"
-#include "app/importsend/RoadFormat.h"
-#include "app/importsend/SendJournal.h"
+#include "app/importsend/SendRecord.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/QynTranslate.h"
@@ -66,9 +66,9 @@ void TSendAttempt::NotifyError() const
     if (m_Params.Notifier)
         m_Params.Notifier->Error(
             qynTr("Envoi de document(s)"),
-            TRoadFormat::Format(QStringLiteral("%s : %s"),
-                                {m_Params.StrCompanyName,
-                                 qynTr("une erreur est survenue et nécessite votre attention.")}));
+            TMessageFormat::Fill(QStringLiteral("%s : %s"),
+                                 {m_Params.StrCompanyName,
+                                  qynTr("une erreur est survenue et nécessite votre attention.")}));
 }
 
 TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetadata &io_Metadata,
@@ -90,25 +90,25 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
             i_Upload.bCheckTokenBefore = m_iDocuments == 1 || !m_bUploadTried;
             m_bUploadTried = true;
             // Taken now: the record after the answer is then one write and one sync.
-            const TSendJournal::TIdentity identity = m_Params.Journal
-                                                         ? TSendJournal::IdentityOf(i_StrTrayFile)
-                                                         : TSendJournal::TIdentity();
+            const TSendRecord::TIdentity identity = m_Params.SendRecord
+                                                        ? TSendRecord::IdentityOf(i_StrTrayFile)
+                                                        : TSendRecord::TIdentity();
             const ISendServer::TeUpload upload = m_Params.Server->SendImage(i_Upload);
             if (upload == ISendServer::TeUpload::Sent) {
                 // Before anything else: a run cut short from here on must neither send it
                 // again nor lose its count.
                 const bool bRecorded =
-                    !m_Params.Journal ||
-                    m_Params.Journal->RecordAccepted(i_StrTrayFile, identity, i_Archive,
-                                                     file.bSource, i_Upload.StrIdJournal);
+                    !m_Params.SendRecord ||
+                    m_Params.SendRecord->RecordAccepted(i_StrTrayFile, identity, i_Archive,
+                                                        file.bSource, i_Upload.StrIdJournal);
                 // Out of its tray it cannot go twice, recorded or not.
                 const bool bArchived = Archive(i_StrTrayFile, file, io_Metadata, i_Archive);
                 if (!bRecorded) {
-                    TellJournalFailed(i_StrTrayFile);
-                    return TeResult::JournalFailed;
+                    TellSendRecordFailed(i_StrTrayFile);
+                    return TeResult::SendRecordFailed;
                 }
-                if (bArchived && m_Params.Journal)
-                    m_Params.Journal->RecordArchived(i_StrTrayFile);
+                if (bArchived && m_Params.SendRecord)
+                    m_Params.SendRecord->RecordArchived(i_StrTrayFile);
                 return TeResult::Sent;
             }
             if (upload == ISendServer::TeUpload::LoginLost)
@@ -119,8 +119,8 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
         } else {
             NotifyError();
             answer = TqynDialog::Retry(
-                TRoadFormat::Format(qynTr("Une erreur est survenue durant la conversion de %s."),
-                                    {QFileInfo(i_StrTrayFile).fileName()}) +
+                TMessageFormat::Fill(qynTr("Une erreur est survenue durant la conversion de %s."),
+                                     {QFileInfo(i_StrTrayFile).fileName()}) +
                     QLatin1Char('\n') + qynTr("Voulez-vous essayer à nouveau ?"),
                 mbRetry);
         }
@@ -131,15 +131,15 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
     }
 }
 
-void TSendAttempt::TellJournalFailed(const QString &i_StrTrayFile) const
+void TSendAttempt::TellSendRecordFailed(const QString &i_StrTrayFile) const
 {
     TqynDialog::Error(
-        TRoadFormat::Format(
-            qynTr("Le document %s a été envoyé, mais le journal des envois n'a pas pu "
+        TMessageFormat::Fill(
+            qynTr("Le document %s a été envoyé, mais le registre des envois n'a pas pu "
                   "l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du disque et vos "
                   "droits sur le dossier de la société avant de relancer l'envoi."),
             {QFileInfo(i_StrTrayFile).fileName()}) +
-        QLatin1Char('\n') + qynTr("Détail technique : ") + m_Params.Journal->LastError());
+        QLatin1Char('\n') + qynTr("Détail technique : ") + m_Params.SendRecord->LastError());
 }
 
 bool TSendAttempt::Archive(const QString &i_StrTrayFile, const TFileToSend &i_File,

@@ -18,7 +18,7 @@ class IImportSendUI;
 class TListSupportedFile;
 class TMyMetadata;
 class TQynNotifier;
-class TSendJournal;
+class TSendRecord;
 
 class TSendAttempt
 {
@@ -46,7 +46,7 @@ public:
         // Larger files (or conversions) are not sent; 0: no limit.
         qint64 MaxFileSize = 0;
         // Where each acceptance is recorded before its archive (none: not recorded).
-        TSendJournal *Journal = nullptr;
+        TSendRecord *SendRecord = nullptr;
     };
 
     enum class TeResult
@@ -57,7 +57,7 @@ public:
         LoginLost,
         // Sent, but its acceptance could not be recorded (the user was told): the send ends
         // without any other request.
-        JournalFailed
+        SendRecordFailed
     };
 
     // The parameters both sends share, from the send's context; the caller sets the table, the
@@ -69,7 +69,7 @@ public:
     explicit TSendAttempt(TParams i_Params);
 
     // Sends one tray file with its loaded metadata and archives it in i_Archive once sent; the
-    // acceptance is recorded in the journal first, before anything else is done with the
+    // acceptance is recorded in the send record first, before anything else is done with the
     // answer (with a count for i_Upload's journal id and the tray file's identity, taken before
     // the upload).
     // i_Upload holds the ids and metadata fields; the file and the token check are filled here
@@ -91,7 +91,7 @@ private:
     TFileToSend Prepare(const QString &i_StrTrayFile, bool i_bReadOnly,
                         const QString &i_StrWorkDir) const;
     void NotifyError() const;
-    void TellJournalFailed(const QString &i_StrTrayFile) const;
+    void TellSendRecordFailed(const QString &i_StrTrayFile) const;
     bool Archive(const QString &i_StrTrayFile, const TFileToSend &i_File, TMyMetadata &io_Metadata,
                  const TSendArchive &i_Archive) const;
 

@@ -3,7 +3,7 @@
 // What a send needs to know about the chosen company: its folders, ids, journals, books and
 // repository, and whether the document-management tray goes too.
 
-#include "app/importsend/RoadFormat.h"
+#include "foundation/MessageFormat.h"
 #include "workspace/CompanyDataWrapper.h"
 #include "workspace/DSM.h"
 
@@ -30,6 +30,6 @@ struct TSendContext
     }
     static QString CompanyNotice(const QString &i_StrCompanyName, const QString &i_StrText)
     {
-        return TRoadFormat::Format(QStringLiteral("%s : %s"), {i_StrCompanyName, i_StrText});
+        return TMessageFormat::Fill(QStringLiteral("%s : %s"), {i_StrCompanyName, i_StrText});
     }
 };

@@ -1,7 +1,7 @@
 #include "app/importsend/SendProgress.h"
 
 #include "app/importsend/ImportSendUI.h"
-#include "app/importsend/RoadFormat.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynTranslate.h"
 
 TSendProgress::TSendProgress(IImportSendUI &zeUI, int i_iCount)
@@ -16,6 +16,6 @@ void TSendProgress::Step(int i_iIndex)
 {
     m_UI.ProgressStep(
         IImportSendUI::TeProgressPanel::Send,
-        TRoadFormat::Format(qynTr("Veuillez patienter pendant l'envoi (%d sur %d)..."),
-                            {QString::number(i_iIndex + 1), QString::number(m_iCount)}));
+        TMessageFormat::Fill(qynTr("Veuillez patienter pendant l'envoi (%d sur %d)..."),
+                             {QString::number(i_iIndex + 1), QString::number(m_iCount)}));
 }

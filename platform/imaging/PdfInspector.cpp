@@ -234,7 +234,8 @@ std::optional<PdfFacts> PdfInspector::inspect(const QString &i_Path, unsigned i_
             }
             return serialise(*facts);
         },
-        {MaxInspectionBytes, MaxInspectionCpuTime_ms, MaxInspectionWallTime_ms, MaxInspectionBytes},
+        {MaxInspectionMemoryBytes, MaxInspectionCpuTime_ms, MaxInspectionWallTime_ms,
+         MaxInspectionReplyBytes},
         &failure, &outcome);
     std::optional<PdfFacts> facts = reply ? deserialise(*reply) : std::nullopt;
     if (o_bUnanswered) {

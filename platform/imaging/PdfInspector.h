@@ -37,9 +37,12 @@ public:
     // legitimate 208 KB PDF of 2,000 attachments), processor time, and a wall-clock time
     // far above it that only a child waiting instead of working reaches (a loaded machine
     // slows the child, it does not make it fail).
-    static constexpr size_t MaxInspectionBytes = size_t(512) * 1024 * 1024;
+    static constexpr size_t MaxInspectionMemoryBytes = size_t(512) * 1024 * 1024;
     static constexpr int MaxInspectionCpuTime_ms = 5000;
     static constexpr int MaxInspectionWallTime_ms = 120000;
+    // The longest answer taken from the inspecting child (facts and attachment names): far
+    // above a real document's, it keeps what the program reads from the child bounded.
+    static constexpr size_t MaxInspectionReplyBytes = size_t(64) * 1024 * 1024;
 
     enum Question : unsigned
     {

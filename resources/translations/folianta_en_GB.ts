@@ -979,17 +979,17 @@
         <source></source>
         <translation>The document %s was sent and archived, but could not be removed from its tray: another program may have it open. Close that program; the document will be removed at the next send, without being sent again.</translation>
     </message>
-    <message id="Le document %s a été envoyé, mais le journal des envois n'a pas pu l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du disque et vos droits sur le dossier de la société avant de relancer l'envoi.">
+    <message id="Le document %s a été envoyé, mais le registre des envois n'a pas pu l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du disque et vos droits sur le dossier de la société avant de relancer l'envoi.">
         <source></source>
-        <translation>The document %s was sent, but the send journal could not record it: the send is stopped. Check the free disk space and your rights on the company folder before sending again.</translation>
+        <translation>The document %s was sent, but the send register could not record it: the send is stopped. Check the free disk space and your rights on the company folder before sending again.</translation>
     </message>
-    <message id="Le journal des envois %s ne peut pas être écrit : l'envoi est arrêté et aucun document n'a été envoyé. Vérifiez l'espace libre du disque et vos droits sur ce dossier, puis relancez l'envoi.">
+    <message id="Le registre des envois %s ne peut pas être écrit : l'envoi est arrêté et aucun document n'a été envoyé. Vérifiez l'espace libre du disque et vos droits sur ce dossier, puis relancez l'envoi.">
         <source></source>
-        <translation>The send journal %s cannot be written: the send is stopped and no document was sent. Check the free disk space and your rights on this folder, then send again.</translation>
+        <translation>The send register %s cannot be written: the send is stopped and no document was sent. Check the free disk space and your rights on this folder, then send again.</translation>
     </message>
-    <message id="Le récapitulatif a été envoyé, mais le journal des envois n'a pas pu l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du disque et vos droits sur le dossier de la société avant de relancer l'envoi.">
+    <message id="Le récapitulatif a été envoyé, mais le registre des envois n'a pas pu l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du disque et vos droits sur le dossier de la société avant de relancer l'envoi.">
         <source></source>
-        <translation>The summary was sent, but the send journal could not record it: the send is stopped. Check the free disk space and your rights on the company folder before sending again.</translation>
+        <translation>The summary was sent, but the send register could not record it: the send is stopped. Check the free disk space and your rights on the company folder before sending again.</translation>
     </message>
     <message id="Voulez-vous envoyer tous les documents classés ?">
         <source></source>

@@ -181,7 +181,7 @@ TEST_F(PdfFiles, ObjectStreamBombIsUnreadableWithinTheBounds)
         qint64(1536) << 20);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_LT(run.growthBytes, qint64(imaging::PdfInspector::MaxInspectionBytes));
+    EXPECT_LT(run.growthBytes, qint64(imaging::PdfInspector::MaxInspectionMemoryBytes));
 }
 
 // Catches an inspection that did not answer taken for a file qpdf rejects: the object-stream

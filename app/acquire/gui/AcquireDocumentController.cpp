@@ -8,6 +8,7 @@
 #include "app/acquire/gui/AcquireUi.h"
 #include "app/acquire/gui/TreeCommands.h"
 #include "foundation/Globals.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynNotifier.h"
@@ -43,7 +44,7 @@ constexpr int kPageRole = Qt::UserRole + 1;
 
 QString PageText(int i_Page)
 {
-    return qynTr("Page %d").replace(QStringLiteral("%d"), QString::number(i_Page + 1));
+    return TMessageFormat::Fill(qynTr("Page %d"), {QString::number(i_Page + 1)});
 }
 
 // A grey placeholder of the thumbnail's size, until its image is decoded.
@@ -276,9 +277,9 @@ void TAcquireDocumentController::Rebuild()
     for (int i = 0; i < m_Model.Documents.Count(); ++i) {
         const TSupportedFile *row = m_Model.Documents.At(i).Row;
         if (!row) {
-            TqynDialog::Error(
-                qynTr("Une erreur est survenue durant la génération de l'aperçu de %s.")
-                    .replace(QStringLiteral("%s"), m_Model.Documents.At(i).Name));
+            TqynDialog::Error(TMessageFormat::Fill(
+                qynTr("Une erreur est survenue durant la génération de l'aperçu de %s."),
+                {m_Model.Documents.At(i).Name}));
             untyped.prepend(i);
             AddTrayThumbnail(i); // keeps the views' positions those of the list meanwhile
         } else if (row->FuncViewThumbnail()) {
@@ -451,10 +452,11 @@ void TAcquireDocumentController::ShowPage(int i_Page)
     const QImage image = m_Model.Documents.Pages().Image(i_Page, &error);
     if (image.isNull()) {
         QynTrace(QStringLiteral("!!! %1").arg(error));
-        TqynDialog::Error(qynTr("Une erreur est survenue durant le chargement de la page %d de %s.")
-                              .replace(QStringLiteral("%d"), QString::number(i_Page + 1))
-                              .replace(QStringLiteral("%s"), m_Model.Documents.Pages().File()) +
-                          u'\n' + error);
+        TqynDialog::Error(
+            TMessageFormat::Fill(
+                qynTr("Une erreur est survenue durant le chargement de la page %d de %s."),
+                {QString::number(i_Page + 1), m_Model.Documents.Pages().File()}) +
+            u'\n' + error);
     }
     m_Ui.ImageEnViewPage->SetImage(image);
     m_Ui.ImageEnViewPage->setProperty("Page", i_Page);
@@ -838,14 +840,13 @@ void TAcquireDocumentController::DocumentNotOpened(int i_iDocument)
         return;
     const QString name = docs.At(i_iDocument).Name;
     if (!docs.At(i_iDocument).Row) {
-        TqynDialog::Error(qynTr("Une erreur est survenue durant le chargement de %s.")
-                              .replace(QStringLiteral("%s"), name));
+        TqynDialog::Error(TMessageFormat::Fill(
+            qynTr("Une erreur est survenue durant le chargement de %s."), {name}));
         return;
     }
     QynTrace(QStringLiteral("!!! %1 could not be opened").arg(docs.FileName(i_iDocument)));
     DisableTreeMenu();
-    TqynDialog::Warning(
-        qynTr("%s est invalide ou n'existe pas.").replace(QStringLiteral("%s"), name));
+    TqynDialog::Warning(TMessageFormat::Fill(qynTr("%s est invalide ou n'existe pas."), {name}));
     docs.Remove(i_iDocument);
     m_Model.Session.AddToCount(m_Model.Session.CurrentTray(), -1);
     UpdateTreeMenu();

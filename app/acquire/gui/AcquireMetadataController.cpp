@@ -11,6 +11,7 @@
 #include "foundation/gui/QynCyPanel.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/GEDMetadataMulti.h"
+#include "workspace/MyMetadata.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -574,7 +575,7 @@ int TAcquireMetadataController::ApplyToDocuments(const QStringList &i_Files)
     for (const QString &file : i_Files) {
         // A document without metadata file yet gets one from its defaults, so that it is not
         // silently left out; an unreadable file is left as it is.
-        if (!QFileInfo::exists(TDocumentFiles::MetadataOf(file))) {
+        if (!QFileInfo::exists(TMyMetadata::MetadataFileOf(file))) {
             TGEDMetadata metadata;
             SetGEDDefaults(metadata);
             metadata.Load(file, false);

@@ -11,6 +11,7 @@
 #include "app/acquire/gui/SelectionRowDelegate.h"
 #include "app/shell/DataModuleS.h"
 #include "foundation/Globals.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynNotifier.h"
@@ -487,7 +488,7 @@ bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
     choice.GedCaption = m_Services.GedCaption ? m_Services.GedCaption() : QString();
     LoadJournals(choice);
     if (const TCompanyOpenOutcome opened = m_Model.Session.Open(choice); !opened) {
-        TqynDialog::Error(opened.Text().replace(QStringLiteral("%s"), choice.CompanyName));
+        TqynDialog::Error(TMessageFormat::Fill(opened.Text(), {choice.CompanyName}));
         // The previous company's trays are gone: the window goes back to "no company chosen"
         // rather than scanning or sending with no current tray.
         m_Services.Areas->SetCanScan(false);
@@ -496,8 +497,8 @@ bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
         return false;
     }
     m_Top.BtSelectDossier->SetCaption(
-        choice.CompanyName, choice.CompanyName + u'\n' +
-                                qynTr(" [%s]").replace(QStringLiteral("%s"), choice.FileNumber));
+        choice.CompanyName,
+        choice.CompanyName + u'\n' + TMessageFormat::Fill(qynTr(" [%s]"), {choice.FileNumber}));
     dms->CdsJournaux->Recreate();
     for (const TrayJournal &j : m_Model.Session.AcceptedJournals())
         dms->AppendJournal(j.Id, j.Name, j.Type);
@@ -505,8 +506,9 @@ bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
         if (m_Services.Notifier)
             m_Services.Notifier->Warning(
                 choice.CompanyName,
-                qynTr("Le journal \"%s\" est ignoré : son identifiant n'est pas valide.")
-                    .replace(QStringLiteral("%s"), j.Name));
+                TMessageFormat::Fill(
+                    qynTr("Le journal \"%s\" est ignoré : son identifiant n'est pas valide."),
+                    {j.Name}));
     }
     m_Services.Areas->SetCanScan(m_Scan.m_bScannerFound);
     m_Services.Areas->SetCanSend(true);

@@ -382,7 +382,7 @@ void TFrmAcquire::CloseWithoutQuestions()
         FormClose();
 }
 
-void TFrmAcquire::CommitCurrentDocument()
+void TFrmAcquire::SaveCurrentDocumentAtEnd()
 {
     m_Model->Documents.CommitCurrent();
 }

@@ -166,8 +166,9 @@ public:
     // Closes as a confirmed close does, but asks nothing (the session is ending): the current
     // document is committed and the run ends; the trashes stay for the next run.
     void CloseWithoutQuestions();
-    // Writes what is still to be written of the current document (its files only).
-    void CommitCurrentDocument();
+    // Writes what is still to be written of the current document (its files only) as the
+    // program ends; nothing waits on its outcome.
+    void SaveCurrentDocumentAtEnd();
 
 signals:
     // The window finished its show handler (firm and company choosers done).

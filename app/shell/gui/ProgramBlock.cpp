@@ -324,7 +324,7 @@ void TProgramBlock::EndOnLostDisplay()
 {
     m_LoginHost->Closing = true;
     if (m_Acquire)
-        m_Acquire->CommitCurrentDocument();
+        m_Acquire->SaveCurrentDocumentAtEnd();
     // What the clients' destruction would do: log out when a user is known.
     for (TFrmREST *rest : {m_Rest.get(), m_RestGED.get()})
         if (rest && !rest->CurrentUserName().isEmpty())

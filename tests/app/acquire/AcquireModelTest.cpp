@@ -442,8 +442,8 @@ TEST_F(AcquireModelTest, DocumentRenameMovesItsThreeStoresOrNone)
     const QString file = m_Dir.path() + "/t/Doc.tif";
     touch(file);
     touch(TDocumentFiles::DocRefOf(file));
-    touch(TDocumentFiles::MetadataOf(file));
-    touch(TDocumentFiles::MetadataOf(m_Dir.path() + "/t/Taken.tif")); // only its .mdt exists
+    touch(TMyMetadata::MetadataFileOf(file));
+    touch(TMyMetadata::MetadataFileOf(m_Dir.path() + "/t/Taken.tif")); // only its .mdt exists
 
     using R = TDocumentFiles::RenameOutcome;
     const QList<std::pair<QString, R>> refused{{"", R::InvalidName},      {"..", R::InvalidName},
@@ -458,7 +458,7 @@ TEST_F(AcquireModelTest, DocumentRenameMovesItsThreeStoresOrNone)
         EXPECT_TRUE(error.isEmpty()) << "nothing was moved";
         EXPECT_TRUE(QFileInfo::exists(file));
         EXPECT_TRUE(QFileInfo::exists(TDocumentFiles::DocRefOf(file)));
-        EXPECT_TRUE(QFileInfo::exists(TDocumentFiles::MetadataOf(file)));
+        EXPECT_TRUE(QFileInfo::exists(TMyMetadata::MetadataFileOf(file)));
     }
     // A name the file system refuses (too long): the move fails, the system says why, every
     // store stays where it was.
@@ -466,13 +466,13 @@ TEST_F(AcquireModelTest, DocumentRenameMovesItsThreeStoresOrNone)
     EXPECT_EQ(TDocumentFiles::Rename(file, QString(300, u'x'), nullptr, &error), R::Failed);
     EXPECT_FALSE(error.isEmpty());
     for (const QString &p :
-         {file, TDocumentFiles::DocRefOf(file), TDocumentFiles::MetadataOf(file)})
+         {file, TDocumentFiles::DocRefOf(file), TMyMetadata::MetadataFileOf(file)})
         EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
     QString newFile;
     ASSERT_EQ(TDocumentFiles::Rename(file, "Facture ? 2", &newFile), R::Renamed);
     EXPECT_EQ(newFile, m_Dir.path() + "/t/Facture ? 2.tif");
     for (const QString &p :
-         {newFile, TDocumentFiles::DocRefOf(newFile), TDocumentFiles::MetadataOf(newFile)})
+         {newFile, TDocumentFiles::DocRefOf(newFile), TMyMetadata::MetadataFileOf(newFile)})
         EXPECT_TRUE(QFileInfo::exists(p)) << p.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
 }

@@ -553,7 +553,7 @@ TEST_F(DocumentAreaEndToEnd, AFailedCommitChangesNothing)
     ASSERT_NO_FATAL_FAILURE(XClickIntoText(ui.mmClassic_Comment));
     ASSERT_NO_FATAL_FAILURE(XType("Y"));
     // The tray's metadata folder cannot be written any more (a file stands in its place).
-    const QString folder = QFileInfo(TDocumentFiles::MetadataOf(Tray() + "/A.tif")).path();
+    const QString folder = QFileInfo(TMyMetadata::MetadataFileOf(Tray() + "/A.tif")).path();
     ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
     {
         QFile blocker(folder);

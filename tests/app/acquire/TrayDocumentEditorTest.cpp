@@ -94,8 +94,7 @@ protected:
 
     static QString MetadataPath(const QString &i_StrFile)
     {
-        const QFileInfo info(i_StrFile);
-        return TMyMetadata::GetMetadataFilename(info.path(), info.fileName());
+        return TMyMetadata::MetadataFileOf(i_StrFile);
     }
 
     static QByteArray Bytes(const QString &i_StrFile)

@@ -57,9 +57,7 @@ protected:
 
     static QString MetadataOf(const QString &i_StrTrayFile)
     {
-        const QFileInfo info(i_StrTrayFile);
-        return QString::fromUtf8(
-            ReadBytes(TMyMetadata::GetMetadataFilename(info.path(), info.fileName())));
+        return QString::fromUtf8(ReadBytes(TMyMetadata::MetadataFileOf(i_StrTrayFile)));
     }
 
     TCompanyWorkspace m_Company;

@@ -5,7 +5,7 @@
 #include "app/acquire/TrayDocuments.h"
 #include "app/importsend/ImportSendFlow.h"
 #include "app/importsend/SendArchive.h"
-#include "app/importsend/SendJournal.h"
+#include "app/importsend/SendRecord.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "app/shell/RestSendServer.h"
 #include "foundation/QynDialog.h"
@@ -283,9 +283,9 @@ TEST_F(ImportSendFlowTest, OpeningArchivesWhatWasAcceptedAndTheNextSummaryCounts
     const TSendArchive archive(archiveRoot, "7", QDateTime::currentDateTime(),
                                TSendArchive::TeMetadataName::WithoutExtension);
     {
-        TSendJournal accepted(m_Session.Folders().Documents);
+        TSendRecord accepted(m_Session.Folders().Documents);
         ASSERT_TRUE(
-            accepted.RecordAccepted(tray, TSendJournal::IdentityOf(tray), archive, false, "7"));
+            accepted.RecordAccepted(tray, TSendRecord::IdentityOf(tray), archive, false, "7"));
     }
     m_Server.ClearLog();
 
@@ -305,7 +305,7 @@ TEST_F(ImportSendFlowTest, OpeningArchivesWhatWasAcceptedAndTheNextSummaryCounts
         if (request.Path == "/api/v5/actions/send-documents.json")
             summary = request.Body;
     EXPECT_EQ(summary, R"({"company":{"id":501},"books":[{"id":"7","document_count":1}]})");
-    EXPECT_FALSE(QFileInfo::exists(m_Session.Folders().Documents + "/" + TSendJournal::FileName));
+    EXPECT_FALSE(QFileInfo::exists(m_Session.Folders().Documents + "/" + TSendRecord::FileName));
 }
 
 // An open document that cannot be saved (its rendering or its metadata) stops the send before

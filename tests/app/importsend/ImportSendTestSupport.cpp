@@ -121,8 +121,7 @@ QHash<QString, TCompanyWorkspace::TDocSnapshot> TCompanyWorkspace::Snapshot() co
                 keep = m_DSM->GetSourceFilenameByRenderFilename(file.filePath());
             TDocSnapshot doc;
             doc.Bytes = ImportSendFixtures::ReadBytes(keep);
-            doc.bHasMetadata =
-                QFileInfo::exists(TMyMetadata::GetMetadataFilename(file.path(), file.fileName()));
+            doc.bHasMetadata = QFileInfo::exists(TMyMetadata::MetadataFileOf(file.filePath()));
             doc.bHasDocRef = QFileInfo::exists(TFreeFileName::DocRefNameOf(file.filePath()));
             documents.insert(file.filePath(), doc);
         }
@@ -149,9 +148,8 @@ void TCompanyWorkspace::ExpectNothingLost(const QHash<QString, TDocSnapshot> &i_
         const QString &tray = doc.key();
         if (QFileInfo::exists(tray)) {
             const QFileInfo info(tray);
-            EXPECT_TRUE(
-                !doc.value().bHasMetadata ||
-                QFileInfo::exists(TMyMetadata::GetMetadataFilename(info.path(), info.fileName())))
+            EXPECT_TRUE(!doc.value().bHasMetadata ||
+                        QFileInfo::exists(TMyMetadata::MetadataFileOf(tray)))
                 << "metadata lost: " << tray.toStdString();
             if (doc.value().bHasDocRef) {
                 const auto ref = TDocumentRef::Load(tray, m_DSM, false);

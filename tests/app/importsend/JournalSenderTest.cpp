@@ -3,9 +3,10 @@
 #include "app/acquire/KeepAlivePing.h"
 #include "app/acquire/TrayDocumentTransfer.h"
 #include "app/importsend/SendArchive.h"
-#include "app/importsend/SendJournal.h"
+#include "app/importsend/SendRecord.h"
 #include "foundation/QynFileTracer.h"
 #include "workspace/AccountingDoc_Data.h"
+#include "workspace/MyMetadata.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,11 +42,11 @@ void SetComment(const QString &i_StrTrayFile, const QString &i_StrComment)
     ASSERT_TRUE(metadata.Save());
 }
 
-// The send journal's open descriptor now writes to /dev/full: its next write fails as on a full
+// The send record's open descriptor now writes to /dev/full: its next write fails as on a full
 // disk. False when no descriptor of the process is open on the journal.
-bool FillTheDiskUnderTheJournal(const QString &i_StrJournal)
+bool FillTheDiskUnderTheSendRecord(const QString &i_StrSendRecord)
 {
-    const QString target = QFileInfo(i_StrJournal).canonicalFilePath();
+    const QString target = QFileInfo(i_StrSendRecord).canonicalFilePath();
     for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files)) {
         if (fd.symLinkTarget() != target)
             continue;
@@ -57,13 +58,13 @@ bool FillTheDiskUnderTheJournal(const QString &i_StrJournal)
     return false;
 }
 
-// The real server; the disk under the send journal fills up once the chosen answer came.
+// The real server; the disk under the send record fills up once the chosen answer came.
 class TFillingServer : public ISendServer
 {
 public:
-    TFillingServer(ISendServer &zeInner, QString i_StrJournal, bool i_bAtSummary)
+    TFillingServer(ISendServer &zeInner, QString i_StrSendRecord, bool i_bAtSummary)
         : m_Inner(zeInner)
-        , m_StrJournal(std::move(i_StrJournal))
+        , m_StrSendRecord(std::move(i_StrSendRecord))
         , m_bAtSummary(i_bAtSummary)
     {}
     bool Ping() override { return m_Inner.Ping(); }
@@ -71,14 +72,14 @@ public:
     {
         const TeUpload result = m_Inner.SendImage(i_Request);
         if (result == TeUpload::Sent && !m_bAtSummary)
-            bFilled = FillTheDiskUnderTheJournal(m_StrJournal);
+            bFilled = FillTheDiskUnderTheSendRecord(m_StrSendRecord);
         return result;
     }
     TeSummary SendSummary(const TCompanyDataWrapper *i_CompanyData) override
     {
         const TeSummary result = m_Inner.SendSummary(i_CompanyData);
         if (result == TeSummary::Sent && m_bAtSummary)
-            bFilled = FillTheDiskUnderTheJournal(m_StrJournal);
+            bFilled = FillTheDiskUnderTheSendRecord(m_StrSendRecord);
         return result;
     }
     int ShowLastError(IServerResponseView *i_Window) override
@@ -93,7 +94,7 @@ public:
 
 private:
     ISendServer &m_Inner;
-    QString m_StrJournal;
+    QString m_StrSendRecord;
     bool m_bAtSummary;
 };
 
@@ -626,9 +627,7 @@ TEST_F(SendFixture, LongDroppedNamesImportSendOnceAndArchive)
         ASSERT_TRUE(QFile::rename(made, Dropped(name)));
         const auto imported = Import({name}, c.tray);
         ASSERT_EQ(imported.size(), 1) << c.bytes;
-        EXPECT_TRUE(QFileInfo::exists(
-            TMyMetadata::GetMetadataFilename(QFileInfo(imported[0].StrTrayFile).path(),
-                                             QFileInfo(imported[0].StrTrayFile).fileName())));
+        EXPECT_TRUE(QFileInfo::exists(TMyMetadata::MetadataFileOf(imported[0].StrTrayFile)));
         ++(QString(c.tray) == "GED" ? ged : journal);
     }
     EXPECT_TRUE(m_Dialog->Requests().isEmpty());
@@ -683,23 +682,23 @@ TEST_F(SendFixture, NewDocumentUnderTheNameOfAnUnarchivedSentOneIsSent)
     EXPECT_EQ(Names(m_Company.Tray("Trash")).filter(".tif").size(), 1);
 }
 
-// A send journal that cannot be written stops the send and the user is told in a box: before
+// A send record that cannot be written stops the send and the user is told in a box: before
 // any upload when it cannot even be opened; right after the answer when the acceptance cannot
 // be recorded (nothing more goes: no other document, no summary); after the summary when its
 // counts cannot be recorded (no document-management send).
-TEST_F(SendFixture, JournalThatCannotBeWrittenStopsTheSend)
+TEST_F(SendFixture, SendRecordThatCannotBeWrittenStopsTheSend)
 {
-    const QString journal = m_Company.Documents() + "/" + TSendJournal::FileName;
+    const QString journal = m_Company.Documents() + "/" + TSendRecord::FileName;
     // Not even opened: a folder stands where the journal goes.
     MakeReadOnlyDocuments("ACH", 2);
     ASSERT_TRUE(QDir().mkpath(journal));
     TSendOutcome outcome = Send();
-    EXPECT_TRUE(outcome.bJournalFailed);
+    EXPECT_TRUE(outcome.bSendRecordFailed);
     EXPECT_EQ(outcome.iSent, 0);
     EXPECT_TRUE(Traffic().isEmpty());
     ASSERT_EQ(m_Dialog->Requests().size(), 2);
     EXPECT_EQ(m_Dialog->Requests()[1].Kind, TeQynDialogKind::Error);
-    EXPECT_TRUE(m_Dialog->Requests()[1].Message.startsWith("Le journal des envois "));
+    EXPECT_TRUE(m_Dialog->Requests()[1].Message.startsWith("Le registre des envois "));
     EXPECT_TRUE(m_Dialog->Requests()[1].Message.contains("aucun document n'a été envoyé"));
     EXPECT_TRUE(m_Dialog->Requests()[1].Message.contains("\nDétail technique : "));
     ASSERT_TRUE(QDir(journal).removeRecursively());
@@ -710,7 +709,7 @@ TEST_F(SendFixture, JournalThatCannotBeWrittenStopsTheSend)
         QStringList traffic;
         const char *message;
     } cases[] = {
-        {false, {"ping", "upload"}, "Le document Doc 01.tif a été envoyé, mais le journal"},
+        {false, {"ping", "upload"}, "Le document Doc 01.tif a été envoyé, mais le registre"},
         {true, {"ping", "upload", "summary"}, "Le récapitulatif a été envoyé, mais"},
     };
     WriteBytes(Dropped("Lettre.docx"), "docx");
@@ -725,7 +724,7 @@ TEST_F(SendFixture, JournalThatCannotBeWrittenStopsTheSend)
                               m_bEnvoiEnCours);
         outcome = sender.BtnEnvoyerClick();
         EXPECT_TRUE(filling.bFilled);
-        EXPECT_TRUE(outcome.bJournalFailed);
+        EXPECT_TRUE(outcome.bSendRecordFailed);
         EXPECT_FALSE(outcome.bSummarySent);
         EXPECT_EQ(outcome.iGEDSent, -1);
         EXPECT_EQ(Traffic(), c.traffic);
@@ -748,12 +747,12 @@ TEST_F(SendFixture, JournalThatCannotBeWrittenStopsTheSend)
 TEST_F(SendFixture, LostLoginAtTheSummaryRestartsInsteadOfAskingAgain)
 {
     {
-        TSendJournal journal(m_Company.Documents());
+        TSendRecord record(m_Company.Documents());
         const TSendArchive archive(m_Company.Archive(), "BQ1", QDateTime::currentDateTime(),
                                    TSendArchive::TeMetadataName::WithoutExtension);
         const QString gone = m_Company.Tray("BQ1") + "/Ancien.tif";
-        ASSERT_TRUE(journal.RecordAccepted(gone, {}, archive, false, "BQ1"));
-        ASSERT_TRUE(journal.RecordArchived(gone));
+        ASSERT_TRUE(record.RecordAccepted(gone, {}, archive, false, "BQ1"));
+        ASSERT_TRUE(record.RecordArchived(gone));
     }
     const struct
     {
@@ -780,7 +779,7 @@ TEST_F(SendFixture, LostLoginAtTheSummaryRestartsInsteadOfAskingAgain)
         EXPECT_EQ(m_iRestarts, 1);
         EXPECT_EQ(Traffic(), c.traffic);
         EXPECT_EQ(m_Dialog->Requests().size(), 1); // the send's own question only
-        EXPECT_EQ(TSendJournal(m_Company.Documents()).Unsummarised().value("BQ1"), 1);
+        EXPECT_EQ(TSendRecord(m_Company.Documents()).Unsummarised().value("BQ1"), 1);
         m_Rest.SetRestartHook([this] { ++m_iRestarts; });
     }
 }

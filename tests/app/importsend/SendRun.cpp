@@ -8,7 +8,7 @@
 //   none            the send runs to its end (exit 0);
 //   answer:K        SIGKILL at the end of the first data sync that follows the platform's answer
 //                   accepting the K-th journal upload: the first thing the program makes durable
-//                   after an answer must be its record in the send journal;
+//                   after an answer must be its record in the send record;
 //   ged-answer:K    the same for the K-th accepted upload of the document-management tray;
 //   summary         SIGKILL when the summary request is about to go (every document archived);
 //   summary-answer  SIGKILL at the end of the first data sync after the summary's 2xx answer;

@@ -16,12 +16,6 @@ using namespace ImportSendFixtures;
 
 namespace {
 
-QString MetadataFileOf(const QString &i_StrFile)
-{
-    const QFileInfo info(i_StrFile);
-    return TMyMetadata::GetMetadataFilename(info.path(), info.fileName());
-}
-
 // Records what the commands ask of the window; the selection is set by the test.
 class TRecordingHost : public ITrayCommandHost
 {
@@ -214,8 +208,8 @@ TEST_F(TrayCommandsTest, UnlockAsksFirst)
     const QString a = Import("A.pdf", "ACH");
     const QString b = Import("B.pdf", "ACH");
     const QByteArray locked = "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}";
-    WriteBytes(MetadataFileOf(a), locked);
-    WriteBytes(MetadataFileOf(b), locked);
+    WriteBytes(TMyMetadata::MetadataFileOf(a), locked);
+    WriteBytes(TMyMetadata::MetadataFileOf(b), locked);
     m_Host.Current = {TrayKind::Journal, m_Company.Tray("ACH")};
 
     EXPECT_FALSE(m_Commands.UnlockDocument(b));
@@ -225,13 +219,14 @@ TEST_F(TrayCommandsTest, UnlockAsksFirst)
               QString("Si vous dévérouillez ce PDF, ce dernier perdra son état de document "
                       "original, ainsi que ses éventuelles signatures numériques.\n"
                       "Souhaitez-vous continuer ?"));
-    EXPECT_EQ(ReadBytes(MetadataFileOf(b)), locked);
+    EXPECT_EQ(ReadBytes(TMyMetadata::MetadataFileOf(b)), locked);
 
     m_Import.Dialog->QueueAnswer(QynDialogResult::Yes);
     EXPECT_TRUE(m_Commands.UnlockDocument(b));
     EXPECT_EQ(m_Host.Log, (QStringList{"commit", "commit", "unlocked B.tif"}));
-    EXPECT_EQ(ReadBytes(MetadataFileOf(b)), "\xEF\xBB\xBF{\"document[readOnly]\":\"0\"}");
-    EXPECT_EQ(ReadBytes(MetadataFileOf(a)), locked);
+    EXPECT_EQ(ReadBytes(TMyMetadata::MetadataFileOf(b)),
+              "\xEF\xBB\xBF{\"document[readOnly]\":\"0\"}");
+    EXPECT_EQ(ReadBytes(TMyMetadata::MetadataFileOf(a)), locked);
 }
 
 // A whole document re-thresholded: commit first, progress captions per page, shown again.
@@ -322,7 +317,7 @@ TEST_F(TrayCommandsTest, FailedThresholdAndUnlockAreTold)
     m_Import.Dialog->Clear();
     m_Host.Log.clear();
     const QByteArray locked = "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}";
-    WriteBytes(MetadataFileOf(doc), locked);
+    WriteBytes(TMyMetadata::MetadataFileOf(doc), locked);
     struct TUnwritable : TAccountingDocMetadata
     {
         bool Save() override { return false; }
@@ -331,11 +326,11 @@ TEST_F(TrayCommandsTest, FailedThresholdAndUnlockAreTold)
     m_Import.Dialog->QueueAnswer(QynDialogResult::Yes);
     EXPECT_FALSE(m_Commands.UnlockDocument(doc));
     EXPECT_EQ(m_Host.Log, QStringList{"commit"});
-    EXPECT_EQ(ReadBytes(MetadataFileOf(doc)), locked);
+    EXPECT_EQ(ReadBytes(TMyMetadata::MetadataFileOf(doc)), locked);
     ASSERT_EQ(m_Import.Dialog->Requests().size(), 2);
     EXPECT_EQ(m_Import.Dialog->Requests()[1].Kind, TeQynDialogKind::Error);
     EXPECT_EQ(m_Import.Dialog->Requests()[1].Message,
               "Une erreur est survenue durant le déverrouillage de Releve.tif.\n"
               "Le fichier n'a pas pu être lu ou écrit.\nDétail technique : " +
-                  MetadataFileOf(doc) + " not written");
+                  TMyMetadata::MetadataFileOf(doc) + " not written");
 }

@@ -20,12 +20,6 @@ using namespace ImportSendFixtures;
 
 namespace {
 
-QString MetadataFileOf(const QString &i_StrFile)
-{
-    const QFileInfo info(i_StrFile);
-    return TMyMetadata::GetMetadataFilename(info.path(), info.fileName());
-}
-
 // (guid, index) of each page of a document's .docref.
 QList<QPair<QString, int>> RefsOf(const QString &i_StrFile)
 {
@@ -109,7 +103,7 @@ TEST_F(TrayDocumentTransferTest, TransferTable)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fromTray.toStdString() + " -> " + c.toTray.toStdString());
         const QString file = Import(QStringLiteral("Piece%1.pdf").arg(++n), c.fromTray);
-        WriteBytes(MetadataFileOf(file), c.metadata);
+        WriteBytes(TMyMetadata::MetadataFileOf(file), c.metadata);
         const QByteArray rendering = ReadBytes(file);
         const auto refs = RefsOf(file);
         const int count = RefCount(refs[0].first);
@@ -122,10 +116,10 @@ TEST_F(TrayDocumentTransferTest, TransferTable)
         EXPECT_EQ(ReadBytes(moved), rendering);
         EXPECT_EQ(RefsOf(moved), refs);
         EXPECT_EQ(RefCount(refs[0].first), count);
-        for (const QString &old :
-             {file, TDocumentRefSerializer::DocRefFilename(file), MetadataFileOf(file)})
+        for (const QString &old : {file, TDocumentRefSerializer::DocRefFilename(file),
+                                   TMyMetadata::MetadataFileOf(file)})
             EXPECT_FALSE(QFileInfo::exists(old)) << old.toStdString();
-        const QByteArray metadata = ReadBytes(MetadataFileOf(moved));
+        const QByteArray metadata = ReadBytes(TMyMetadata::MetadataFileOf(moved));
         if (c.copied) {
             EXPECT_EQ(metadata, c.metadata);
         } else {
@@ -153,7 +147,7 @@ TEST_F(TrayDocumentTransferTest, RefusalsKeepTheFiles)
     EXPECT_EQ(TTrayDocumentTransfer::RefusalMessage(one.Refused),
               QString::fromUtf8("Le fichier Contrat.docx ne peut pas être déplacé."));
     EXPECT_EQ(TTrayDocumentTransfer::RefusalTitle(), QString("Déplacement de document(s)"));
-    EXPECT_TRUE(QFileInfo::exists(docx) && QFileInfo::exists(MetadataFileOf(docx)));
+    EXPECT_TRUE(QFileInfo::exists(docx) && QFileInfo::exists(TMyMetadata::MetadataFileOf(docx)));
 
     const TMoveDocumentsResult two = m_Transfer.MoveDocumentsToTray(
         {docx, xlsx}, TrayKind::Ged, Tray(TrayKind::Unclassified, "Documents à classer"));
@@ -200,7 +194,7 @@ TEST_F(TrayDocumentTransferTest, FreeNamesInTheTarget)
 TEST_F(TrayDocumentTransferTest, FailedMoveKeepsEverything)
 {
     const QString file = Import("Facture.pdf", "ACH");
-    WriteBytes(MetadataFileOf(file), "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}");
+    WriteBytes(TMyMetadata::MetadataFileOf(file), "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}");
     const QString trash = m_Company.Tray("Trash");
     WriteBytes(trash + "/metadatas", "a file where the folder should be");
     const auto before = m_Company.Snapshot();
@@ -208,7 +202,8 @@ TEST_F(TrayDocumentTransferTest, FailedMoveKeepsEverything)
         m_Transfer.MoveDocumentsToTray({file}, TrayKind::Journal, Tray(TrayKind::Trash, "Trash"));
     EXPECT_EQ(result.Refused, QStringList{"Facture.tif"});
     m_Company.ExpectNothingLost(before);
-    EXPECT_EQ(ReadBytes(MetadataFileOf(file)), "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}");
+    EXPECT_EQ(ReadBytes(TMyMetadata::MetadataFileOf(file)),
+              "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}");
     EXPECT_EQ(Names(trash), QStringList{"metadatas"});
 }
 
@@ -249,8 +244,8 @@ TEST_F(TrayDocumentTransferTest, MovePagesToTray)
     EXPECT_EQ(Names(m_Company.Tray("Trash")),
               (QStringList{"Document 0001.docref", "Document 0001.tif", "Document 0002.docref",
                            "Document 0002.tif"}));
-    for (const QString &gone :
-         {source, TDocumentRefSerializer::DocRefFilename(source), MetadataFileOf(source)})
+    for (const QString &gone : {source, TDocumentRefSerializer::DocRefFilename(source),
+                                TMyMetadata::MetadataFileOf(source)})
         EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
     EXPECT_EQ(RefCount(refs[0].first), 4);
 }
@@ -261,7 +256,7 @@ TEST_F(TrayDocumentTransferTest, MovePagesToTray)
 TEST_F(TrayDocumentTransferTest, DeleteForGood)
 {
     const QString file = Import("Facture.pdf", "Trash", 3);
-    WriteBytes(MetadataFileOf(file), "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}");
+    WriteBytes(TMyMetadata::MetadataFileOf(file), "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}");
     const auto refs = RefsOf(file);
     const QString stored = m_Company.DSM()->GetSourceFilename(refs[0].first);
 
@@ -277,12 +272,12 @@ TEST_F(TrayDocumentTransferTest, DeleteForGood)
     EXPECT_EQ(GreyPages(file), (QList<QImage>{pages[0], pages[2]}));
     EXPECT_EQ(RefsOf(file), (QList<QPair<QString, int>>{refs[0], refs[2]}));
     EXPECT_EQ(RefCount(refs[0].first), 2);
-    EXPECT_TRUE(QFileInfo::exists(MetadataFileOf(file)));
+    EXPECT_TRUE(QFileInfo::exists(TMyMetadata::MetadataFileOf(file)));
     m_Company.ExpectCountsMatchRecount();
 
     EXPECT_TRUE(m_Transfer.DeletePages(file, {0, 1}));
-    for (const QString &gone :
-         {file, TDocumentRefSerializer::DocRefFilename(file), MetadataFileOf(file), stored})
+    for (const QString &gone : {file, TDocumentRefSerializer::DocRefFilename(file),
+                                TMyMetadata::MetadataFileOf(file), stored})
         EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
 }
@@ -294,13 +289,14 @@ TEST_F(TrayDocumentTransferTest, Unlock)
     const QString a = Import("A.pdf", "ACH");
     const QString b = Import("B.pdf", "ACH");
     const QString g = Import("G.pdf", "GED");
-    WriteBytes(MetadataFileOf(a), "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}");
-    WriteBytes(MetadataFileOf(b),
+    WriteBytes(TMyMetadata::MetadataFileOf(a), "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}");
+    WriteBytes(TMyMetadata::MetadataFileOf(b),
                "\xEF\xBB\xBF{\"document[readOnly]\":\"1\",\"document[comment]\":\"vu\"}");
     EXPECT_TRUE(TTrayDocumentTransfer::UnlockDocument(b, TrayKind::Journal));
-    EXPECT_EQ(ReadBytes(MetadataFileOf(b)),
+    EXPECT_EQ(ReadBytes(TMyMetadata::MetadataFileOf(b)),
               "\xEF\xBB\xBF{\"document[readOnly]\":\"0\",\"document[comment]\":\"vu\"}");
-    EXPECT_EQ(ReadBytes(MetadataFileOf(a)), "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}");
+    EXPECT_EQ(ReadBytes(TMyMetadata::MetadataFileOf(a)),
+              "\xEF\xBB\xBF{\"document[readOnly]\":\"1\"}");
 
     TGEDMetadata ged;
     ASSERT_TRUE(ged.Load(g, true));
@@ -313,7 +309,8 @@ TEST_F(TrayDocumentTransferTest, Unlock)
     EXPECT_FALSE(after.ReadOnly());
     EXPECT_EQ(after.StrComplement(), "annexe");
 
-    WriteBytes(MetadataFileOf(a), "\xEF\xBB\xBF{\"document[readOnly]\":\"true\"}");
+    WriteBytes(TMyMetadata::MetadataFileOf(a), "\xEF\xBB\xBF{\"document[readOnly]\":\"true\"}");
     EXPECT_FALSE(TTrayDocumentTransfer::UnlockDocument(a, TrayKind::Journal));
-    EXPECT_EQ(ReadBytes(MetadataFileOf(a)), "\xEF\xBB\xBF{\"document[readOnly]\":\"true\"}");
+    EXPECT_EQ(ReadBytes(TMyMetadata::MetadataFileOf(a)),
+              "\xEF\xBB\xBF{\"document[readOnly]\":\"true\"}");
 }

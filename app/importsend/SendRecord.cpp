@@ -1,9 +1,9 @@
-#include "app/importsend/SendJournal.h"
+#include "app/importsend/SendRecord.h"
 
 #include "app/importsend/FreeFileName.h"
-#include "app/importsend/RoadFormat.h"
 #include "app/importsend/SendArchive.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
@@ -39,27 +39,27 @@ QString SystemText(int i_iErrno)
     return QString::fromLocal8Bit(std::strerror(i_iErrno));
 }
 
-QJsonObject EntryObject(const TSendJournal::TAccepted &i_Entry)
+QJsonObject EntryObject(const TSendRecord::TAccepted &i_Entry)
 {
     return QJsonObject{{QStringLiteral("file"), i_Entry.StrTrayFile},
                        {QStringLiteral("archive"), i_Entry.StrSubFolder},
                        {QStringLiteral("time"), i_Entry.dtSend.toString(kTimeFormat)},
                        {QStringLiteral("source"), i_Entry.bSource},
-                       {QStringLiteral("metadataWithExtension"), i_Entry.bWithExtension},
+                       {QStringLiteral("metadataWithExtension"), i_Entry.bGEDDocument},
                        {QStringLiteral("size"), i_Entry.Identity.iSize},
                        {QStringLiteral("sha256"), QString::fromLatin1(i_Entry.Identity.Sha256)}};
 }
 
-// The entry of an object; false for one that does not belong in this journal (a relative
+// The entry of an object; false for one that does not belong in this record (a relative
 // name that climbs out of the company folder, a missing field).
-bool EntryOf(const QJsonObject &i_Object, TSendJournal::TAccepted &o_Entry)
+bool EntryOf(const QJsonObject &i_Object, TSendRecord::TAccepted &o_Entry)
 {
     o_Entry.StrTrayFile = i_Object.value(QStringLiteral("file")).toString();
     o_Entry.StrSubFolder = i_Object.value(QStringLiteral("archive")).toString();
     o_Entry.dtSend =
         QDateTime::fromString(i_Object.value(QStringLiteral("time")).toString(), kTimeFormat);
     o_Entry.bSource = i_Object.value(QStringLiteral("source")).toBool();
-    o_Entry.bWithExtension = i_Object.value(QStringLiteral("metadataWithExtension")).toBool();
+    o_Entry.bGEDDocument = i_Object.value(QStringLiteral("metadataWithExtension")).toBool();
     o_Entry.Identity.iSize =
         static_cast<qint64>(i_Object.value(QStringLiteral("size")).toDouble(-1));
     o_Entry.Identity.Sha256 = i_Object.value(QStringLiteral("sha256")).toString().toLatin1();
@@ -69,13 +69,13 @@ bool EntryOf(const QJsonObject &i_Object, TSendJournal::TAccepted &o_Entry)
         !o_Entry.StrSubFolder.isEmpty() && !o_Entry.StrSubFolder.contains(QLatin1Char('/')) &&
         o_Entry.StrSubFolder != QStringLiteral("..") && o_Entry.dtSend.isValid();
     if (!bValid)
-        QynTrace(QStringLiteral("!!! send journal entry ignored: %1").arg(o_Entry.StrTrayFile));
+        QynTrace(QStringLiteral("!!! send record entry ignored: %1").arg(o_Entry.StrTrayFile));
     return bValid;
 }
 
 } // namespace
 
-TSendJournal::TIdentity TSendJournal::IdentityOf(const QString &i_StrFile)
+TSendRecord::TIdentity TSendRecord::IdentityOf(const QString &i_StrFile)
 {
     QFile file(i_StrFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -86,7 +86,7 @@ TSendJournal::TIdentity TSendJournal::IdentityOf(const QString &i_StrFile)
     return {file.size(), hash.result().toHex()};
 }
 
-TSendJournal::TSendJournal(QString i_StrCompanyFolder)
+TSendRecord::TSendRecord(QString i_StrCompanyFolder)
     : m_StrCompanyFolder(std::move(i_StrCompanyFolder))
     , m_StrFile(m_StrCompanyFolder + QLatin1Char('/') + FileName)
 {
@@ -95,7 +95,7 @@ TSendJournal::TSendJournal(QString i_StrCompanyFolder)
         return;
     const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     file.close();
-    // An older journal is one indented object: the state without changes.
+    // An older record is one indented object: the state without changes.
     const QList<QByteArray> lines =
         QJsonDocument::fromJson(data).isObject() ? QList<QByteArray>{data} : data.split('\n');
     int iRead = 0;
@@ -106,7 +106,7 @@ TSendJournal::TSendJournal(QString i_StrCompanyFolder)
         const QJsonDocument line = QJsonDocument::fromJson(lines[i], &error);
         if (!line.isObject()) {
             // A change whose write was cut short never reached the disk as a whole.
-            QynTrace(QStringLiteral("!!! send journal line %1 left out (%2)")
+            QynTrace(QStringLiteral("!!! send record line %1 left out (%2)")
                          .arg(i + 1)
                          .arg(error.errorString()));
             continue;
@@ -120,41 +120,41 @@ TSendJournal::TSendJournal(QString i_StrCompanyFolder)
             m_StrFile + QStringLiteral(".unreadable-") +
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
         QFile::rename(m_StrFile, aside);
-        QynTrace(QStringLiteral("!!! send journal unreadable, kept as %1").arg(aside));
+        QynTrace(QStringLiteral("!!! send record unreadable, kept as %1").arg(aside));
     }
 }
 
-TSendJournal::~TSendJournal()
+TSendRecord::~TSendRecord()
 {
     const bool bWritten = m_Fd >= 0;
     Close();
     if (bWritten && !m_bBroken && m_Accepted.isEmpty() && m_Unsummarised.isEmpty()) {
         if (!QFile::remove(m_StrFile) || !TDurableFile::SyncFolder(m_StrCompanyFolder))
-            QynTrace(QStringLiteral("send journal %1 not removed").arg(m_StrFile));
+            QynTrace(QStringLiteral("send record %1 not removed").arg(m_StrFile));
     }
 }
 
-void TSendJournal::Close()
+void TSendRecord::Close()
 {
     if (m_Fd >= 0 && ::close(m_Fd) != 0)
-        QynTrace(QStringLiteral("!!! send journal %1: close failed: %2")
+        QynTrace(QStringLiteral("!!! send record %1: close failed: %2")
                      .arg(m_StrFile, SystemText(errno)));
     m_Fd = -1;
 }
 
-bool TSendJournal::Fail(const QString &i_StrWhat, int i_iErrno)
+bool TSendRecord::Fail(const QString &i_StrWhat, int i_iErrno)
 {
     return Fail(QStringLiteral("%1 %2: %3").arg(i_StrWhat, m_StrFile, SystemText(i_iErrno)));
 }
 
-bool TSendJournal::Fail(const QString &i_StrDetail)
+bool TSendRecord::Fail(const QString &i_StrDetail)
 {
     m_StrLastError = i_StrDetail;
-    QynTrace(QStringLiteral("!!! send journal: ") + m_StrLastError);
+    QynTrace(QStringLiteral("!!! send record: ") + m_StrLastError);
     return false;
 }
 
-void TSendJournal::Apply(const QJsonObject &i_Change)
+void TSendRecord::Apply(const QJsonObject &i_Change)
 {
     const QString event = i_Change.value(kEvent).toString();
     if (event.isEmpty()) {
@@ -192,11 +192,11 @@ void TSendJournal::Apply(const QJsonObject &i_Change)
                 m_Unsummarised.erase(owed);
         }
     } else {
-        QynTrace(QStringLiteral("!!! send journal change ignored: %1").arg(event));
+        QynTrace(QStringLiteral("!!! send record change ignored: %1").arg(event));
     }
 }
 
-QByteArray TSendJournal::StateLine() const
+QByteArray TSendRecord::StateLine() const
 {
     QJsonArray accepted;
     for (const TAccepted &entry : m_Accepted)
@@ -209,7 +209,7 @@ QByteArray TSendJournal::StateLine() const
            '\n';
 }
 
-bool TSendJournal::Open()
+bool TSendRecord::Open()
 {
     if (m_Fd >= 0)
         return true;
@@ -225,7 +225,7 @@ bool TSendJournal::Open()
     return true;
 }
 
-bool TSendJournal::Append(const QJsonObject &i_Change)
+bool TSendRecord::Append(const QJsonObject &i_Change)
 {
     if (!Open())
         return false;
@@ -254,12 +254,12 @@ bool TSendJournal::Append(const QJsonObject &i_Change)
     return true;
 }
 
-QString TSendJournal::Relative(const QString &i_StrTrayFile) const
+QString TSendRecord::Relative(const QString &i_StrTrayFile) const
 {
     return QDir(m_StrCompanyFolder).relativeFilePath(i_StrTrayFile);
 }
 
-const TSendJournal::TAccepted *TSendJournal::Find(const QString &i_StrRelative) const
+const TSendRecord::TAccepted *TSendRecord::Find(const QString &i_StrRelative) const
 {
     for (const TAccepted &entry : m_Accepted)
         if (entry.StrTrayFile == i_StrRelative)
@@ -267,22 +267,22 @@ const TSendJournal::TAccepted *TSendJournal::Find(const QString &i_StrRelative) 
     return nullptr;
 }
 
-bool TSendJournal::Matches(const TAccepted &i_Entry) const
+bool TSendRecord::Matches(const TAccepted &i_Entry) const
 {
     return i_Entry.Identity.IsValid() && IdentityOf(m_StrCompanyFolder + QLatin1Char('/') +
                                                     i_Entry.StrTrayFile) == i_Entry.Identity;
 }
 
-bool TSendJournal::RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
-                                  const TSendArchive &i_Archive, bool i_bSource,
-                                  const QString &i_StrBook)
+bool TSendRecord::RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
+                                 const TSendArchive &i_Archive, bool i_bSource,
+                                 const QString &i_StrBook)
 {
     TAccepted entry;
     entry.StrTrayFile = Relative(i_StrTrayFile);
     entry.StrSubFolder = i_Archive.SubFolder();
     entry.dtSend = i_Archive.SendTime();
     entry.bSource = i_bSource;
-    entry.bWithExtension = i_Archive.MetadataName() == TSendArchive::TeMetadataName::WithExtension;
+    entry.bGEDDocument = i_Archive.MetadataName() == TSendArchive::TeMetadataName::WithExtension;
     entry.Identity = i_Identity;
     QJsonObject change = EntryObject(entry);
     change.insert(kEvent, kAccepted);
@@ -290,7 +290,7 @@ bool TSendJournal::RecordAccepted(const QString &i_StrTrayFile, const TIdentity 
     return Append(change);
 }
 
-bool TSendJournal::RecordArchived(const QString &i_StrTrayFile)
+bool TSendRecord::RecordArchived(const QString &i_StrTrayFile)
 {
     const QString relative = Relative(i_StrTrayFile);
     if (Find(relative) == nullptr)
@@ -298,13 +298,13 @@ bool TSendJournal::RecordArchived(const QString &i_StrTrayFile)
     return Append(QJsonObject{{kEvent, kDone}, {QStringLiteral("file"), relative}});
 }
 
-bool TSendJournal::IsAccepted(const QString &i_StrTrayFile) const
+bool TSendRecord::IsAccepted(const QString &i_StrTrayFile) const
 {
     const TAccepted *entry = Find(Relative(i_StrTrayFile));
     return entry != nullptr && Matches(*entry);
 }
 
-bool TSendJournal::RecordSummarised(const QHash<QString, int> &i_Counts)
+bool TSendRecord::RecordSummarised(const QHash<QString, int> &i_Counts)
 {
     QJsonObject counts;
     for (auto it = i_Counts.cbegin(); it != i_Counts.cend(); ++it)
@@ -315,8 +315,8 @@ bool TSendJournal::RecordSummarised(const QHash<QString, int> &i_Counts)
     return Append(QJsonObject{{kEvent, kSummarised}, {QStringLiteral("counts"), counts}});
 }
 
-TSendJournal::TeFinish TSendJournal::FinishArchive(const TAccepted &i_Entry,
-                                                   const TSendContext &i_Context) const
+TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
+                                                 const TSendContext &i_Context) const
 {
     const QString tray = m_StrCompanyFolder + QLatin1Char('/') + i_Entry.StrTrayFile;
     const QString name = QFileInfo(tray).fileName();
@@ -331,7 +331,7 @@ TSendJournal::TeFinish TSendJournal::FinishArchive(const TAccepted &i_Entry,
     if (!Matches(i_Entry))
         return TeFinish::Replaced;
     std::unique_ptr<TMyMetadata> metadata;
-    if (i_Entry.bWithExtension)
+    if (i_Entry.bGEDDocument)
         metadata = std::make_unique<TGEDMetadata>();
     else
         metadata = std::make_unique<TAccountingDocMetadata>();
@@ -341,7 +341,7 @@ TSendJournal::TeFinish TSendJournal::FinishArchive(const TAccepted &i_Entry,
                                                  : QString();
     if (keep.isEmpty() || !QFileInfo(keep).isFile()) {
         QynTrace(QStringLiteral("!!! accepted document %1 has no file to archive").arg(tray));
-        TqynDialog::Error(TRoadFormat::Format(
+        TqynDialog::Error(TMessageFormat::Fill(
             qynTr("Le document %s a déjà été reçu par la plateforme, mais son fichier d'origine "
                   "est introuvable : il ne peut pas être archivé. Il reste dans sa bannette et "
                   "ne sera plus envoyé. Vérifiez qu'il figure sur la plateforme, puis "
@@ -353,7 +353,7 @@ TSendJournal::TeFinish TSendJournal::FinishArchive(const TAccepted &i_Entry,
         i_Entry.bSource ? QLatin1Char('.') + QFileInfo(keep).suffix() : QString();
     const TSendArchive archive(
         i_Context.StrRepertoireArchivage, i_Entry.StrSubFolder, i_Entry.dtSend,
-        i_Entry.bWithExtension ? TSendArchive::TeMetadataName::WithExtension
+        i_Entry.bGEDDocument ? TSendArchive::TeMetadataName::WithExtension
                                : TSendArchive::TeMetadataName::WithoutExtension);
     const QString copy = archive.FindCopy(keep, tray, extension);
     if (!copy.isEmpty()) {
@@ -362,7 +362,7 @@ TSendJournal::TeFinish TSendJournal::FinishArchive(const TAccepted &i_Entry,
             if (!qynSystem::ForceDeleteFile(tray)) {
                 QynTrace(
                     QStringLiteral("!!! accepted document %1: tray file not deleted").arg(tray));
-                TqynDialog::Error(TRoadFormat::Format(
+                TqynDialog::Error(TMessageFormat::Fill(
                     qynTr("Le document %s a été envoyé et archivé, mais n'a pas pu être retiré "
                           "de sa bannette : il est peut-être ouvert dans un autre programme. "
                           "Fermez ce programme ; le document sera retiré au prochain envoi, "
@@ -381,7 +381,7 @@ TSendJournal::TeFinish TSendJournal::FinishArchive(const TAccepted &i_Entry,
                                                                            : TeFinish::Left;
 }
 
-QStringList TSendJournal::ArchiveAccepted(const TSendContext &i_Context)
+QStringList TSendRecord::ArchiveAccepted(const TSendContext &i_Context)
 {
     QStringList done;
     const QList<TAccepted> entries = m_Accepted;

@@ -1,11 +1,11 @@
 // The window in which a kill loses track of what the platform accepted: from the moment the
 // client has read the platform's answer to an upload (the transport returns it) to the end of
-// the data sync that puts its record in the send journal; the same for the summary's answer.
+// the data sync that puts its entry in the send record; the same for the summary's answer.
 // Sends N read-only documents (default 50, sent as their stored sources, no conversion) of one
 // journal tray to the stand-in platform (a child process) through the real send, and prints
 // the median, 90th percentile and extremes, with what was synced first after each answer.
 //
-//   bench_journal_window [documents] [working folder (default: a temporary folder)] [pump ms]
+//   bench_send_record_window [documents] [working folder (default: a temporary folder)] [pump ms]
 //
 // [pump ms]: what each pump of the user interface during a transfer costs (a repaint of the
 // real window; default 0), to show that none falls in the window.
@@ -13,7 +13,7 @@
 #include "StandinProcess.h"
 #include "app/importsend/ImportSendUI.h"
 #include "app/importsend/JournalSender.h"
-#include "app/importsend/SendJournal.h"
+#include "app/importsend/SendRecord.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "app/shell/RestSendServer.h"
 #include "foundation/QynDialog.h"
@@ -53,17 +53,17 @@ struct TWindow
 {
     double ms;
     double msBeforeSync; // of which before the sync started: the program's own part
-    bool bJournal;       // the first sync was the send journal's
+    bool bRecord;        // the first sync was the send record's
 };
 std::vector<TWindow> gUploads;
 std::vector<TWindow> gSummaries;
 
-bool IsJournal(int i_Fd)
+bool IsSendRecord(int i_Fd)
 {
     char link[4096];
     const ssize_t n = ::readlink(
         QByteArray("/proc/self/fd/" + QByteArray::number(i_Fd)).constData(), link, sizeof link - 1);
-    return n > 0 && QByteArray(link, int(n)).endsWith(TSendJournal::FileName.toUtf8());
+    return n > 0 && QByteArray(link, int(n)).endsWith(TSendRecord::FileName.toUtf8());
 }
 
 double MsSince(TClock::time_point i_Start, TClock::time_point i_End = TClock::now())
@@ -76,7 +76,7 @@ void SyncDone(int i_Fd)
     if (!gAnswerPending.exchange(false))
         return;
     (gSummaryAnswer ? gSummaries : gUploads)
-        .push_back({MsSince(gAnswerAt), MsSince(gAnswerAt, gSyncStart), IsJournal(i_Fd)});
+        .push_back({MsSince(gAnswerAt), MsSince(gAnswerAt, gSyncStart), IsSendRecord(i_Fd)});
 }
 
 class TTimingTransport : public IHttpTransport
@@ -129,8 +129,8 @@ void Print(const char *i_Name, std::vector<TWindow> i_Windows)
         std::printf("%-18s: none measured\n", i_Name);
         return;
     }
-    const auto journal = std::count_if(i_Windows.cbegin(), i_Windows.cend(),
-                                       [](const TWindow &i_W) { return i_W.bJournal; });
+    const auto recorded = std::count_if(i_Windows.cbegin(), i_Windows.cend(),
+                                        [](const TWindow &i_W) { return i_W.bRecord; });
     std::vector<double> before;
     for (const TWindow &window : i_Windows)
         before.push_back(window.msBeforeSync);
@@ -141,9 +141,9 @@ void Print(const char *i_Name, std::vector<TWindow> i_Windows)
         return i_Windows[std::min(i_Windows.size() - 1, size_t(i_Share * i_Windows.size()))].ms;
     };
     std::printf("%-18s: %zu answers, median %.3f ms, 90%% %.3f ms, min %.3f ms, max %.3f ms; "
-                "first sync after the answer was the journal's %ld times\n",
+                "first sync after the answer was the send record's %ld times\n",
                 i_Name, i_Windows.size(), at(0.5), at(0.9), i_Windows.front().ms,
-                i_Windows.back().ms, long(journal));
+                i_Windows.back().ms, long(recorded));
     std::printf("%-18s  of which before the data sync started: median %.3f ms, max %.3f ms\n", "",
                 before[before.size() / 2], before.back());
 }
@@ -172,8 +172,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int documents = argc > 1 ? std::max(1, atoi(argv[1])) : 50;
     QTemporaryDir temporary(argc > 2 && argv[2][0]
-                                ? QString::fromLocal8Bit(argv[2]) + "/journal-window-XXXXXX"
-                                : QDir::tempPath() + "/journal-window-XXXXXX");
+                                ? QString::fromLocal8Bit(argv[2]) + "/send-record-window-XXXXXX"
+                                : QDir::tempPath() + "/send-record-window-XXXXXX");
     const QString root = temporary.path();
     const QString docs = root + "/Documents/11/501";
     const QString temp = root + "/Temp/11/501";

@@ -1,6 +1,6 @@
-#include "app/importsend/RoadFormat.h"
+#include "foundation/MessageFormat.h"
 
-QString TRoadFormat::Format(const QString &i_StrFormat, const QStringList &i_Args)
+QString TMessageFormat::Fill(const QString &i_StrFormat, const QStringList &i_Args)
 {
     QString result;
     result.reserve(i_StrFormat.size() + 32);

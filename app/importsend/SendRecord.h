@@ -3,7 +3,7 @@
 // The company's record of what the platform accepted and the program has not finished with, so
 // that a send cut short (a crash, a kill, a power cut) never uploads a document twice and never
 // loses a count of the summary. It lives in the company's documents folder as
-// "send-journal.json":
+// "send-journal.json" (the name earlier versions gave it, so that what they left is read):
 //   - each document the platform accepted and that is not archived yet: its tray file (relative
 //     to the company folder) with the size and SHA-256 of its bytes when it was sent, its
 //     archive sub-folder, the send's time and whether its stored source went instead of the
@@ -37,7 +37,7 @@
 class QJsonObject;
 class TSendArchive;
 
-class TSendJournal
+class TSendRecord
 {
 public:
     static inline const QString FileName = QStringLiteral("send-journal.json");
@@ -59,26 +59,28 @@ public:
         QString StrSubFolder; // archive sub-folder: the journal id or "GED"
         QDateTime dtSend;     // the send's time, which names the archive
         bool bSource = false; // the stored source was sent (and is archived) for the tray file
-        bool bWithExtension = false; // archived metadata named with the document's extension
+        // A document of the document-management tray: its metadata is archived under the name
+        // with the extension, and is read as document-management metadata.
+        bool bGEDDocument = false;
         TIdentity Identity;          // of the tray file when it was sent
     };
 
-    // Reads the journal of a company folder; an unreadable journal is kept aside (never
+    // Reads the record of a company folder; an unreadable record is kept aside (never
     // overwritten) and the record starts empty. Nothing is written before the first change or
     // Open().
-    explicit TSendJournal(QString i_StrCompanyFolder);
-    // Closes the log; a journal left with nothing to remember is removed.
-    ~TSendJournal();
-    TSendJournal(const TSendJournal &) = delete;
-    TSendJournal &operator=(const TSendJournal &) = delete;
+    explicit TSendRecord(QString i_StrCompanyFolder);
+    // Closes the log; a record left with nothing to remember is removed.
+    ~TSendRecord();
+    TSendRecord(const TSendRecord &) = delete;
+    TSendRecord &operator=(const TSendRecord &) = delete;
 
     // Makes the log ready for changes (state rewritten, file open for appending). Every change
-    // opens it when needed; a send opens it before its first upload, so that a journal that
+    // opens it when needed; a send opens it before its first upload, so that a record that
     // cannot be written stops the send before anything goes.
     bool Open();
     // Why the last write failed (the system's text), for the "Détail technique".
     const QString &LastError() const { return m_StrLastError; }
-    // The journal file, for the user's message.
+    // The record's file, for the user's message.
     const QString &FilePath() const { return m_StrFile; }
 
     // The platform accepted i_StrTrayFile (whose bytes were i_Identity when it was sent), to be

@@ -8,7 +8,7 @@
 #include "app/acquire/CompanySession.h"
 #include "app/importsend/FreeFileName.h"
 #include "app/importsend/SendArchive.h"
-#include "app/importsend/SendJournal.h"
+#include "app/importsend/SendRecord.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "workspace/AccountingDoc_Data.h"
@@ -38,10 +38,10 @@ const std::string kUpload = "/api/v5/documents";
 const std::string kGEDUpload = "/api/v2/documents.json";
 const std::string kSummary = "/api/v5/actions/send-documents.json";
 
-class SendJournalTest : public ::testing::Test
+class SendRecordTest : public ::testing::Test
 {
 protected:
-    SendJournalTest()
+    SendRecordTest()
         : m_Server([this] {
             standin::TStandinOptions o;
             o.WorkDir = (m_Company.Root() + "/standin").toStdString();
@@ -167,7 +167,7 @@ protected:
         EXPECT_EQ(metadata, m_iDocuments);
         for (const char *tray : {"ACH", "VTE", "BQ1", "GED"})
             EXPECT_EQ(Names(m_Company.Tray(tray)), QStringList()) << tray;
-        EXPECT_FALSE(QFileInfo::exists(m_Company.Documents() + "/" + TSendJournal::FileName));
+        EXPECT_FALSE(QFileInfo::exists(m_Company.Documents() + "/" + TSendRecord::FileName));
         // The parent's repository object is stale: the children changed the index.
         ExpectCountsMatchRecount(
             TDocumentSourceManager::Load(m_Company.Temp(), false, m_Company.Documents()),
@@ -181,8 +181,7 @@ protected:
     int m_iDocuments = 0;
 };
 
-class SendJournalKillTest : public SendJournalTest,
-                            public ::testing::WithParamInterface<const char *>
+class SendRecordKillTest : public SendRecordTest, public ::testing::WithParamInterface<const char *>
 {};
 
 } // namespace
@@ -193,17 +192,17 @@ class SendJournalKillTest : public SendJournalTest,
 // once, archives all, and the summaries add up to every accepted upload. A record that needs
 // more than one step to reach the disk sends the k-th document twice and loses its count; a
 // summary not recorded at once posts its counts twice.
-TEST_P(SendJournalKillTest, KilledSendThenNewSendUploadsEachDocumentOnce)
+TEST_P(SendRecordKillTest, KilledSendThenNewSendUploadsEachDocumentOnce)
 {
     MakeDocuments();
     ASSERT_TRUE(Run(GetParam(), true));
-    // Something the platform accepted is in the journal, not yet done with.
-    EXPECT_TRUE(QFileInfo::exists(m_Company.Documents() + "/" + TSendJournal::FileName));
+    // Something the platform accepted is in the send record, not yet done with.
+    EXPECT_TRUE(QFileInfo::exists(m_Company.Documents() + "/" + TSendRecord::FileName));
     ASSERT_TRUE(Run("none", false));
     ExpectAllSentOnceAndArchived();
 }
 
-INSTANTIATE_TEST_SUITE_P(StopPoints, SendJournalKillTest,
+INSTANTIATE_TEST_SUITE_P(StopPoints, SendRecordKillTest,
                          ::testing::Values("answer:1", "answer:3", "answer:4", "summary",
                                            "summary-answer", "ged-answer:1", "ged-answer:3"),
                          [](const auto &i_Info) {
@@ -215,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(StopPoints, SendJournalKillTest,
 
 // An archive cut short at each of its steps is finished without a second copy: one archived
 // file with its metadata, the tray left, the references released, the entry forgotten.
-TEST_F(SendJournalTest, ArchiveCutShortIsFinishedOnce)
+TEST_F(SendRecordTest, ArchiveCutShortIsFinishedOnce)
 {
     enum class TeCut
     {
@@ -243,9 +242,9 @@ TEST_F(SendJournalTest, ArchiveCutShortIsFinishedOnce)
         const TSendArchive archive(m_Company.Archive(), "ACH", sent,
                                    TSendArchive::TeMetadataName::WithoutExtension);
         {
-            TSendJournal journal(m_Company.Documents());
+            TSendRecord record(m_Company.Documents());
             ASSERT_TRUE(
-                journal.RecordAccepted(tray, TSendJournal::IdentityOf(tray), archive, true, "ACH"));
+                record.RecordAccepted(tray, TSendRecord::IdentityOf(tray), archive, true, "ACH"));
         }
         if (cut == TeCut::CopyOnly) {
             ASSERT_TRUE(archive.CreateFolder());
@@ -259,11 +258,11 @@ TEST_F(SendJournalTest, ArchiveCutShortIsFinishedOnce)
         TSendContext context;
         context.StrRepertoireArchivage = m_Company.Archive();
         context.CurrentDSM = m_Company.DSM();
-        std::optional<TSendJournal> journal(std::in_place, m_Company.Documents());
-        const QStringList done = journal->ArchiveAccepted(context);
+        std::optional<TSendRecord> record(std::in_place, m_Company.Documents());
+        const QStringList done = record->ArchiveAccepted(context);
         EXPECT_EQ(done, cut == TeCut::ReferencesLeft ? QStringList() : QStringList{tray});
-        EXPECT_TRUE(journal->Accepted().isEmpty());
-        EXPECT_EQ(journal->Unsummarised().value("ACH"), 1); // owed until a summary takes it
+        EXPECT_TRUE(record->Accepted().isEmpty());
+        EXPECT_EQ(record->Unsummarised().value("ACH"), 1); // owed until a summary takes it
         EXPECT_EQ(Names(m_Company.Tray("ACH")), QStringList());
         EXPECT_EQ(Names(m_Company.Tray("ACH") + "/metadatas"), QStringList());
         const QStringList archived = Names(archive.Folder());
@@ -278,25 +277,25 @@ TEST_F(SendJournalTest, ArchiveCutShortIsFinishedOnce)
         ExpectCountsMatchRecount(m_Company.DSM(), m_Company.Temp(), m_Company.Documents());
         EXPECT_FALSE(QFileInfo::exists(stored)); // its only document left: the source goes
 
-        ASSERT_TRUE(journal->RecordSummarised({{"ACH", 1}}));
-        // Nothing left to remember: the journal goes with the object that wrote it.
-        journal.reset();
-        EXPECT_FALSE(QFileInfo::exists(m_Company.Documents() + "/" + TSendJournal::FileName));
+        ASSERT_TRUE(record->RecordSummarised({{"ACH", 1}}));
+        // Nothing left to remember: the record goes with the object that wrote it.
+        record.reset();
+        EXPECT_FALSE(QFileInfo::exists(m_Company.Documents() + "/" + TSendRecord::FileName));
         QDir(m_Company.Archive()).removeRecursively();
     }
 }
 
-// A journal that cannot be read is kept aside for a person to read, never written over, and
+// A send record that cannot be read is kept aside for a person to read, never written over, and
 // the send starts from an empty record.
-TEST_F(SendJournalTest, UnreadableJournalIsKeptAside)
+TEST_F(SendRecordTest, UnreadableSendRecordIsKeptAside)
 {
-    const QString file = m_Company.Documents() + "/" + TSendJournal::FileName;
+    const QString file = m_Company.Documents() + "/" + TSendRecord::FileName;
     WriteBytes(file, "{\"accepted\": [");
-    TSendJournal journal(m_Company.Documents());
-    EXPECT_TRUE(journal.Accepted().isEmpty());
+    TSendRecord record(m_Company.Documents());
+    EXPECT_TRUE(record.Accepted().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(file));
     const QStringList kept =
-        QDir(m_Company.Documents()).entryList({TSendJournal::FileName + ".unreadable-*"});
+        QDir(m_Company.Documents()).entryList({TSendRecord::FileName + ".unreadable-*"});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(ReadBytes(m_Company.Documents() + "/" + kept[0]), QByteArray("{\"accepted\": ["));
 }
@@ -305,7 +304,7 @@ TEST_F(SendJournalTest, UnreadableJournalIsKeptAside)
 // written: its source stays counted. The next opening of the company recounts the references
 // from the documents and frees the source that no document uses; the next send finishes the
 // rest once.
-TEST_F(SendJournalTest, OpeningRepairsCountsLeftByAKillAfterTheDocRef)
+TEST_F(SendRecordTest, OpeningRepairsCountsLeftByAKillAfterTheDocRef)
 {
     MakeDocuments();
     const QString tray = m_Company.Tray("ACH") + "/Doc 1.tif";
@@ -338,7 +337,7 @@ TEST_F(SendJournalTest, OpeningRepairsCountsLeftByAKillAfterTheDocRef)
 
 // Counts wrong both ways and copies the index does not list: the repair sets each count to
 // the pages that use its source and deletes the sources and copies that no document uses.
-TEST_F(SendJournalTest, RepairSetsCountsBothWaysAndFreesUnusedSources)
+TEST_F(SendRecordTest, RepairSetsCountsBothWaysAndFreesUnusedSources)
 {
     MakeDocuments();
     const auto dsm = m_Company.DSM();
@@ -380,35 +379,35 @@ TEST_F(SendJournalTest, RepairSetsCountsBothWaysAndFreesUnusedSources)
 // A recorded acceptance is finished only for the tray file that was sent: another file under
 // the same name (the sent document deleted, a new one dropped) is a new document; the record
 // is forgotten, its count stays owed, and the new document stays in its tray to be sent.
-TEST_F(SendJournalTest, AnotherFileUnderTheSentNameIsANewDocument)
+TEST_F(SendRecordTest, AnotherFileUnderTheSentNameIsANewDocument)
 {
     const QString tray = m_Company.Tray("BQ1") + "/Releve.tif";
     WriteTiff(tray, 1);
     const TSendArchive archive(m_Company.Archive(), "BQ1", QDateTime::currentDateTime(),
                                TSendArchive::TeMetadataName::WithoutExtension);
     {
-        TSendJournal journal(m_Company.Documents());
+        TSendRecord record(m_Company.Documents());
         ASSERT_TRUE(
-            journal.RecordAccepted(tray, TSendJournal::IdentityOf(tray), archive, false, "BQ1"));
-        EXPECT_TRUE(journal.IsAccepted(tray));
+            record.RecordAccepted(tray, TSendRecord::IdentityOf(tray), archive, false, "BQ1"));
+        EXPECT_TRUE(record.IsAccepted(tray));
     }
     WriteTiff(tray, 2); // same name, other document
     TSendContext context;
     context.StrRepertoireArchivage = m_Company.Archive();
     context.CurrentDSM = m_Company.DSM();
-    TSendJournal journal(m_Company.Documents());
-    ASSERT_EQ(journal.Accepted().size(), 1);
-    EXPECT_FALSE(journal.IsAccepted(tray));
-    EXPECT_EQ(journal.ArchiveAccepted(context), QStringList());
-    EXPECT_TRUE(journal.Accepted().isEmpty());
-    EXPECT_EQ(journal.Unsummarised().value("BQ1"), 1);
+    TSendRecord record(m_Company.Documents());
+    ASSERT_EQ(record.Accepted().size(), 1);
+    EXPECT_FALSE(record.IsAccepted(tray));
+    EXPECT_EQ(record.ArchiveAccepted(context), QStringList());
+    EXPECT_TRUE(record.Accepted().isEmpty());
+    EXPECT_EQ(record.Unsummarised().value("BQ1"), 1);
     EXPECT_TRUE(QFileInfo::exists(tray));
     EXPECT_TRUE(m_Company.ArchiveFiles().isEmpty());
 }
 
 // What a recorded document that cannot be finished leaves is told to the user, with its name
 // and what to do, and the record stays: a read-only document whose stored source is gone.
-TEST_F(SendJournalTest, LeftoverThatCannotBeArchivedIsTold)
+TEST_F(SendRecordTest, LeftoverThatCannotBeArchivedIsTold)
 {
     auto dialog = std::make_shared<TQynRecordingDialog>();
     TQynDialogScope scope(dialog);
@@ -421,17 +420,17 @@ TEST_F(SendJournalTest, LeftoverThatCannotBeArchivedIsTold)
     const TSendArchive archive(m_Company.Archive(), "ACH", QDateTime::currentDateTime(),
                                TSendArchive::TeMetadataName::WithoutExtension);
     {
-        TSendJournal journal(m_Company.Documents());
+        TSendRecord record(m_Company.Documents());
         ASSERT_TRUE(
-            journal.RecordAccepted(tray, TSendJournal::IdentityOf(tray), archive, true, "ACH"));
+            record.RecordAccepted(tray, TSendRecord::IdentityOf(tray), archive, true, "ACH"));
     }
     ASSERT_TRUE(QFile::remove(stored));
 
     TSendContext context;
     context.StrRepertoireArchivage = m_Company.Archive();
     context.CurrentDSM = m_Company.DSM();
-    TSendJournal journal(m_Company.Documents());
-    EXPECT_EQ(journal.ArchiveAccepted(context), QStringList());
+    TSendRecord record(m_Company.Documents());
+    EXPECT_EQ(record.ArchiveAccepted(context), QStringList());
     ASSERT_EQ(dialog->Requests().size(), 1);
     EXPECT_EQ(dialog->Requests()[0].Kind, TeQynDialogKind::Error);
     EXPECT_EQ(dialog->Requests()[0].Message,
@@ -439,20 +438,20 @@ TEST_F(SendJournalTest, LeftoverThatCannotBeArchivedIsTold)
                       "fichier d'origine est introuvable : il ne peut pas être archivé. Il reste "
                       "dans sa bannette et ne sera plus envoyé. Vérifiez qu'il figure sur la "
                       "plateforme, puis supprimez-le de la bannette."));
-    EXPECT_EQ(journal.Accepted().size(), 1);
-    EXPECT_TRUE(journal.IsAccepted(tray)); // skipped by the sends until the user deletes it
+    EXPECT_EQ(record.Accepted().size(), 1);
+    EXPECT_TRUE(record.IsAccepted(tray)); // skipped by the sends until the user deletes it
     EXPECT_TRUE(QFileInfo::exists(tray));
     // Once the user deleted it from its tray, the record is done with.
     ASSERT_TRUE(QFile::remove(tray));
-    EXPECT_EQ(journal.ArchiveAccepted(context), QStringList());
-    EXPECT_TRUE(journal.Accepted().isEmpty());
+    EXPECT_EQ(record.ArchiveAccepted(context), QStringList());
+    EXPECT_TRUE(record.Accepted().isEmpty());
     EXPECT_EQ(dialog->Requests().size(), 1);
 }
 
 // A recorded document whose copy and metadata are archived but whose tray file cannot be
 // deleted (held by another program; here made immutable) is told to the user, named, with what
 // to do; it stays recorded and leaves its tray at the next attempt, without an upload.
-TEST_F(SendJournalTest, TrayFileThatCannotBeDeletedIsTold)
+TEST_F(SendRecordTest, TrayFileThatCannotBeDeletedIsTold)
 {
     auto dialog = std::make_shared<TQynRecordingDialog>();
     TQynDialogScope scope(dialog);
@@ -464,9 +463,9 @@ TEST_F(SendJournalTest, TrayFileThatCannotBeDeletedIsTold)
     const TSendArchive archive(m_Company.Archive(), "BQ1", QDateTime::currentDateTime(),
                                TSendArchive::TeMetadataName::WithoutExtension);
     {
-        TSendJournal journal(m_Company.Documents());
+        TSendRecord record(m_Company.Documents());
         ASSERT_TRUE(
-            journal.RecordAccepted(tray, TSendJournal::IdentityOf(tray), archive, false, "BQ1"));
+            record.RecordAccepted(tray, TSendRecord::IdentityOf(tray), archive, false, "BQ1"));
     }
     ASSERT_FALSE(archive.Archive(tray, tray, {}, metadata).isEmpty());
     if (QProcess::execute("chattr", {"+i", tray}) != 0)
@@ -484,8 +483,8 @@ TEST_F(SendJournalTest, TrayFileThatCannotBeDeletedIsTold)
     TSendContext context;
     context.StrRepertoireArchivage = m_Company.Archive();
     context.CurrentDSM = m_Company.DSM();
-    TSendJournal journal(m_Company.Documents());
-    EXPECT_EQ(journal.ArchiveAccepted(context), QStringList());
+    TSendRecord record(m_Company.Documents());
+    EXPECT_EQ(record.ArchiveAccepted(context), QStringList());
     ASSERT_EQ(dialog->Requests().size(), 1);
     EXPECT_EQ(dialog->Requests()[0].Kind, TeQynDialogKind::Error);
     EXPECT_EQ(dialog->Requests()[0].Message,
@@ -493,12 +492,12 @@ TEST_F(SendJournalTest, TrayFileThatCannotBeDeletedIsTold)
                       "retiré de sa bannette : il est peut-être ouvert dans un autre programme. "
                       "Fermez ce programme ; le document sera retiré au prochain envoi, sans "
                       "être envoyé à nouveau."));
-    EXPECT_TRUE(journal.IsAccepted(tray));
+    EXPECT_TRUE(record.IsAccepted(tray));
 
     QProcess::execute("chattr", {"-i", tray});
-    EXPECT_EQ(journal.ArchiveAccepted(context), QStringList{tray});
+    EXPECT_EQ(record.ArchiveAccepted(context), QStringList{tray});
     EXPECT_FALSE(QFileInfo::exists(tray));
-    EXPECT_TRUE(journal.Accepted().isEmpty());
+    EXPECT_TRUE(record.Accepted().isEmpty());
     EXPECT_EQ(Names(archive.Folder()).size(), 1);
     EXPECT_EQ(dialog->Requests().size(), 1);
 }
