@@ -1503,5 +1503,9 @@
         <source></source>
         <translation>An error occurred while moving pages of %s.</translation>
     </message>
+    <message id="Le scanner choisi ne numérise pas le recto verso.">
+        <source></source>
+        <translation>The chosen scanner does not scan both sides.</translation>
+    </message>
 </context>
 </TS>

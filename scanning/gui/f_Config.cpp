@@ -327,6 +327,8 @@ void TFrmConfig::FormShow()
     if (device) {
         m_CLBDevices->setCurrentItem(device);
         CLBDevicesClickCheck(device);
+    } else {
+        OfferDuplexFor(false);
     }
 }
 
@@ -368,8 +370,23 @@ void TFrmConfig::CLBDevicesClickCheck(QListWidgetItem *i_Item)
                                                                                  : Qt::Unchecked);
     }
     m_CLBDevices->setCurrentItem(i_Item);
-    if (TScanEngine *engine = Engine())
-        engine->SetScannerSourceByName(i_Item->text());
+    TScanEngine *engine = Engine();
+    OfferDuplexFor(engine && engine->SetScannerSourceByName(i_Item->text()));
+}
+
+void TFrmConfig::OfferDuplexFor(bool i_bDeviceSelected)
+{
+    QString error;
+    const std::optional<scanner::Capabilities> caps =
+        i_bDeviceSelected ? Engine()->GetCapabilities(&error) : std::nullopt;
+    if (i_bDeviceSelected && !caps)
+        QynTrace(QStringLiteral("Scanner capabilities unavailable: %1").arg(error));
+    const bool duplex = caps && caps->hasDuplex;
+    if (!duplex)
+        m_CBRectoVerso->setChecked(false);
+    m_CBRectoVerso->setEnabled(duplex);
+    m_CBRectoVerso->setToolTip(duplex ? QString()
+                                      : qynTr("Le scanner choisi ne numérise pas le recto verso."));
 }
 
 QString TFrmConfig::FirstTickedDevice() const

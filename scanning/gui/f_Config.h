@@ -87,6 +87,10 @@ private:
     QString ConfigFilename() const;
     QString OnlineStoreUrl() const;
     QString FirstTickedDevice() const;
+    // "Recto verso" can be ticked only for a selected device that scans both sides; for any
+    // other (or one that does not say) it shows unticked and disabled, so that no scan asks
+    // duplex of a device that would split the documents wrongly.
+    void OfferDuplexFor(bool i_bDeviceSelected);
     void btShowAdvancedSettingsClick();
     void BtInfoScannerClick();
     void btOnlineStoreClick();

@@ -113,6 +113,26 @@ TEST_F(ConfigWindow, OkValidatesSavesAndUpdatesTheRecord)
     EXPECT_EQ(reread, record);
 }
 
+// SANE's test devices have no duplex: "Recto verso" saved from another scanner is neither shown
+// ticked nor offered, and OK saves it off (a scan asking it would split documents wrongly).
+TEST_F(ConfigWindow, DuplexIsOfferedOnlyForADeviceThatHasIt)
+{
+    TSConfigNumerisation saved;
+    saved.bRectoVerso = true;
+    Save(saved);
+    EXPECT_EQ(OkAfter([this] {
+                  EXPECT_FALSE(window.CBRectoVerso()->isChecked());
+                  EXPECT_FALSE(window.CBRectoVerso()->isEnabled());
+                  EXPECT_EQ(window.CBRectoVerso()->toolTip(),
+                            "Le scanner choisi ne numérise pas le recto verso.");
+                  // Ticking the other device offers it no more than the first.
+                  window.CLBDevices()->item(1)->setCheckState(Qt::Checked);
+                  EXPECT_FALSE(window.CBRectoVerso()->isEnabled());
+              }),
+              1);
+    EXPECT_FALSE(record.bRectoVerso);
+}
+
 TEST_F(ConfigWindow, InvalidInputsAreRefusedWithTheirRange)
 {
     struct Case
