@@ -8,7 +8,6 @@
 #include "foundation/QynTranslate.h"
 #include "platform/imaging/TiffReader.h"
 #include "scanning/ScanEngine.h"
-#include "workspace/AccountingDoc_Data.h"
 #include "workspace/DocumentSourceManager.h"
 
 #include <QDir>
@@ -245,14 +244,8 @@ bool TScanSession::SaveNewDocumentFiles(const QString &i_StrFile, int i_iPages)
             doc->AddPageFrom(nullptr, -1);
         ok = doc->Save(i_StrFile);
     }
-    std::unique_ptr<TMyMetadata> metadata;
-    if (m_Tray.bGEDTray) {
-        auto ged = std::make_unique<TGEDMetadata>();
-        ged->SetDefaultValues(m_Tray.StrUserMail, m_Tray.eGEDDefaultAccess);
-        metadata = std::move(ged);
-    } else {
-        metadata = std::make_unique<TAccountingDocMetadata>();
-    }
+    const std::unique_ptr<TMyMetadata> metadata =
+        m_Tray.MetadataDefaults.NewMetadata(m_Tray.bGEDTray);
     try {
         metadata->Load(i_StrFile, false);
         ok = metadata->Save() && ok;

@@ -24,6 +24,7 @@
 #include "scanning/BlankPageRule.h"
 #include "workspace/DSM.h"
 #include "workspace/GED_Data.h"
+#include "workspace/MetadataDefaults.h"
 
 #include <QImage>
 #include <QSet>
@@ -61,9 +62,8 @@ struct TScanTray
     QString Folder; // the tray's folder (full path)
     bool bGEDTray = false;
     IDSMPtr DSM; // the company's repository
-    // Default values of new document-management metadata.
-    QString StrUserMail;
-    TGEDMetadata::TeDocumentAccess eGEDDefaultAccess = TGEDMetadata::eAccess_NotVisible;
+    // What new documents' metadata take from the connected user.
+    TMetadataDefaults MetadataDefaults;
 };
 
 struct TScanSessionSettings

@@ -69,13 +69,6 @@ TTrayDocumentTransfer::TTrayDocumentTransfer(IDSMPtr i_DSM, const TSupportedFile
     , m_DeleteFile(&DeleteFileWithRetry)
 {}
 
-void TTrayDocumentTransfer::SetGEDDefaultValues(const QString &i_StrUserMail,
-                                                TGEDMetadata::TeDocumentAccess i_Access)
-{
-    m_StrUserMail = i_StrUserMail;
-    m_eGEDDefaultAccess = i_Access;
-}
-
 const TListSupportedFile &TTrayDocumentTransfer::SupportedFilesOf(TrayKind i_eKind) const
 {
     return m_Tables.OfTray(i_eKind == TrayKind::Ged || i_eKind == TrayKind::Trash);
@@ -224,11 +217,10 @@ bool TTrayDocumentTransfer::TransferMetadata(const QString &i_StrOld, const QStr
 bool TTrayDocumentTransfer::SaveDefaultGEDMetadata(const QString &i_StrFile, bool i_bReadOnly) const
 {
     try {
-        TGEDMetadata metadata;
-        metadata.SetDefaultValues(m_StrUserMail, m_eGEDDefaultAccess);
-        metadata.Load(i_StrFile, false);
-        metadata.SetReadOnly(i_bReadOnly);
-        return metadata.Save();
+        const std::unique_ptr<TMyMetadata> metadata = m_MetadataDefaults.NewMetadata(true);
+        metadata->Load(i_StrFile, false);
+        metadata->SetReadOnly(i_bReadOnly);
+        return metadata->Save();
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
         return false;

@@ -13,6 +13,7 @@
 #include "foundation/FailureReason.h"
 #include "workspace/DSM.h"
 #include "workspace/GED_Data.h"
+#include "workspace/MetadataDefaults.h"
 
 #include <QList>
 #include <QString>
@@ -57,7 +58,10 @@ public:
     TTrayDocumentTransfer(IDSMPtr i_DSM, const TSupportedFileTables &i_Tables);
 
     // Metadata defaults of documents entering the document-management tray.
-    void SetGEDDefaultValues(const QString &i_StrUserMail, TGEDMetadata::TeDocumentAccess i_Access);
+    void SetMetadataDefaults(const TMetadataDefaults &i_Defaults)
+    {
+        m_MetadataDefaults = i_Defaults;
+    }
     const IDSMPtr &Repository() const { return m_DSM; }
     // How a rendering is deleted for good (default: DeleteFileWithRetry).
     void SetFileDeleter(TFuncDeleteFile i_Delete) { m_DeleteFile = std::move(i_Delete); }
@@ -141,7 +145,6 @@ private:
 
     IDSMPtr m_DSM;
     const TSupportedFileTables &m_Tables;
-    QString m_StrUserMail;
-    TGEDMetadata::TeDocumentAccess m_eGEDDefaultAccess = TGEDMetadata::eAccess_NotVisible;
+    TMetadataDefaults m_MetadataDefaults;
     TFuncDeleteFile m_DeleteFile;
 };

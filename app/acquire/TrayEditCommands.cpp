@@ -5,8 +5,6 @@
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/QynTranslate.h"
-#include "workspace/AccountingDoc_Data.h"
-#include "workspace/GED_Data.h"
 
 #include <algorithm>
 
@@ -40,11 +38,11 @@ private:
 
 TTrayEditCommands::TTrayEditCommands(TCompanySession &i_Session, TTrayDocuments &i_Documents,
                                      ITrayEditHost &i_Host,
-                                     TTrayDocumentEditor::TFuncNewMetadata i_NewMetadata)
+                                     std::function<TMetadataDefaults()> i_MetadataDefaults)
     : m_Session(i_Session)
     , m_Documents(i_Documents)
     , m_Host(i_Host)
-    , m_NewMetadata(std::move(i_NewMetadata))
+    , m_MetadataDefaults(std::move(i_MetadataDefaults))
 {}
 
 QString TTrayEditCommands::MergeErrorText()
@@ -59,17 +57,11 @@ QString TTrayEditCommands::PageMoveErrorText()
 
 TTrayDocumentEditor TTrayEditCommands::Editor() const
 {
-    TTrayDocumentEditor::TFuncNewMetadata metadata = m_NewMetadata;
-    if (!metadata) {
-        const bool ged = m_Session.IsCurrentGed();
-        metadata = [ged]() -> std::unique_ptr<TMyMetadata> {
-            if (ged)
-                return std::make_unique<TGEDMetadata>();
-            return std::make_unique<TAccountingDocMetadata>();
-        };
-    }
+    const TMetadataDefaults defaults =
+        m_MetadataDefaults ? m_MetadataDefaults() : TMetadataDefaults();
+    const bool ged = m_Session.IsCurrentGed();
     TTrayDocumentEditor editor(m_Session.CurrentFolder(), m_Session.Repository(),
-                               std::move(metadata));
+                               [defaults, ged] { return defaults.NewMetadata(ged); });
     editor.SetProgress([this](int i_iDone, int i_iTotal) { m_Host.Progress(i_iDone, i_iTotal); });
     return editor;
 }

@@ -10,6 +10,7 @@
 // selection to show afterwards and the notices.
 
 #include "app/acquire/TrayDocumentEditor.h"
+#include "workspace/MetadataDefaults.h"
 
 #include <QList>
 #include <QString>
@@ -41,12 +42,12 @@ public:
 class TTrayEditCommands
 {
 public:
-    // All three outlive the commands. i_NewMetadata makes the metadata object of the current
-    // tray's kind (empty: accounting metadata outside the document-management tray, document-
-    // management metadata inside it).
+    // All three outlive the commands. i_MetadataDefaults gives what the metadata of the
+    // documents a command makes take from the connected user, read at each command (empty: no
+    // mail, not visible).
     TTrayEditCommands(TCompanySession &i_Session, TTrayDocuments &i_Documents,
                       ITrayEditHost &i_Host,
-                      TTrayDocumentEditor::TFuncNewMetadata i_NewMetadata = {});
+                      std::function<TMetadataDefaults()> i_MetadataDefaults = {});
 
     // The single selected page of the open document one place earlier or later; nothing at the
     // document's first (earlier) or last (later) page.
@@ -87,5 +88,5 @@ private:
     TCompanySession &m_Session;
     TTrayDocuments &m_Documents;
     ITrayEditHost &m_Host;
-    TTrayDocumentEditor::TFuncNewMetadata m_NewMetadata;
+    std::function<TMetadataDefaults()> m_MetadataDefaults;
 };

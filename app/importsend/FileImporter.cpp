@@ -14,8 +14,6 @@
 #include "scanning/QynVoodooPdfToTifConverter.h"
 #include "scanning/QynVoodooTifToTifConverter.h"
 #include "scanning/QynVoodooXConverterMessage.h"
-#include "workspace/AccountingDoc_Data.h"
-#include "workspace/GED_Data.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,13 +223,7 @@ QString TFileImporter::ConvertFileOnImport(const TListSupportedFile *i_List,
 
 bool TFileImporter::SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray)
 {
-    std::unique_ptr<TMyMetadata> metadata;
-    if (i_bGEDTray) {
-        auto ged = std::make_unique<TGEDMetadata>();
-        ged->SetDefaultValues(m_StrUserMail, m_eGEDDefaultAccess);
-        metadata = std::move(ged);
-    } else
-        metadata = std::make_unique<TAccountingDocMetadata>();
+    const std::unique_ptr<TMyMetadata> metadata = m_MetadataDefaults.NewMetadata(i_bGEDTray);
     try {
         metadata->Load(i_Doc.StrTrayFile, false);
         metadata->SetReadOnly(i_Doc.bReadOnly);

@@ -11,6 +11,7 @@
 #include "workspace/DSM.h"
 #include "workspace/FileSupport.h"
 #include "workspace/GED_Data.h"
+#include "workspace/MetadataDefaults.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,11 +47,10 @@ public:
     // the company was chosen).
     using TFuncCurrentDSM = std::function<IDSMPtr()>;
     void SetRepository(TFuncCurrentDSM i_CurrentDSM) { m_CurrentDSMOf = std::move(i_CurrentDSM); }
-    // Visibility of new document-management documents (from the user's profile).
-    void SetGEDDefaultValues(const QString &i_StrUserMail, TGEDMetadata::TeDocumentAccess i_Access)
+    // What the user gives new documents' metadata (from the user's profile).
+    void SetMetadataDefaults(const TMetadataDefaults &i_Defaults)
     {
-        m_StrUserMail = i_StrUserMail;
-        m_eGEDDefaultAccess = i_Access;
+        m_MetadataDefaults = i_Defaults;
     }
     IDSMPtr CurrentDSM() const { return m_CurrentDSMOf ? m_CurrentDSMOf() : IDSMPtr(); }
 
@@ -124,6 +124,5 @@ private:
     QStringList m_ConversionErrors;
     bool m_bFailureShown = false;
     QString FMemoProgPanelMainCaption;
-    QString m_StrUserMail;
-    TGEDMetadata::TeDocumentAccess m_eGEDDefaultAccess = TGEDMetadata::eAccess_NotVisible;
+    TMetadataDefaults m_MetadataDefaults;
 };

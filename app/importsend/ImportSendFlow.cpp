@@ -38,7 +38,7 @@ void TImportSendFlow::SetUser(const TSendIdentity &i_Identity,
                               TGEDMetadata::TeDocumentAccess i_GEDAccess)
 {
     m_Converter.SetIdentity(i_Identity);
-    m_Importer.SetGEDDefaultValues(i_Identity.UserMail, i_GEDAccess);
+    m_Importer.SetMetadataDefaults({i_Identity.UserMail, i_GEDAccess});
 }
 
 void TImportSendFlow::SetServers(ISendServer *zeServer, ISendServer *zeServerGED)

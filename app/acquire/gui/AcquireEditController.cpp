@@ -4,7 +4,6 @@
 #include "app/acquire/gui/AcquireServices.h"
 #include "app/acquire/gui/AcquireUi.h"
 #include "app/acquire/gui/TreeCommands.h"
-#include "workspace/AccountingDoc_Data.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -26,18 +25,9 @@ TAcquireEditController::TAcquireEditController(TDocumentAreaUi &i_Ui, TAcquireMo
     , m_Busy(i_Busy)
     , m_Services(std::move(i_Services))
 {
-    TTrayDocumentEditor::TFuncNewMetadata metadata = [this]() -> std::unique_ptr<TMyMetadata> {
-        if (!m_Model.Session.IsCurrentGed())
-            return std::make_unique<TAccountingDocMetadata>();
-        auto ged = std::make_unique<TGEDMetadata>();
-        ged->SetDefaultValues(m_Services.UserMail ? m_Services.UserMail() : QString(),
-                              m_Services.GEDAccess ? m_Services.GEDAccess()
-                                                   : TGEDMetadata::eAccess_NotVisible);
-        return ged;
-    };
     m_Edit = std::make_unique<TTrayEditCommands>(m_Model.Session, m_Model.Documents,
                                                  static_cast<ITrayEditHost &>(*this),
-                                                 std::move(metadata));
+                                                 m_Services.MetadataDefaults);
 
     m_TreeCommands.Register(TreeMenuItem::MovePageBefore, [this] { m_Edit->MovePageEarlier(); });
     m_TreeCommands.Register(TreeMenuItem::MovePageAfter, [this] { m_Edit->MovePageLater(); });

@@ -12,6 +12,7 @@
 
 #include "app/acquire/TrayEditCommands.h"
 #include "workspace/GED_Data.h"
+#include "workspace/MetadataDefaults.h"
 
 #include <QObject>
 #include <QPoint>
@@ -28,9 +29,8 @@ struct TDocumentAreaUi;
 struct TEditServices
 {
     std::function<void()> ProcessMessages;
-    // Defaults of the document-management metadata of merged documents.
-    std::function<QString()> UserMail;
-    std::function<TGEDMetadata::TeDocumentAccess()> GEDAccess;
+    // What new documents' metadata take from the connected user; none: no mail, not visible.
+    std::function<TMetadataDefaults()> MetadataDefaults;
     TQynNotifier *Notifier = nullptr;
 };
 

@@ -279,9 +279,8 @@ void TAcquireMetadataController::BindDocuments(TTrayDocuments &io_Documents,
 
 void TAcquireMetadataController::SetGEDDefaults(TGEDMetadata &io_Metadata) const
 {
-    io_Metadata.SetDefaultValues(m_Services.UserMail ? m_Services.UserMail() : QString(),
-                                 m_Services.GEDAccess ? m_Services.GEDAccess()
-                                                      : TGEDMetadata::eAccess_NotVisible);
+    (m_Services.MetadataDefaults ? m_Services.MetadataDefaults() : TMetadataDefaults())
+        .ApplyTo(io_Metadata);
 }
 
 void TAcquireMetadataController::FollowSelection()

@@ -9,6 +9,7 @@
 
 #include "app/acquire/GEDPanelRules.h"
 #include "app/acquire/TypingDelay.h"
+#include "workspace/MetadataDefaults.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,9 +37,8 @@ struct TMetadataPanelServices
     std::function<TQynNotifier *()> Notifier; // the warning balloons
     // The file names of the selected documents ("Appliquer").
     std::function<QStringList()> SelectedDocumentFiles;
-    // Defaults of new document-management metadata, as every other flow makes them.
-    std::function<QString()> UserMail;
-    std::function<TGEDMetadata::TeDocumentAccess()> GEDAccess;
+    // What new documents' metadata take from the connected user; none: no mail, not visible.
+    std::function<TMetadataDefaults()> MetadataDefaults;
 };
 
 class TAcquireMetadataController : public QObject

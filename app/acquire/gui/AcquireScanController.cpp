@@ -224,8 +224,8 @@ TScanTray TAcquireScanController::CurrentScanTray() const
     tray.Folder = session.CurrentFolder();
     tray.bGEDTray = session.IsCurrentGed();
     tray.DSM = session.Repository();
-    if (m_Services.FillUserDefaults)
-        m_Services.FillUserDefaults(tray);
+    if (m_Services.MetadataDefaults)
+        tray.MetadataDefaults = m_Services.MetadataDefaults();
     return tray;
 }
 

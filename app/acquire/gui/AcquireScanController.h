@@ -11,6 +11,7 @@
 #include "app/acquire/ScanPlan.h"
 #include "app/acquire/ScanSession.h"
 #include "scanning/HALIOParamsVals.h"
+#include "workspace/MetadataDefaults.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,8 +42,8 @@ struct TScanServices
     QWidget *Window = nullptr;
     // Shows the scan configuration window modally; answers its modal result (1 for OK).
     std::function<int(QWidget *)> ShowScanConfiguration;
-    // Default values of new document-management metadata (the connected user).
-    std::function<void(TScanTray &)> FillUserDefaults;
+    // What new documents' metadata take from the connected user; none: no mail, not visible.
+    std::function<TMetadataDefaults()> MetadataDefaults;
     // Brings the window back to the front after the scanner's own windows.
     std::function<void()> BringToFront;
     // Replaces the engine's selection of the configured scanner (window pictures).

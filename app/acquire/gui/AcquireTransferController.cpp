@@ -36,9 +36,8 @@ void TAcquireTransferController::Rebind()
 {
     m_Commands.reset();
     m_Transfer = std::make_unique<TTrayDocumentTransfer>(m_Session.Repository(), m_Tables);
-    m_Transfer->SetGEDDefaultValues(m_Services.UserMail ? m_Services.UserMail() : QString(),
-                                    m_Services.GEDAccess ? m_Services.GEDAccess()
-                                                         : TGEDMetadata::eAccess_NotVisible);
+    m_Transfer->SetMetadataDefaults(m_Services.MetadataDefaults ? m_Services.MetadataDefaults()
+                                                                : TMetadataDefaults());
     m_Commands =
         std::make_unique<TTrayCommands>(static_cast<ITrayCommandHost &>(*this), *m_Transfer);
 }

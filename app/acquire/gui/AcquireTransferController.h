@@ -8,6 +8,7 @@
 
 #include "app/acquire/TrayCommands.h"
 #include "workspace/GED_Data.h"
+#include "workspace/MetadataDefaults.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,9 +38,8 @@ struct TTransferServices
     std::function<void(const QString &i_StrCaption)> SetBusyCaption;
     std::function<void()> ProcessMessages;
     std::function<bool()> IsAppClosing;
-    // Defaults of document-management metadata made for moved documents.
-    std::function<QString()> UserMail;
-    std::function<TGEDMetadata::TeDocumentAccess()> GEDAccess;
+    // What new documents' metadata take from the connected user; none: no mail, not visible.
+    std::function<TMetadataDefaults()> MetadataDefaults;
     TQynNotifier *Notifier = nullptr;
     // The window that owns the threshold window, and the area it covers.
     QWidget *DialogOwner = nullptr;

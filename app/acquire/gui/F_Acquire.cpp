@@ -318,7 +318,7 @@ void TFrmAcquire::FormShow()
                                   qynTr("L'application n'a pas pu déterminer votre accès GED."));
         }
     }
-    m_ImportSend->SetUser(ConnectedUser(), GEDDefaultAccess());
+    m_ImportSend->SetUser(ConnectedUser(), MetadataDefaults().eGEDAccess);
     m_Selection->StartFirmChoice();
     StartPingTimer(KeepAlivePing::kHourly_ms);
     emit Shown();
@@ -611,11 +611,11 @@ void TFrmAcquire::ScrollOrFocusControl(QWidget *i_Control, int i_Amount)
     i_Control->setFocus();
 }
 
-TGEDMetadata::TeDocumentAccess TFrmAcquire::GEDDefaultAccess()
+TMetadataDefaults TFrmAcquire::MetadataDefaults()
 {
-    return ConnectedUser().eProfileType() != TeProfileType::Cabinet
-               ? TGEDMetadata::eAccess_Visible
-               : TGEDMetadata::eAccess_NotVisible;
+    return {ConnectedUser().Mail(), ConnectedUser().eProfileType() != TeProfileType::Cabinet
+                                        ? TGEDMetadata::eAccess_Visible
+                                        : TGEDMetadata::eAccess_NotVisible};
 }
 
 void TFrmAcquire::CreateSelectionController()
@@ -654,10 +654,7 @@ void TFrmAcquire::CreateScanController()
     scan.SenseFeederPaper = m_Services.SenseFeederPaper;
     scan.SelectScanner = m_Services.SetUpScanner;
     scan.BringToFront = [this] { BringToFront(); };
-    scan.FillUserDefaults = [this](TScanTray &io_Tray) {
-        io_Tray.StrUserMail = ConnectedUser().Mail();
-        io_Tray.eGEDDefaultAccess = GEDDefaultAccess();
-    };
+    scan.MetadataDefaults = [this] { return MetadataDefaults(); };
     m_Scan = std::make_unique<TAcquireScanController>(m_Ui, m_Ui, m_Ui, *m_Model, *m_TreeCommands,
                                                       m_State.Scan, std::move(scan));
 }
@@ -693,8 +690,7 @@ void TFrmAcquire::CreateMetadataController(const QDateTime &i_Creation)
     };
     panelServices.BoxName = [] { return TrayTexts::GedBoxName(Globals::GetEditionIndex()); };
     panelServices.Notifier = [this] { return UINotifier(); };
-    panelServices.UserMail = [this] { return ConnectedUser().Mail(); };
-    panelServices.GEDAccess = [this] { return GEDDefaultAccess(); };
+    panelServices.MetadataDefaults = [this] { return MetadataDefaults(); };
     panelServices.SelectedDocumentFiles = [this] {
         QStringList files;
         for (const int document : m_TreeCommands->SelectedDocuments())
@@ -713,8 +709,7 @@ void TFrmAcquire::CreateEditController()
 {
     TEditServices edit;
     edit.ProcessMessages = [this] { ProcessMessages(); };
-    edit.UserMail = [this] { return ConnectedUser().Mail(); };
-    edit.GEDAccess = [this] { return GEDDefaultAccess(); };
+    edit.MetadataDefaults = [this] { return MetadataDefaults(); };
     edit.Notifier = UINotifier();
     m_Edit = std::make_unique<TAcquireEditController>(m_Ui, *m_Model, *m_TreeCommands, *m_Busy,
                                                       std::move(edit));
@@ -759,8 +754,7 @@ void TFrmAcquire::CreateTransferController()
     };
     transfer.ProcessMessages = [this] { ProcessMessages(); };
     transfer.IsAppClosing = [this] { return IsAppClosing(); };
-    transfer.UserMail = [this] { return ConnectedUser().Mail(); };
-    transfer.GEDAccess = [this] { return GEDDefaultAccess(); };
+    transfer.MetadataDefaults = [this] { return MetadataDefaults(); };
     transfer.Notifier = UINotifier();
     transfer.DialogOwner = this;
     transfer.DialogArea = m_Ui.PanAll;

@@ -24,6 +24,7 @@
 #include "app/acquire/gui/AcquireState.h"
 #include "app/acquire/gui/AcquireUi.h"
 #include "workspace/GED_Data.h"
+#include "workspace/MetadataDefaults.h"
 
 #include <QEvent>
 #include <QMainWindow>
@@ -190,8 +191,9 @@ private:
     void CreateTransferController();
     void CreateEditController();
     void ConnectFrame();
-    // Visibility of new document-management documents, from the connected user's profile.
-    TGEDMetadata::TeDocumentAccess GEDDefaultAccess();
+    // What new documents' metadata take from the connected user: the mail, and the visibility
+    // of a document-management document from the user's profile.
+    TMetadataDefaults MetadataDefaults();
     void FormShow();
     void FormClose();
     bool FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWidget *i_Focus);

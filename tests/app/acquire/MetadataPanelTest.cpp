@@ -50,8 +50,9 @@ protected:
         services.BoxName = [] { return QStringLiteral("Boîte"); };
         services.Notifier = [this] { return &m_Notifier; };
         services.SelectedDocumentFiles = [this] { return m_Selected; };
-        services.UserMail = [] { return QStringLiteral("anne@example.org"); };
-        services.GEDAccess = [] { return TGEDMetadata::eAccess_Visible; };
+        services.MetadataDefaults = [] {
+            return TMetadataDefaults{"anne@example.org", TGEDMetadata::eAccess_Visible};
+        };
         m_Panel = std::make_unique<TAcquireMetadataController>(
             m_Ui, m_Trees, m_Types, m_Folders, services, QDateTime::currentDateTime());
         m_Panel->CompanyListsLoaded();

@@ -17,6 +17,7 @@
 #include "platform/imaging/TiffWriter.h"
 #include "workspace/DocumentRefSerializer.h"
 #include "workspace/DocumentSourceManager.h"
+#include "workspace/GED_Data.h"
 #include "workspace/WorkspaceManager.h"
 
 #include <QDir>
@@ -65,7 +66,7 @@ protected:
     }
 
     QString Documents() const { return m_Dir.path() + "/Documents/12/345"; }
-    QString Tray() const { return Documents() + "/7"; }
+    QString Tray() const { return Documents() + "/" + m_StrTray; }
     QString File(const QString &i_StrName) const { return Tray() + "/" + i_StrName; }
 
     // A rendering whose page k has width i_Widths[k], its pages referring to an imported
@@ -86,6 +87,7 @@ protected:
         c.FirmId = "12";
         c.CompanyId = "345";
         c.Journals = {{"7", "Achats", "ACH"}};
+        c.bGedTray = m_StrTray == "GED";
         ASSERT_TRUE(m_Session.Open(c));
         // Each document's pages refer to its own imported source.
         for (const QString &source : m_Sources) {
@@ -93,7 +95,8 @@ protected:
             const int pages = imaging::TiffReader::open(File(name), nullptr)->pageCount();
             ASSERT_TRUE(m_Session.Repository()->AddAFile(source, pages, 170, File(name)));
         }
-        m_Session.SetCurrentTray(m_Session.IndexOfFolder("7"));
+        ASSERT_GE(m_Session.IndexOfFolder(m_StrTray), 0);
+        m_Session.SetCurrentTray(m_Session.IndexOfFolder(m_StrTray));
     }
 
     QStringList Names() const
@@ -114,6 +117,8 @@ protected:
                                                      m_Session.Folders().Temp, Documents());
     }
 
+    QString m_StrTray = "7"; // the tray the documents are made in and opened
+    TMetadataDefaults m_MetadataDefaults;
     QTemporaryDir m_Dir;
     std::shared_ptr<TQynRecordingDialog> m_Dialog = std::make_shared<TQynRecordingDialog>();
     TQynDialogScope m_DialogScope{m_Dialog};
@@ -122,7 +127,8 @@ protected:
     TCompanySession m_Session{m_Workspaces, m_Tables};
     TTrayDocuments m_Documents{m_Session};
     TRecordingEditHost m_Host;
-    TTrayEditCommands m_Commands{m_Session, m_Documents, m_Host};
+    TTrayEditCommands m_Commands{m_Session, m_Documents, m_Host,
+                                 [this] { return m_MetadataDefaults; }};
     QStringList m_Sources;
 };
 
@@ -150,6 +156,24 @@ TEST_F(TrayEditCommandsTest, MergeCommitsTheOpenDocumentFirstAndKeepsTreeOrder)
     EXPECT_EQ(m_Host.Selected.last(), std::make_pair(0, -1));
     EXPECT_FALSE(QFileInfo::exists(File("A.tif")));
     EXPECT_FALSE(QFileInfo::exists(File("B.docref")));
+}
+
+// A document an editing command makes in the document-management tray takes the user's defaults,
+// as an imported or scanned one does: the visibility of the user's profile, not "staff only".
+TEST_F(TrayEditCommandsTest, NewDocumentManagementDocumentTakesTheUserDefaults)
+{
+    m_StrTray = "GED";
+    ASSERT_TRUE(QDir().mkpath(Tray()));
+    m_MetadataDefaults = {"anne.durand@example.test", TGEDMetadata::eAccess_ClientAdmin};
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("A.tif", {10, 11}));
+    ASSERT_NO_FATAL_FAILURE(MakeDocument("B.tif", {20}));
+    ASSERT_NO_FATAL_FAILURE(Open());
+    m_Host.Documents = {0, 1};
+    ASSERT_TRUE(m_Commands.MergeSelectedDocuments());
+    ASSERT_EQ(Names(), (QStringList{"Document 0001"}));
+    TGEDMetadata merged;
+    ASSERT_TRUE(merged.Load(File("Document 0001.tif"), true));
+    EXPECT_EQ(merged.Access(), TGEDMetadata::eAccess_ClientAdmin);
 }
 
 TEST_F(TrayEditCommandsTest, MergeOfOneDocumentWarnsAndAFailedMergeSaysSo)

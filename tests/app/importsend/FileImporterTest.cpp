@@ -166,7 +166,7 @@ TEST_F(FileImporterTest, OtherFilesAreCopiedToTheDocumentManagementTray)
     ASSERT_EQ(Drop({"Facture.tif"}, "GED", true).Imported.size(), 1);
     ASSERT_TRUE(QFileInfo::exists(ged + "/Facture.docref"));
 
-    m_Importer.SetGEDDefaultValues("anne.durand@example.test", TGEDMetadata::eAccess_ClientAdmin);
+    m_Importer.SetMetadataDefaults({"anne.durand@example.test", TGEDMetadata::eAccess_ClientAdmin});
     for (const char *name : {"Facture.docx", "Photo.jpg", "Courrier.msg"})
         WriteBytes(Dropped(name), QByteArray("contenu de ") + name);
     const TImportResult result = Drop({"Facture.docx", "Photo.jpg", "Courrier.msg"}, "GED", true);
