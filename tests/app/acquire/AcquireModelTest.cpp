@@ -372,6 +372,39 @@ TEST_F(AcquireModelTest, AFailedMetadataSaveIsToldKeepsItsFlagAndRenamesNothing)
     EXPECT_EQ(renamed.count(), 1);
 }
 
+// Page references that cannot be written are no success either: the commit answers false (so
+// the command that asked for it stops), the user is told in French with the reason, and the
+// edit stays to be written at the next try.
+TEST_F(AcquireModelTest, AFailedPageReferenceSaveIsToldAndTheCommitAnswersFalse)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
+    const QString file = m_Documents.FileName(1);
+    ASSERT_TRUE(m_Documents.Open(1));
+    ASSERT_NE(m_Documents.Pages().DocRef(), nullptr);
+    ASSERT_TRUE(m_Documents.RotatePages({1}, 90));
+    // A folder under the references' name: they cannot be written over it.
+    const QString docRef = TDocumentFiles::DocRefOf(file);
+    QFile::remove(docRef);
+    ASSERT_TRUE(QDir().mkpath(docRef + "/held"));
+    m_Dialog->Clear();
+
+    EXPECT_FALSE(m_Documents.CommitCurrent());
+    ASSERT_EQ(m_Dialog->Requests().size(), 1);
+    EXPECT_EQ(m_Dialog->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_TRUE(m_Dialog->Requests()[0].Message.startsWith(
+        "Une erreur est survenue durant l'enregistrement de " + QFileInfo(file).fileName() + ".\n"))
+        << m_Dialog->Requests()[0].Message.toStdString();
+
+    ASSERT_TRUE(QDir(docRef).removeRecursively()); // the next commit writes them
+    EXPECT_TRUE(m_Documents.CommitCurrent());
+    EXPECT_EQ(m_Session.Repository()
+                  ->LoadDocumentRef(file, 0)
+                  ->GetPageRefList()
+                  .MyGetItem(1)
+                  ->GetRotation_deg(),
+              90);
+}
+
 TEST_F(AcquireModelTest, PendingPagesAreWrittenOnlyIntoTheirOwnTiffFile)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
