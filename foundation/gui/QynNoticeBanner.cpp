@@ -1,6 +1,7 @@
 #include "foundation/gui/QynNoticeBanner.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -22,7 +23,31 @@ QStyle::StandardPixmap IconFor(TeQynNotificationType i_eType)
     }
 }
 
-// One notice card; clicking it dismisses it.
+constexpr int kCardWidth = 320;
+constexpr int kIconSize = 24;
+constexpr int kLeftMargin = 10;
+constexpr int kRightMargin = 12;
+constexpr int kSpacing = 10;
+// What is left for the texts beside the icon.
+constexpr int kTextWidth = kCardWidth - kLeftMargin - kRightMargin - kIconSize - kSpacing;
+
+// The text with every word too wide for one line (a long file name, a path) shortened in its
+// middle, so that word wrapping can lay it out within i_iWidth: both ends of a name say more
+// than either alone.
+QString ShortenLongWords(const QString &i_StrText, const QFontMetrics &i_Metrics, int i_iWidth)
+{
+    QStringList lines = i_StrText.split(u'\n');
+    for (QString &line : lines) {
+        QStringList words = line.split(u' ');
+        for (QString &word : words)
+            if (i_Metrics.horizontalAdvance(word) > i_iWidth)
+                word = i_Metrics.elidedText(word, Qt::ElideMiddle, i_iWidth);
+        line = words.join(u' ');
+    }
+    return lines.join(u'\n');
+}
+
+// One notice card, as tall as its text; clicking it dismisses it.
 class TNoticeCard : public QFrame
 {
 public:
@@ -37,20 +62,24 @@ public:
         setForegroundRole(QPalette::ToolTipText);
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 8, 12, 8);
-        row->setSpacing(10);
+        row->setContentsMargins(kLeftMargin, 8, kRightMargin, 8);
+        row->setSpacing(kSpacing);
         auto *icon = new QLabel(this);
-        icon->setPixmap(style()->standardIcon(IconFor(i_eType)).pixmap(24, 24));
+        icon->setFixedWidth(kIconSize);
+        icon->setPixmap(style()->standardIcon(IconFor(i_eType)).pixmap(kIconSize, kIconSize));
         icon->setAlignment(Qt::AlignTop);
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = new QLabel(i_StrTitle, this);
+        auto *title = new QLabel(this);
         QFont bold = title->font();
         bold.setBold(true);
         title->setFont(bold);
+        title->setText(ShortenLongWords(i_StrTitle, title->fontMetrics(), kTextWidth));
+        title->setWordWrap(true);
         title->setForegroundRole(QPalette::ToolTipText);
-        auto *message = new QLabel(i_StrMessage, this);
+        auto *message = new QLabel(this);
+        message->setText(ShortenLongWords(i_StrMessage, message->fontMetrics(), kTextWidth));
         message->setWordWrap(true);
         message->setForegroundRole(QPalette::ToolTipText);
         message->setTextFormat(Qt::PlainText);
@@ -58,15 +87,38 @@ public:
         texts->addWidget(title);
         texts->addWidget(message);
         row->addLayout(texts, 1);
-        setFixedWidth(320);
+        m_StrShown = title->text() + QLatin1Char('\n') + message->text();
+        // The stack takes each card's size hint, which word wrapping does not make tall
+        // enough: the card's height is the one its texts need at its width.
+        setFixedWidth(kCardWidth);
+        setFixedHeight(row->totalHeightForWidth(kCardWidth));
     }
     QString Text() const { return m_StrText; }
+    QString ShownText() const { return m_StrShown; }
+    // Whether every text of the card lies within it: no line wider than its label, no label
+    // shorter than its wrapped text.
+    bool TextsFit() const
+    {
+        for (const QLabel *label : findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            const QSize need(label->fontMetrics()
+                                 .boundingRect(QRect(0, 0, label->width(), 100000),
+                                               Qt::TextWordWrap, label->text())
+                                 .size());
+            if (need.width() > label->width() || need.height() > label->height() ||
+                !rect().contains(label->geometry()))
+                return false;
+        }
+        return true;
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *) override { deleteLater(); }
 
 private:
     QString m_StrText;
+    QString m_StrShown;
 };
 
 } // namespace
@@ -136,13 +188,34 @@ int TQynNoticeBanner::NoticeCount() const
     return count;
 }
 
+namespace {
+
+// What i_Of says of each card of i_Layout, oldest first.
+template<typename T, typename F> QList<T> OfEachCard(const QVBoxLayout *i_Layout, F i_Of)
+{
+    QList<T> values;
+    for (int i = 0; i < i_Layout->count(); ++i)
+        if (auto *card = dynamic_cast<const TNoticeCard *>(i_Layout->itemAt(i)->widget()))
+            values << i_Of(*card);
+    return values;
+}
+
+} // namespace
+
 QStringList TQynNoticeBanner::NoticeTexts() const
 {
-    QStringList texts;
-    for (int i = 0; i < m_Layout->count(); ++i)
-        if (auto *card = dynamic_cast<TNoticeCard *>(m_Layout->itemAt(i)->widget()))
-            texts << card->Text();
-    return texts;
+    return OfEachCard<QString>(m_Layout, [](const TNoticeCard &i_Card) { return i_Card.Text(); });
+}
+
+QStringList TQynNoticeBanner::NoticeTextsShown() const
+{
+    return OfEachCard<QString>(m_Layout,
+                               [](const TNoticeCard &i_Card) { return i_Card.ShownText(); });
+}
+
+QList<bool> TQynNoticeBanner::NoticeTextsFit() const
+{
+    return OfEachCard<bool>(m_Layout, [](const TNoticeCard &i_Card) { return i_Card.TextsFit(); });
 }
 
 QList<QRect> TQynNoticeBanner::NoticeGeometries() const

@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -71,7 +72,9 @@ protected:
 
 // A slash typed or pasted into the name is refused and the notice names it (the name silently
 // became "ab"); a name too long for the file system is refused on leaving the document with
-// the reason in French and the system's text only as the technical detail.
+// the reason in French and the system's text only as the technical detail, on a notice that
+// holds its whole text with the name shortened in its middle (the card cut its first and last
+// lines, the name ran out of it).
 TEST_F(UserTextsEndToEnd, RenameRefusalsSayWhyInFrenchOnAWholeNotice)
 {
     ASSERT_NO_FATAL_FAILURE(OpenDocumentManagementTray({"Scan1", "Scan2"}));
@@ -118,6 +121,19 @@ TEST_F(UserTextsEndToEnd, RenameRefusalsSayWhyInFrenchOnAWholeNotice)
     TGEDMetadata metadata;
     ASSERT_TRUE(metadata.Load(GedTray() + "/Scan1.tif", true));
     EXPECT_EQ(metadata.StrName(), QStringLiteral("Scan1"));
+
+    // What the card shows: the name cut in its middle, every line within the card.
+    QApplication::processEvents();
+    const QString shown = Banner()->NoticeTextsShown().last();
+    EXPECT_FALSE(shown.contains(longName));
+    EXPECT_TRUE(shown.contains(QRegularExpression("Relevex*…x*Fin\\."))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("choisissez un nom plus court.")) << shown.toStdString();
+    for (const bool fit : Banner()->NoticeTextsFit())
+        EXPECT_TRUE(fit);
+    const QList<QRect> cards = Banner()->NoticeGeometries();
+    const QList<int> needed = Banner()->NoticeHeightsNeeded();
+    for (int i = 0; i < cards.size(); ++i)
+        EXPECT_GE(cards[i].height(), needed[i]) << "card " << i;
 }
 
 // A threshold asked for a page whose stored source is gone: the box says so in French, the

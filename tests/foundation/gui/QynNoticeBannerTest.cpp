@@ -1,6 +1,7 @@
 #include "foundation/gui/QynNoticeBanner.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -41,4 +42,29 @@ TEST(QynNoticeBannerTest, NoticesKeepTheirHeightAboveTheBottomBar)
         EXPECT_FALSE(cards[0].intersects(cards[1]));
         EXPECT_GE(cards[0].top(), 0);
     }
+}
+
+// A notice naming a long file (one word wider than the card) shows that name shortened in its
+// middle, both ends kept, and every line of the card lies within it: none runs out of the card
+// or is cut at its bottom, and the first line is whole.
+TEST(QynNoticeBannerTest, LongNameIsShortenedInItsMiddleAndTheCardHoldsItsText)
+{
+    QWidget host;
+    host.resize(900, 600);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    auto *banner = new TQynNoticeBanner(&host);
+    const QString name = "Debut" + QString(200, u'x') + "Fin";
+    const QString message = "Le document n'a pas pu être renommé en " + name +
+                            ".\nLe nom du fichier est trop long : choisissez un nom plus court.";
+    banner->AddNotice(TeQynNotificationType::Warning, "Avertissement", message, 10000);
+    QApplication::processEvents();
+    EXPECT_EQ(banner->NoticeTexts(), QStringList{"Avertissement\n" + message});
+    const QString shown = banner->NoticeTextsShown().value(0);
+    EXPECT_FALSE(shown.contains(name));
+    const QRegularExpression middleCut("Debutx*…x*Fin\\.");
+    EXPECT_TRUE(shown.contains(middleCut)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("choisissez un nom plus court.")) << shown.toStdString();
+    EXPECT_EQ(banner->NoticeTextsFit(), QList<bool>{true});
+    EXPECT_GE(banner->NoticeGeometries().value(0).height(), banner->NoticeHeightsNeeded().value(0));
 }
