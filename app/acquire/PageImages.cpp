@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kFullPagesKept = 6;
-
 bool IsTiff(const QString &i_Path)
 {
     const QString ext = QFileInfo(i_Path).suffix().toLower();
@@ -65,10 +63,70 @@ QImage BoxReduce(const QImage &i_Image, int i_Factor)
 
 } // namespace
 
-TPageImages::TPageImages(QObject *i_Parent, qint64 i_DecodeBudgetBytes)
+QImage TPageImages::TBoundedCache::Use(const QString &i_Key)
+{
+    const auto found = m_Index.constFind(i_Key);
+    if (found == m_Index.constEnd())
+        return {};
+    m_Entries.splice(m_Entries.end(), m_Entries, *found);
+    return m_Entries.back().second;
+}
+
+QImage TPageImages::TBoundedCache::Peek(const QString &i_Key) const
+{
+    const auto found = m_Index.constFind(i_Key);
+    return found == m_Index.constEnd() ? QImage() : (*found)->second;
+}
+
+void TPageImages::TBoundedCache::Insert(const QString &i_Key, const QImage &i_Image)
+{
+    if (const auto found = m_Index.constFind(i_Key); found != m_Index.constEnd())
+        Remove(*found);
+    m_Entries.emplace_back(i_Key, i_Image);
+    m_Index.insert(i_Key, std::prev(m_Entries.end()));
+    m_Bytes += i_Image.sizeInBytes();
+    Trim();
+}
+
+void TPageImages::TBoundedCache::Remove(TEntries::iterator i_It)
+{
+    m_Bytes -= i_It->second.sizeInBytes();
+    m_Index.remove(i_It->first);
+    m_Entries.erase(i_It);
+}
+
+void TPageImages::TBoundedCache::Trim()
+{
+    while (m_Bytes > m_Bound && m_Entries.size() > 1)
+        Remove(m_Entries.begin());
+}
+
+void TPageImages::TBoundedCache::RemoveWithPrefix(const QString &i_Prefix)
+{
+    for (auto it = m_Entries.begin(); it != m_Entries.end();) {
+        const auto next = std::next(it);
+        if (it->first.startsWith(i_Prefix))
+            Remove(it);
+        it = next;
+    }
+}
+
+void TPageImages::TBoundedCache::Clear()
+{
+    m_Entries.clear();
+    m_Index.clear();
+    m_Bytes = 0;
+}
+
+void TPageImages::TBoundedCache::SetBound(qint64 i_Bound)
+{
+    m_Bound = i_Bound;
+    Trim();
+}
+
+TPageImages::TPageImages(QObject *i_Parent, std::shared_ptr<imaging::DecodeBudget> i_Budget)
     : QObject(i_Parent)
-    , m_TotalBudget_KB(static_cast<int>(std::clamp<qint64>(i_DecodeBudgetBytes >> 10, 1, INT_MAX)))
-    , m_Budget_KB(m_TotalBudget_KB)
+    , m_Budget(std::move(i_Budget))
 {
     m_Pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
 }
@@ -91,28 +149,25 @@ QString TPageImages::KeyOf(const QString &i_Path, int i_Page, const QSize &i_Box
 
 QImage TPageImages::CachedThumbnail(const QString &i_Path, int i_Page, const QSize &i_Box) const
 {
-    return m_Thumbnails.value(KeyOf(i_Path, i_Page, i_Box));
+    return m_Thumbnails.Peek(KeyOf(i_Path, i_Page, i_Box));
 }
 
 QImage TPageImages::Thumbnail(const QString &i_Path, int i_Page, const QSize &i_Box)
 {
     const QString key = KeyOf(i_Path, i_Page, i_Box);
-    if (const auto it = m_Thumbnails.constFind(key); it != m_Thumbnails.constEnd())
-        return *it;
-    Queue(key, i_Path, i_Page, i_Box);
-    return {};
+    QImage image = m_Thumbnails.Use(key);
+    if (image.isNull())
+        Queue(key, i_Path, i_Page, i_Box);
+    return image;
 }
 
 QImage TPageImages::FullPage(const QString &i_Path, int i_Page)
 {
     const QString key = KeyOf(i_Path, i_Page, {});
-    if (const auto it = m_Full.constFind(key); it != m_Full.constEnd()) {
-        m_FullOrder.remove(key);
-        m_FullOrder.push_back(key);
-        return *it;
-    }
-    Queue(key, i_Path, i_Page, {});
-    return {};
+    QImage image = m_Full.Use(key);
+    if (image.isNull())
+        Queue(key, i_Path, i_Page, {});
+    return image;
 }
 
 void TPageImages::Queue(const QString &i_Key, const QString &i_Path, int i_Page, const QSize &i_Box)
@@ -144,16 +199,7 @@ void TPageImages::Store(const QString &i_Key, const QString &i_Path, int i_Page,
         emit Failed(i_Path, i_Page);
         return;
     }
-    if (i_bFull) {
-        m_Full.insert(i_Key, i_Image);
-        m_FullOrder.push_back(i_Key);
-        while (static_cast<int>(m_FullOrder.size()) > kFullPagesKept) {
-            m_Full.remove(m_FullOrder.front());
-            m_FullOrder.pop_front();
-        }
-    } else {
-        m_Thumbnails.insert(i_Key, i_Image);
-    }
+    (i_bFull ? m_Full : m_Thumbnails).Insert(i_Key, i_Image);
     emit Ready(i_Path, i_Page);
 }
 
@@ -188,50 +234,31 @@ QImage TPageImages::Decode(const QString &i_Path, int i_Page, QString *o_Error)
 QImage TPageImages::DecodeWithinBudget(const QString &i_Path, int i_Page, const QSize &i_Box)
 {
     const bool full = !i_Box.isValid();
-    // A share of the budget for the time of one decode; none when it exceeds the whole budget.
-    const auto decode = [this](qint64 i_Bytes, const auto &i_Work) -> QImage {
-        const int kilobytes = static_cast<int>(qMin<qint64>((i_Bytes >> 10) + 1, INT_MAX));
-        if (kilobytes > m_TotalBudget_KB)
-            return {};
-        m_Budget_KB.acquire(kilobytes);
-        QImage image = i_Work();
-        m_Budget_KB.release(kilobytes);
-        return image;
-    };
     if (!IsTiff(i_Path)) {
         QImageReader reader(i_Path);
         const QSize size = reader.size();
         if (!full && size.isValid())
             reader.setScaledSize(size.scaled(i_Box, Qt::KeepAspectRatio));
         reader.setAutoTransform(true);
-        const QImage image = i_Page != 0 ? QImage()
-                                         : decode(qint64(size.width()) * size.height() * 4,
-                                                  [&] { return reader.read(); });
+        const auto share = m_Budget->take(qint64(size.width()) * size.height() * 4);
+        const QImage image = i_Page != 0 || !share ? QImage() : reader.read();
         return full ? image : MakeThumbnail(image, i_Box);
     }
     auto reader = imaging::TiffReader::open(i_Path, nullptr);
     imaging::TiffPageInfo info;
     if (!reader || !reader->readPageInfo(i_Page, info, nullptr))
         return {};
+    reader->setBudget(m_Budget);
     imaging::TiffPage page;
     if (full || !imaging::TiffReader::isStreamable(info)) {
-        const QImage image = decode(imaging::TiffReader::decodeBytes(info), [&] {
-            return reader->readPage(i_Page, page, nullptr) ? page.image : QImage();
-        });
+        const QImage image = reader->readPage(i_Page, page, nullptr) ? page.image : QImage();
         return full ? image : MakeThumbnail(image, i_Box);
     }
     // Reduced while read, to no less than the box, then scaled smoothly to it.
     const QSize target = QSize(info.width, info.height).scaled(i_Box, Qt::KeepAspectRatio);
     const int factor =
         qMax(1, qMin(info.width / qMax(1, target.width()), info.height / qMax(1, target.height())));
-    const qint64 reduced =
-        qint64(info.width / factor + 1) * (info.height / factor + 1) * info.samplesPerPixel;
-    return MakeThumbnail(decode(reduced + info.width * 4,
-                                [&] {
-                                    return reader->readReduced(i_Page, factor, page, nullptr)
-                                               ? page.image
-                                               : QImage();
-                                }),
+    return MakeThumbnail(reader->readReduced(i_Page, factor, page, nullptr) ? page.image : QImage(),
                          i_Box);
 }
 
@@ -258,23 +285,16 @@ QImage TPageImages::MakeThumbnail(const QImage &i_Image, const QSize &i_Box)
 void TPageImages::Forget(const QString &i_Path)
 {
     const QString prefix = i_Path + u'|';
-    const auto drop = [&prefix](QHash<QString, QImage> &io_Cache) {
-        for (auto it = io_Cache.begin(); it != io_Cache.end();) {
-            it = it.key().startsWith(prefix) ? io_Cache.erase(it) : std::next(it);
-        }
-    };
-    drop(m_Thumbnails);
-    drop(m_Full);
-    m_FullOrder.remove_if([&prefix](const QString &k) { return k.startsWith(prefix); });
+    m_Thumbnails.RemoveWithPrefix(prefix);
+    m_Full.RemoveWithPrefix(prefix);
     for (auto it = m_Pending.begin(); it != m_Pending.end();)
         it = it->startsWith(prefix) ? m_Pending.erase(it) : std::next(it);
 }
 
 void TPageImages::Clear()
 {
-    m_Thumbnails.clear();
-    m_Full.clear();
-    m_FullOrder.clear();
+    m_Thumbnails.Clear();
+    m_Full.Clear();
     m_Pending.clear();
 }
 
@@ -286,10 +306,11 @@ void TPageImages::WaitForIdle()
 
 qint64 TPageImages::CachedBytes() const
 {
-    qint64 bytes = 0;
-    for (const QImage &i : m_Thumbnails)
-        bytes += i.sizeInBytes();
-    for (const QImage &i : m_Full)
-        bytes += i.sizeInBytes();
-    return bytes;
+    return m_Thumbnails.Bytes() + m_Full.Bytes();
+}
+
+void TPageImages::SetCacheBounds(qint64 i_ThumbnailBytes, qint64 i_FullPageBytes)
+{
+    m_Thumbnails.SetBound(i_ThumbnailBytes);
+    m_Full.SetBound(i_FullPageBytes);
 }

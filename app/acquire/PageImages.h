@@ -10,32 +10,40 @@
 //   on the owner's thread once the image is cached. A file changed on disk (other time or
 //   size) is a miss again.
 // - Thumbnails are kept 8-bit grey for 1-bit and grey pages, RGB for colour ones, at most the
-//   asked box; full pages are kept as decoded, the most recent few only.
+//   asked box; full pages are kept as decoded. Each cache holds at most its number of bytes,
+//   the least recently asked images dropped first (the last one stored is always kept, as a
+//   view is about to draw it).
 // - A file that cannot be read gives Failed(path, page) instead of Ready.
 // - Destroying the object waits for the decodes under way; their answers are dropped.
 // - Thumbnails of TIFF pages are decoded at about their size, a row at a time, whatever the
-//   page's size. The decodes under way together hold at most the decode budget: a decode
-//   waits until its share is free, and one that needs more than the whole budget fails.
+//   page's size. The decodes under way together hold at most the decode budget (the process's
+//   shared one unless given another): a decode waits until its share is free, and one that
+//   needs more than the whole budget fails.
+
+#include "platform/imaging/DecodeBudget.h"
 
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QSemaphore>
 #include <QSet>
 #include <QSize>
 #include <QString>
 #include <QThreadPool>
 #include <list>
+#include <memory>
 
 class TPageImages : public QObject
 {
     Q_OBJECT
 public:
-    // A full colour page at the largest size the TIFF reader accepts fits alone.
-    static constexpr qint64 kDecodeBudgetBytes = qint64(1) << 30;
+    // Thumbnails of a tray view's largest size (about 170 KB each) for well over a thousand
+    // documents; full pages for a few colour A4 pages at 300 dpi.
+    static constexpr qint64 kThumbnailCacheBytes = qint64(256) << 20;
+    static constexpr qint64 kFullPageCacheBytes = qint64(256) << 20;
 
-    explicit TPageImages(QObject *i_Parent = nullptr,
-                         qint64 i_DecodeBudgetBytes = kDecodeBudgetBytes);
+    explicit TPageImages(
+        QObject *i_Parent = nullptr,
+        std::shared_ptr<imaging::DecodeBudget> i_Budget = imaging::DecodeBudget::shared());
     ~TPageImages() override;
 
     QImage Thumbnail(const QString &i_Path, int i_Page, const QSize &i_Box);
@@ -58,12 +66,42 @@ public:
     void WaitForIdle();
     // Bytes held by the cached images.
     qint64 CachedBytes() const;
+    // Other bounds for the two caches (tests).
+    void SetCacheBounds(qint64 i_ThumbnailBytes, qint64 i_FullPageBytes);
 
 signals:
     void Ready(const QString &i_Path, int i_Page);
     void Failed(const QString &i_Path, int i_Page);
 
 private:
+    // Images by key within a number of bytes: storing past it drops the least recently used
+    // ones, never the one just stored.
+    class TBoundedCache
+    {
+    public:
+        explicit TBoundedCache(qint64 i_Bound)
+            : m_Bound(i_Bound)
+        {}
+        // The image, null when absent; a hit counts as a use.
+        QImage Use(const QString &i_Key);
+        QImage Peek(const QString &i_Key) const;
+        void Insert(const QString &i_Key, const QImage &i_Image);
+        void RemoveWithPrefix(const QString &i_Prefix);
+        void Clear();
+        void SetBound(qint64 i_Bound);
+        qint64 Bytes() const { return m_Bytes; }
+
+    private:
+        using TEntries = std::list<std::pair<QString, QImage>>; // most recent last
+        void Remove(TEntries::iterator i_It);
+        void Trim();
+
+        qint64 m_Bound;
+        qint64 m_Bytes = 0;
+        TEntries m_Entries;
+        QHash<QString, TEntries::iterator> m_Index;
+    };
+
     QString KeyOf(const QString &i_Path, int i_Page, const QSize &i_Box) const;
     // The page in full, or its thumbnail (i_Box valid), within the decode budget.
     QImage DecodeWithinBudget(const QString &i_Path, int i_Page, const QSize &i_Box);
@@ -71,11 +109,9 @@ private:
     void Store(const QString &i_Key, const QString &i_Path, int i_Page, const QImage &i_Image,
                bool i_bFull);
 
-    const int m_TotalBudget_KB;
-    QSemaphore m_Budget_KB; // the part of the decode budget not in use, in kilobytes
+    const std::shared_ptr<imaging::DecodeBudget> m_Budget;
     QThreadPool m_Pool;
-    QHash<QString, QImage> m_Thumbnails;
-    QHash<QString, QImage> m_Full;
-    std::list<QString> m_FullOrder; // most recent last
+    TBoundedCache m_Thumbnails{kThumbnailCacheBytes};
+    TBoundedCache m_Full{kFullPageCacheBytes};
     QSet<QString> m_Pending;
 };

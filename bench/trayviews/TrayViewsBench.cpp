@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -60,6 +61,16 @@ CompanyChoice Choice(const QString &i_WorkingDir)
     c.CompanyName = "Bench";
     c.Journals = {{"10", "Achats", "ACH"}, {"11", "Long", "ACH"}};
     return c;
+}
+
+// Processor time of this process, all threads, in seconds: what the work costs whatever else
+// the machine runs.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 } // namespace
@@ -114,15 +125,21 @@ int main(int argc, char **argv)
     tree.addTopLevelItems(nodes);
     const qint64 treeFilled = t.elapsed();
     const QSize box(353, 488); // the tray view's largest thumbnail
+    const double processorBefore = ProcessorSeconds();
     for (int i = 0; i < model.Documents.Count(); ++i)
         model.Images.Thumbnail(model.Documents.FileName(i), 0, box);
     const qint64 queued = t.elapsed();
     model.Images.WaitForIdle();
     const qint64 decoded = t.elapsed();
+    const double processor = ProcessorSeconds() - processorBefore;
+    QFile load("/proc/loadavg");
+    std::printf("load average: %s\n",
+                load.open(QIODevice::ReadOnly) ? load.readAll().trimmed().constData() : "?");
     std::printf("tray of %d documents (%d page nodes): listed in %lld ms, tree filled at %lld ms, "
-                "%d thumbnails queued at %lld ms, all decoded at %lld ms, holding %.1f MB\n",
+                "%d thumbnails queued at %lld ms, all decoded at %lld ms (processor time of the "
+                "thumbnails %.2f s), holding %.1f MB\n",
                 model.Documents.Count(), pageNodes, listed, treeFilled, model.Documents.Count(),
-                queued, decoded, model.Images.CachedBytes() / 1048576.0);
+                queued, decoded, processor, model.Images.CachedBytes() / 1048576.0);
 
     // 2. The long document: opened, first page shown.
     model.Images.Clear();

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <list>
@@ -202,8 +204,8 @@ bool readRgba(TIFF *i_Tiff, const TiffPageInfo &i_Info, QImage &o_Image)
     return true;
 }
 
-// How many times its stored size a page's data can expand at most, by compression; 0 where no
-// bound is known (only the presence of the data is then checked).
+// How many times its stored size a page's data can expand at most, by compression (an upper
+// bound, so that no genuine page is refused); 0 for a compression without a known bound.
 quint64 maxExpansion(int i_Compression, quint64 i_RowBytes)
 {
     switch (i_Compression) {
@@ -217,7 +219,12 @@ quint64 maxExpansion(int i_Compression, quint64 i_RowBytes)
     case COMPRESSION_ADOBE_DEFLATE:
         return 1032; // Deflate's own limit
     case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
         return 1024; // at least a few bits per 8 x 8 block
+    case COMPRESSION_ZSTD:
+        return 1 << 15; // a 4-byte run block stands for at most 128 KiB
+    case COMPRESSION_LZMA:
+        return 1 << 14; // about 7,000 on zeros, the most its coder reaches
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTRLEW:
     case COMPRESSION_CCITTFAX3:
@@ -227,6 +234,9 @@ quint64 maxExpansion(int i_Compression, quint64 i_RowBytes)
         return 0;
     }
 }
+
+// Above this decoded size, a page in a compression without a known bound is refused.
+constexpr quint64 kMaxUnboundedRawBytes = quint64(64) << 20;
 
 // The page's strips or tiles are all stored inside the file and hold enough bytes to fill the
 // page: checked before any raster is allocated, as a header alone can ask for a gigabyte.
@@ -256,7 +266,7 @@ bool storedDataCanFill(TIFF *i_Tiff, const TiffPageInfo &i_Info, quint64 i_FileS
                               : rowBytes * quint64(i_Info.height) *
                                     (planar == PLANARCONFIG_SEPARATE ? i_Info.samplesPerPixel : 1);
     const quint64 expansion = maxExpansion(i_Info.compression, rowBytes);
-    return expansion == 0 || stored >= raw / expansion;
+    return expansion == 0 ? raw <= kMaxUnboundedRawBytes : stored >= raw / expansion;
 }
 
 QByteArray readSingleG4Strip(TIFF *i_Tiff)
@@ -313,6 +323,78 @@ QByteArray readSingleJpegStrip(TIFF *i_Tiff)
     }
     stream.chop(2);
     return stream + strip.mid(2);
+}
+
+// 255 times the number of bits set in each byte value (a table: the build targets processors
+// without a population-count instruction).
+constexpr std::array<uint32_t, 256> kSetBitsTimes255 = [] {
+    std::array<uint32_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        table[size_t(v)] = 255u * static_cast<uint32_t>(std::popcount(static_cast<unsigned>(v)));
+    }
+    return table;
+}();
+
+// Where the bits of a 1-bit row fall among blocks of a few pixels, so that a row is summed a
+// byte at a time (a count of set bits per block a byte touches) rather than a bit at a time.
+class BitBlocks
+{
+public:
+    // For the first i_Pixels pixels of a row, in blocks of i_Factor.
+    BitBlocks(int i_Pixels, int i_Factor)
+    {
+        const int bytes = (i_Pixels + 7) / 8;
+        m_First.reserve(static_cast<size_t>(bytes) + 1);
+        for (int b = 0; b < bytes; ++b) {
+            m_First.push_back(static_cast<uint32_t>(m_Pieces.size()));
+            for (int bit = 0; bit < 8 && 8 * b + bit < i_Pixels; ++bit) {
+                const auto block = static_cast<uint32_t>((8 * b + bit) / i_Factor);
+                const auto mask = static_cast<uint8_t>(0x80 >> bit);
+                if (m_Pieces.size() > m_First.back() && m_Pieces.back().block == block) {
+                    m_Pieces.back().mask |= mask;
+                } else {
+                    m_Pieces.push_back({block, mask});
+                }
+            }
+        }
+        m_First.push_back(static_cast<uint32_t>(m_Pieces.size()));
+    }
+
+    // Adds 255 per set bit of i_Row to the sum of its block.
+    void add(const uint8_t *i_Row, uint32_t *io_Sums) const
+    {
+        for (size_t b = 0; b + 1 < m_First.size(); ++b) {
+            const uint8_t byte = i_Row[b];
+            if (byte == 0) {
+                continue;
+            }
+            for (uint32_t p = m_First[b]; p < m_First[b + 1]; ++p) {
+                io_Sums[m_Pieces[p].block] += kSetBitsTimes255[byte & m_Pieces[p].mask];
+            }
+        }
+    }
+
+private:
+    struct Piece
+    {
+        uint32_t block;
+        uint8_t mask;
+    };
+    std::vector<uint32_t> m_First; // byte b's pieces: m_First[b] .. m_First[b + 1] - 1
+    std::vector<Piece> m_Pieces;
+};
+
+// Adds the samples of i_Blocks blocks of i_Factor pixels of an 8-bit row to their block's sums.
+void addBlocks(const uint8_t *i_Row, int i_Blocks, int i_Factor, int i_Channels, uint32_t *io_Sums)
+{
+    for (int block = 0; block < i_Blocks; ++block) {
+        uint32_t *sum = io_Sums + static_cast<size_t>(block) * i_Channels;
+        for (int k = 0; k < i_Factor; ++k) {
+            for (int c = 0; c < i_Channels; ++c) {
+                sum[c] += *i_Row++;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -537,7 +619,29 @@ qint64 TiffReader::decodeBytes(const TiffPageInfo &i_Info)
         return i_Info.bitsPerSample == 1 ? pixels / 8 + i_Info.height
                                          : pixels * i_Info.samplesPerPixel;
     }
-    return pixels * 7; // the RGBA raster, then the RGB image
+    return pixels * 8; // the RGBA raster, the RGB image and its grey copy
+}
+
+qint64 TiffReader::reducedBytes(const TiffPageInfo &i_Info, int i_Factor)
+{
+    const int factor = std::max(1, i_Factor);
+    const qint64 channels = i_Info.samplesPerPixel == 3 ? 3 : 1;
+    // The reduced image, then one decoded row and the block sums of a row of blocks.
+    return qint64(i_Info.width / factor + 1) * (i_Info.height / factor + 1) * channels +
+           qint64(i_Info.width) * (channels + 4);
+}
+
+DecodeBudget::Share TiffReader::takeBudget(int i_Index, qint64 i_Bytes, QString *o_Error)
+{
+    DecodeBudget::Share share = m_Budget->take(i_Bytes);
+    if (!share) {
+        setError(o_Error, QStringLiteral("page %1 needs %2 MB to decode, more than the %3 MB "
+                                         "allowed")
+                              .arg(i_Index + 1)
+                              .arg(i_Bytes >> 20)
+                              .arg(m_Budget->total() >> 20));
+    }
+    return share;
 }
 
 bool TiffReader::readReduced(int i_Index, int i_Factor, TiffPage &o_Page, QString *o_Error)
@@ -547,6 +651,11 @@ bool TiffReader::readReduced(int i_Index, int i_Factor, TiffPage &o_Page, QStrin
     if (ok && !isStreamable(page.info)) {
         setError(o_Error, QStringLiteral("page %1 cannot be read row by row").arg(i_Index + 1));
         ok = false;
+    }
+    DecodeBudget::Share share;
+    if (ok) {
+        share = takeBudget(i_Index, reducedBytes(page.info, i_Factor), o_Error);
+        ok = bool(share);
     }
     ok = ok && reduceRows(i_Index, i_Factor, page, o_Error);
     if (!ok) {
@@ -582,6 +691,7 @@ bool TiffReader::reduceRows(int i_Index, int i_Factor, TiffPage &io_Page, QStrin
     }
     std::vector<uint8_t> line(static_cast<size_t>(lineSize));
     std::vector<uint32_t> sums(static_cast<size_t>(width) * channels);
+    const BitBlocks bits(info.bitsPerSample == 1 ? width * factor : 0, factor);
     // Grey level of a stored sample: min-is-white pages store black as the highest value.
     const bool inverted = channels == 1 && info.photometric == PHOTOMETRIC_MINISWHITE;
     const uint32_t area = uint32_t(factor) * uint32_t(factor);
@@ -592,16 +702,19 @@ bool TiffReader::reduceRows(int i_Index, int i_Factor, TiffPage &io_Page, QStrin
                                   .arg(m_Session->errors()));
             return false;
         }
-        for (int x = 0; x < width * factor; ++x) {
-            uint32_t *sum = &sums[static_cast<size_t>(x / factor) * channels];
-            if (info.bitsPerSample == 1) {
-                const bool set = (line[static_cast<size_t>(x >> 3)] >> (7 - (x & 7))) & 1;
-                *sum += set ? 255 : 0;
-            } else {
-                for (int c = 0; c < channels; ++c) {
-                    sum[c] += line[static_cast<size_t>(x) * channels + c];
-                }
+        if (factor == 1 && info.bitsPerSample == 8) {
+            // Nothing to reduce: the row is the output row.
+            uchar *row = out.scanLine(y);
+            std::copy_n(line.data(), sums.size(), row);
+            if (inverted) {
+                std::transform(row, row + sums.size(), row, [](uchar v) { return uchar(255 - v); });
             }
+            continue;
+        }
+        if (info.bitsPerSample == 1) {
+            bits.add(line.data(), sums.data());
+        } else {
+            addBlocks(line.data(), width, factor, channels, sums.data());
         }
         if ((y + 1) % factor == 0) {
             uchar *row = out.scanLine(y / factor);
@@ -650,6 +763,10 @@ bool TiffReader::readPageAt(int i_Index, TiffPage &o_Page, QString *o_Error, boo
     if (!i_DecodeKept && (!page.g4Data.isEmpty() || !page.jpegData.isEmpty())) {
         o_Page = std::move(page);
         return true;
+    }
+    const DecodeBudget::Share share = takeBudget(i_Index, decodeBytes(info), o_Error);
+    if (!share) {
+        return false;
     }
     const bool strips = !info.tiled && info.samplesPerPixel == 1;
     bool ok = false;

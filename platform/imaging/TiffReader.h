@@ -5,6 +5,8 @@
 // offset, whatever page was read before, and pages read in order follow each other. Every
 // libtiff result is checked: a damaged page gives an error, never a half-filled image.
 
+#include "platform/imaging/DecodeBudget.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -92,8 +94,15 @@ public:
     bool readReduced(int i_Index, int i_Factor, TiffPage &o_Page, QString *o_Error);
     // Strip pages of 1-bit or 8-bit grey, or 8-bit RGB (also JPEG YCbCr), in one plane.
     static bool isStreamable(const TiffPageInfo &i_Info);
-    // About the memory readPage takes for such a page.
+    // About the memory readPage takes to decode a page.
     static qint64 decodeBytes(const TiffPageInfo &i_Info);
+    // About the memory readReduced takes for a page reduced i_Factor times.
+    static qint64 reducedBytes(const TiffPageInfo &i_Info, int i_Factor);
+
+    // The budget readPage and readReduced take their memory from (the process's shared one
+    // unless set): a page that needs more than the whole budget is refused before anything is
+    // allocated for it.
+    void setBudget(std::shared_ptr<DecodeBudget> i_Budget) { m_Budget = std::move(i_Budget); }
 
     // Convenience: every page of a file, in order; false on the first failure.
     static bool readAll(const QString &i_Path, QList<TiffPage> &o_Pages, QString *o_Error);
@@ -105,11 +114,15 @@ private:
     bool reduceRows(int i_Index, int i_Factor, TiffPage &io_Page, QString *o_Error);
     bool readPageAt(int i_Index, TiffPage &o_Page, QString *o_Error, bool i_KeepG4,
                     bool i_DecodeKept);
+    // The share of the budget for decoding i_Bytes of page i_Index; empty, with the reason,
+    // when the page needs more than the whole budget.
+    DecodeBudget::Share takeBudget(int i_Index, qint64 i_Bytes, QString *o_Error);
 
     QString m_Path;
     std::shared_ptr<const TiffIndex> m_Index;
     std::unique_ptr<TiffSession> m_Session;
     int m_Current = -1; // the page libtiff is on; -1 when none
+    std::shared_ptr<DecodeBudget> m_Budget = DecodeBudget::shared();
 };
 
 } // namespace imaging

@@ -135,10 +135,10 @@ TEST(PageImagesTest, DecodesTogetherStayWithinTheBudget)
             // Freed rasters back to the system at once (no heap kept per thread), so that the
             // peak shows what the decodes held together.
             mallopt(M_MMAP_THRESHOLD, 1 << 20);
-            TPageImages images(nullptr, qint64(48) << 20);
+            TPageImages images(nullptr, std::make_shared<imaging::DecodeBudget>(qint64(48) << 20));
             if (thumbnailsOf(images, path, 6) != 6)
                 return 1;
-            TPageImages small(nullptr, qint64(16) << 20);
+            TPageImages small(nullptr, std::make_shared<imaging::DecodeBudget>(qint64(16) << 20));
             QSignalSpy failed(&small, &TPageImages::Failed);
             small.FullPage(path, 0);
             small.WaitForIdle();
@@ -152,4 +152,43 @@ TEST(PageImagesTest, DecodesTogetherStayWithinTheBudget)
 #else
     expectWithin(run, qint64(64) << 20);
 #endif
+}
+
+// Catches caches that keep every image asked (20,000 thumbnails held 1.5 GB; six full pages
+// were kept whatever their size): each holds at most its bytes, the least recently asked
+// images dropped first, the last one stored always kept.
+TEST(PageImagesTest, CachesStayWithinTheirBytes)
+{
+    QTemporaryDir dir;
+    constexpr int kPages = 12;
+    QList<RawTiffPage> pages;
+    for (int i = 0; i < kPages; ++i)
+        pages.append({400, 300, 8, 1, 1, 1, QByteArray(400 * 300, char(10 * i))});
+    const QString path =
+        scanningtest::writeFixture(dir.path(), "grey.tif", scanningtest::rawTiff(pages));
+    TPageImages images;
+    const QSize box(40, 30); // 1,200 bytes a thumbnail
+    images.SetCacheBounds(5 * 1200, 3 * 400 * 300);
+    for (int page = 0; page < kPages; ++page) {
+        images.Thumbnail(path, page, box);
+        images.WaitForIdle();
+        images.Thumbnail(path, 0, box); // page 0 stays the most recently asked
+    }
+    EXPECT_FALSE(images.CachedThumbnail(path, 0, box).isNull());
+    EXPECT_FALSE(images.CachedThumbnail(path, kPages - 1, box).isNull());
+    EXPECT_TRUE(images.CachedThumbnail(path, 1, box).isNull());
+    EXPECT_LE(images.CachedBytes(), 5 * 1200);
+
+    for (int page = 0; page < kPages; ++page) {
+        images.FullPage(path, page);
+        images.WaitForIdle();
+    }
+    EXPECT_LE(images.CachedBytes(), 5 * 1200 + 3 * 400 * 300);
+    EXPECT_FALSE(images.FullPage(path, kPages - 1).isNull());
+    EXPECT_TRUE(images.FullPage(path, kPages - 4).isNull());
+
+    // A page larger than the whole bound is still kept while it is the last one stored.
+    images.SetCacheBounds(5 * 1200, 1000);
+    EXPECT_FALSE(images.FullPage(path, kPages - 1).isNull());
+    images.WaitForIdle();
 }
