@@ -8,6 +8,7 @@
 #include "scanning/PdfRasterRuns.h"
 #include "scanning/QynGS.h"
 #include "scanning/QynVoodooPdfToTifConverter.h"
+#include "scanning/QynVoodooTifToTifConverter.h"
 #include "scanning/SendConverter.h"
 
 #include <QCoreApplication>
@@ -195,6 +196,18 @@ QString peak(const QStringList &i_Args)
                                        'f', 1);
 }
 
+// Processor time of this program and of its reaped children, in seconds.
+double processorSeconds()
+{
+    const auto seconds = [](int i_Who) {
+        rusage usage{};
+        getrusage(i_Who, &usage);
+        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    return seconds(RUSAGE_SELF) + seconds(RUSAGE_CHILDREN);
+}
+
 // Where the time of a text import goes, and how it changes with the number of processes:
 // Ghostscript's start, the page count, rendering alone (grey pages to /dev/null), the whole
 // converter (render, pipe, threshold, G4) with 1 to 8 processes, on all cores and on 2.
@@ -308,15 +321,9 @@ int splitMode(int i_Pages, int i_Rounds)
     // Processor time (this program and its reaped Ghostscript children) of one run: what the
     // work costs whatever else the machine runs.
     const auto cpu = [&](const std::function<bool()> &i_Job) {
-        const auto seconds = [](int i_Who) {
-            rusage usage{};
-            getrusage(i_Who, &usage);
-            return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        };
-        const double before = seconds(RUSAGE_SELF) + seconds(RUSAGE_CHILDREN);
+        const double before = processorSeconds();
         i_Job();
-        return seconds(RUSAGE_SELF) + seconds(RUSAGE_CHILDREN) - before;
+        return processorSeconds() - before;
     };
     std::printf("  processor time of one run: plain gs %.2f s, 1 process %.2f s, chosen %.2f s\n",
                 cpu([&] { return plainGs(pdf, gsOut); }),
@@ -325,6 +332,97 @@ int splitMode(int i_Pages, int i_Rounds)
     std::printf("  chosen (%d / %d) | %9.3f %6.2fx | %7.3f %6.2fx  (plain gs on 2 cores %.3f)\n",
                 TPdfRasterRuns::ProcessCount(i_Pages, 0), std::min(2, i_Pages), automatic,
                 automatic / plain, automaticTwo, automaticTwo / plain, plainTwo);
+    return 0;
+}
+
+// Median wall time and processor time of i_Rounds runs, in seconds; negative on a failure.
+std::pair<double, double> timedWithProcessor(int i_Rounds, const std::function<bool()> &i_Job)
+{
+    std::vector<double> walls;
+    std::vector<double> processors;
+    for (int i = 0; i < i_Rounds; ++i) {
+        const double before = processorSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        if (!i_Job()) {
+            return {-1, -1};
+        }
+        walls.push_back(timer.nsecsElapsed() / 1e9);
+        processors.push_back(processorSeconds() - before);
+    }
+    return {median(walls), median(processors)};
+}
+
+// TIFF imports against PDF imports of the same pages at the same resolution: G4 at 200 and 300
+// dpi, JPEG colour and LZW grey at 300 dpi, i_Pages pages each, made by Ghostscript and tiffcp.
+int tiffMode(int i_Pages, int i_Rounds)
+{
+    QTemporaryDir work;
+    const QDir dir(work.path());
+    const QString text = dir.filePath(QStringLiteral("text.pdf"));
+    const QString colour = dir.filePath(QStringLiteral("colour.pdf"));
+    if (!makePdf(text, textPages(i_Pages), work.path()) ||
+        !makePdf(colour, colourPages(i_Pages), work.path())) {
+        return 1;
+    }
+    const QString gs = TQynGS::GetGSFilename();
+    const auto render = [&](const QString &i_Pdf, const QString &i_Device, int i_Dpi,
+                            const QString &i_Out, const QStringList &i_Extra = {}) {
+        return runTool(gs, QStringList{QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                                       QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                                       QStringLiteral("-sDEVICE=") + i_Device,
+                                       QStringLiteral("-r%1").arg(i_Dpi),
+                                       QStringLiteral("-sOutputFile=") + i_Out} +
+                               i_Extra + QStringList{i_Pdf});
+    };
+    const QString g4At200 = dir.filePath(QStringLiteral("g4-200.tif"));
+    const QString g4At300 = dir.filePath(QStringLiteral("g4-300.tif"));
+    const QString rgb = dir.filePath(QStringLiteral("rgb.tif"));
+    const QString jpeg = dir.filePath(QStringLiteral("jpeg.tif"));
+    const QString grey = dir.filePath(QStringLiteral("grey-lzw.tif"));
+    if (!render(text, QStringLiteral("tiffg4"), 200, g4At200) ||
+        !render(text, QStringLiteral("tiffg4"), 300, g4At300) ||
+        !render(colour, QStringLiteral("tiff24nc"), 300, rgb) ||
+        !runTool(QStringLiteral("tiffcp"),
+                 {QStringLiteral("-c"), QStringLiteral("jpeg:90"), QStringLiteral("-r"),
+                  QStringLiteral("64"), rgb, jpeg}) ||
+        !render(colour, QStringLiteral("tiffgray"), 300, grey,
+                {QStringLiteral("-sCompression=lzw")})) {
+        std::fprintf(stderr, "cannot make the TIFF inputs\n");
+        return 1;
+    }
+    QFile::remove(rgb);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    std::printf("Import to black-and-white TIFF at 300 dpi, %d pages, median of %d rounds, load "
+                "average at start: %s\n",
+                i_Pages, i_Rounds,
+                load.open(QIODevice::ReadOnly) ? load.readAll().trimmed().constData() : "?");
+    std::printf("  %-24s %9s %9s | %9s %9s\n", "input", "wall s", "ms/page", "processor",
+                "ms/page");
+    const QString out = dir.filePath(QStringLiteral("import.tif"));
+    const auto row = [&](const char *i_Name, const std::function<bool()> &i_Job) {
+        const auto [wall, processor] = timedWithProcessor(i_Rounds, i_Job);
+        std::printf("  %-24s %9.3f %9.1f | %9.3f %9.1f\n", i_Name, wall, 1000 * wall / i_Pages,
+                    processor, 1000 * processor / i_Pages);
+    };
+    row("PDF text, chosen", [&] { return importJob(text, out, 0, i_Pages); });
+    row("PDF text, 1 process", [&] { return importJob(text, out, 1, i_Pages); });
+    row("PDF colour, chosen", [&] { return importJob(colour, out, 0, i_Pages); });
+    row("PDF colour, 1 process", [&] { return importJob(colour, out, 1, i_Pages); });
+    const struct
+    {
+        const char *name;
+        QString path;
+    } tiffs[] = {{"TIFF G4, 200 dpi", g4At200},
+                 {"TIFF G4, 300 dpi", g4At300},
+                 {"TIFF JPEG colour, 300 dpi", jpeg},
+                 {"TIFF LZW grey, 300 dpi", grey}};
+    for (const auto &tiff : tiffs) {
+        row(tiff.name, [&] {
+            TQynVoodooTifToTifConverter converter({}, {});
+            return converter.DoJob(tiff.path, out, -1, -1, true, 170) == i_Pages;
+        });
+    }
     return 0;
 }
 
@@ -340,6 +438,10 @@ int main(int argc, char **argv)
     if (args.value(0) == QLatin1String("--split")) {
         return splitMode(args.value(1, QStringLiteral("50")).toInt(),
                          std::max(1, args.value(2, QStringLiteral("5")).toInt()));
+    }
+    if (args.value(0) == QLatin1String("--tiff")) {
+        return tiffMode(args.value(1, QStringLiteral("20")).toInt(),
+                        std::max(1, args.value(2, QStringLiteral("3")).toInt()));
     }
     const int rounds = std::max(1, args.value(0, QStringLiteral("3")).toInt());
     const int cores = static_cast<int>(std::thread::hardware_concurrency());

@@ -4,12 +4,46 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace imaging {
+
+namespace {
+
+// A 1-bit image as 8-bit grey, a byte of bits at a time: the grey of each colour of its table.
+QImage monoToGrey(const QImage &i_Image)
+{
+    const uchar grey0 = static_cast<uchar>(qGray(i_Image.color(0)));
+    const uchar grey1 = static_cast<uchar>(qGray(i_Image.color(1)));
+    const bool lsbFirst = i_Image.format() == QImage::Format_MonoLSB;
+    std::array<std::array<uchar, 8>, 256> expanded{};
+    for (int v = 0; v < 256; ++v) {
+        for (int bit = 0; bit < 8; ++bit) {
+            const int shift = lsbFirst ? bit : 7 - bit;
+            expanded[size_t(v)][size_t(bit)] = ((v >> shift) & 1) ? grey1 : grey0;
+        }
+    }
+    QImage grey(i_Image.size(), QImage::Format_Grayscale8);
+    const int width = i_Image.width();
+    for (int y = 0; y < i_Image.height(); ++y) {
+        const uchar *in = i_Image.constScanLine(y);
+        uchar *out = grey.scanLine(y);
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            std::copy_n(expanded[in[x >> 3]].data(), 8, out + x);
+        }
+        for (int bit = 0; x < width; ++x, ++bit) {
+            out[x] = expanded[in[x >> 3]][size_t(bit)];
+        }
+    }
+    return grey;
+}
+
+} // namespace
 
 QImage toGrey(const QImage &i_Image)
 {
@@ -19,20 +53,54 @@ QImage toGrey(const QImage &i_Image)
     if (i_Image.format() == QImage::Format_Grayscale8) {
         return i_Image;
     }
-    // Qt's own conversion to Grayscale8 applies colour management; qGray keeps it plain.
-    const QImage src = i_Image.convertToFormat(QImage::Format_RGB32);
-    QImage grey(src.size(), QImage::Format_Grayscale8);
-    grey.setDotsPerMeterX(i_Image.dotsPerMeterX());
-    grey.setDotsPerMeterY(i_Image.dotsPerMeterY());
-    for (int y = 0; y < src.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-        uchar *out = grey.scanLine(y);
-        for (int x = 0; x < src.width(); ++x) {
-            out[x] = static_cast<uchar>(qGray(in[x]));
+    QImage grey;
+    if (isMonochrome(i_Image) && i_Image.colorCount() >= 2) {
+        grey = monoToGrey(i_Image);
+    } else {
+        // Qt's own conversion to Grayscale8 applies colour management; qGray keeps it plain.
+        const bool rgb888 = i_Image.format() == QImage::Format_RGB888;
+        const QImage src = rgb888 ? i_Image : i_Image.convertToFormat(QImage::Format_RGB32);
+        grey = QImage(src.size(), QImage::Format_Grayscale8);
+        const int width = src.width();
+        for (int y = 0; y < src.height(); ++y) {
+            uchar *out = grey.scanLine(y);
+            if (rgb888) {
+                const uchar *in = src.constScanLine(y);
+                for (int x = 0; x < width; ++x, in += 3) {
+                    out[x] = static_cast<uchar>(qGray(in[0], in[1], in[2]));
+                }
+            } else {
+                const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    out[x] = static_cast<uchar>(qGray(in[x]));
+                }
+            }
         }
     }
+    grey.setDotsPerMeterX(i_Image.dotsPerMeterX());
+    grey.setDotsPerMeterY(i_Image.dotsPerMeterY());
     return grey;
 }
+
+namespace {
+
+// A 1-bit image thresholded: each of its two colours becomes black or white as a whole, so the
+// bits are kept, inverted or all set alike; no grey page is made.
+QImage thresholdMono(const QImage &i_Image, int i_Level)
+{
+    const bool white0 = qGray(i_Image.color(0)) >= i_Level;
+    const bool white1 = qGray(i_Image.color(1)) >= i_Level;
+    QImage mono = i_Image.copy();
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    if (white0 == white1) {
+        mono.fill(white0 ? 1 : 0);
+    } else if (white0) {
+        mono.invertPixels();
+    }
+    return mono;
+}
+
+} // namespace
 
 QImage threshold(const QImage &i_Image, int i_Threshold)
 {
@@ -40,6 +108,9 @@ QImage threshold(const QImage &i_Image, int i_Threshold)
         return i_Image;
     }
     const int level = std::clamp(i_Threshold, 0, 255);
+    if (i_Image.format() == QImage::Format_Mono && i_Image.colorCount() >= 2) {
+        return thresholdMono(i_Image, level);
+    }
     const QImage grey = toGrey(i_Image);
     QImage mono(grey.size(), QImage::Format_Mono);
     mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
@@ -139,6 +210,148 @@ QImage rotate(const QImage &i_Image, int i_Angle_deg)
     return src.format() == QImage::Format_Grayscale8 ? toGrey(flat) : flat;
 }
 
+namespace {
+
+// How the pixels of one axis of an image scaled from i_From to i_To pixels are made: output
+// pixel o is the sum of weights[k] * source[first[o] + k - start[o]] for k from start[o] to
+// start[o + 1] - 1, the weights of one pixel adding up to kOne. Enlarging interpolates between
+// the two nearest pixels (bilinear); reducing averages the pixels the output pixel covers.
+struct AxisTaps
+{
+    static constexpr int kOne = 1 << 14;
+    std::vector<int> first;
+    std::vector<int> start;
+    std::vector<int> weights;
+
+    AxisTaps(int i_From, int i_To)
+    {
+        const double ratio = double(i_From) / i_To;
+        for (int o = 0; o < i_To; ++o) {
+            start.push_back(int(weights.size()));
+            std::vector<double> w;
+            int from = 0;
+            if (ratio <= 1) {
+                const double centre = std::max(0.0, (o + 0.5) * ratio - 0.5);
+                from = std::min(int(centre), i_From - 1);
+                const double f = centre - from;
+                w = {1 - f};
+                if (from + 1 < i_From) {
+                    w.push_back(f);
+                }
+            } else {
+                const double begin = o * ratio;
+                const double end = std::min<double>(i_From, (o + 1) * ratio);
+                from = int(begin);
+                for (int i = from; i < end; ++i) {
+                    w.push_back((std::min<double>(i + 1, end) - std::max<double>(i, begin)) /
+                                ratio);
+                }
+            }
+            first.push_back(from);
+            double total = 0;
+            for (const double v : w) {
+                total += v;
+            }
+            int sum = 0;
+            for (const double v : w) {
+                weights.push_back(int(std::lround(v / total * kOne)));
+                sum += weights.back();
+            }
+            weights[size_t(start.back())] += kOne - sum; // rounding left on the first tap
+        }
+        start.push_back(int(weights.size()));
+    }
+
+    // Output pixel i_Out of a line of source samples.
+    uchar apply(const uchar *i_Source, int i_Out) const
+    {
+        const uchar *in = i_Source + first[size_t(i_Out)];
+        uint32_t value = kOne / 2;
+        for (int k = start[size_t(i_Out)]; k < start[size_t(i_Out) + 1]; ++k, ++in) {
+            value += uint32_t(weights[size_t(k)]) * *in;
+        }
+        return static_cast<uchar>(value >> 14); // weights of one pixel add up to kOne
+    }
+};
+
+// Source row i_Rows[k] weighted i_Weights[k], for k in [i_From, i_To), summed into i_Width
+// output samples. Two taps (enlarging) in one pass, without a sum row.
+void blendRows(const std::vector<const uchar *> &i_Rows, const int *i_Weights, int i_Width,
+               std::vector<uint32_t> &io_Sums, uchar *o_Line)
+{
+    if (i_Rows.size() == 2) {
+        const uchar *a = i_Rows[0];
+        const uchar *b = i_Rows[1];
+        const uint32_t wa = uint32_t(i_Weights[0]);
+        const uint32_t wb = uint32_t(i_Weights[1]);
+        for (int x = 0; x < i_Width; ++x) {
+            o_Line[x] = static_cast<uchar>((wa * a[x] + wb * b[x] + AxisTaps::kOne / 2) >> 14);
+        }
+        return;
+    }
+    std::fill(io_Sums.begin(), io_Sums.end(), uint32_t(AxisTaps::kOne / 2));
+    for (size_t k = 0; k < i_Rows.size(); ++k) {
+        const uint32_t weight = uint32_t(i_Weights[k]);
+        const uchar *in = i_Rows[k];
+        for (int x = 0; x < i_Width; ++x) {
+            io_Sums[size_t(x)] += weight * in[x];
+        }
+    }
+    for (int x = 0; x < i_Width; ++x) {
+        o_Line[x] = static_cast<uchar>(io_Sums[size_t(x)] >> 14);
+    }
+}
+
+// An 8-bit grey image scaled to i_Width x i_Height: rows first, then columns, a row at a time.
+// The weights are not negative and add up to one, so no sum leaves 0..255.
+QImage scaleGrey(const QImage &i_Grey, int i_Width, int i_Height)
+{
+    const AxisTaps across(i_Grey.width(), i_Width);
+    const AxisTaps down(i_Grey.height(), i_Height);
+    QImage rows(i_Width, i_Grey.height(), QImage::Format_Grayscale8);
+    // Enlarging: two taps a pixel, laid out flat (the second one on the last pixel weighs 0).
+    const bool twoTaps = i_Width >= i_Grey.width();
+    std::vector<int> second(twoTaps ? size_t(i_Width) : 0);
+    for (size_t x = 0; x < second.size(); ++x) {
+        const bool pair = across.start[x + 1] - across.start[x] == 2;
+        second[x] = across.first[x] + (pair ? 1 : 0);
+    }
+    for (int y = 0; y < i_Grey.height(); ++y) {
+        const uchar *in = i_Grey.constScanLine(y);
+        uchar *out = rows.scanLine(y);
+        if (!twoTaps) {
+            for (int x = 0; x < i_Width; ++x) {
+                out[x] = across.apply(in, x);
+            }
+            continue;
+        }
+        const int *first = across.first.data();
+        const int *start = across.start.data();
+        const int *weights = across.weights.data();
+        for (int x = 0; x < i_Width; ++x) {
+            const uint32_t wa = uint32_t(weights[start[x]]);
+            const uint32_t value =
+                wa * in[first[x]] + (AxisTaps::kOne - wa) * in[second[size_t(x)]];
+            out[x] = static_cast<uchar>((value + AxisTaps::kOne / 2) >> 14);
+        }
+    }
+    QImage out(i_Width, i_Height, QImage::Format_Grayscale8);
+    std::vector<uint32_t> sums(static_cast<size_t>(i_Width));
+    std::vector<const uchar *> taps;
+    for (int y = 0; y < i_Height; ++y) {
+        const int from = down.start[size_t(y)];
+        const int to = down.start[size_t(y) + 1];
+        taps.clear();
+        for (int k = from; k < to; ++k) {
+            taps.push_back(rows.constScanLine(down.first[size_t(y)] + k - from));
+        }
+        blendRows(taps, down.weights.data() + from, i_Width, sums, out.scanLine(y));
+    }
+    return out;
+}
+
+} // namespace
+
 QImage resample(const QImage &i_Image, double i_FromDpi, double i_ToDpi)
 {
     return resample(i_Image, i_FromDpi, i_FromDpi, i_ToDpi);
@@ -155,9 +368,11 @@ QImage resample(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY, dou
         std::max(1, static_cast<int>(std::lround(i_Image.width() * i_ToDpi / i_FromDpiX)));
     const int height =
         std::max(1, static_cast<int>(std::lround(i_Image.height() * i_ToDpi / i_FromDpiY)));
-    // Bilinear scaling of a 1-bit page needs grey levels; the caller thresholds again.
-    const QImage src = isMonochrome(i_Image) ? toGrey(i_Image) : i_Image;
-    QImage out = src.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Scaling a 1-bit page needs grey levels; the caller thresholds again.
+    const bool grey = isMonochrome(i_Image) || i_Image.format() == QImage::Format_Grayscale8;
+    QImage out =
+        grey ? scaleGrey(toGrey(i_Image), width, height)
+             : i_Image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const int dpm = static_cast<int>(std::lround(i_ToDpi / 0.0254));
     out.setDotsPerMeterX(dpm);
     out.setDotsPerMeterY(dpm);
