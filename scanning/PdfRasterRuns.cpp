@@ -12,10 +12,16 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The pipe a Ghostscript process writes its pages into: the most an unprivileged process may
+// ask by default.
+constexpr int kPipeBytes = 1 << 20;
 
 // Reads binary PGM pages (Ghostscript's pgmraw device) from a running process's output.
 class PgmReader
@@ -152,6 +158,15 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
     const imaging::ProgramBounds bounds =
         TQynGS::RasterBounds(static_cast<int>(io_Part.pages.size()));
     imaging::BoundProgram(process, bounds);
+    // A page is megabytes of grey: through the default 64 KB pipe, Ghostscript and this reader
+    // wake each other over a hundred times a page. Set in the child, on its end of the pipe,
+    // after the bounds (a process has one child modifier: the bounds' one is kept and called).
+    process.setChildProcessModifier([bound = process.childProcessModifier()] {
+        if (bound) {
+            bound();
+        }
+        ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeBytes);
+    });
     process.start();
     const auto fail = [&](const QString &i_Error) {
         stopProcess(process);

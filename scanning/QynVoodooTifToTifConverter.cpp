@@ -9,8 +9,47 @@
 #include "scanning/QynVoodooXConverterMessage.h"
 
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 #include <exception>
+#include <future>
 #include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Pages prepared at once: each holds its decoded, resampled and thresholded images meanwhile.
+constexpr int kPagesAtOnce = 4;
+
+struct TPreparedPage
+{
+    QImage image;
+    QString error; // empty when the page is ready
+};
+
+// One page read from the source and brought to the target resolution, thresholded or grey.
+TPreparedPage PreparePage(const QString &i_Source, int i_Page, int i_Target, bool i_Monochrome,
+                          int i_Threshold)
+{
+    TPreparedPage prepared;
+    auto reader = imaging::TiffReader::open(i_Source, &prepared.error);
+    imaging::TiffPage page;
+    if (!reader || !reader->readPage(i_Page, page, &prepared.error)) {
+        return prepared;
+    }
+    // A page without resolution tag is taken as being at the target already. Grey first: the
+    // scaling then works on one sample a pixel.
+    const double ownX = page.info.dpiX > 0 ? page.info.dpiX : i_Target;
+    const double ownY = page.info.dpiY > 0 ? page.info.dpiY : i_Target;
+    const QImage source =
+        imaging::isMonochrome(page.image) ? page.image : imaging::toGrey(page.image);
+    page.image = QImage();
+    const QImage sized = imaging::resample(source, ownX, ownY, i_Target);
+    prepared.image = i_Monochrome ? imaging::threshold(sized, i_Threshold) : imaging::toGrey(sized);
+    return prepared;
+}
+
+} // namespace
 
 int TQynVoodooTifToTifConverter::DoJob(const QString &i_SourceFilename,
                                        const QString &i_DestinationFilename, int i_PageIndex,
@@ -33,6 +72,7 @@ int TQynVoodooTifToTifConverter::DoJob(const QString &i_SourceFilename,
             }
             first = last = i_PageIndex;
         }
+        reader.reset();
         imaging::TiffPageParams params;
         params.compression =
             i_Monochrome ? imaging::TiffCompression::G4 : imaging::TiffCompression::Lzw;
@@ -43,23 +83,30 @@ int TQynVoodooTifToTifConverter::DoJob(const QString &i_SourceFilename,
         if (!writer.open(&error)) {
             throw std::runtime_error(error.toStdString());
         }
+        // A few pages are prepared side by side (each on a reader of its own), then written in
+        // order while the next ones are prepared.
+        const int atOnce = std::clamp(QThread::idealThreadCount() / 2, 1, kPagesAtOnce);
+        std::vector<std::future<TPreparedPage>> pending;
+        int next = first;
+        const auto startMore = [&] {
+            while (next <= last && int(pending.size()) < atOnce) {
+                pending.push_back(std::async(std::launch::async, PreparePage, i_SourceFilename,
+                                             next++, target, i_Monochrome, threshold));
+            }
+        };
         for (int i = first; i <= last; ++i) {
             const TQynVoodooXConverterMessage message(count, i + 1, QString());
             ProcessMessage(&message);
             if (IsAppClosing()) {
-                return 0;
+                return 0; // the pages under way end with the futures
             }
-            imaging::TiffPage page;
-            if (!reader->readPage(i, page, &error)) {
-                throw std::runtime_error(error.toStdString());
+            startMore();
+            TPreparedPage page = pending.front().get();
+            pending.erase(pending.begin());
+            if (!page.error.isEmpty() || page.image.isNull()) {
+                throw std::runtime_error(page.error.toStdString());
             }
-            // A page without resolution tag is taken as being at the target already.
-            const double ownX = page.info.dpiX > 0 ? page.info.dpiX : target;
-            const double ownY = page.info.dpiY > 0 ? page.info.dpiY : target;
-            const QImage sized = imaging::resample(page.image, ownX, ownY, target);
-            const QImage image =
-                i_Monochrome ? imaging::threshold(sized, threshold) : imaging::toGrey(sized);
-            if (!writer.addPage(image, params, &error)) {
+            if (!writer.addPage(page.image, params, &error)) {
                 throw std::runtime_error(error.toStdString());
             }
         }

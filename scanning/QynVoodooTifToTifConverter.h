@@ -2,7 +2,8 @@
 
 // TIFF to multi-page TIFF at a target resolution: each page is resampled from its own
 // resolution when that differs from the target (so it keeps its size on paper), then kept grey
-// (LZW) or turned into black and white (G4) at the threshold. Pages are read in order, once.
+// (LZW) or turned into black and white (G4) at the threshold. Each page is read once; a few are
+// prepared side by side on threads of their own and written in order.
 
 #include "scanning/QynVoodooXConverter.h"
 

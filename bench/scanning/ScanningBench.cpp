@@ -22,10 +22,12 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -281,8 +283,13 @@ int splitMode(int i_Pages, int i_Rounds)
                   return ok && writer.commit(&error);
               }) /
         repeat;
-    const double pipe = timed(i_Rounds, [&] {
+    // The converter's pipes are enlarged to 1 MB; the default is 64 KB.
+    const auto throughPipe = [&](int i_PipeBytes) {
         QProcess cat;
+        if (i_PipeBytes > 0) {
+            cat.setChildProcessModifier(
+                [i_PipeBytes] { ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, i_PipeBytes); });
+        }
         cat.start(QStringLiteral("sh"),
                   {QStringLiteral("-c"),
                    QStringLiteral("for i in $(seq %1); do cat '%2'; done").arg(i_Pages).arg(pgm)});
@@ -292,10 +299,13 @@ int splitMode(int i_Pages, int i_Rounds)
             }
         cat.waitForFinished(-1);
         return cat.exitStatus() == QProcess::NormalExit && cat.exitCode() == 0;
-    });
+    };
+    const double pipe = timed(i_Rounds, [&] { return throughPipe(0); });
+    const double bigPipe = timed(i_Rounds, [&] { return throughPipe(1 << 20); });
     std::printf("  one page (%dx%d): threshold %.1f ms, G4 encoding and writing %.1f ms\n",
                 grey.width(), grey.height(), 1000 * threshold, 1000 * encode);
-    std::printf("  %d grey pages through a pipe (QProcess)  %6.3f s\n", i_Pages, pipe);
+    std::printf("  %d grey pages through a pipe (QProcess)  %6.3f s, with a 1 MB pipe %6.3f s\n",
+                i_Pages, pipe, bigPipe);
     std::printf("  Ghostscript start and end          %6.3f s\n", start);
     std::printf("  page count (this program)          %6.3f s\n", count);
     std::printf("  render 1 page, grey, no output     %6.3f s\n", renderOne);
@@ -355,7 +365,8 @@ std::pair<double, double> timedWithProcessor(int i_Rounds, const std::function<b
 
 // TIFF imports against PDF imports of the same pages at the same resolution: G4 at 200 and 300
 // dpi, JPEG colour and LZW grey at 300 dpi, i_Pages pages each, made by Ghostscript and tiffcp.
-int tiffMode(int i_Pages, int i_Rounds)
+// Only the rows whose name contains i_Only (all when empty).
+int tiffMode(int i_Pages, int i_Rounds, const QString &i_Only)
 {
     QTemporaryDir work;
     const QDir dir(work.path());
@@ -401,6 +412,9 @@ int tiffMode(int i_Pages, int i_Rounds)
                 "ms/page");
     const QString out = dir.filePath(QStringLiteral("import.tif"));
     const auto row = [&](const char *i_Name, const std::function<bool()> &i_Job) {
+        if (!QString::fromLatin1(i_Name).contains(i_Only)) {
+            return;
+        }
         const auto [wall, processor] = timedWithProcessor(i_Rounds, i_Job);
         std::printf("  %-24s %9.3f %9.1f | %9.3f %9.1f\n", i_Name, wall, 1000 * wall / i_Pages,
                     processor, 1000 * processor / i_Pages);
@@ -441,7 +455,7 @@ int main(int argc, char **argv)
     }
     if (args.value(0) == QLatin1String("--tiff")) {
         return tiffMode(args.value(1, QStringLiteral("20")).toInt(),
-                        std::max(1, args.value(2, QStringLiteral("3")).toInt()));
+                        std::max(1, args.value(2, QStringLiteral("3")).toInt()), args.value(3));
     }
     const int rounds = std::max(1, args.value(0, QStringLiteral("3")).toInt());
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
