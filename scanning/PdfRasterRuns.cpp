@@ -259,8 +259,8 @@ int TPdfRasterRuns::ProcessCount(int i_Pages, int i_Wanted)
     if (i_Wanted > 0) {
         return std::min(i_Wanted, i_Pages);
     }
-    const int cores = std::clamp(QThread::idealThreadCount(), 1, kMaxProcesses);
-    return std::clamp(i_Pages / kPagesPerProcess, 1, cores);
+    const int most = std::clamp(QThread::idealThreadCount() / 2, 1, kMaxProcesses);
+    return std::clamp(i_Pages / kPagesPerProcess, 1, most);
 }
 
 QList<QList<int>> TPdfRasterRuns::Split(const QList<int> &i_Pages, int i_Parts)

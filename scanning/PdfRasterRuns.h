@@ -39,14 +39,17 @@ class TPdfRasterRuns
 public:
     using TFuncMakeSink = std::function<std::unique_ptr<TRasterPageSink>(int i_Part)>;
 
-    // Pages a process takes at least: a start (about 50 ms) costs what about 4 text pages at
-    // 300 dpi take to render, threshold and encode (bench_scanning --split).
-    static constexpr int kPagesPerProcess = 5;
-    static constexpr int kMaxProcesses = 8;
+    // Pages a process takes at least: a start (about 50 ms of wall time, 85 ms of processor
+    // time) costs what about 4 text pages at 300 dpi take to render, threshold and encode, and
+    // every process added slows the others down (bench_scanning --split).
+    static constexpr int kPagesPerProcess = 10;
+    static constexpr int kMaxProcesses = 4;
 
-    // How many processes for i_Pages pages: the cores available (at most kMaxProcesses), no
-    // more than one per kPagesPerProcess pages, at least 1. i_Wanted > 0 asks for that many
-    // (no more than the pages).
+    // How many processes for i_Pages pages: half the cores available (at most kMaxProcesses),
+    // no more than one per kPagesPerProcess pages, at least 1. Ghostscript processes rendering
+    // side by side contend for the memory and caches they share (on 8 virtual cores, 8 of them
+    // took 3 to 4 times the processor time of one): half the cores stay near the fastest split
+    // measured on 8 cores and on 2. i_Wanted > 0 asks for that many (no more than the pages).
     static int ProcessCount(int i_Pages, int i_Wanted = 0);
     // i_Pages (ascending page numbers) cut into i_Parts shares of consecutive entries whose
     // sizes differ by one at most.

@@ -325,6 +325,7 @@ int splitMode(int i_Pages, int i_Rounds)
     setCpus(cores);
     const double automatic = timed(i_Rounds, [&] { return importJob(pdf, out, 0, i_Pages); });
     setCpus(2);
+    const int chosenTwo = TPdfRasterRuns::ProcessCount(i_Pages, 0);
     const double automaticTwo = timed(i_Rounds, [&] { return importJob(pdf, out, 0, i_Pages); });
     const double plainTwo = timed(i_Rounds, [&] { return plainGs(pdf, gsOut); });
     setCpus(cores);
@@ -340,8 +341,8 @@ int splitMode(int i_Pages, int i_Rounds)
                 cpu([&] { return importJob(pdf, out, 1, i_Pages); }),
                 cpu([&] { return importJob(pdf, out, 0, i_Pages); }));
     std::printf("  chosen (%d / %d) | %9.3f %6.2fx | %7.3f %6.2fx  (plain gs on 2 cores %.3f)\n",
-                TPdfRasterRuns::ProcessCount(i_Pages, 0), std::min(2, i_Pages), automatic,
-                automatic / plain, automaticTwo, automaticTwo / plain, plainTwo);
+                TPdfRasterRuns::ProcessCount(i_Pages, 0), chosenTwo, automatic, automatic / plain,
+                automaticTwo, automaticTwo / plain, plainTwo);
     return 0;
 }
 

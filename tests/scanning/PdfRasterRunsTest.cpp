@@ -106,22 +106,16 @@ TEST(PdfRasterRunsSplit, SharesAndProcessCounts)
     EXPECT_EQ(TPdfRasterRuns::Split({4}, 4), pagesFrom({{4}}));
     EXPECT_EQ(TPdfRasterRuns::Split({2, 5, 9, 10}, 2), pagesFrom({{2, 5}, {9, 10}}));
     EXPECT_TRUE(TPdfRasterRuns::Split({}, 3).isEmpty());
-    const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
+    // Half the cores, at most 4 (more processes slowed each other down), one per 10 pages.
+    const int most = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
     const struct
     {
         int pages;
         int wanted;
         int expected;
-    } counts[] = {{1, 0, 1},
-                  {1, 4, 1},
-                  {9, 0, 1},
-                  {10, 0, std::min(2, cores)},
-                  {50, 0, std::min(10, cores)},
-                  {3, 8, 3},
-                  {50, 3, 3},
-                  {200, 0, cores},
-                  {5000, 0, cores},
-                  {0, 0, 1}};
+    } counts[] = {{1, 0, 1},       {1, 4, 1}, {19, 0, 1}, {20, 0, std::min(2, most)},
+                  {50, 0, most},   {3, 8, 3}, {50, 3, 3}, {200, 0, most},
+                  {5000, 0, most}, {0, 0, 1}};
     for (const auto &c : counts) {
         EXPECT_EQ(TPdfRasterRuns::ProcessCount(c.pages, c.wanted), c.expected)
             << c.pages << " pages, " << c.wanted << " wanted";
