@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -251,7 +253,7 @@ QStringList partArguments(const QString &i_PdfFilename, const QList<int> &i_Page
 
 } // namespace
 
-int TPdfRasterRuns::ProcessCount(int i_Pages, int i_Wanted)
+int TPdfRasterRuns::ProcessCount(int i_Pages, int i_Wanted, double i_Load)
 {
     if (i_Pages <= 1) {
         return 1;
@@ -259,7 +261,13 @@ int TPdfRasterRuns::ProcessCount(int i_Pages, int i_Wanted)
     if (i_Wanted > 0) {
         return std::min(i_Wanted, i_Pages);
     }
-    const int most = std::clamp(QThread::idealThreadCount() / 2, 1, kMaxProcesses);
+    const int cores = std::max(1, QThread::idealThreadCount());
+    double load = i_Load;
+    if (load < 0 && ::getloadavg(&load, 1) != 1) {
+        load = 0;
+    }
+    const int free = cores - static_cast<int>(std::lround(load));
+    const int most = std::clamp(std::min(cores / 2, free), 1, kMaxProcesses);
     return std::clamp(i_Pages / kPagesPerProcess, 1, most);
 }
 

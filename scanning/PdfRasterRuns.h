@@ -46,11 +46,13 @@ public:
     static constexpr int kMaxProcesses = 4;
 
     // How many processes for i_Pages pages: half the cores available (at most kMaxProcesses),
-    // no more than one per kPagesPerProcess pages, at least 1. Ghostscript processes rendering
-    // side by side contend for the memory and caches they share (on 8 virtual cores, 8 of them
-    // took 3 to 4 times the processor time of one): half the cores stay near the fastest split
-    // measured on 8 cores and on 2. i_Wanted > 0 asks for that many (no more than the pages).
-    static int ProcessCount(int i_Pages, int i_Wanted = 0);
+    // no more than the cores the machine leaves free, no more than one per kPagesPerProcess
+    // pages, at least 1. Ghostscript processes rendering side by side contend for the memory
+    // and caches they share (on 8 virtual cores, 8 of them took 3 to 4 times the processor
+    // time of one), and on a busy machine they only slow each other down. i_Load is the
+    // machine's load average (-1: read it now). i_Wanted > 0 asks for that many (no more than
+    // the pages).
+    static int ProcessCount(int i_Pages, int i_Wanted = 0, double i_Load = -1);
     // i_Pages (ascending page numbers) cut into i_Parts shares of consecutive entries whose
     // sizes differ by one at most.
     static QList<QList<int>> Split(const QList<int> &i_Pages, int i_Parts);

@@ -106,19 +106,33 @@ TEST(PdfRasterRunsSplit, SharesAndProcessCounts)
     EXPECT_EQ(TPdfRasterRuns::Split({4}, 4), pagesFrom({{4}}));
     EXPECT_EQ(TPdfRasterRuns::Split({2, 5, 9, 10}, 2), pagesFrom({{2, 5}, {9, 10}}));
     EXPECT_TRUE(TPdfRasterRuns::Split({}, 3).isEmpty());
-    // Half the cores, at most 4 (more processes slowed each other down), one per 10 pages.
-    const int most = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+    // Half the cores, at most 4 (more processes slowed each other down), no more than the
+    // cores left free, one per 10 pages.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const int most = std::clamp(cores / 2, 1, 4);
     const struct
     {
         int pages;
         int wanted;
+        double load;
         int expected;
-    } counts[] = {{1, 0, 1},       {1, 4, 1}, {19, 0, 1}, {20, 0, std::min(2, most)},
-                  {50, 0, most},   {3, 8, 3}, {50, 3, 3}, {200, 0, most},
-                  {5000, 0, most}, {0, 0, 1}};
+    } counts[] = {{1, 0, 0, 1},
+                  {1, 4, 0, 1},
+                  {19, 0, 0, 1},
+                  {20, 0, 0, std::min(2, most)},
+                  {50, 0, 0.4, most},
+                  {3, 8, 0, 3},
+                  {50, 3, 0, 3},
+                  {50, 3, 40, 3},
+                  {200, 0, 0, most},
+                  {5000, 0, 0, most},
+                  {200, 0, cores - 2, std::min(2, most)},
+                  {200, 0, cores - 0.6, 1},
+                  {200, 0, 5.0 * cores, 1},
+                  {0, 0, 0, 1}};
     for (const auto &c : counts) {
-        EXPECT_EQ(TPdfRasterRuns::ProcessCount(c.pages, c.wanted), c.expected)
-            << c.pages << " pages, " << c.wanted << " wanted";
+        EXPECT_EQ(TPdfRasterRuns::ProcessCount(c.pages, c.wanted, c.load), c.expected)
+            << c.pages << " pages, " << c.wanted << " wanted, load " << c.load;
     }
 }
 
