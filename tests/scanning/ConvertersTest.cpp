@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -270,6 +271,75 @@ TEST(TifToTif, ResamplesToTheTargetResolution)
     const QString again = dir.filePath(QStringLiteral("again.tif"));
     ASSERT_EQ(converter.DoJob(out, again, -1, 300, true, 170), 2);
     EXPECT_EQ(readAll(again)[0].image, pages[0].image);
+}
+
+// Catches pages prepared side by side coming out of order, mixed up or changed: a document of
+// more pages than are prepared at once, each of another kind (G4 at 200 dpi, grey, colour, 1-bit
+// at fax resolution) and with its own marks, comes out page for page as each page converted on
+// its own, in black and white and in grey.
+TEST(TifToTif, PagesOfEveryKindComeOutInOrder)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("mixed.tif"));
+    struct Kind
+    {
+        imaging::TiffCompression compression;
+        int bits;
+        int samples;
+        QImage::Format format;
+        int dpiX;
+        int dpiY;
+    };
+    const Kind kinds[] = {
+        {imaging::TiffCompression::G4, 1, 1, QImage::Format_Mono, 200, 200},
+        {imaging::TiffCompression::Lzw, 8, 1, QImage::Format_Grayscale8, 300, 300},
+        {imaging::TiffCompression::Lzw, 8, 3, QImage::Format_RGB888, 150, 150},
+        {imaging::TiffCompression::G4, 1, 1, QImage::Format_Mono, 200, 100},
+    };
+    constexpr int kPages = 9;
+    QList<QImage> originals;
+    {
+        imaging::TiffWriter writer(source);
+        ASSERT_TRUE(writer.open(nullptr));
+        for (int i = 0; i < kPages; ++i) {
+            const Kind &kind = kinds[i % std::size(kinds)];
+            QImage page = scanningtest::makePage(600, 800, kind.dpiX, QImage::Format_RGB32);
+            QPainter painter(&page);
+            painter.fillRect(40 + 50 * i, 600, 30, 120, Qt::black); // this page's own mark
+            painter.end();
+            page = kind.format == QImage::Format_Mono
+                       ? page.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
+                       : page.convertToFormat(kind.format);
+            page.setDotsPerMeterY(static_cast<int>(kind.dpiY / 0.0254 + 0.5));
+            imaging::TiffPageParams params;
+            params.compression = kind.compression;
+            params.bitsPerSample = kind.bits;
+            params.samplesPerPixel = kind.samples;
+            params.dpi = kind.dpiX;
+            QString error;
+            ASSERT_TRUE(writer.addPage(page, params, &error)) << error.toStdString();
+        }
+        ASSERT_TRUE(writer.commit(nullptr));
+    }
+    const QList<imaging::TiffPage> stored = readAll(source);
+    ASSERT_EQ(stored.size(), kPages);
+    for (const bool monochrome : {true, false}) {
+        SCOPED_TRACE(monochrome ? "black and white" : "grey");
+        const QString out =
+            dir.filePath(monochrome ? QStringLiteral("bw.tif") : QStringLiteral("grey.tif"));
+        TQynVoodooTifToTifConverter converter({}, {});
+        ASSERT_EQ(converter.DoJob(source, out, -1, -1, monochrome, 170), kPages);
+        const QList<imaging::TiffPage> pages = readAll(out);
+        ASSERT_EQ(pages.size(), kPages);
+        for (int i = 0; i < kPages; ++i) {
+            const imaging::TiffPage &page = stored[i];
+            const QImage sized =
+                imaging::resample(imaging::toGrey(page.image), page.info.dpiX, page.info.dpiY, 300);
+            const QImage expected =
+                monochrome ? imaging::threshold(sized, 170) : imaging::toGrey(sized);
+            EXPECT_EQ(imaging::toGrey(pages[i].image), imaging::toGrey(expected)) << "page " << i;
+        }
+    }
 }
 
 TEST(TifToTif, SinglePageAndErrors)

@@ -124,6 +124,107 @@ TEST(ImageOps, RotationAndResampling)
     EXPECT_EQ(resample(page, 200, 100, 300).size(), QSize(300, 300)); // fax resolution
 }
 
+// Catches the shortcuts of 1-bit and RGB pages (grey from a byte of bits at a time, a 1-bit page
+// thresholded by keeping, inverting or filling its bits) giving other pixels than the plain
+// rule: each pixel's grey is qGray of its colour, white from the threshold up. Widths leave a
+// part of a byte; the colour tables are the ones TIFF pages bring (black or white first, grey
+// levels, both colours on one side of the threshold).
+TEST(ImageOps, GreyAndThresholdFollowEachPixelsColour)
+{
+    constexpr int kWidth = 37;
+    constexpr int kHeight = 5;
+    unsigned seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    QList<QImage> images;
+    const struct
+    {
+        QImage::Format format;
+        int grey0;
+        int grey1;
+    } tables[] = {{QImage::Format_Mono, 0, 255},    {QImage::Format_Mono, 255, 0},
+                  {QImage::Format_MonoLSB, 255, 0}, {QImage::Format_MonoLSB, 0, 255},
+                  {QImage::Format_Mono, 100, 200},  {QImage::Format_Mono, 200, 220},
+                  {QImage::Format_Mono, 10, 50},    {QImage::Format_MonoLSB, 170, 169}};
+    for (const auto &t : tables) {
+        QImage mono(kWidth, kHeight, t.format);
+        mono.setColorTable({qRgb(t.grey0, t.grey0, t.grey0), qRgb(t.grey1, t.grey1, t.grey1)});
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                mono.setPixel(x, y, next() & 1);
+        images.append(mono);
+    }
+    for (const QImage::Format format : {QImage::Format_RGB888, QImage::Format_ARGB32}) {
+        QImage colour(kWidth, kHeight, format);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                colour.setPixel(x, y,
+                                qRgb(int(next() & 255), int(next() & 255), int(next() & 255)));
+        images.append(colour);
+    }
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        const QImage &image = images[i];
+        const QImage grey = toGrey(image);
+        const QImage mono170 = threshold(image, 170);
+        const QImage mono100 = threshold(image, 100);
+        ASSERT_EQ(grey.format(), QImage::Format_Grayscale8) << "image " << i;
+        ASSERT_EQ(mono170.size(), image.size()) << "image " << i;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int expected = qGray(image.pixel(x, y));
+                ASSERT_EQ(grey.constScanLine(y)[x], expected) << "image " << i << " x " << x;
+                ASSERT_EQ(qGray(mono170.pixel(x, y)), expected >= 170 ? 255 : 0)
+                    << "image " << i << " x " << x;
+                ASSERT_EQ(qGray(mono100.pixel(x, y)), expected >= 100 ? 255 : 0)
+                    << "image " << i << " x " << x;
+            }
+    }
+}
+
+// Catches a grey scaler whose taps are out of place or whose weights do not add up to one: a
+// flat page stays flat to the level, and a page of bars, text-like edges and gradients scaled
+// up (200 to 300 dpi, fax to 300 dpi) and down (600 to 300 dpi) stays within a few levels of
+// Qt's own smooth scaling of the same page; a tap one pixel off moves whole edges.
+TEST(ImageOps, GreyScalingMatchesSmoothScaling)
+{
+    for (const int level : {0, 1, 127, 254, 255}) {
+        QImage flat(101, 67, QImage::Format_Grayscale8);
+        flat.fill(qRgb(level, level, level));
+        for (const double to : {150.0, 300.0, 451.0}) {
+            const QImage scaled = resample(flat, 200, to);
+            for (int y = 0; y < scaled.height(); ++y)
+                for (int x = 0; x < scaled.width(); ++x)
+                    ASSERT_EQ(scaled.constScanLine(y)[x], level) << level << " to " << to;
+        }
+    }
+    QImage page(331, 217, QImage::Format_Grayscale8);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const bool bar = (x / 7) % 3 == 0 || (y / 5) % 4 == 1;
+            page.scanLine(y)[x] = static_cast<uchar>(bar ? 20 : 120 + (x + 2 * y) % 130);
+        }
+    const struct
+    {
+        double fromX;
+        double fromY;
+    } scales[] = {{200, 200}, {200, 100}, {600, 600}, {250, 400}};
+    for (const auto &s : scales) {
+        const QImage ours = resample(page, s.fromX, s.fromY, 300);
+        const QImage qts =
+            page.convertToFormat(QImage::Format_RGB32)
+                .scaled(ours.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ASSERT_EQ(ours.format(), QImage::Format_Grayscale8);
+        int worst = 0;
+        for (int y = 0; y < ours.height(); ++y)
+            for (int x = 0; x < ours.width(); ++x)
+                worst =
+                    std::max(worst, std::abs(ours.constScanLine(y)[x] - qGray(qts.pixel(x, y))));
+        EXPECT_LE(worst, 6) << s.fromX << " x " << s.fromY << " dpi";
+    }
+}
+
 // Each compression comes back with its pixels, resolution and compression tag.
 TEST(TiffFiles, RoundTripPerPageParameters)
 {
