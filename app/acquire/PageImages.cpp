@@ -278,8 +278,9 @@ QImage TPageImages::MakeThumbnail(const QImage &i_Image, const QSize &i_Box)
     } else {
         work = i_Image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     }
-    QImage out = work.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return grey ? out.convertToFormat(QImage::Format_Grayscale8) : out;
+    // Grey stays one byte a pixel: Qt's smooth scaling would widen it to four and back.
+    return grey ? imaging::scaleGrey(work, target)
+                : work.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void TPageImages::Forget(const QString &i_Path)

@@ -304,7 +304,7 @@ void blendRows(const std::vector<const uchar *> &i_Rows, const int *i_Weights, i
 
 // An 8-bit grey image scaled to i_Width x i_Height: rows first, then columns, a row at a time.
 // The weights are not negative and add up to one, so no sum leaves 0..255.
-QImage scaleGrey(const QImage &i_Grey, int i_Width, int i_Height)
+QImage scaleGreyRows(const QImage &i_Grey, int i_Width, int i_Height)
 {
     const AxisTaps across(i_Grey.width(), i_Width);
     const AxisTaps down(i_Grey.height(), i_Height);
@@ -352,6 +352,15 @@ QImage scaleGrey(const QImage &i_Grey, int i_Width, int i_Height)
 
 } // namespace
 
+QImage scaleGrey(const QImage &i_Grey, const QSize &i_Size)
+{
+    if (i_Grey.isNull() || i_Size.isEmpty()) {
+        return {};
+    }
+    const QImage grey = toGrey(i_Grey);
+    return grey.size() == i_Size ? grey : scaleGreyRows(grey, i_Size.width(), i_Size.height());
+}
+
 QImage resample(const QImage &i_Image, double i_FromDpi, double i_ToDpi)
 {
     return resample(i_Image, i_FromDpi, i_FromDpi, i_ToDpi);
@@ -371,7 +380,7 @@ QImage resample(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY, dou
     // Scaling a 1-bit page needs grey levels; the caller thresholds again.
     const bool grey = isMonochrome(i_Image) || i_Image.format() == QImage::Format_Grayscale8;
     QImage out =
-        grey ? scaleGrey(toGrey(i_Image), width, height)
+        grey ? scaleGrey(i_Image, QSize(width, height))
              : i_Image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const int dpm = static_cast<int>(std::lround(i_ToDpi / 0.0254));
     out.setDotsPerMeterX(dpm);

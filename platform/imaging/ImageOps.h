@@ -32,6 +32,11 @@ QImage resample(const QImage &i_Image, double i_FromDpi, double i_ToDpi);
 // The same with different horizontal and vertical resolutions (fax pages are often 200 x 100).
 QImage resample(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY, double i_ToDpi);
 
+// An image as 8-bit grey scaled to i_Size, each axis on its own: bilinear where it grows, the
+// mean of the pixels each output pixel covers where it shrinks. Works on one byte a pixel,
+// where Qt's smooth scaling works on four.
+QImage scaleGrey(const QImage &i_Grey, const QSize &i_Size);
+
 // True for a 1-bit image (any colour table).
 bool isMonochrome(const QImage &i_Image);
 

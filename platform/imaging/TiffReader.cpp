@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <mutex>
 #include <sys/stat.h>
@@ -360,17 +361,30 @@ public:
         m_First.push_back(static_cast<uint32_t>(m_Pieces.size()));
     }
 
-    // Adds 255 per set bit of i_Row to the sum of its block.
-    void add(const uint8_t *i_Row, uint32_t *io_Sums) const
+    // Adds 255 per bit of i_Row that differs from i_Background (0x00 or 0xFF: the paper's
+    // bits) to the sum of its block. A page is mostly paper: its bytes are skipped eight at a
+    // time, so the cost follows the ink, not the page's size.
+    void add(const uint8_t *i_Row, uint8_t i_Background, uint32_t *io_Sums) const
     {
-        for (size_t b = 0; b + 1 < m_First.size(); ++b) {
-            const uint8_t byte = i_Row[b];
-            if (byte == 0) {
-                continue;
+        const size_t bytes = m_First.size() - 1;
+        const uint64_t paper = i_Background ? ~uint64_t(0) : 0;
+        size_t b = 0;
+        while (b < bytes) {
+            if (b + 8 <= bytes) {
+                uint64_t eight = 0;
+                std::memcpy(&eight, i_Row + b, sizeof eight);
+                if (eight == paper) {
+                    b += 8;
+                    continue;
+                }
             }
-            for (uint32_t p = m_First[b]; p < m_First[b + 1]; ++p) {
-                io_Sums[m_Pieces[p].block] += kSetBitsTimes255[byte & m_Pieces[p].mask];
+            const uint8_t byte = i_Row[b] ^ i_Background;
+            if (byte != 0) {
+                for (uint32_t p = m_First[b]; p < m_First[b + 1]; ++p) {
+                    io_Sums[m_Pieces[p].block] += kSetBitsTimes255[byte & m_Pieces[p].mask];
+                }
             }
+            ++b;
         }
     }
 
@@ -695,6 +709,8 @@ bool TiffReader::reduceRows(int i_Index, int i_Factor, TiffPage &io_Page, QStrin
     // Grey level of a stored sample: min-is-white pages store black as the highest value.
     const bool inverted = channels == 1 && info.photometric == PHOTOMETRIC_MINISWHITE;
     const uint32_t area = uint32_t(factor) * uint32_t(factor);
+    // The bits of white paper: set on min-is-black pages, clear on min-is-white ones.
+    const uint8_t paper = info.bitsPerSample == 1 && !inverted ? 0xFF : 0x00;
     for (int y = 0; y < height * factor; ++y) {
         if (TIFFReadScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) {
             setError(o_Error, QStringLiteral("cannot read page %1: %2")
@@ -712,14 +728,16 @@ bool TiffReader::reduceRows(int i_Index, int i_Factor, TiffPage &io_Page, QStrin
             continue;
         }
         if (info.bitsPerSample == 1) {
-            bits.add(line.data(), sums.data());
+            bits.add(line.data(), paper, sums.data());
         } else {
             addBlocks(line.data(), width, factor, channels, sums.data());
         }
         if ((y + 1) % factor == 0) {
             uchar *row = out.scanLine(y / factor);
             for (size_t i = 0; i < sums.size(); ++i) {
-                const uint32_t value = sums[i] / area;
+                // 1-bit rows counted the bits that are not the paper's: back to the set ones.
+                const uint32_t set = paper != 0 ? 255 * area - sums[i] : sums[i];
+                const uint32_t value = set / area;
                 row[i] = static_cast<uchar>(inverted ? 255 - value : value);
                 sums[i] = 0;
             }

@@ -225,6 +225,64 @@ TEST(ImageOps, GreyScalingMatchesSmoothScaling)
     }
 }
 
+// Catches a reduced read of a 1-bit page that loses or invents ink: paper skipped a word at a
+// time must not skip the ink in it, whichever bit the paper is (min-is-white and min-is-black
+// pages), on rows that end in a part of a byte and blocks that straddle bytes. Each reduced
+// pixel is the mean grey of its block in the page read whole.
+TEST(TiffFiles, ReducedOneBitPagesKeepEveryBlocksInk)
+{
+    constexpr int kWidth = 203; // not a whole number of bytes, of blocks or of 8-byte words
+    constexpr int kHeight = 61;
+    constexpr int kRowBytes = (kWidth + 7) / 8;
+    unsigned seed = 7;
+    QByteArray ink(kRowBytes * kHeight, '\0'); // 1 = ink
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly paper: a rare dot, a short stroke on some rows, a lone pixel at row ends.
+            const bool dot = (seed >> 16) % 97 == 0;
+            const bool stroke = y % 9 == 4 && x >= 60 + y && x < 75 + y;
+            const bool edge = y % 5 == 0 && x == kWidth - 1;
+            if (dot || stroke || edge)
+                ink[y * kRowBytes + x / 8] = char(ink[y * kRowBytes + x / 8] | (0x80 >> (x % 8)));
+        }
+    QByteArray inverted = ink;
+    for (char &byte : inverted)
+        byte = char(~byte);
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        const char *file;
+        quint16 photometric;
+        QByteArray data;
+    } pages[] = {{"min-is-white", "white.tif", 0, ink}, {"min-is-black", "black.tif", 1, inverted}};
+    for (const auto &p : pages) {
+        const QString path = scanningtest::writeFixture(
+            dir.path(), p.file,
+            scanningtest::rawTiff({{kWidth, kHeight, 1, 1, p.photometric, 1, p.data}}));
+        auto reader = TiffReader::open(path, nullptr);
+        ASSERT_TRUE(reader) << p.name;
+        TiffPage whole;
+        ASSERT_TRUE(reader->readPage(0, whole, nullptr)) << p.name;
+        for (const int factor : {2, 3, 7, 8, 13}) {
+            TiffPage reduced;
+            ASSERT_TRUE(reader->readReduced(0, factor, reduced, nullptr)) << p.name;
+            ASSERT_EQ(reduced.image.size(), QSize(kWidth / factor, kHeight / factor));
+            for (int by = 0; by < kHeight / factor; ++by)
+                for (int bx = 0; bx < kWidth / factor; ++bx) {
+                    int sum = 0;
+                    for (int y = by * factor; y < (by + 1) * factor; ++y)
+                        for (int x = bx * factor; x < (bx + 1) * factor; ++x)
+                            sum += qGray(whole.image.pixel(x, y));
+                    const double mean = double(sum) / (factor * factor);
+                    ASSERT_NEAR(reduced.image.constScanLine(by)[bx], mean, 1.0)
+                        << p.name << " factor " << factor << " block " << bx << "," << by;
+                }
+        }
+    }
+}
+
 // Each compression comes back with its pixels, resolution and compression tag.
 TEST(TiffFiles, RoundTripPerPageParameters)
 {
