@@ -266,9 +266,10 @@ int TPdfRasterRuns::ProcessCount(int i_Pages, int i_Wanted, double i_Load)
     if (load < 0 && ::getloadavg(&load, 1) != 1) {
         load = 0;
     }
+    const int most = std::clamp(cores / 2, 1, kMaxProcesses);
     const int free = cores - static_cast<int>(std::lround(load));
-    const int most = std::clamp(std::min(cores / 2, free), 1, kMaxProcesses);
-    return std::clamp(i_Pages / kPagesPerProcess, 1, most);
+    const int allowed = std::clamp(free, std::min(kBusyProcesses, most), most);
+    return std::clamp(i_Pages / kPagesPerProcess, 1, allowed);
 }
 
 QList<QList<int>> TPdfRasterRuns::Split(const QList<int> &i_Pages, int i_Parts)

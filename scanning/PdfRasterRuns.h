@@ -44,14 +44,18 @@ public:
     // every process added slows the others down (bench_scanning --split).
     static constexpr int kPagesPerProcess = 10;
     static constexpr int kMaxProcesses = 4;
+    // Processes kept on a busy machine: two took at most 6% longer than one at any load
+    // measured (a load average of 9 to 49 on 8 cores), and up to 40% less at a load of 9 to
+    // 27; four took up to 42% longer than one at a load of 40.
+    static constexpr int kBusyProcesses = 2;
 
     // How many processes for i_Pages pages: half the cores available (at most kMaxProcesses),
-    // no more than the cores the machine leaves free, no more than one per kPagesPerProcess
-    // pages, at least 1. Ghostscript processes rendering side by side contend for the memory
-    // and caches they share (on 8 virtual cores, 8 of them took 3 to 4 times the processor
-    // time of one), and on a busy machine they only slow each other down. i_Load is the
-    // machine's load average (-1: read it now). i_Wanted > 0 asks for that many (no more than
-    // the pages).
+    // no more than the cores the machine leaves free but not fewer than kBusyProcesses, no
+    // more than one per kPagesPerProcess pages, at least 1. Ghostscript processes rendering
+    // side by side contend for the memory and caches they share (on 8 virtual cores, 8 of them
+    // took 3 to 4 times the processor time of one), and on a busy machine many of them only
+    // slow each other down. i_Load is the machine's load average (-1: read it now).
+    // i_Wanted > 0 asks for that many (no more than the pages).
     static int ProcessCount(int i_Pages, int i_Wanted = 0, double i_Load = -1);
     // i_Pages (ascending page numbers) cut into i_Parts shares of consecutive entries whose
     // sizes differ by one at most.

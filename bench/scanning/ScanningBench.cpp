@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -312,23 +313,58 @@ int splitMode(int i_Pages, int i_Rounds)
     std::printf("  render %3d pages, grey, no output  %6.3f s  (%.1f ms a page)\n", i_Pages,
                 renderAll, 1000 * (renderAll - start) / i_Pages);
     std::printf("  plain gs -sDEVICE=tiffg4           %6.3f s\n", plain);
-    std::printf("  processes | all %2d cores  ratio | 2 cores  ratio\n", cores);
-    for (int processes = 1; processes <= 8; ++processes) {
-        setCpus(cores);
-        const double all = timed(i_Rounds, [&] { return importJob(pdf, out, processes, i_Pages); });
-        setCpus(2);
-        const double two = timed(i_Rounds, [&] { return importJob(pdf, out, processes, i_Pages); });
-        setCpus(cores);
-        std::printf("  %9d | %12.3f %6.2fx | %7.3f %6.2fx\n", processes, all, all / plain, two,
-                    two / plain);
+    // The rows are timed round by round, each once a round, so that a change of the machine's
+    // load during the table weighs on every row alike.
+    struct Row
+    {
+        int processes; // 0: as the converter chooses
+        int cpus;
+        std::vector<double> times;
+        int chosen = 0; // the count the converter chose, at the last round
+    };
+    std::vector<Row> rows;
+    for (int processes = 0; processes <= 8; ++processes) {
+        rows.push_back({processes, cores, {}});
+        rows.push_back({processes, 2, {}});
     }
-    setCpus(cores);
-    const double automatic = timed(i_Rounds, [&] { return importJob(pdf, out, 0, i_Pages); });
-    setCpus(2);
-    const int chosenTwo = TPdfRasterRuns::ProcessCount(i_Pages, 0);
-    const double automaticTwo = timed(i_Rounds, [&] { return importJob(pdf, out, 0, i_Pages); });
-    const double plainTwo = timed(i_Rounds, [&] { return plainGs(pdf, gsOut); });
-    setCpus(cores);
+    rows.push_back({-1, cores, {}}); // plain gs
+    rows.push_back({-1, 2, {}});
+    std::vector<double> loads;
+    for (int round = 0; round < i_Rounds; ++round) {
+        double load = 0;
+        getloadavg(&load, 1);
+        loads.push_back(load);
+        for (Row &row : rows) {
+            setCpus(row.cpus);
+            if (row.processes == 0) {
+                row.chosen = TPdfRasterRuns::ProcessCount(i_Pages, 0);
+            }
+            QElapsedTimer timer;
+            timer.start();
+            const bool ok = row.processes < 0 ? plainGs(pdf, gsOut)
+                                              : importJob(pdf, out, row.processes, i_Pages);
+            row.times.push_back(ok ? timer.nsecsElapsed() / 1e9 : -1);
+        }
+        setCpus(cores);
+    }
+    const double plainAll = median(rows[rows.size() - 2].times);
+    const double plainTwo = median(rows.back().times);
+    std::printf("  load average (1 min) at each round:");
+    for (const double load : loads) {
+        std::printf(" %.1f", load);
+    }
+    std::printf("\n  rows timed round by round; plain gs all cores %.3f s, 2 cores %.3f s\n",
+                plainAll, plainTwo);
+    // Each ratio is to the plain run on the same cores.
+    std::printf("  processes | all %2d cores  ratio | 2 cores  ratio\n", cores);
+    for (size_t r = 2; r + 2 < rows.size(); r += 2) {
+        const double all = median(rows[r].times);
+        const double two = median(rows[r + 1].times);
+        std::printf("  %9d | %12.3f %6.2fx | %7.3f %6.2fx\n", rows[r].processes, all,
+                    all / plainAll, two, two / plainTwo);
+    }
+    const double automatic = median(rows[0].times);
+    const double automaticTwo = median(rows[1].times);
     // Processor time (this program and its reaped Ghostscript children) of one run: what the
     // work costs whatever else the machine runs.
     const auto cpu = [&](const std::function<bool()> &i_Job) {
@@ -340,9 +376,9 @@ int splitMode(int i_Pages, int i_Rounds)
                 cpu([&] { return plainGs(pdf, gsOut); }),
                 cpu([&] { return importJob(pdf, out, 1, i_Pages); }),
                 cpu([&] { return importJob(pdf, out, 0, i_Pages); }));
-    std::printf("  chosen (%d / %d) | %9.3f %6.2fx | %7.3f %6.2fx  (plain gs on 2 cores %.3f)\n",
-                TPdfRasterRuns::ProcessCount(i_Pages, 0), chosenTwo, automatic, automatic / plain,
-                automaticTwo, automaticTwo / plain, plainTwo);
+    std::printf("  chosen (%d / %d) | %9.3f %6.2fx | %7.3f %6.2fx\n", rows[0].chosen,
+                rows[1].chosen, automatic, automatic / plainAll, automaticTwo,
+                automaticTwo / plainTwo);
     return 0;
 }
 

@@ -107,7 +107,7 @@ TEST(PdfRasterRunsSplit, SharesAndProcessCounts)
     EXPECT_EQ(TPdfRasterRuns::Split({2, 5, 9, 10}, 2), pagesFrom({{2, 5}, {9, 10}}));
     EXPECT_TRUE(TPdfRasterRuns::Split({}, 3).isEmpty());
     // Half the cores, at most 4 (more processes slowed each other down), no more than the
-    // cores left free, one per 10 pages.
+    // cores left free but 2 on a busy machine, one per 10 pages.
     const int cores = std::max(1, QThread::idealThreadCount());
     const int most = std::clamp(cores / 2, 1, 4);
     const struct
@@ -127,8 +127,9 @@ TEST(PdfRasterRunsSplit, SharesAndProcessCounts)
                   {200, 0, 0, most},
                   {5000, 0, 0, most},
                   {200, 0, cores - 2, std::min(2, most)},
-                  {200, 0, cores - 0.6, 1},
-                  {200, 0, 5.0 * cores, 1},
+                  {200, 0, cores - 0.6, std::min(2, most)},
+                  {200, 0, 5.0 * cores, std::min(2, most)},
+                  {15, 0, 5.0 * cores, 1},
                   {0, 0, 0, 1}};
     for (const auto &c : counts) {
         EXPECT_EQ(TPdfRasterRuns::ProcessCount(c.pages, c.wanted, c.load), c.expected)
