@@ -5,6 +5,7 @@
 #include "app/acquire/PageImages.h"
 #include "scanning/QynPdfDocument.h"
 #include "scanning/QynVoodooPdfToTifConverter.h"
+#include "scanning/QynVoodooTifToTifConverter.h"
 #include "tests/support/PeakMemory.h"
 
 #include <QCoreApplication>
@@ -80,7 +81,12 @@ int main(int argc, char **argv)
                 });
     QFile::remove(data);
     const QString holes = dir.filePath("holes.pdf");
-    QFile(holes).resize(qint64(256) << 30);
+    {
+        // resize() of a file that is not there yet fails: it is created first.
+        QFile file(holes);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(256) << 30))
+            std::printf("cannot make %s\n", qPrintable(holes));
+    }
     measure("read-only state of 256 GiB of holes (bounded)", [&] {
         return TQynPdfDocument().ReadOnlyState(holes) == TQynPdfDocument::TeReadOnly::Unanswered
                    ? 0
@@ -125,6 +131,35 @@ int main(int argc, char **argv)
         images.WaitForIdle();
         return images.FullPage(fullPath, 0).isNull() ? 1 : 0;
     });
+
+    // Import conversions of tiny TIFF files describing one full-size page each, whose
+    // compressions have no usable expansion bound or whose pages decode through the 4-byte
+    // RGBA raster (libtiff's values: 6 old-style JPEG, 50000 ZSTD, 34925 LZMA, 34661 JBIG).
+    const struct
+    {
+        const char *job;
+        RawTiffPage page;
+    } tiny[] = {
+        {"import of a tiny TIFF: old-style JPEG colour page", {kWidth, kHeight, 8, 3, 2, 6, {}}},
+        {"import of a tiny TIFF: ZSTD 16-bit grey page", {kWidth, kHeight, 16, 1, 1, 50000, {}}},
+        {"import of a tiny TIFF: LZMA CMYK page", {kWidth, kHeight, 8, 4, 5, 34925, {}}},
+        {"import of a tiny TIFF: JBIG palette page", {kWidth, kHeight, 8, 1, 3, 34661, {}}},
+    };
+    for (const auto &t : tiny) {
+        RawTiffPage page = t.page;
+        page.data = QByteArray(16, '\x5a');
+        const QByteArray bytes = scanningtest::rawTiff({page});
+        const QString path = scanningtest::writeFixture(dir.path(), "tiny.tif", bytes);
+        const QByteArray job = QStringLiteral("%1 (%2 bytes)")
+                                   .arg(QString::fromLatin1(t.job))
+                                   .arg(bytes.size())
+                                   .toLatin1();
+        measure(job.constData(), [&] {
+            const int pages = TQynVoodooTifToTifConverter({}, {}).DoJob(
+                path, dir.filePath("tiny-out.tif"), -1, -1, true, 170);
+            return pages == 0 ? 0 : 1;
+        });
+    }
 
     const QString longPath =
         scanningtest::writeFixture(dir.path(), "long.tif", scanningtest::manyPageTiff(100000));
