@@ -31,6 +31,22 @@ constexpr int kCpuLook_ms = 20;
 // A child whose processor time has not grown for this long waits (on a lock it inherited, on
 // nothing) rather than works: a loaded machine gives every runnable process some time within it.
 constexpr int kIdle_ms = 10000;
+// Under AddressSanitizer every allocation carries red zones and the sanitizer's bookkeeping,
+// freed blocks are held back a while, and every access is checked: the same work takes several
+// times the memory and processor time. The bounds of a child grow by this factor there, so that
+// a sanitized build admits the work the program admits.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizedScale = 4;
+#else
+constexpr int kSanitizedScale = 1;
+#endif
+
+ChildBounds scaledForTheBuild(ChildBounds i_Bounds)
+{
+    i_Bounds.memoryBytes *= kSanitizedScale;
+    i_Bounds.cpuTime_ms *= kSanitizedScale;
+    return i_Bounds;
+}
 
 void setError(QString *o_Error, const QString &i_Text)
 {
@@ -124,6 +140,7 @@ std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i
                                             const ChildBounds &i_Bounds, QString *o_Error,
                                             ChildOutcome *o_Outcome)
 {
+    const ChildBounds bounds = scaledForTheBuild(i_Bounds);
     if (o_Outcome)
         *o_Outcome = ChildOutcome::Unanswered;
     int fds[2];
@@ -135,7 +152,7 @@ std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        runChild(fds[1], parent, i_Work, i_Bounds);
+        runChild(fds[1], parent, i_Work, bounds);
     }
     close(fds[1]);
     if (pid < 0) {
@@ -152,9 +169,9 @@ std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i
     qint64 lastUsed = 0;
     char buffer[65536];
     for (;;) {
-        const qint64 left = i_Bounds.wallTime_ms - clock.elapsed();
+        const qint64 left = bounds.wallTime_ms - clock.elapsed();
         if (left <= 0) {
-            failure = QStringLiteral("not done within %1 ms").arg(i_Bounds.wallTime_ms);
+            failure = QStringLiteral("not done within %1 ms").arg(bounds.wallTime_ms);
             break;
         }
         pollfd p{fds[0], POLLIN, 0};
@@ -163,9 +180,9 @@ std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i
             continue;
         if (ready <= 0) {
             const qint64 used = processorTime_ms(pid);
-            if (used > i_Bounds.cpuTime_ms) {
+            if (used > bounds.cpuTime_ms) {
                 failure =
-                    QStringLiteral("more than %1 ms of processor time").arg(i_Bounds.cpuTime_ms);
+                    QStringLiteral("more than %1 ms of processor time").arg(bounds.cpuTime_ms);
                 break;
             }
             if (used != lastUsed) {
@@ -183,8 +200,8 @@ std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i
         if (n <= 0)
             break;
         answer.append(buffer, n);
-        if (static_cast<size_t>(answer.size()) > i_Bounds.replyBytes + 1) {
-            failure = QStringLiteral("answer longer than %1 bytes").arg(i_Bounds.replyBytes);
+        if (static_cast<size_t>(answer.size()) > bounds.replyBytes + 1) {
+            failure = QStringLiteral("answer longer than %1 bytes").arg(bounds.replyBytes);
             break;
         }
     }
@@ -196,15 +213,15 @@ std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i
     }
     if (failure.isEmpty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
-            failure = QStringLiteral("more than %1 ms of processor time").arg(i_Bounds.cpuTime_ms);
+            failure = QStringLiteral("more than %1 ms of processor time").arg(bounds.cpuTime_ms);
         else if (WIFSIGNALED(status))
             failure = QStringLiteral("ended by signal %1").arg(WTERMSIG(status));
         else if (WEXITSTATUS(status) == kOutOfMemory)
-            failure = QStringLiteral("out of memory (bound %1 MB)").arg(i_Bounds.memoryBytes >> 20);
+            failure = QStringLiteral("out of memory (bound %1 MB)").arg(bounds.memoryBytes >> 20);
         else
             failure = QStringLiteral("ended with status %1 (out of memory after %2 MB?)")
                           .arg(WEXITSTATUS(status))
-                          .arg(i_Bounds.memoryBytes >> 20);
+                          .arg(bounds.memoryBytes >> 20);
     }
     if (failure.isEmpty() && answer.startsWith(kThrew)) {
         setError(o_Error, QString::fromUtf8(answer.mid(1)));
