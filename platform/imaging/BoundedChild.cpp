@@ -31,20 +31,10 @@ constexpr int kCpuLook_ms = 20;
 // A child whose processor time has not grown for this long waits (on a lock it inherited, on
 // nothing) rather than works: a loaded machine gives every runnable process some time within it.
 constexpr int kIdle_ms = 10000;
-// Under AddressSanitizer every allocation carries red zones and the sanitizer's bookkeeping,
-// freed blocks are held back a while, and every access is checked: the same work takes several
-// times the memory and processor time. The bounds of a child grow by this factor there, so that
-// a sanitized build admits the work the program admits.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSanitizedScale = 4;
-#else
-constexpr int kSanitizedScale = 1;
-#endif
-
 ChildBounds scaledForTheBuild(ChildBounds i_Bounds)
 {
-    i_Bounds.memoryBytes *= kSanitizedScale;
-    i_Bounds.cpuTime_ms *= kSanitizedScale;
+    i_Bounds.memoryBytes *= kChildBoundsScale;
+    i_Bounds.cpuTime_ms *= kChildBoundsScale;
     return i_Bounds;
 }
 

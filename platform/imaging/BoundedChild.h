@@ -31,6 +31,17 @@ struct ChildBounds
     size_t replyBytes;  // longest answer accepted
 };
 
+// The factor by which this build widens the memory and processor time bounds of every child:
+// under AddressSanitizer every allocation carries red zones and the sanitizer's bookkeeping,
+// freed blocks are held back a while and every access is checked, so that the same work takes
+// several times the memory and processor time; a sanitized build then admits the work the
+// program admits.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kChildBoundsScale = 4;
+#else
+inline constexpr int kChildBoundsScale = 1;
+#endif
+
 // How a run ended.
 enum class ChildOutcome
 {
