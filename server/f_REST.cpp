@@ -283,6 +283,7 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
     THttpResponse response;
     m_Transport->Perform(io_Request, response);
     m_StrLastTransportFailure.clear();
+    m_bLastCertificateRefused = response.Outcome == THttpOutcome::TlsFailed;
     w.Status = response.StatusCode;
     w.StatusLine = response.StatusLine;
     w.Body = response.Body;
@@ -337,8 +338,8 @@ QString TFrmREST::TransportFailureText(THttpOutcome i_Outcome)
     case THttpOutcome::ConnectionReset:
         return qynTr("La connexion avec le serveur a été interrompue.");
     case THttpOutcome::TlsFailed:
-        return qynTr("La connexion sécurisée avec le serveur a été refusée : son certificat n'a "
-                     "pas pu être vérifié.");
+        return qynTr("Le certificat de la plateforme a été refusé : son identité n'a pas pu être "
+                     "vérifiée, la connexion sécurisée n'a pas été établie.");
     case THttpOutcome::Aborted:
         return qynTr("L'échange avec le serveur a été interrompu.");
     case THttpOutcome::TooLarge:
@@ -387,6 +388,7 @@ void TFrmREST::ResetLastError()
     LastRESTErrorStr.clear();
     m_StrRestErrorDetail.clear();
     m_StrLastTransportFailure.clear();
+    m_bLastCertificateRefused = false;
     m_JSONErrorDetail.clear();
     m_LastStatusLine.clear();
 }
@@ -424,6 +426,8 @@ void TFrmREST::SetInlineError(const QString &i_StrText, const TWrapResult &i_Err
 
 bool TFrmREST::IsErrorDueToPossibleProxy() const
 {
+    if (m_bLastCertificateRefused)
+        return false;
     return m_LastResponseCode == -1 || m_LastResponseCode == 407 || m_LastResponseCode == 502;
 }
 

@@ -143,7 +143,8 @@ public:
 
     // --- last error ---
     int GetLastResponseCode() const { return m_LastResponseCode; }
-    // No answer at all (-1), 407 or 502.
+    // No answer at all (-1), 407 or 502; never a refused certificate, which no proxy setting
+    // mends (the platform's identity could not be verified).
     bool IsErrorDueToPossibleProxy() const;
     QString GetRestErrorDetail() const { return m_StrRestErrorDetail; }
     // Why the last exchange failed when it got no usable answer (time-out, refusal, reply too
@@ -239,6 +240,7 @@ private:
     int m_LastResponseCode = -1;
     QString m_StrRestErrorDetail;
     QString m_StrLastTransportFailure;
+    bool m_bLastCertificateRefused = false;
     QByteArray m_JSONErrorDetail;
     QByteArray m_LastStatusLine;
     QString m_StrUserName;

@@ -309,17 +309,29 @@ QString TLoginController::ServerContextText(int i_iContext)
     }
 }
 
-QString TLoginController::LoadFailurePage(const QString &i_StrLoginPage, bool i_bUnreachable,
+QString TLoginController::LoadFailurePage(const QString &i_StrLoginPage, TeLoadFailure i_Failure,
                                           const QString &i_StrDetail)
 {
-    const QString message =
-        i_bUnreachable ? qynTr("La plateforme ne peut pas être jointe pour le moment.")
-                       : qynTr("La page de connexion de la plateforme n'a pas pu être chargée.");
-    const QString advice =
-        i_bUnreachable ? qynTr("Vérifiez votre connexion à Internet et les paramètres du proxy, "
-                               "puis réessayez.")
-                       : qynTr("La plateforme n'a pas donné de réponse utilisable. Réessayez dans "
-                               "quelques instants.");
+    QString message, advice;
+    switch (i_Failure) {
+    case TeLoadFailure::Unreachable:
+        message = qynTr("La plateforme ne peut pas être jointe pour le moment.");
+        advice = qynTr("Vérifiez votre connexion à Internet et les paramètres du proxy, "
+                       "puis réessayez.");
+        break;
+    case TeLoadFailure::CertificateRefused:
+        // Neither the network nor the proxy is at fault: the platform's identity could not be
+        // verified, and nothing was sent to it.
+        message = qynTr("Le certificat de la plateforme a été refusé.");
+        advice = qynTr("Son identité n'a pas pu être vérifiée : la connexion sécurisée n'a pas "
+                       "été établie. Contactez le Service Support si le problème persiste.");
+        break;
+    case TeLoadFailure::NoUsableAnswer:
+        message = qynTr("La page de connexion de la plateforme n'a pas pu être chargée.");
+        advice = qynTr("La plateforme n'a pas donné de réponse utilisable. Réessayez dans "
+                       "quelques instants.");
+        break;
+    }
     QString detail;
     if (!i_StrDetail.isEmpty())
         detail = QStringLiteral("<p id=\"detail\" style=\"font-size:small;color:#777\">%1</p>")

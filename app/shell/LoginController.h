@@ -151,12 +151,17 @@ public:
     // A JavaScript statement that puts a value into the input element of the given id, the
     // value written as an escaped string literal; it does nothing without such an element.
     static QString FillInputScript(const QString &i_StrElementId, const QString &i_StrValue);
+    // Why the login page could not be loaded.
+    enum class TeLoadFailure
+    {
+        Unreachable,        // no connection could be made (network, name, refusal)
+        CertificateRefused, // the platform's certificate failed verification
+        NoUsableAnswer      // closed without answering, a redirect loop, a refused port
+    };
     // The program's own page when the login page could not be loaded: what happened, in
-    // French, and a "Réessayer" link to the login page. i_bUnreachable: no connection could be
-    // made (network, name, certificate); otherwise the platform gave no usable answer (closed
-    // without answering, a redirect loop, a refused port), told with the browser's error name
-    // as technical detail.
-    static QString LoadFailurePage(const QString &i_StrLoginPage, bool i_bUnreachable,
+    // French, and a "Réessayer" link to the login page, with the browser's error name as
+    // technical detail.
+    static QString LoadFailurePage(const QString &i_StrLoginPage, TeLoadFailure i_Failure,
                                    const QString &i_StrDetail);
     // A JavaScript string literal (double quotes) that stands for the text exactly.
     static QString JsStringLiteral(const QString &i_Str);

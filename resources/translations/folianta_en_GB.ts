@@ -1371,9 +1371,9 @@
         <source></source>
         <translation>The connection with the server was broken.</translation>
     </message>
-    <message id="La connexion sécurisée avec le serveur a été refusée : son certificat n'a pas pu être vérifié.">
+    <message id="Le certificat de la plateforme a été refusé : son identité n'a pas pu être vérifiée, la connexion sécurisée n'a pas été établie.">
         <source></source>
-        <translation>The secure connection with the server was refused: its certificate could not be verified.</translation>
+        <translation>The platform&apos;s certificate was refused: its identity could not be verified, so no secure connection was made.</translation>
     </message>
     <message id="L'échange avec le serveur a été interrompu.">
         <source></source>
@@ -1438,6 +1438,14 @@
     <message id="Veuillez vous connecter à nouveau.">
         <source></source>
         <translation>Please log in again.</translation>
+    </message>
+    <message id="Le certificat de la plateforme a été refusé.">
+        <source></source>
+        <translation>The platform&apos;s certificate was refused.</translation>
+    </message>
+    <message id="Son identité n'a pas pu être vérifiée : la connexion sécurisée n'a pas été établie. Contactez le Service Support si le problème persiste.">
+        <source></source>
+        <translation>Its identity could not be verified, so no secure connection was made. Contact the Support Service if the problem persists.</translation>
     </message>
     <message id="La page de connexion de la plateforme n'a pas pu être chargée.">
         <source></source>

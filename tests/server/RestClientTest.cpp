@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using standin::TFault;
@@ -822,6 +823,53 @@ TEST_F(RestClientTest, HttpsNeedsTheConfiguredAuthority)
     EXPECT_EQ(m_Client->GetLastResponseCode(), -1);
     EXPECT_EQ(m_Client->LastRESTErrorStr, "Erreur lors de l'envoi de ping.");
     EXPECT_FALSE(m_Client->GetRestErrorDetail().isEmpty());
+}
+
+// Catches a refused certificate told as a network or proxy matter: against a platform whose
+// certificate is self-signed (the stand-in's CA named all the same), the ping, the profile read
+// and an upload fail with the certificate as their reason, and the login does not offer the
+// proxy settings for it.
+TEST_F(RestClientTest, RefusedCertificateIsToldAsSuch)
+{
+    standin::TStandinOptions o;
+    o.WorkDir = m_Dir.filePath("self-signed").toStdString();
+    o.Https = true;
+    o.SelfSigned = true;
+    standin::TStandinServer platform(o);
+    ASSERT_TRUE(platform.Start());
+    const QString env = m_Dir.filePath("self-signed.rest");
+    ASSERT_TRUE(platform.WriteEnvFile(env.toStdString()));
+    ASSERT_TRUE(m_Env.LoadFromFile(env));
+    auto client = MakeClient(m_Env.URLScan());
+    client->SetToken(platform.TokenCookieName().c_str(),
+                     QString::fromStdString(platform.IssueToken(kAnne)));
+    const QString reason = QString::fromUtf8("Le certificat de la plateforme a été refusé");
+
+    const struct
+    {
+        const char *what;
+        std::function<bool()> call;
+    } calls[] = {{"ping", [&] { return client->REST_Ping(); }},
+                 {"profile",
+                  [&] {
+                      TUserInfo user;
+                      return client->REST_GetUserInfo(user);
+                  }},
+                 {"upload", [&] {
+                      return client->REST_SendImage("11", "501", "ACH", "A", WriteDoc("a.pdf"),
+                                                    nullptr, nullptr, false);
+                  }}};
+    for (const auto &c : calls) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.call());
+        EXPECT_EQ(client->GetLastResponseCode(), -1);
+        EXPECT_TRUE(client->LastTransportFailure().startsWith(reason))
+            << client->LastTransportFailure().toStdString();
+        EXPECT_TRUE(client->GetRestErrorDetail().contains(reason));
+        EXPECT_FALSE(client->GetRestErrorDetail().contains("Internet"));
+        EXPECT_FALSE(client->IsErrorDueToPossibleProxy());
+    }
+    EXPECT_TRUE(platform.Requests().empty()) << "a request went past the refused certificate";
 }
 
 // Catches an upload's body sent on to the address of a 307, and a call led from https to plain

@@ -139,8 +139,9 @@ TEST(RestFrame, ProxySettingsAppliedOnlyWhenEnabledAndDefined)
     }
 }
 
-// Catches a connection closed without answer counted as a reply, or a refused status taken
-// for a transport failure (the proxy question depends on it).
+// Catches a connection closed without answer counted as a reply, a refused status taken for a
+// transport failure, or a refused certificate taken for a proxy matter (the proxy question
+// depends on it).
 TEST(RestFrame, StatusesSeenByTheProxyQuestion)
 {
     const struct
@@ -151,7 +152,8 @@ TEST(RestFrame, StatusesSeenByTheProxyQuestion)
     } cases[] = {
         {THttpOutcome::ClosedBeforeStatus, -1, true}, {THttpOutcome::ConnectFailed, -1, true},
         {THttpOutcome::Completed, 407, true},         {THttpOutcome::Completed, 502, true},
-        {THttpOutcome::Completed, 401, false},        {THttpOutcome::Completed, 500, false}};
+        {THttpOutcome::Completed, 401, false},        {THttpOutcome::Completed, 500, false},
+        {THttpOutcome::TlsFailed, -1, false}};
     for (const auto &c : cases) {
         TFixture f;
         f.transport->Reply.Outcome = c.Outcome;
@@ -221,7 +223,7 @@ TEST(RestFrame, TransportFailuresAreToldInFrench)
         {THttpOutcome::ConnectionReset, "Recv failure: Connection reset by peer",
          "La connexion avec le serveur a été interrompue."},
         {THttpOutcome::TlsFailed, "SSL certificate problem: unable to get local issuer certificate",
-         "son certificat n'a pas pu être vérifié."},
+         "Le certificat de la plateforme a été refusé"},
     };
     QTemporaryDir dir;
     const QString file = dir.filePath("Facture.pdf");

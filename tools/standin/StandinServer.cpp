@@ -1053,7 +1053,7 @@ bool TStandinServer::Start(std::string *o_Error)
     if (d->Opt.Https) {
         TTestCertificates certs;
         std::string error;
-        if (!certs.Generate(&error))
+        if (!certs.Generate(&error, d->Opt.SelfSigned))
             return fail(error);
         d->CAPath = (fs::path(work) / "standin-ca.pem").string();
         if (!certs.WriteCAPem(d->CAPath))

@@ -56,6 +56,8 @@ struct TStandinOptions
     std::string Host = "127.0.0.1";
     int Port = 0; // 0: a free port is chosen
     bool Https = false;
+    bool SelfSigned =
+        false; // with Https: a self-signed server certificate, which no CA vouches for
     std::string TokenRoot = "FOLIANTA_TOKEN";
     int GEDModuleId = 42;
     int Context = 2;           // env.rest "context" (2: demonstration server)

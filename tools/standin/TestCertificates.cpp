@@ -61,7 +61,7 @@ const char *const kServerNames =
 
 } // namespace
 
-bool TTestCertificates::Generate(std::string *o_Error)
+bool TTestCertificates::Generate(std::string *o_Error, bool i_bSelfSigned)
 {
     auto fail = [o_Error](const char *i_What) {
         if (o_Error)
@@ -83,14 +83,17 @@ bool TTestCertificates::Generate(std::string *o_Error)
         return fail("CA signature failed");
 
     ServerCert = NewCert(ServerKey.get(), "127.0.0.1", 2);
-    X509_set_issuer_name(ServerCert.get(), X509_get_subject_name(CACert.get()));
-    if (!AddExt(ServerCert.get(), CACert.get(), NID_basic_constraints, "critical,CA:FALSE") ||
-        !AddExt(ServerCert.get(), CACert.get(), NID_key_usage, "critical,digitalSignature") ||
-        !AddExt(ServerCert.get(), CACert.get(), NID_ext_key_usage, "serverAuth") ||
-        !AddExt(ServerCert.get(), CACert.get(), NID_authority_key_identifier, "keyid") ||
-        !AddExt(ServerCert.get(), CACert.get(), NID_subject_alt_name, kServerNames))
+    X509 *issuer = i_bSelfSigned ? ServerCert.get() : CACert.get();
+    EVP_PKEY *issuerKey = i_bSelfSigned ? ServerKey.get() : CAKey.get();
+    X509_set_issuer_name(ServerCert.get(), X509_get_subject_name(issuer));
+    if (!AddExt(ServerCert.get(), issuer, NID_basic_constraints, "critical,CA:FALSE") ||
+        !AddExt(ServerCert.get(), issuer, NID_key_usage, "critical,digitalSignature") ||
+        !AddExt(ServerCert.get(), issuer, NID_ext_key_usage, "serverAuth") ||
+        (!i_bSelfSigned &&
+         !AddExt(ServerCert.get(), issuer, NID_authority_key_identifier, "keyid")) ||
+        !AddExt(ServerCert.get(), issuer, NID_subject_alt_name, kServerNames))
         return fail("server extensions failed");
-    if (X509_sign(ServerCert.get(), CAKey.get(), EVP_sha256()) == 0)
+    if (X509_sign(ServerCert.get(), issuerKey, EVP_sha256()) == 0)
         return fail("server signature failed");
     return true;
 }

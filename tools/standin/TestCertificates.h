@@ -30,8 +30,10 @@ struct TTestCertificates
     TX509Ptr ServerCert;
 
     // Makes a new CA (valid one day) and a server certificate with the SANs IP:127.0.0.1,
-    // DNS:localhost, DNS:platform.test and DNS:sub.platform.test. Returns false when OpenSSL fails.
-    bool Generate(std::string *o_Error = nullptr);
+    // DNS:localhost, DNS:platform.test and DNS:sub.platform.test. i_bSelfSigned: the server
+    // certificate is its own issuer, signed with its own key (no CA vouches for it, the CA made
+    // beside it included). Returns false when OpenSSL fails.
+    bool Generate(std::string *o_Error = nullptr, bool i_bSelfSigned = false);
     // Writes the CA certificate (PEM) — the file a client names as its extra CA.
     bool WriteCAPem(const std::string &i_Path) const;
     bool WriteServerPem(const std::string &i_CertPath, const std::string &i_KeyPath) const;

@@ -26,6 +26,7 @@ void Usage()
            "  --port N            port on 127.0.0.1 (default 0: a free one, printed)\n"
            "  --host ADDR         address to listen on (default 127.0.0.1)\n"
            "  --https             TLS with a test CA made at start (its PEM is printed)\n"
+           "  --self-signed       with --https: a self-signed server certificate instead\n"
            "  --data FILE         demo data (default: the shipped demo.json)\n"
            "  --work-dir DIR      uploads and the test CA go here (default: a temp folder)\n"
            "  --upload-dir DIR    where uploads are stored (default: <work-dir>/uploads)\n"
@@ -62,6 +63,8 @@ int main(int argc, char **argv)
             o.Host = next();
         else if (a == "--https")
             o.Https = true;
+        else if (a == "--self-signed")
+            o.SelfSigned = true;
         else if (a == "--data")
             o.DataFile = next();
         else if (a == "--work-dir")

@@ -348,16 +348,19 @@ void TFrmLoginMFA::ShowLoadFailure(const QWebEngineLoadingInfo &i_Info)
     // giving no usable answer (closed without answering, a redirect loop, a port the browser
     // refuses): the program's own page in place of the web engine's, with a way to try again.
     const QWebEngineLoadingInfo::ErrorDomain domain = i_Info.errorDomain();
-    const bool bUnreachable = domain == QWebEngineLoadingInfo::ConnectionErrorDomain ||
-                              domain == QWebEngineLoadingInfo::CertificateErrorDomain ||
-                              domain == QWebEngineLoadingInfo::DnsErrorDomain;
+    TLoginController::TeLoadFailure failure = TLoginController::TeLoadFailure::NoUsableAnswer;
+    if (domain == QWebEngineLoadingInfo::CertificateErrorDomain)
+        failure = TLoginController::TeLoadFailure::CertificateRefused;
+    else if (domain == QWebEngineLoadingInfo::ConnectionErrorDomain ||
+             domain == QWebEngineLoadingInfo::DnsErrorDomain)
+        failure = TLoginController::TeLoadFailure::Unreachable;
     QynTrace(QStringLiteral("Login page not loaded (%1, domain %2): %3")
                  .arg(i_Info.errorCode())
                  .arg(int(domain))
                  .arg(i_Info.errorString()));
     m_bShowingOwnPage = true;
-    zeWebBrowser->setHtml(TLoginController::LoadFailurePage(m_Controller.InitialPage(),
-                                                            bUnreachable, i_Info.errorString()));
+    zeWebBrowser->setHtml(TLoginController::LoadFailurePage(m_Controller.InitialPage(), failure,
+                                                            i_Info.errorString()));
 }
 
 void TFrmLoginMFA::OnCookieAdded(const QNetworkCookie &i_Cookie)

@@ -1326,6 +1326,46 @@ TEST_F(LoginEndToEnd, BlockedPortShowsTheProgramsOwnPage)
                     .contains("ERR_UNSAFE_PORT"));
 }
 
+// A platform whose certificate is self-signed: the login page's failure says that the
+// platform's certificate was refused, not to check the network or the proxy; past a browser
+// told to accept that one key, the program's own requests refuse it and the login's box says
+// so, with no proxy question.
+TEST_F(LoginEndToEnd, RefusedCertificateIsToldAsSuch)
+{
+    m_Standin.Stop();
+    ASSERT_NO_FATAL_FAILURE(StartStandin({"--update-version", "0.0.1", "--self-signed"}));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    {
+        TDevToolsPage own;
+        ASSERT_TRUE(own.Connect(m_DevToolsPort, QString()));
+        ASSERT_TRUE(own.WaitForExpression("!!document.getElementById('retry')"))
+            << "no page of the program's own";
+        EXPECT_EQ(own.Evaluate("document.getElementById('message').innerText").toString(),
+                  QString::fromUtf8("Le certificat de la plateforme a été refusé."));
+        const QString shown = own.Evaluate("document.body.innerText").toString();
+        EXPECT_FALSE(shown.contains("Internet")) << shown.toStdString();
+        EXPECT_FALSE(shown.contains("proxy")) << shown.toStdString();
+        EXPECT_TRUE(own.Evaluate("document.getElementById('detail').innerText")
+                        .toString()
+                        .contains("ERR_CERT"));
+    }
+    StopProgram();
+
+    m_ExtraChromiumFlags = "--ignore-certificate-errors-spki-list=" + m_Standin.SpkiSha256();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+    ASSERT_TRUE(AnswerBox("^Erreur$")) << VisibleWindowTitles().join(" | ").toStdString();
+    const QString trace = ReadText(m_DataFolder + "/folianta/trace.log");
+    EXPECT_TRUE(trace.contains(QString::fromUtf8("Le certificat de la plateforme a été refusé")))
+        << trace.right(3000).toStdString();
+    EXPECT_FALSE(trace.contains("souhaitez-vous utiliser un proxy"));
+    EXPECT_FALSE(SawAuthorizedRequest("/api/v1/users/ping.json"));
+    // The login page again, for another try.
+    TDevToolsPage page;
+    ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+    EXPECT_TRUE(page.WaitForExpression("!!document.getElementById('_password')"));
+}
+
 // Two different token cookies of the platform itself on the way to the success page: nobody
 // is logged in, the user is told in French why, the trace names the origins, both tokens are
 // logged out; a login whose ping fails logs its token out too.
