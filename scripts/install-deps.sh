@@ -14,6 +14,7 @@ packages=(
     liblcms2-dev
     poppler-utils fonts-dejavu-core libgl1-mesa-dri python3 ca-certificates
     xdotool
+    dbus at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "app/shell/WebBrowserCompatibility.h"
 #include "app/shell/gui/ProgramBlock.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/gui/QynAccessibleApplication.h"
 #include "foundation/gui/QynGuiServices.h"
 #include "server/f_REST.h"
 
@@ -23,6 +24,8 @@ int RunProgram(int argc, char *argv[])
 {
     // Qt WebEngine shares its OpenGL contexts with the widgets: set before the application.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Before the application too: assistive technology reads it through this from the start.
+    QynInstallAccessibleApplication();
     QApplication app(argc, argv);
     QynInstallGuiServices();
 

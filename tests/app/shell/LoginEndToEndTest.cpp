@@ -321,6 +321,10 @@ protected:
         }
         StopProgram();
         StopProgram(m_SecondProgram);
+        if (m_AtSpiBus.state() != QProcess::NotRunning) {
+            ::kill(-static_cast<pid_t>(m_AtSpiBus.processId()), SIGTERM);
+            m_AtSpiBus.waitForFinished(5000);
+        }
         m_Relay.kill();
         m_Relay.waitForFinished(5000);
         m_Standin.Stop();
@@ -370,6 +374,7 @@ protected:
         if (geteuid() == 0)
             env.insert("QTWEBENGINE_DISABLE_SANDBOX", "1");
         env.insert("PATH", m_Dir.filePath("bin") + ":" + env.value("PATH"));
+        env.insert(m_ExtraEnvironment);
         io_Program.setProcessChannelMode(QProcess::MergedChannels);
         io_Program.setStandardOutputFile(m_Dir.filePath("program.log"));
         // Its own process group, so that every run of the program ends with it.
@@ -482,17 +487,41 @@ protected:
     }
 
     // The stand-in again, on the demo data with one company for Paul's firm (11/501): its trays
-    // open at once after his login.
-    void StartStandinWithOneCompanyForPaul()
+    // open at once after his login. A name given replaces the firm's or the company's.
+    void StartStandinWithOneCompanyForPaul(const QString &i_StrFirmName = {},
+                                           const QString &i_StrCompanyName = {})
     {
         QFile demo(QStringLiteral(QYN_TEST_SOURCE_DIR "/../../../tools/standin/demo.json"));
         ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
         QJsonObject data = QJsonDocument::fromJson(demo.readAll()).object();
         QJsonArray companies;
-        for (const QJsonValue &c : data.value("companies").toArray())
-            if (c.toObject().value("firm").toInt() != 11 || c.toObject().value("id").toInt() == 501)
-                companies.append(c);
+        for (const QJsonValue &c : data.value("companies").toArray()) {
+            QJsonObject company = c.toObject();
+            if (company.value("id").toInt() == 501 && !i_StrCompanyName.isEmpty())
+                company.insert("corporate_name", i_StrCompanyName);
+            if (company.value("firm").toInt() != 11 || company.value("id").toInt() == 501)
+                companies.append(company);
+        }
         data.insert("companies", companies);
+        if (!i_StrFirmName.isEmpty()) {
+            QJsonArray firms;
+            for (const QJsonValue &f : data.value("firms").toArray()) {
+                QJsonObject firm = f.toObject();
+                if (firm.value("id").toInt() == 11)
+                    firm.insert("corporate_name", i_StrFirmName);
+                firms.append(firm);
+            }
+            data.insert("firms", firms);
+            QJsonArray users;
+            for (const QJsonValue &u : data.value("users").toArray()) {
+                QJsonObject user = u.toObject();
+                if (user.value("accounting_firm").toObject().value("id").toInt() == 11)
+                    user.insert("accounting_firm",
+                                QJsonObject{{"id", 11}, {"label", i_StrFirmName}});
+                users.append(user);
+            }
+            data.insert("users", users);
+        }
         QFile dataFile(m_Dir.filePath("data.json"));
         ASSERT_TRUE(dataFile.open(QIODevice::WriteOnly));
         dataFile.write(QJsonDocument(data).toJson());
@@ -500,6 +529,51 @@ protected:
         m_Standin.Stop();
         ASSERT_NO_FATAL_FAILURE(
             StartStandin({"--update-version", "0.0.1", "--data", dataFile.fileName()}));
+    }
+
+    // A session bus of the case's own with the accessibility bus on it, as a desktop with a
+    // screen reader has; the program started afterwards speaks AT-SPI there.
+    void StartAtSpiBus()
+    {
+        m_AtSpiBus.setChildProcessModifier([]() { ::setsid(); });
+        m_AtSpiBus.start("dbus-run-session",
+                         {"--", "sh", "-c",
+                          "echo \"$DBUS_SESSION_BUS_ADDRESS\"; "
+                          "exec /usr/libexec/at-spi-bus-launcher --launch-immediately"});
+        ASSERT_TRUE(m_AtSpiBus.waitForStarted(5000));
+        QByteArray line;
+        ASSERT_TRUE(WaitFor(
+            [&]() {
+                m_AtSpiBus.waitForReadyRead(200);
+                line += m_AtSpiBus.readAllStandardOutput();
+                return line.contains('\n');
+            },
+            10000))
+            << "no session bus: " << m_AtSpiBus.readAllStandardError().toStdString();
+        m_ExtraEnvironment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(line.trimmed()));
+        // Qt speaks AT-SPI once the desktop says a screen reader runs; here from the start.
+        m_ExtraEnvironment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
+
+    // What a screen reader reads of the applications on that bus: one element per object
+    // (depth under its application, role, name, showing, place on screen).
+    QList<QJsonObject> ReadAccessibleTree()
+    {
+        QProcess reader;
+        QProcessEnvironment env = ProgramDisplayEnvironment();
+        env.insert(m_ExtraEnvironment);
+        reader.setProcessEnvironment(env);
+        reader.start("/usr/bin/python3", {QStringLiteral(QYN_ATSPI_TREE)});
+        if (!reader.waitForFinished(30000)) {
+            reader.kill();
+            reader.waitForFinished(2000);
+            return {};
+        }
+        QList<QJsonObject> elements;
+        for (const QByteArray &line : reader.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                elements << QJsonDocument::fromJson(line).object();
+        return elements;
     }
 
     // The program folder's env.rest, its platform addresses moved to another port.
@@ -686,6 +760,8 @@ while True:
     QProcess m_SecondProgram; // another copy beside m_Program, when a case starts one
     TXvfbServer m_Xvfb;
     QProcess m_Relay;
+    QProcess m_AtSpiBus; // a session bus with the accessibility bus, when a case starts one
+    QProcessEnvironment m_ExtraEnvironment; // added to the program's environment
     QString m_Display;
     QString m_ExtraChromiumFlags;   // added to the program's browser flags (no blanks inside)
     QStringList m_ExtraProgramArgs; // after -trace on the program's command line (browser
@@ -1489,6 +1565,105 @@ TEST_F(LoginEndToEnd, CloseAfterADropEndsTheProgramWithItsLogout)
         QFile::remove(m_DataFolder + "/folianta/trace.log");
         QDir(m_DataFolder + "/folianta/Documents").removeRecursively();
     }
+}
+
+namespace {
+
+// The first element of the reading with that name (and role, when given); null when none.
+const QJsonObject *ElementNamed(const QList<QJsonObject> &i_Tree, const QString &i_StrName,
+                                const QString &i_StrRole = {})
+{
+    for (const QJsonObject &e : i_Tree)
+        if (e.value("name").toString() == i_StrName &&
+            (i_StrRole.isEmpty() || e.value("role").toString() == i_StrRole))
+            return &e;
+    return nullptr;
+}
+
+// The names of the showing menu items of the showing popup menu named i_StrMenu among an
+// application's windows (depth 1); empty when no such menu is there.
+QStringList MenuOnScreen(const QList<QJsonObject> &i_Tree, const QString &i_StrMenu)
+{
+    QStringList items;
+    for (qsizetype i = 0; i < i_Tree.size(); ++i) {
+        const QJsonObject &e = i_Tree.at(i);
+        if (e.value("depth").toInt() != 1 || e.value("role").toString() != "popup menu" ||
+            e.value("name").toString() != i_StrMenu || !e.value("showing").toBool())
+            continue;
+        for (qsizetype j = i + 1; j < i_Tree.size() && i_Tree.at(j).value("depth").toInt() > 1; ++j)
+            if (i_Tree.at(j).value("role").toString() == "menu item" &&
+                i_Tree.at(j).value("showing").toBool())
+                items << i_Tree.at(j).value("name").toString();
+    }
+    return items;
+}
+
+} // namespace
+
+// A screen reader walking the program's windows over AT-SPI finds the document tree's context
+// menu while it is open on screen, with its items, and no more once it is closed; it reads
+// the firm's and the company's names with their "&".
+TEST_F(LoginEndToEnd, ScreenReaderFindsTheTreeMenuAndNamesWithTheirAmpersand)
+{
+    const QString firm = QString::fromUtf8("Cabinet Bêta & Associés");
+    const QString company = QStringLiteral("Boulangerie Martin & Fils");
+    ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul(firm, company));
+    ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
+    ASSERT_EQ(QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-o",
+                                       m_Dir.filePath("Facture.pdf"), "-c", "showpage"}),
+              0);
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
+    ASSERT_TRUE(WaitFor(
+        [&]() { return QFileInfo(m_DataFolder + "/folianta/Documents/11/501/Trash").isDir(); }));
+    const QStringList geometry = XDoTool({"getwindowgeometry", "--shell", window}).split('\n');
+    auto value = [&](const QString &i_Key) {
+        for (const QString &line : geometry)
+            if (line.startsWith(i_Key + "="))
+                return line.mid(i_Key.size() + 1).toInt();
+        return 0;
+    };
+    ASSERT_EQ(DropOnProgramDisplay({m_Dir.filePath("Facture.pdf")},
+                                   QPoint(value("X") + value("WIDTH") * 3 / 5, value("Y") + 25)),
+              1);
+
+    // The names as the screen reader reads them, and the document's row where it says.
+    QList<QJsonObject> tree;
+    ASSERT_TRUE(WaitFor([&]() {
+        tree = ReadAccessibleTree();
+        return ElementNamed(tree, firm) && ElementNamed(tree, company) &&
+               ElementNamed(tree, "Facture");
+    })) << "firm, company or document not read; "
+        << tree.size() << " elements";
+    for (const QJsonObject &e : tree) {
+        const QString name = e.value("name").toString();
+        EXPECT_FALSE(name.contains(QString::fromUtf8("Bêta Associés")) ||
+                     name.contains(QString::fromUtf8("Bêta  Associés")) ||
+                     name.contains("Martin Fils") || name.contains("Martin  Fils"))
+            << name.toStdString();
+    }
+    const QJsonArray box = ElementNamed(tree, "Facture")->value("box").toArray();
+    ASSERT_EQ(box.size(), 4);
+    ASSERT_GT(box.at(2).toInt(), 0) << "the document's row has no place on screen";
+    const QPoint row(box.at(0).toInt() + std::min(box.at(2).toInt() / 2, 30),
+                     box.at(1).toInt() + box.at(3).toInt() / 2);
+    XDoTool({"mousemove", QString::number(row.x()), QString::number(row.y()), "click", "1"});
+    XDoTool({"click", "3"});
+
+    const QString menu = QStringLiteral("Menu des documents");
+    QStringList items;
+    ASSERT_TRUE(WaitFor([&]() {
+        items = MenuOnScreen(ReadAccessibleTree(), menu);
+        return !items.isEmpty();
+    })) << "no context menu among the program's windows";
+    EXPECT_TRUE(items.contains(QString::fromUtf8("Supprimer les documents sélectionnés")))
+        << items.join(" | ").toStdString();
+    EXPECT_TRUE(items.contains(QString::fromUtf8("Déplier tous les documents")))
+        << items.join(" | ").toStdString();
+
+    XDoTool({"key", "Escape"});
+    EXPECT_TRUE(WaitFor([&]() { return MenuOnScreen(ReadAccessibleTree(), menu).isEmpty(); }))
+        << "the closed menu is still read as on screen";
 }
 
 // Two copies of the program on one company folder (two windows of the same user) overwrote
