@@ -6,6 +6,7 @@
 #include "foundation/qynFile.h"
 #include "platform/files/DurableFile.h"
 #include "platform/http/CurlHttpTransport.h"
+#include "server/TransportFailure.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -180,6 +181,10 @@ bool TUpdateManager::My_DownloadFile(const QString &i_SrcUrl, const QString &i_D
     THttpResponse response;
     const bool ok = m_Transport->Perform(r, response) && response.StatusCode >= 200 &&
                     response.StatusCode < 300;
+    m_StrLastFailureReason.clear();
+    if (!ok && response.Outcome != THttpOutcome::Completed &&
+        response.Outcome != THttpOutcome::Aborted)
+        m_StrLastFailureReason = TransportFailureText(response.Outcome);
     if (!ok) {
         QynTrace(QStringLiteral("GET %1 : %2, %3 %4")
                      .arg(TQynFileTracer::Field(i_SrcUrl), QString::number(response.StatusCode),
@@ -265,10 +270,13 @@ QString TUpdateManager::TextAbandoned()
     return qynTr("Processus abandonné.");
 }
 
-QString TUpdateManager::WarnDownloadFailed()
+QString TUpdateManager::WarnDownloadFailed(const QString &i_StrReason)
 {
-    return qynTr("Une erreur est survenue lors du téléchargement du paquetage d'installation.") +
-           "\r\n" + qynTr("Il est recommandé de réessayer ultérieurement.");
+    QString text =
+        qynTr("Une erreur est survenue lors du téléchargement du paquetage d'installation.");
+    if (!i_StrReason.isEmpty())
+        text += "\r\n" + i_StrReason;
+    return text + "\r\n" + qynTr("Il est recommandé de réessayer ultérieurement.");
 }
 
 QString TUpdateManager::WarnInstallerNotOpened(const QString &i_StrFile)

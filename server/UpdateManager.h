@@ -115,7 +115,11 @@ public:
     static QString TextInterrupted();
     static QString TextCannotDownload();
     static QString TextAbandoned();
-    static QString WarnDownloadFailed();
+    // i_StrReason: why the exchange failed (LastFailureReason()), told between the two lines.
+    static QString WarnDownloadFailed(const QString &i_StrReason = {});
+    // Why the last download got no usable answer (time-out, refusal, refused certificate...),
+    // in French; empty when the server answered or nothing failed.
+    QString LastFailureReason() const { return m_StrLastFailureReason; }
     // The installer is on the disk, checked, but the desktop has no program to open it.
     static QString WarnInstallerNotOpened(const QString &i_StrFile);
     static QString WarnCorrupted();
@@ -127,6 +131,7 @@ private:
     bool IsAllowedInstallerUrl(const QString &i_Url) const;
 
     std::shared_ptr<IHttpTransport> m_Transport;
+    QString m_StrLastFailureReason;
     TSManifest m_SManifest_Server;
     QString m_StrDirUpdate;
     QString m_StrFileNameUpdateExe;

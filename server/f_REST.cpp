@@ -11,6 +11,7 @@
 #include "foundation/qynMIME.h"
 #include "platform/http/CurlHttpTransport.h"
 #include "server/RestMessages.h"
+#include "server/TransportFailure.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/CompanyDataWrapper.h"
 #include "workspace/GED_Data.h"
@@ -321,32 +322,6 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
         break;
     }
     return w;
-}
-
-QString TFrmREST::TransportFailureText(THttpOutcome i_Outcome)
-{
-    switch (i_Outcome) {
-    case THttpOutcome::TimedOut:
-        return qynTr("Le serveur n'a pas répondu à temps. Vérifiez votre connexion à Internet, "
-                     "puis réessayez.");
-    case THttpOutcome::ConnectFailed:
-        return qynTr("Le serveur n'a pas pu être joint : la connexion a été refusée. Vérifiez "
-                     "votre connexion à Internet et les réglages du proxy.");
-    case THttpOutcome::HostNotFound:
-        return qynTr("Le serveur est introuvable : son nom n'a pas pu être résolu. Vérifiez "
-                     "votre connexion à Internet et les réglages du proxy.");
-    case THttpOutcome::ConnectionReset:
-        return qynTr("La connexion avec le serveur a été interrompue.");
-    case THttpOutcome::TlsFailed:
-        return qynTr("Le certificat de la plateforme a été refusé : son identité n'a pas pu être "
-                     "vérifiée, la connexion sécurisée n'a pas été établie.");
-    case THttpOutcome::Aborted:
-        return qynTr("L'échange avec le serveur a été interrompu.");
-    case THttpOutcome::TooLarge:
-        return qynTr("La réponse du serveur est trop volumineuse pour être lue.");
-    default:
-        return qynTr("La communication avec le serveur a échoué.");
-    }
 }
 
 TFrmREST::TWrapResult TFrmREST::WrapMethod_Get(TeClient i_Client, const QString &i_Url,

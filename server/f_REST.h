@@ -188,9 +188,6 @@ private:
     };
 
     THttpRequest PrepareConnection(TeClient i_Client, const QString &i_Url) const;
-    // What the user is told about a transport failure (time-out, refusal, unknown name, broken
-    // connection, refused certificate).
-    static QString TransportFailureText(THttpOutcome i_Outcome);
     // i_bLogout: the one request still sent once the connection was lost.
     TWrapResult WrapMethod(THttpRequest &io_Request, bool i_bLogout = false);
     TWrapResult WrapMethod_Get(TeClient i_Client, const QString &i_Url,

@@ -170,7 +170,7 @@ void TFrmUpdate::Timer1Timer()
         break;
     case TUpdateManager::TeDownloadResult::Failed:
         ShowInfo(TUpdateManager::TextCannotDownload());
-        Warn(TUpdateManager::WarnDownloadFailed());
+        Warn(TUpdateManager::WarnDownloadFailed(m_Manager->LastFailureReason()));
         break;
     case TUpdateManager::TeDownloadResult::DigestMismatch:
         Warn(TUpdateManager::WarnCorrupted());

@@ -159,6 +159,37 @@ TEST_F(UpdateManagerTest, NoUpdateForSameVersionOrUnreachableServer)
     EXPECT_FALSE(untrusted.CheckForUdpate()); // no CA given: the certificate is refused
 }
 
+// Catches an installer download refused for its server's certificate told as an unexplained
+// error: the warning gives the refused certificate as its reason, and nothing is kept.
+TEST_F(UpdateManagerTest, InstallerBehindARefusedCertificateIsToldWithItsReason)
+{
+    ASSERT_NO_FATAL_FAILURE(StartServer("1.0.1"));
+    standin::TStandinOptions o;
+    o.Https = true;
+    o.SelfSigned = true;
+    o.WorkDir = m_Dir.filePath("self-signed").toStdString();
+    standin::TStandinServer selfSigned(o);
+    ASSERT_TRUE(selfSigned.Start());
+    standin::TFault elsewhere;
+    elsewhere.Method = "GET";
+    elsewhere.PathPattern = "/update/setup.exe";
+    elsewhere.Kind = standin::TFaultKind::Redirect;
+    elsewhere.Status = 302;
+    elsewhere.Body = selfSigned.BaseUrl() + "/update/setup.exe";
+    m_Server->AddFault(elsewhere);
+
+    auto m = Manager();
+    ASSERT_TRUE(m->PrepareFolder());
+    ASSERT_TRUE(m->CheckForUdpate());
+    EXPECT_TRUE(m->LastFailureReason().isEmpty());
+    EXPECT_EQ(m->DownloadSetup({}, {}), TUpdateManager::TeDownloadResult::Failed);
+    EXPECT_FALSE(QFile::exists(m->InstallerFile()));
+    const QString warning = TUpdateManager::WarnDownloadFailed(m->LastFailureReason());
+    EXPECT_TRUE(warning.contains(QString::fromUtf8("Le certificat de la plateforme a été refusé")))
+        << warning.toStdString();
+    EXPECT_TRUE(selfSigned.Requests().empty());
+}
+
 // Catches a download written through a symbolic link planted at the partial file or at the
 // installer's name (another local user's file overwritten with the installer), and a link
 // handed to the desktop's handler as the installer.
