@@ -472,6 +472,14 @@ protected:
         *o_Window = o_Window->split('\n').first();
     }
 
+    // The program's own page in place of a login page that did not load, with its "Réessayer".
+    void ConnectToOwnPage(TDevToolsPage &io_Page)
+    {
+        ASSERT_TRUE(io_Page.Connect(m_DevToolsPort, QString()));
+        ASSERT_TRUE(io_Page.WaitForExpression("!!document.getElementById('retry')"))
+            << "no page of the program's own";
+    }
+
     // Waits for a box of that title (a regular expression) and answers it with Return.
     bool AnswerBox(const QString &i_StrTitle)
     {
@@ -1221,9 +1229,7 @@ TEST_F(LoginEndToEnd, UnreachablePlatformGivesTheProgramsPageWithARetry)
     ASSERT_NO_FATAL_FAILURE(StartProgram());
 
     TDevToolsPage page;
-    ASSERT_TRUE(page.Connect(m_DevToolsPort, QString()));
-    ASSERT_TRUE(page.WaitForExpression("!!document.getElementById('retry')"))
-        << "no page of the program's own";
+    ASSERT_NO_FATAL_FAILURE(ConnectToOwnPage(page));
     EXPECT_EQ(page.Evaluate("document.getElementById('message').innerText").toString(),
               QStringLiteral("La plateforme ne peut pas être jointe pour le moment."));
     EXPECT_EQ(page.Evaluate("document.documentElement.lang").toString(), QStringLiteral("fr"));
@@ -1358,9 +1364,7 @@ TEST_F(LoginEndToEnd, FailedLoadsShowTheProgramsOwnPage)
             continue;
         }
         TDevToolsPage own;
-        ASSERT_TRUE(own.Connect(m_DevToolsPort, QString()));
-        ASSERT_TRUE(own.WaitForExpression("!!document.getElementById('retry')"))
-            << "no page of the program's own";
+        ASSERT_NO_FATAL_FAILURE(ConnectToOwnPage(own));
         EXPECT_EQ(own.Evaluate("document.getElementById('retry').innerText").toString(),
                   QStringLiteral("Réessayer"));
         EXPECT_EQ(own.Evaluate("document.documentElement.lang").toString(), QStringLiteral("fr"));
@@ -1394,9 +1398,7 @@ TEST_F(LoginEndToEnd, BlockedPortShowsTheProgramsOwnPage)
     ASSERT_NO_FATAL_FAILURE(MovePlatformPort(6667));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     TDevToolsPage own;
-    ASSERT_TRUE(own.Connect(m_DevToolsPort, QString()));
-    ASSERT_TRUE(own.WaitForExpression("!!document.getElementById('retry')"))
-        << "no page of the program's own";
+    ASSERT_NO_FATAL_FAILURE(ConnectToOwnPage(own));
     EXPECT_TRUE(own.Evaluate("document.getElementById('detail').innerText")
                     .toString()
                     .contains("ERR_UNSAFE_PORT"));
@@ -1413,9 +1415,7 @@ TEST_F(LoginEndToEnd, RefusedCertificateIsToldAsSuch)
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     {
         TDevToolsPage own;
-        ASSERT_TRUE(own.Connect(m_DevToolsPort, QString()));
-        ASSERT_TRUE(own.WaitForExpression("!!document.getElementById('retry')"))
-            << "no page of the program's own";
+        ASSERT_NO_FATAL_FAILURE(ConnectToOwnPage(own));
         EXPECT_EQ(own.Evaluate("document.getElementById('message').innerText").toString(),
                   QString::fromUtf8("Le certificat de la plateforme a été refusé."));
         const QString shown = own.Evaluate("document.body.innerText").toString();
