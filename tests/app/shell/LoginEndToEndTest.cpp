@@ -23,6 +23,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRect>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -470,6 +471,28 @@ protected:
             return !o_Window->isEmpty() && ReadText(trace).contains("main window shown");
         })) << VisibleWindowTitles().join(" | ").toStdString();
         *o_Window = o_Window->split('\n').first();
+    }
+
+    // Where the program put that window on screen (no window manager moves it).
+    QRect WindowGeometry(const QString &i_StrWindow)
+    {
+        const QStringList lines =
+            XDoTool({"getwindowgeometry", "--shell", i_StrWindow}).split('\n');
+        auto value = [&](const QString &i_Key) {
+            for (const QString &line : lines)
+                if (line.startsWith(i_Key + "="))
+                    return line.mid(i_Key.size() + 1).toInt();
+            return 0;
+        };
+        return QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+    }
+
+    // A one-page PDF, as Ghostscript writes it.
+    static void WriteOnePagePdf(const QString &i_StrFile)
+    {
+        ASSERT_EQ(QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-o",
+                                           i_StrFile, "-c", "showpage"}),
+                  0);
     }
 
     // The program's own page in place of a login page that did not load, with its "Réessayer".
@@ -1520,10 +1543,7 @@ TEST_F(LoginEndToEnd, CloseAfterADropEndsTheProgramWithItsLogout)
 {
     ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul());
 
-    // A one-page PDF, as Ghostscript writes it.
-    ASSERT_EQ(QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-o",
-                                       m_Dir.filePath("Facture.pdf"), "-c", "showpage"}),
-              0);
+    ASSERT_NO_FATAL_FAILURE(WriteOnePagePdf(m_Dir.filePath("Facture.pdf")));
     const struct
     {
         QString Dragged;
@@ -1538,15 +1558,8 @@ TEST_F(LoginEndToEnd, CloseAfterADropEndsTheProgramWithItsLogout)
         ASSERT_TRUE(WaitFor([&]() {
             return QFileInfo(m_DataFolder + "/folianta/Documents/11/501/Trash").isDir();
         })) << ReadText(m_DataFolder + "/folianta/trace.log").right(2000).toStdString();
-        // The window's place (no window manager: where the program put it).
-        const QStringList geometry = XDoTool({"getwindowgeometry", "--shell", window}).split('\n');
-        auto value = [&](const QString &i_Key) {
-            for (const QString &line : geometry)
-                if (line.startsWith(i_Key + "="))
-                    return line.mid(i_Key.size() + 1).toInt();
-            return 0;
-        };
-        const QPoint topBar(value("X") + value("WIDTH") * 3 / 5, value("Y") + 25);
+        const QRect placed = WindowGeometry(window);
+        const QPoint topBar(placed.x() + placed.width() * 3 / 5, placed.y() + 25);
         ASSERT_EQ(DropOnProgramDisplay({run.Dragged}, topBar), run.iAction);
         // Into the current tray, the unfiled one; its metadata file is the import's last write
         // (the rendering shows earlier, while the import still runs busy).
@@ -1609,22 +1622,14 @@ TEST_F(LoginEndToEnd, ScreenReaderFindsTheTreeMenuAndNamesWithTheirAmpersand)
     const QString company = QStringLiteral("Boulangerie Martin & Fils");
     ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul(firm, company));
     ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
-    ASSERT_EQ(QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-o",
-                                       m_Dir.filePath("Facture.pdf"), "-c", "showpage"}),
-              0);
+    ASSERT_NO_FATAL_FAILURE(WriteOnePagePdf(m_Dir.filePath("Facture.pdf")));
     QString window;
     ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
     ASSERT_TRUE(WaitFor(
         [&]() { return QFileInfo(m_DataFolder + "/folianta/Documents/11/501/Trash").isDir(); }));
-    const QStringList geometry = XDoTool({"getwindowgeometry", "--shell", window}).split('\n');
-    auto value = [&](const QString &i_Key) {
-        for (const QString &line : geometry)
-            if (line.startsWith(i_Key + "="))
-                return line.mid(i_Key.size() + 1).toInt();
-        return 0;
-    };
+    const QRect placed = WindowGeometry(window);
     ASSERT_EQ(DropOnProgramDisplay({m_Dir.filePath("Facture.pdf")},
-                                   QPoint(value("X") + value("WIDTH") * 3 / 5, value("Y") + 25)),
+                                   QPoint(placed.x() + placed.width() * 3 / 5, placed.y() + 25)),
               1);
 
     // The names as the screen reader reads them, and the document's row where it says.
@@ -1751,9 +1756,7 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
     constexpr int kRuns = 8;
     const TCloseRun kind = GetParam();
     m_bSystemSane = true;
-    ASSERT_EQ(QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-o",
-                                       m_Dir.filePath("Facture.pdf"), "-c", "showpage"}),
-              0);
+    ASSERT_NO_FATAL_FAILURE(WriteOnePagePdf(m_Dir.filePath("Facture.pdf")));
     const QString trace = m_DataFolder + "/folianta/trace.log";
     const QString company = m_DataFolder + "/folianta/Documents/11/501";
     for (int run = 1; run <= kRuns; ++run) {
@@ -1761,15 +1764,9 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
         const int logouts = RequestCount("/api/v1/users/logout");
         QString window;
         ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
-        const QStringList geometry = XDoTool({"getwindowgeometry", "--shell", window}).split('\n');
-        auto value = [&](const QString &i_Key) {
-            for (const QString &line : geometry)
-                if (line.startsWith(i_Key + "="))
-                    return line.mid(i_Key.size() + 1).toInt();
-            return 0;
-        };
-        const QPoint origin(value("X"), value("Y"));
-        const int width = value("WIDTH"), height = value("HEIGHT");
+        const QRect placed = WindowGeometry(window);
+        const QPoint origin = placed.topLeft();
+        const int width = placed.width(), height = placed.height();
         // Paul's firm has three companies: its list opens once they are read; the first row is
         // chosen by a click (a click before it shows would land on the view and be lost).
         ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("companies.json"); }));
