@@ -1614,8 +1614,9 @@ QStringList MenuOnScreen(const QList<QJsonObject> &i_Tree, const QString &i_StrM
 } // namespace
 
 // A screen reader walking the program's windows over AT-SPI finds the document tree's context
-// menu while it is open on screen, with its items, and no more once it is closed; it reads
-// the firm's and the company's names with their "&".
+// menu while it is open on screen, with its items, and no more once it is closed; it reads the
+// company's name on screen and the firm's (its chooser, hidden while the user has one firm)
+// with their "&".
 TEST_F(LoginEndToEnd, ScreenReaderFindsTheTreeMenuAndNamesWithTheirAmpersand)
 {
     const QString firm = QString::fromUtf8("Cabinet Bêta & Associés");
@@ -1636,8 +1637,10 @@ TEST_F(LoginEndToEnd, ScreenReaderFindsTheTreeMenuAndNamesWithTheirAmpersand)
     QList<QJsonObject> tree;
     ASSERT_TRUE(WaitFor([&]() {
         tree = ReadAccessibleTree();
-        return ElementNamed(tree, firm) && ElementNamed(tree, company) &&
-               ElementNamed(tree, "Facture");
+        const QJsonObject *shownCompany = ElementNamed(tree, company);
+        return ElementNamed(tree, firm) && shownCompany &&
+               shownCompany->value("showing").toBool() &&
+               ElementNamed(tree, "Facture", "table cell");
     })) << "firm, company or document not read; "
         << tree.size() << " elements";
     for (const QJsonObject &e : tree) {
@@ -1647,7 +1650,8 @@ TEST_F(LoginEndToEnd, ScreenReaderFindsTheTreeMenuAndNamesWithTheirAmpersand)
                      name.contains("Martin Fils") || name.contains("Martin  Fils"))
             << name.toStdString();
     }
-    const QJsonArray box = ElementNamed(tree, "Facture")->value("box").toArray();
+    // The document's row in the tree (the thumbnail view names it too).
+    const QJsonArray box = ElementNamed(tree, "Facture", "table cell")->value("box").toArray();
     ASSERT_EQ(box.size(), 4);
     ASSERT_GT(box.at(2).toInt(), 0) << "the document's row has no place on screen";
     const QPoint row(box.at(0).toInt() + std::min(box.at(2).toInt() / 2, 30),
