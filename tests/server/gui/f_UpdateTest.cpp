@@ -23,14 +23,15 @@ class FakeTransport : public IHttpTransport
 public:
     QByteArray Manifest;
     bool SendLength = true;
-    bool RefuseInstaller = false;
+    // Not Completed: the installer's download fails so in transport.
+    THttpOutcome InstallerFailure = THttpOutcome::Completed;
     std::function<void()> OnFirstProgress;
 
     bool Perform(const THttpRequest &i_Request, THttpResponse &o_Response) override
     {
         const bool manifest = i_Request.Url.endsWith("update.ini");
-        if (!manifest && RefuseInstaller) {
-            o_Response.Outcome = THttpOutcome::ConnectFailed;
+        if (!manifest && InstallerFailure != THttpOutcome::Completed) {
+            o_Response.Outcome = InstallerFailure;
             return false;
         }
         const QByteArray body = manifest ? Manifest : Installer;
@@ -115,19 +116,37 @@ TEST_F(UpdateFixture, CorruptedInstallerWarnsThroughTheNotifier)
         notices.Notices()[0].Message.startsWith("Le paquetage d'installation semble corrompu."));
 }
 
-// A refused installer download is told to the user and never started.
+// An installer download that fails in transport is told to the user with its reason (a refused
+// connection, a refused certificate) and never started.
 TEST_F(UpdateFixture, FailedDownloadWarnsToRetryLater)
 {
-    auto window = MakeWindow(GoodMd5());
-    transport->RefuseInstaller = true;
-    ASSERT_TRUE(window->CheckForUdpate());
-    EXPECT_EQ(window->ShowModal(), 2);
-    EXPECT_TRUE(opened.isEmpty());
-    ASSERT_EQ(notices.Notices().size(), 1);
-    EXPECT_EQ(notices.Notices()[0].Title, "Recherche de mises à jour");
-    EXPECT_EQ(notices.Notices()[0].Message,
-              "Une erreur est survenue lors du téléchargement du paquetage d'installation.\r\n"
-              "Il est recommandé de réessayer ultérieurement.");
+    const struct
+    {
+        THttpOutcome Failure;
+        QString Reason;
+    } cases[] = {
+        {THttpOutcome::ConnectFailed,
+         "Le serveur n'a pas pu être joint : la connexion a été refusée. Vérifiez votre connexion "
+         "à Internet et les réglages du proxy."},
+        {THttpOutcome::TlsFailed,
+         "Le certificat de la plateforme a été refusé : son identité n'a pas pu être vérifiée, "
+         "la connexion sécurisée n'a pas été établie."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Reason.toStdString());
+        notices.Clear();
+        auto window = MakeWindow(GoodMd5());
+        transport->InstallerFailure = c.Failure;
+        ASSERT_TRUE(window->CheckForUdpate());
+        EXPECT_EQ(window->ShowModal(), 2);
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(notices.Notices().size(), 1);
+        EXPECT_EQ(notices.Notices()[0].Title, "Recherche de mises à jour");
+        EXPECT_EQ(
+            notices.Notices()[0].Message,
+            "Une erreur est survenue lors du téléchargement du paquetage d'installation.\r\n" +
+                c.Reason + "\r\nIl est recommandé de réessayer ultérieurement.");
+    }
 }
 
 // A verified installer that the desktop cannot open: the user is told that it was downloaded,
