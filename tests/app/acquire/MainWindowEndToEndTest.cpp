@@ -53,8 +53,8 @@
 #include "scanning/gui/f_Config.h"
 #include "server/EnvironmentManager.h"
 #include "server/f_REST.h"
-#include "tests/support/DragPointerPath.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/OtherProgramDrop.h"
 #include "workspace/DocumentRef.h"
 #include "workspace/DocumentSourceManager.h"
 #include "workspace/GED_Data.h"
@@ -1514,28 +1514,14 @@ int DropFromOtherProgram(const QStringList &i_Files, QPoint i_To,
                          const std::function<bool()> &i_Arrived)
 {
     QProcess source;
-    source.setProcessChannelMode(QProcess::SeparateChannels);
-    source.start(QStringLiteral(QYN_DRAG_SOURCE), QStringList{"1150", "900"} + i_Files);
-    if (!source.waitForStarted(5000))
-        return -1;
-    if (!source.waitForReadyRead(10000))
-        return -1;
-    QProcess mouse;
-    mouse.start("xdotool", DragPointerPath(QPoint(1190, 940), i_To));
-    QString output;
-    const bool bDone = QTest::qWaitFor(
-        [&] {
-            source.waitForReadyRead(20);
-            output += QString::fromUtf8(source.readAllStandardOutput());
-            return output.contains("done");
+    int action = ::DropFromOtherProgram(
+        QStringLiteral(QYN_DRAG_SOURCE), i_Files, i_To, QProcessEnvironment::systemEnvironment(),
+        [](const std::function<bool()> &i_Condition, int i_Timeout_ms) {
+            return QTest::qWaitFor(i_Condition, i_Timeout_ms);
         },
-        20000);
-    int action = -1;
-    if (bDone)
-        action = output.contains("done 1") ? 1 : 0;
+        &source);
     if (action == 1 && !QTest::qWaitFor(i_Arrived, 20000))
         action = -1;
-    mouse.waitForFinished(5000);
     source.kill();
     source.waitForFinished(2000);
     return action;
@@ -1822,6 +1808,27 @@ TEST_F(MainWindowEndToEnd, AnnulerStopsALongImport)
     ASSERT_EQ(DropFromOtherProgram({drop + "/Suivant.pdf"}, TopBarGap(ui),
                                    [&] { return QFileInfo::exists(tray + "/Suivant.tif"); }),
               1);
+}
+
+// A window that answers a drag late, as on a loaded machine (here the test program, which is
+// the window's, held still for a second and a half while the pointer hovers): the drop is made
+// once it answered, not cancelled by a release that came first.
+TEST_F(MainWindowEndToEnd, DropOnAWindowThatAnswersLateIsTaken)
+{
+    const QString drop = m_Dir.path() + "/drop";
+    ImportSendFixtures::WritePdf(drop + "/Facture.pdf", 1);
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    QProcess hold;
+    hold.start("sh", {"-c", QStringLiteral("sleep 0.5; kill -STOP %1; sleep 1.5; kill -CONT %1")
+                                .arg(QCoreApplication::applicationPid())});
+    ASSERT_TRUE(hold.waitForStarted(5000));
+    EXPECT_EQ(DropFromOtherProgram({drop + "/Facture.pdf"},
+                                   ui.PanHelp->mapToGlobal(ui.PanHelp->rect().center()),
+                                   [&] { return model.Documents.Count() == 1; }),
+              1);
+    EXPECT_TRUE(hold.waitForFinished(10000));
 }
 
 namespace {

@@ -5,7 +5,7 @@
 // data folder, X display and stand-in.
 
 #include "StandinProcess.h"
-#include "tests/support/DragPointerPath.h"
+#include "tests/support/OtherProgramDrop.h"
 #include "tests/support/UnusedPort.h"
 #include "tests/support/XvfbServer.h"
 
@@ -704,28 +704,8 @@ while True:
     // no drop.
     int DropOnProgramDisplay(const QStringList &i_Files, QPoint i_To)
     {
-        QProcess source;
-        source.setProcessEnvironment(ProgramDisplayEnvironment());
-        source.start(QStringLiteral(QYN_DRAG_SOURCE), QStringList{"1150", "900"} + i_Files);
-        if (!source.waitForStarted(5000) || !source.waitForReadyRead(10000))
-            return -1;
-        QProcess mouse;
-        mouse.setProcessEnvironment(ProgramDisplayEnvironment());
-        mouse.start("xdotool", DragPointerPath(QPoint(1190, 940), i_To));
-        QString output;
-        const bool bDone = WaitFor(
-            [&]() {
-                source.waitForReadyRead(20);
-                output += QString::fromUtf8(source.readAllStandardOutput());
-                return output.contains("done");
-            },
-            20000);
-        mouse.waitForFinished(5000);
-        source.kill();
-        source.waitForFinished(2000);
-        if (!bDone)
-            return -1;
-        return output.contains("done 1") ? 1 : 0;
+        return DropFromOtherProgram(QStringLiteral(QYN_DRAG_SOURCE), i_Files, i_To,
+                                    ProgramDisplayEnvironment(), WaitFor);
     }
 
     // The success page's first answer is a redirect to the lure page of i_StrLureBase, which
