@@ -55,6 +55,16 @@ protected:
         m_StrToken = QString::fromStdString(m_Server.IssueToken("anne.durand@example.test"));
     }
 
+    // What a send gives the send record to finish its recorded documents: the company's archive
+    // and repository.
+    TSendContext ArchiveContext()
+    {
+        TSendContext context;
+        context.StrRepertoireArchivage = m_Company.Archive();
+        context.CurrentDSM = m_Company.DSM();
+        return context;
+    }
+
     // Read-only documents sent as their stored source (no conversion), one TIFF converted on
     // send, two document-management files: 4 journal uploads and 3 document-management ones.
     void MakeDocuments()
@@ -255,9 +265,7 @@ TEST_F(SendRecordTest, ArchiveCutShortIsFinishedOnce)
                 ASSERT_TRUE(QFile::remove(tray));
         }
 
-        TSendContext context;
-        context.StrRepertoireArchivage = m_Company.Archive();
-        context.CurrentDSM = m_Company.DSM();
+        const TSendContext context = ArchiveContext();
         std::optional<TSendRecord> record(std::in_place, m_Company.Documents());
         const QStringList done = record->ArchiveAccepted(context);
         EXPECT_EQ(done, cut == TeCut::ReferencesLeft ? QStringList() : QStringList{tray});
@@ -392,9 +400,7 @@ TEST_F(SendRecordTest, AnotherFileUnderTheSentNameIsANewDocument)
         EXPECT_TRUE(record.IsAccepted(tray));
     }
     WriteTiff(tray, 2); // same name, other document
-    TSendContext context;
-    context.StrRepertoireArchivage = m_Company.Archive();
-    context.CurrentDSM = m_Company.DSM();
+    const TSendContext context = ArchiveContext();
     TSendRecord record(m_Company.Documents());
     ASSERT_EQ(record.Accepted().size(), 1);
     EXPECT_FALSE(record.IsAccepted(tray));
@@ -426,9 +432,7 @@ TEST_F(SendRecordTest, LeftoverThatCannotBeArchivedIsTold)
     }
     ASSERT_TRUE(QFile::remove(stored));
 
-    TSendContext context;
-    context.StrRepertoireArchivage = m_Company.Archive();
-    context.CurrentDSM = m_Company.DSM();
+    const TSendContext context = ArchiveContext();
     TSendRecord record(m_Company.Documents());
     EXPECT_EQ(record.ArchiveAccepted(context), QStringList());
     ASSERT_EQ(dialog->Requests().size(), 1);
@@ -480,9 +484,7 @@ TEST_F(SendRecordTest, TrayFileThatCannotBeDeletedIsTold)
         }
     } undo{tray};
 
-    TSendContext context;
-    context.StrRepertoireArchivage = m_Company.Archive();
-    context.CurrentDSM = m_Company.DSM();
+    const TSendContext context = ArchiveContext();
     TSendRecord record(m_Company.Documents());
     EXPECT_EQ(record.ArchiveAccepted(context), QStringList());
     ASSERT_EQ(dialog->Requests().size(), 1);
