@@ -1828,7 +1828,8 @@ TEST_F(MainWindowEndToEnd, DropOnAWindowThatAnswersLateIsTaken)
                                    ui.PanHelp->mapToGlobal(ui.PanHelp->rect().center()),
                                    [&] { return model.Documents.Count() == 1; }),
               1);
-    EXPECT_TRUE(hold.waitForFinished(10000));
+    hold.waitForFinished(10000); // false when its end was seen meanwhile
+    EXPECT_EQ(hold.state(), QProcess::NotRunning);
 }
 
 namespace {
