@@ -1603,15 +1603,15 @@ TEST_F(LoginEndToEnd, ScreenReaderFindsTheTreeMenuAndNamesWithTheirAmpersand)
     const QString company = QStringLiteral("Boulangerie Martin & Fils");
     ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul(firm, company));
     ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
-    ASSERT_NO_FATAL_FAILURE(WriteOnePagePdf(m_Dir.filePath("Facture.pdf")));
+    // A document already in the unfiled tray (a scan of an earlier run): the company opens on it.
+    const QString unfiled =
+        m_DataFolder + QString::fromUtf8("/folianta/Documents/11/501/Documents à classer");
+    ASSERT_TRUE(QDir().mkpath(unfiled));
+    ASSERT_EQ(QProcess::execute("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=tiffg4", "-r100",
+                                       "-o", unfiled + "/Facture.tif", "-c", "showpage"}),
+              0);
     QString window;
     ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
-    ASSERT_TRUE(WaitFor(
-        [&]() { return QFileInfo(m_DataFolder + "/folianta/Documents/11/501/Trash").isDir(); }));
-    const QRect placed = WindowGeometry(window);
-    ASSERT_EQ(DropOnProgramDisplay({m_Dir.filePath("Facture.pdf")},
-                                   QPoint(placed.x() + placed.width() * 3 / 5, placed.y() + 25)),
-              1);
 
     // The names as the screen reader reads them, and the document's row where it says.
     QList<QJsonObject> tree;
