@@ -4,6 +4,7 @@
 // document and prints how much the peak grew (an upload read into memory would grow it by the
 // file's size).
 
+#include "BenchSendContext.h"
 #include "StandinProcess.h"
 #include "app/importsend/FileImporter.h"
 #include "app/importsend/ImportSendUI.h"
@@ -130,17 +131,7 @@ int main(int argc, char **argv)
     handlers.ConvertOnSend_Color = converter.ColorHandler();
     tables.RegisterSupportedFiles(handlers);
     TCompanyDataWrapper company("501", "Boulangerie Martin", "BM001");
-    company.BookList().Add("ACH", "Achats", "A");
-    TSendContext context;
-    context.StrRepertoireSociete = docs;
-    context.StrRepertoireTemp = temp;
-    context.StrRepertoireArchivage = archive;
-    context.StrIdCabinetEnCours = "11";
-    context.StrCompanyId = "501";
-    context.StrCompanyName = "Boulangerie Martin";
-    context.JournalIds = {"ACH"};
-    context.CompanyDataW = &company;
-    context.CurrentDSM = dsm;
+    const TSendContext context = BenchSendContext(docs, temp, archive, company, dsm);
     rest.SetRestartHook([] {});
     TRestSendServer server(&rest);
     bool bSending = false;

@@ -10,6 +10,7 @@
 // [pump ms]: what each pump of the user interface during a transfer costs (a repaint of the
 // real window; default 0), to show that none falls in the window.
 
+#include "BenchSendContext.h"
 #include "StandinProcess.h"
 #include "app/importsend/ImportSendUI.h"
 #include "app/importsend/JournalSender.h"
@@ -225,17 +226,7 @@ int main(int argc, char **argv)
     TSupportedFileHandlers handlers;
     tables.RegisterSupportedFiles(handlers);
     TCompanyDataWrapper company("501", "Boulangerie Martin", "BM001");
-    company.BookList().Add("ACH", "Achats", "A");
-    TSendContext context;
-    context.StrRepertoireSociete = docs;
-    context.StrRepertoireTemp = temp;
-    context.StrRepertoireArchivage = archive;
-    context.StrIdCabinetEnCours = "11";
-    context.StrCompanyId = "501";
-    context.StrCompanyName = "Boulangerie Martin";
-    context.JournalIds = {"ACH"};
-    context.CompanyDataW = &company;
-    context.CurrentDSM = dsm;
+    const TSendContext context = BenchSendContext(docs, temp, archive, company, dsm);
     rest.SetRestartHook([] {});
     TRestSendServer server(&rest);
     bool bSending = false;

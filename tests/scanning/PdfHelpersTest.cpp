@@ -182,8 +182,8 @@ TEST_F(PdfFiles, ObjectStreamBombIsUnreadableWithinTheBounds)
         qint64(1536) << 20);
     EXPECT_TRUE(run.exited);
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_LT(run.growthBytes, qint64(imaging::PdfInspector::MaxInspectionMemoryBytes) *
-                                   imaging::kChildBoundsScale);
+    EXPECT_LT(run.growthBytes,
+              qint64(imaging::PdfInspector::MaxInspectionMemoryBytes) * imaging::kChildBoundsScale);
 }
 
 // Catches an inspection that did not answer taken for a file qpdf rejects: the object-stream
