@@ -6,8 +6,10 @@
 #include "app/importsend/SendContext.h"
 #include "app/importsend/SendServer.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/QynNotifier.h"
 #include "foundation/QynTranslate.h"
 
 TImportSendFlow::TImportSendFlow(TCompanySession &io_Session, TTrayDocuments &io_Documents,
@@ -103,6 +105,62 @@ TImportResult TImportSendFlow::DropFiles(const QList<QUrl> &i_Urls, bool i_bOnTr
         },
         dropped.Refused);
     return result;
+}
+
+QString TImportSendFlow::CompanyKey() const
+{
+    return m_Session.IsOpen() ? m_Session.FirmId() + u'/' + m_Session.CompanyId() : QString();
+}
+
+void TImportSendFlow::TakeDrop(const QList<QUrl> &i_Urls, bool i_bOnTrash)
+{
+    QynTrace(QStringLiteral("drop taken%1: %2")
+                 .arg(i_bOnTrash ? QStringLiteral(" on the trash") : QString(),
+                      QUrl::toStringList(i_Urls).join(u' ')));
+    m_TakenDrops.append({i_Urls, i_bOnTrash, CompanyKey()});
+}
+
+TImportSendFlow::TeTakenDrop TImportSendFlow::RunNextTakenDrop(bool i_bScanning)
+{
+    if (m_TakenDrops.isEmpty())
+        return TeTakenDrop::None;
+    // The drop was taken at a moment when nothing else ran; what started since (a click
+    // handled before it, or its own import's message pump) ends first.
+    if (m_bImporting || m_bEnvoiEnCours || i_bScanning)
+        return TeTakenDrop::Waits;
+    if (CompanyKey().isEmpty() || CompanyKey() != m_TakenDrops.first().Company) {
+        const TTakenDrop drop = m_TakenDrops.takeFirst();
+        QynTrace(QStringLiteral("dropped files given up, their company %1 was left: %2")
+                     .arg(drop.Company, QUrl::toStringList(drop.Urls).join(u' ')));
+        TellDropGivenUp(drop);
+        return TeTakenDrop::Told;
+    }
+    // The company is opened again (chosen once more): its trays come at the end of the opening.
+    if (m_Session.Current() == nullptr)
+        return TeTakenDrop::Waits;
+    const TTakenDrop drop = m_TakenDrops.takeFirst();
+    QynTrace(QStringLiteral("drop imported into tray %1").arg(m_Session.Current()->FolderName));
+    DropFiles(drop.Urls, drop.bOnTrash);
+    return TeTakenDrop::Imported;
+}
+
+void TImportSendFlow::TellDropGivenUp(const TTakenDrop &i_Drop) const
+{
+    if (m_Notifier == nullptr)
+        return;
+    QStringList names;
+    for (const QUrl &url : i_Drop.Urls)
+        names.append(url.fileName().isEmpty() ? url.toDisplayString() : url.fileName());
+    const QString message =
+        names.size() == 1
+            ? TMessageFormat::Fill(qynTr("Le fichier %s n'a pas été importé : le dossier ouvert "
+                                         "lors du dépôt a été fermé avant que l'import ne "
+                                         "commence."),
+                                   {names[0]})
+            : qynTr("Les fichiers suivants n'ont pas été importés : le dossier ouvert lors du "
+                    "dépôt a été fermé avant que l'import ne commence.") +
+                  QLatin1Char('\n') + names.join(QStringLiteral(", ")) + QLatin1Char('.');
+    m_Notifier->Warning(qynTr("Import de document(s)"), message);
 }
 
 TSendOutcome TImportSendFlow::BtnEnvoyerClick()

@@ -55,6 +55,23 @@ public:
     // i_bOnTrash: the files were dropped on the trash button.
     TImportResult DropFiles(const QList<QUrl> &i_Urls, bool i_bOnTrash = false);
 
+    // A drop the window took: the drag source was told the files are copied, so they are
+    // imported, or the user is told why not. Kept, in drop order, until RunNextTakenDrop can
+    // import it.
+    void TakeDrop(const QList<QUrl> &i_Urls, bool i_bOnTrash);
+    enum class TeTakenDrop
+    {
+        None,     // no drop waits
+        Imported, // the first drop was imported (DropFiles)
+        Waits,    // the first drop waits for the program: call again later
+        Told,     // the first drop was given up and the user told why
+    };
+    // The first drop taken, as far as the program can take it now: it waits while an import, a
+    // send or a scan (i_bScanning) runs, and while its company is still opening its trays; it
+    // is given up, with a notice naming its files, when its company was left meanwhile.
+    TeTakenDrop RunNextTakenDrop(bool i_bScanning);
+    bool HasTakenDrops() const { return !m_TakenDrops.isEmpty(); }
+
     // "Envoyer": the whole send (nothing when no company is open or no server was given).
     TSendOutcome BtnEnvoyerClick();
 
@@ -73,4 +90,14 @@ private:
     ISendServer *m_ServerGED = nullptr;
     std::function<void()> m_CloseChooser;
     bool m_bImporting = false;
+    struct TTakenDrop
+    {
+        QList<QUrl> Urls;
+        bool bOnTrash = false;
+        QString Company; // CompanyKey() at the drop
+    };
+    QList<TTakenDrop> m_TakenDrops;
+    // Which company is open ("firm/company"); empty when none.
+    QString CompanyKey() const;
+    void TellDropGivenUp(const TTakenDrop &i_Drop) const;
 };

@@ -1515,5 +1515,13 @@
         <source></source>
         <translation>The chosen scanner does not scan both sides.</translation>
     </message>
+    <message id="Le fichier %s n'a pas été importé : le dossier ouvert lors du dépôt a été fermé avant que l'import ne commence.">
+        <source></source>
+        <translation>The file %s was not imported: the company open when it was dropped was closed before the import began.</translation>
+    </message>
+    <message id="Les fichiers suivants n'ont pas été importés : le dossier ouvert lors du dépôt a été fermé avant que l'import ne commence.">
+        <source></source>
+        <translation>The following files were not imported: the company open when they were dropped was closed before the import began.</translation>
+    </message>
 </context>
 </TS>

@@ -34,10 +34,14 @@ inline QStringList DragPointerPath(QPoint i_From, QPoint i_To)
 // Drags i_Files (or "text:<words>", a drag that offers no file) from the drag source i_StrSource
 // to i_To. Answers the drop action the source saw: 1 a copy, 0 refused, -1 no drop. o_Source,
 // when given, keeps the source running for the caller (the target may still read the dropped
-// data from it); otherwise it ends here.
+// data from it); otherwise it ends here. i_WaitForRelease, when given, waits from the button's
+// release on instead of i_WaitFor: one that does not run the target's event loop holds the
+// target still, as a loaded machine may, so that the drop reaches it only once the source
+// counted it done (and ended, without o_Source).
 inline int DropFromOtherProgram(const QString &i_StrSource, const QStringList &i_Files, QPoint i_To,
                                 const QProcessEnvironment &i_Environment,
-                                const TDropWaitFor &i_WaitFor, QProcess *o_Source = nullptr)
+                                const TDropWaitFor &i_WaitFor, QProcess *o_Source = nullptr,
+                                const TDropWaitFor &i_WaitForRelease = {})
 {
     QProcess own;
     QProcess &source = o_Source ? *o_Source : own;
@@ -51,11 +55,16 @@ inline int DropFromOtherProgram(const QString &i_StrSource, const QStringList &i
         source.waitForReadyRead(20);
         output += QString::fromUtf8(source.readAllStandardOutput());
     };
+    bool bReleased = false;
+    const auto waitFor = [&](const std::function<bool()> &i_Condition, int i_Timeout_ms) {
+        return bReleased && i_WaitForRelease ? i_WaitForRelease(i_Condition, i_Timeout_ms)
+                                             : i_WaitFor(i_Condition, i_Timeout_ms);
+    };
     const auto pointer = [&](const QStringList &i_Args) {
         QProcess mouse;
         mouse.setProcessEnvironment(i_Environment);
         mouse.start("xdotool", i_Args);
-        i_WaitFor(
+        waitFor(
             [&]() {
                 read();
                 // Also once the finish was seen while the caller's loop ran.
@@ -74,8 +83,9 @@ inline int DropFromOtherProgram(const QString &i_StrSource, const QStringList &i
             return output.count(QStringLiteral("status ")) > answers;
         },
         20000);
+    bReleased = true;
     pointer({"mouseup", "1"});
-    const bool bDone = i_WaitFor(
+    const bool bDone = waitFor(
         [&]() {
             read();
             return output.contains(QStringLiteral("done"));

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <utility>
 
 TImportSendController::TImportSendController(TTopBarUi &i_Top, TDocumentAreaUi &i_Area,
                                              TProgressUi &i_Progress, TAcquireModel &io_Model,
@@ -44,6 +45,9 @@ TImportSendController::TImportSendController(TTopBarUi &i_Top, TDocumentAreaUi &
         connect(m_Progress.cyProgPanDragNDrop, &TQynCyProgressionPanel::CancelClicked, this,
                 [this] { m_bImportCancelled = true; });
     connect(m_Top.BtEnvoyer, &QAbstractButton::clicked, this, [this] { BtnEnvoyerClick(); });
+    m_TakenDropRetry.setSingleShot(true);
+    m_TakenDropRetry.setInterval(100);
+    connect(&m_TakenDropRetry, &QTimer::timeout, this, [this] { RunTakenDrops(); });
 
     // Files offered by another program drop anywhere on the window. The application's filter
     // sees them before any control of the window does: a control that takes drops of its own
@@ -85,14 +89,35 @@ void TImportSendController::BtnEnvoyerClick()
 
 void TImportSendController::WMDropFiles(const QList<QUrl> &i_Urls, bool i_bOnTrash)
 {
-    // Run from the event loop: nothing may escape into it. What was imported stays.
-    try {
-        m_Flow.DropFiles(i_Urls, i_bOnTrash);
-    } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("!!!"), e);
+    m_Flow.TakeDrop(i_Urls, i_bOnTrash);
+    RunTakenDrops();
+}
+
+void TImportSendController::RunTakenDrops()
+{
+    for (;;) {
+        auto outcome = TImportSendFlow::TeTakenDrop::None;
+        // Run from the event loop: nothing may escape into it. What was imported stays.
+        try {
+            outcome = m_Flow.RunNextTakenDrop(IsScanning());
+        } catch (const std::exception &e) {
+            QynTraceExc(QStringLiteral("!!!"), e);
+            outcome = TImportSendFlow::TeTakenDrop::Imported;
+        }
+        switch (outcome) {
+        case TImportSendFlow::TeTakenDrop::Imported:
+            if (m_Services.ShowTrayMode)
+                m_Services.ShowTrayMode();
+            break;
+        case TImportSendFlow::TeTakenDrop::Told:
+            break;
+        case TImportSendFlow::TeTakenDrop::Waits:
+            m_TakenDropRetry.start();
+            return;
+        case TImportSendFlow::TeTakenDrop::None:
+            return;
+        }
     }
-    if (m_Services.ShowTrayMode)
-        m_Services.ShowTrayMode();
 }
 
 bool TImportSendController::IsOverWindow(const QObject *i_Watched) const
@@ -115,6 +140,10 @@ bool TImportSendController::IsOverTrash(const QWidget *i_Receiver, QPointF i_Pos
 bool TImportSendController::eventFilter(QObject *i_Watched, QEvent *i_Event)
 {
     const QEvent::Type type = i_Event->type();
+    if (type == QEvent::DragLeave && IsOverWindow(i_Watched)) {
+        m_DragUrls.clear();
+        m_bDragTaken = false;
+    }
     if ((type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) ||
         !IsOverWindow(i_Watched))
         return QObject::eventFilter(i_Watched, i_Event);
@@ -122,20 +151,37 @@ bool TImportSendController::eventFilter(QObject *i_Watched, QEvent *i_Event)
     // Drags inside the program (the tree's own moves) belong to other flows.
     if (drop->source() != nullptr || !drop->mimeData()->hasUrls())
         return QObject::eventFilter(i_Watched, i_Event);
-    const QList<QUrl> urls = drop->mimeData()->urls();
-    const bool scanning = m_Services.IsScanning && m_Services.IsScanning();
-    if (!m_Flow.AcceptsDrop(true, scanning, urls)) {
+    // The addresses are read once, as the drag enters. Each reading asks the source program
+    // through the X server: at every move that is a round trip to a source that may be slow,
+    // and at the drop the source may have ended already (it counts the drop as done once the
+    // button is released), leaving a drop without addresses.
+    if (type == QEvent::DragEnter || m_DragUrls.isEmpty())
+        m_DragUrls = drop->mimeData()->urls();
+    if (type != QEvent::Drop) {
+        m_bDragTaken = m_Flow.AcceptsDrop(true, IsScanning(), m_DragUrls);
+        if (m_bDragTaken) {
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+        } else {
+            drop->ignore();
+        }
+        return true;
+    }
+    const QList<QUrl> urls = std::exchange(m_DragUrls, {});
+    // The source counts the drop as copied when the last answer took it, whatever the drop's
+    // own answer: such a drop is imported once the program can (an import or a send may have
+    // begun since), or the user is told why not.
+    if (!std::exchange(m_bDragTaken, false)) {
+        QynTrace(QStringLiteral("drop refused: the drag's last answer refused it"));
         drop->ignore();
         return true;
     }
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
-    if (type == QEvent::Drop) {
-        const bool onTrash = IsOverTrash(static_cast<QWidget *>(i_Watched), drop->position());
-        // The import runs once the drag is over: the program that offered the files is not
-        // kept waiting meanwhile.
-        QTimer::singleShot(0, this, [this, urls, onTrash] { WMDropFiles(urls, onTrash); });
-    }
+    m_Flow.TakeDrop(urls, IsOverTrash(static_cast<QWidget *>(i_Watched), drop->position()));
+    // The import runs once the drag is over: the program that offered the files is not kept
+    // waiting meanwhile.
+    QTimer::singleShot(0, this, [this] { RunTakenDrops(); });
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -68,7 +69,8 @@ public:
 
     // "Envoyer".
     void BtnEnvoyerClick();
-    // A drop of i_Urls on the window (WMDropFiles); i_bOnTrash: on the trash button.
+    // A drop of i_Urls on the window (WMDropFiles); i_bOnTrash: on the trash button. Imported
+    // once nothing else runs (or the user told why not).
     void WMDropFiles(const QList<QUrl> &i_Urls, bool i_bOnTrash = false);
 
     TImportSendFlow &Flow() { return m_Flow; }
@@ -93,6 +95,10 @@ private:
     TQynCyProgressionPanel *Panel(TeProgressPanel i_ePanel) const;
     bool IsOverWindow(const QObject *i_Watched) const;
     bool IsOverTrash(const QWidget *i_Receiver, QPointF i_Pos) const;
+    bool IsScanning() const { return m_Services.IsScanning && m_Services.IsScanning(); }
+    // Imports the drops taken, in order, as far as the program can now; a drop that must wait
+    // is tried again shortly.
+    void RunTakenDrops();
 
     TTopBarUi &m_Top;
     TDocumentAreaUi &m_Area;
@@ -104,4 +110,9 @@ private:
     std::unique_ptr<IServerResponseView> m_ServerErrorWindow;
     int m_iBusy = 0;
     bool m_bImportCancelled = false;
+    // The addresses the drag over the window offers, read as it entered, and whether the last
+    // answer to it took them (the drag source then counts the drop as copied).
+    QList<QUrl> m_DragUrls;
+    bool m_bDragTaken = false;
+    QTimer m_TakenDropRetry;
 };

@@ -89,6 +89,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -1830,6 +1831,73 @@ TEST_F(MainWindowEndToEnd, DropOnAWindowThatAnswersLateIsTaken)
               1);
     hold.waitForFinished(10000); // false when its end was seen meanwhile
     EXPECT_EQ(hold.state(), QProcess::NotRunning);
+}
+
+// The window held still (no event loop: a loaded machine) from the button's release until the
+// drag source counted the drop done and ended, as file managers and the like may: the drop then
+// reaches the window with a source that can no longer give its data. i_WhileHeld runs once the
+// source has ended, before the window moves again.
+int DropWhileTheWindowIsHeld(const QStringList &i_Files, QPoint i_To,
+                             const std::function<void()> &i_WhileHeld = {})
+{
+    const int action = ::DropFromOtherProgram(
+        QStringLiteral(QYN_DRAG_SOURCE), i_Files, i_To, QProcessEnvironment::systemEnvironment(),
+        [](const std::function<bool()> &i_Condition, int i_Timeout_ms) {
+            return QTest::qWaitFor(i_Condition, i_Timeout_ms);
+        },
+        nullptr,
+        [](const std::function<bool()> &i_Condition, int i_Timeout_ms) {
+            QElapsedTimer elapsed;
+            elapsed.start();
+            while (!i_Condition()) {
+                if (elapsed.hasExpired(i_Timeout_ms))
+                    return false;
+                QThread::msleep(10);
+            }
+            return true;
+        });
+    if (i_WhileHeld)
+        i_WhileHeld();
+    return action;
+}
+
+// A drop that reaches the window only once its source has ended is imported from the addresses
+// the drag offered while it hovered; one whose company was left before it reached the window is
+// not imported, and the user is told in French, with the file's name (the source saw a copy).
+TEST_F(MainWindowEndToEnd, DropReachingTheWindowLateIsImportedOrTold)
+{
+    const QString drop = m_Dir.path() + "/drop";
+    ImportSendFixtures::WritePdf(drop + "/Facture.pdf", 2);
+    ImportSendFixtures::WritePdf(drop + "/Devis.pdf", 1);
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const int achats = model.Session.IndexOfFolder("31");
+    model.Session.SetCurrentTray(achats);
+    const QString tray = Documents("21", "2101") + "/31";
+
+    ASSERT_EQ(DropWhileTheWindowIsHeld({drop + "/Facture.pdf"}, TopBarGap(ui)), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(tray + "/metadatas/Facture.tif.mdt"); }, 20000))
+        << "the drop the source counted as copied was not imported";
+    ASSERT_EQ(model.Documents.Count(), 1);
+    EXPECT_EQ(model.Documents.At(0).PageCount, 2);
+    EXPECT_EQ(model.Session.Trays()[achats].Count, 1);
+    EXPECT_EQ(ui.TreeViewDocs->topLevelItemCount(), 1);
+    EXPECT_TRUE(m_Notices.Notices().isEmpty());
+
+    ASSERT_EQ(DropWhileTheWindowIsHeld({drop + "/Devis.pdf"}, TopBarGap(ui),
+                                       [&] { model.Session.Close(); }),
+              1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_Notices.Notices().isEmpty(); }, 20000))
+        << "the drop the source counted as copied was lost without a word";
+    EXPECT_EQ(m_Notices.Notices().last().Title, QString("Import de document(s)"));
+    EXPECT_EQ(m_Notices.Notices().last().Message,
+              QString::fromUtf8("Le fichier Devis.pdf n'a pas été importé : le dossier ouvert "
+                                "lors du dépôt a été fermé avant que l'import ne commence."));
+    EXPECT_FALSE(QFileInfo::exists(tray + "/Devis.tif"));
+    QTest::qWait(300);
+    EXPECT_EQ(m_Notices.Notices().size(), 1);
 }
 
 namespace {

@@ -221,6 +221,88 @@ TEST_F(ImportSendFlowTest, DropLocksTheViewsWhateverHappens)
     EXPECT_TRUE(QFileInfo::exists(m_Session.TrayFolder(journal) + "/C.tif"));
 }
 
+// A drop the window took (its source counts it as copied) is imported once the program can, in
+// drop order: it waits while an import, a send or a scan runs, and while its company is opened
+// again until its trays are there; once its company was left (closed, or another one chosen) it
+// is not imported and one notice names its files.
+TEST_F(ImportSendFlowTest, TakenDropsWaitForTheProgramOrAreTold)
+{
+    using TeTaken = TImportSendFlow::TeTakenDrop;
+    const auto url = [this](const char *i_Name) {
+        WriteTiff(Dropped(i_Name), 1);
+        return QList<QUrl>{QUrl::fromLocalFile(Dropped(i_Name))};
+    };
+    const auto names = [this] {
+        QStringList listed;
+        for (int i = 0; i < m_Documents.Count(); ++i)
+            listed << m_Documents.At(i).Name;
+        return listed;
+    };
+    const int journal = Tray(TrayKind::Journal);
+    m_Session.SetCurrentTray(journal);
+    EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::None);
+
+    // B is taken while A is imported (the import pumps the window's messages): B waits for A.
+    const QList<QUrl> b = url("B.tif");
+    QList<TeTaken> duringA;
+    m_UI.OnProcessMessages = [&] {
+        if (duringA.isEmpty()) {
+            m_Flow.TakeDrop(b, false);
+            duringA << m_Flow.RunNextTakenDrop(false);
+        }
+    };
+    m_Flow.TakeDrop(url("A.tif"), false);
+    EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Imported);
+    m_UI.OnProcessMessages = nullptr;
+    EXPECT_EQ(duringA, QList<TeTaken>{TeTaken::Waits});
+    EXPECT_EQ(names(), QStringList{"A"});
+    EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Imported);
+    EXPECT_EQ(names(), QStringList({"A", "B"}));
+    EXPECT_FALSE(m_Flow.HasTakenDrops());
+
+    // A send, then a scan, runs when C comes to be imported.
+    m_Flow.TakeDrop(url("C.tif"), false);
+    m_bEnvoiEnCours = true;
+    EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Waits);
+    m_bEnvoiEnCours = false;
+    EXPECT_EQ(m_Flow.RunNextTakenDrop(true), TeTaken::Waits);
+    EXPECT_EQ(names(), QStringList({"A", "B"}));
+    EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Imported);
+    EXPECT_EQ(names(), QStringList({"A", "B", "C"}));
+    EXPECT_EQ(Count(journal), 3);
+
+    // The company is chosen again: D waits for its trays, then goes into the tray then shown.
+    m_Flow.TakeDrop(url("D.tif"), false);
+    ASSERT_TRUE(m_Session.Open(m_Choice));
+    EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Waits);
+    m_Session.SetCurrentTray(Tray(TrayKind::Unclassified));
+    EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Imported);
+    EXPECT_TRUE(QFileInfo::exists(m_Session.TrayFolder(Tray(TrayKind::Unclassified)) + "/D.tif"));
+    EXPECT_TRUE(m_Notifier.Notices().isEmpty());
+
+    // The company is left before the drops come to be imported.
+    const QString told = QString::fromUtf8(
+        "le dossier ouvert lors du dépôt a été fermé avant que l'import ne commence.");
+    m_Flow.TakeDrop(url("E.tif") + url("F.tif"), false);
+    m_Session.Close();
+    EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Told);
+    CompanyChoice other = m_Choice;
+    other.CompanyId = "502";
+    m_Flow.TakeDrop(url("G.tif"), true);
+    ASSERT_TRUE(m_Session.Open(other));
+    m_Session.SetCurrentTray(Tray(TrayKind::Unclassified));
+    EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Told);
+    ASSERT_EQ(m_Notifier.Notices().size(), 2);
+    EXPECT_EQ(m_Notifier.Notices()[0].Title, QString("Import de document(s)"));
+    EXPECT_EQ(m_Notifier.Notices()[0].Message,
+              QString::fromUtf8("Les fichiers suivants n'ont pas été importés : ") + told +
+                  "\nE.tif, F.tif.");
+    EXPECT_EQ(m_Notifier.Notices()[1].Message,
+              QString::fromUtf8("Le fichier G.tif n'a pas été importé : ") + told);
+    EXPECT_EQ(m_Session.Trays()[Tray(TrayKind::Unclassified)].Count, 0);
+    EXPECT_FALSE(m_Flow.HasTakenDrops());
+}
+
 // "Envoyer": the chooser closes, the open document's pending changes are written before the
 // first request, both trays are sent, every tray is recounted and the unfiled tray is shown.
 TEST_F(ImportSendFlowTest, SendCommitsFirstThenRecountsAndShowsTheUnfiledTray)
