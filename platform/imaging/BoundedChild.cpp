@@ -1,6 +1,8 @@
 #include "platform/imaging/BoundedChild.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace imaging {
 
@@ -26,6 +29,8 @@ constexpr char kAnswer = 'A';
 constexpr char kThrew = 'E';
 // Exit status of a child whose allocation failed at its memory bound.
 constexpr int kOutOfMemory = 86;
+// Exit status of a child that could not run the helper (as a shell says of a missing program).
+constexpr int kNoProgram = 127;
 // How often the parent looks at the child's processor time.
 constexpr int kCpuLook_ms = 20;
 // A child whose processor time has not grown for this long waits (on a lock it inherited, on
@@ -96,62 +101,50 @@ qint64 processorTime_ms(pid_t i_Pid)
     _exit(kOutOfMemory);
 }
 
-[[noreturn]] void runChild(int i_Fd, pid_t i_Parent, const std::function<QByteArray()> &i_Work,
-                           const ChildBounds &i_Bounds)
+// The arguments of an exec, built before the fork (the child may not allocate).
+class ExecArguments
 {
+public:
+    explicit ExecArguments(const QList<QByteArray> &i_Arguments)
+        : m_Arguments(i_Arguments)
+    {
+        for (QByteArray &argument : m_Arguments)
+            m_Pointers.push_back(argument.data());
+        m_Pointers.push_back(nullptr);
+    }
+    char *const *get() const { return m_Pointers.data(); }
+
+private:
+    QList<QByteArray> m_Arguments;
+    std::vector<char *> m_Pointers;
+};
+
+// In the child, between fork and exec: async-signal-safe calls only. Its answer goes to
+// standard output, its input is nothing, and it keeps none of the caller's other files.
+[[noreturn]] void execChild(int i_AnswerFd, int i_NullFd, pid_t i_Parent, const char *i_Program,
+                            char *const *i_Argv, const ChildBounds &i_Bounds)
+{
+    if (dup2(i_AnswerFd, STDOUT_FILENO) < 0 || dup2(i_NullFd, STDIN_FILENO) < 0)
+        _exit(kNoProgram);
+    close_range(3, ~0U, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != i_Parent)
-        _exit(1);
-    const rlim_t memory = addressSpaceInUse() + i_Bounds.memoryBytes;
-    const rlimit as{memory, memory};
-    setrlimit(RLIMIT_AS, &as);
-    // An allocation refused at the bound ends the child at once: caught as an exception, it
-    // could pass for a damaged input.
-    std::set_new_handler(&outOfMemory);
+        _exit(kNoProgram);
     // A backstop should the parent stop watching: processor time, whole seconds.
     const rlim_t seconds = static_cast<rlim_t>(i_Bounds.cpuTime_ms / 1000 + 2);
     const rlimit cpu{seconds, seconds};
     setrlimit(RLIMIT_CPU, &cpu);
-    QByteArray answer;
-    try {
-        answer = kAnswer + i_Work();
-    } catch (const std::exception &e) {
-        answer = kThrew + QByteArray(e.what());
-    } catch (...) {
-        answer = QByteArray(1, kThrew);
-    }
-    // _exit: neither the parent's atexit handlers nor its buffered output belong to the child.
-    _exit(writeAll(i_Fd, answer.constData(), static_cast<size_t>(answer.size())) ? 0 : 1);
+    execv(i_Program, i_Argv);
+    _exit(kNoProgram);
 }
 
-} // namespace
-
-std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i_Work,
-                                            const ChildBounds &i_Bounds, QString *o_Error,
-                                            ChildOutcome *o_Outcome)
+// Reads the child's answer while watching its bounds; empty when it stayed within them, else
+// why it was ended.
+QString watchChild(pid_t i_Pid, int i_AnswerFd, const ChildBounds &i_Bounds, QByteArray *o_Answer)
 {
-    const ChildBounds bounds = scaledForTheBuild(i_Bounds);
-    if (o_Outcome)
-        *o_Outcome = ChildOutcome::Unanswered;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        setError(o_Error, QStringLiteral("no pipe for the child: %1").arg(qt_error_string(errno)));
-        return std::nullopt;
-    }
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        runChild(fds[1], parent, i_Work, bounds);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        setError(o_Error, QStringLiteral("no child process: %1").arg(qt_error_string(errno)));
-        return std::nullopt;
-    }
-    QByteArray answer;
-    QString failure;
     QElapsedTimer clock;
     clock.start();
     QElapsedTimer idle; // since the child's processor time last grew
@@ -159,60 +152,104 @@ std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i
     qint64 lastUsed = 0;
     char buffer[65536];
     for (;;) {
-        const qint64 left = bounds.wallTime_ms - clock.elapsed();
-        if (left <= 0) {
-            failure = QStringLiteral("not done within %1 ms").arg(bounds.wallTime_ms);
-            break;
-        }
-        pollfd p{fds[0], POLLIN, 0};
+        const qint64 left = i_Bounds.wallTime_ms - clock.elapsed();
+        if (left <= 0)
+            return QStringLiteral("not done within %1 ms").arg(i_Bounds.wallTime_ms);
+        pollfd p{i_AnswerFd, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(left, kCpuLook_ms)));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0) {
-            const qint64 used = processorTime_ms(pid);
-            if (used > bounds.cpuTime_ms) {
-                failure =
-                    QStringLiteral("more than %1 ms of processor time").arg(bounds.cpuTime_ms);
-                break;
-            }
+            const qint64 used = processorTime_ms(i_Pid);
+            if (used > i_Bounds.cpuTime_ms)
+                return QStringLiteral("more than %1 ms of processor time").arg(i_Bounds.cpuTime_ms);
             if (used != lastUsed) {
                 lastUsed = used;
                 idle.start();
             } else if (idle.hasExpired(kIdle_ms)) {
-                failure = QStringLiteral("waiting, not working, for %1 ms").arg(kIdle_ms);
-                break;
+                return QStringLiteral("waiting, not working, for %1 ms").arg(kIdle_ms);
             }
             continue;
         }
-        const ssize_t n = read(fds[0], buffer, sizeof(buffer));
+        const ssize_t n = read(i_AnswerFd, buffer, sizeof(buffer));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            break;
-        answer.append(buffer, n);
-        if (static_cast<size_t>(answer.size()) > bounds.replyBytes + 1) {
-            failure = QStringLiteral("answer longer than %1 bytes").arg(bounds.replyBytes);
-            break;
-        }
+            return {};
+        o_Answer->append(buffer, n);
+        if (static_cast<size_t>(o_Answer->size()) > i_Bounds.replyBytes + 1)
+            return QStringLiteral("answer longer than %1 bytes").arg(i_Bounds.replyBytes);
     }
+}
+
+// Why a child that was not ended by the watch ended as it did; empty when it exited normally.
+QString exitFailure(int i_Status, const ChildBounds &i_Bounds, const QString &i_Program)
+{
+    if (WIFEXITED(i_Status) && WEXITSTATUS(i_Status) == 0)
+        return {};
+    if (WIFSIGNALED(i_Status) && WTERMSIG(i_Status) == SIGXCPU)
+        return QStringLiteral("more than %1 ms of processor time").arg(i_Bounds.cpuTime_ms);
+    if (WIFSIGNALED(i_Status))
+        return QStringLiteral("ended by signal %1").arg(WTERMSIG(i_Status));
+    if (WEXITSTATUS(i_Status) == kOutOfMemory)
+        return QStringLiteral("out of memory (bound %1 MB)").arg(i_Bounds.memoryBytes >> 20);
+    if (WEXITSTATUS(i_Status) == kNoProgram)
+        return QStringLiteral("%1 could not be started").arg(i_Program);
+    return QStringLiteral("ended with status %1 (out of memory after %2 MB?)")
+        .arg(WEXITSTATUS(i_Status))
+        .arg(i_Bounds.memoryBytes >> 20);
+}
+
+} // namespace
+
+std::optional<QByteArray> RunBoundedProgram(const QString &i_Program,
+                                            const QStringList &i_Arguments,
+                                            const ChildBounds &i_Bounds, QString *o_Error,
+                                            ChildOutcome *o_Outcome)
+{
+    const ChildBounds bounds = scaledForTheBuild(i_Bounds);
+    if (o_Outcome)
+        *o_Outcome = ChildOutcome::Unanswered;
+    const QByteArray program = QFile::encodeName(i_Program);
+    // The helper's first argument is the memory bound it sets itself: a bound set before exec
+    // would count what the program loads, or a sanitizer's reservations, against the work.
+    QList<QByteArray> arguments = {program, QByteArray::number(qulonglong(bounds.memoryBytes))};
+    for (const QString &argument : i_Arguments)
+        arguments.append(QFile::encodeName(argument));
+    const ExecArguments argv(arguments);
+    if (access(program.constData(), X_OK) != 0) {
+        setError(o_Error, QStringLiteral("%1: %2").arg(i_Program, qt_error_string(errno)));
+        return std::nullopt;
+    }
+    const int nullFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int fds[2];
+    if (nullFd < 0 || pipe2(fds, O_CLOEXEC) != 0) {
+        setError(o_Error, QStringLiteral("no pipe for the child: %1").arg(qt_error_string(errno)));
+        if (nullFd >= 0)
+            close(nullFd);
+        return std::nullopt;
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0)
+        execChild(fds[1], nullFd, parent, program.constData(), argv.get(), bounds);
+    close(fds[1]);
+    close(nullFd);
+    if (pid < 0) {
+        close(fds[0]);
+        setError(o_Error, QStringLiteral("no child process: %1").arg(qt_error_string(errno)));
+        return std::nullopt;
+    }
+    QByteArray answer;
+    QString failure = watchChild(pid, fds[0], bounds, &answer);
     close(fds[0]);
     if (!failure.isEmpty())
         kill(pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (failure.isEmpty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
-            failure = QStringLiteral("more than %1 ms of processor time").arg(bounds.cpuTime_ms);
-        else if (WIFSIGNALED(status))
-            failure = QStringLiteral("ended by signal %1").arg(WTERMSIG(status));
-        else if (WEXITSTATUS(status) == kOutOfMemory)
-            failure = QStringLiteral("out of memory (bound %1 MB)").arg(bounds.memoryBytes >> 20);
-        else
-            failure = QStringLiteral("ended with status %1 (out of memory after %2 MB?)")
-                          .arg(WEXITSTATUS(status))
-                          .arg(bounds.memoryBytes >> 20);
-    }
+    if (failure.isEmpty())
+        failure = exitFailure(status, bounds, i_Program);
     if (failure.isEmpty() && answer.startsWith(kThrew)) {
         setError(o_Error, QString::fromUtf8(answer.mid(1)));
         if (o_Outcome)
@@ -228,6 +265,42 @@ std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i
     if (o_Outcome)
         *o_Outcome = ChildOutcome::Answered;
     return answer.mid(1);
+}
+
+int ServeBoundedWork(int i_Argc, char **i_Argv,
+                     const std::function<QByteArray(const QStringList &)> &i_Work)
+{
+    bool known = false;
+    const qulonglong bound = i_Argc > 1 ? QByteArray(i_Argv[1]).toULongLong(&known) : 0;
+    if (!known) {
+        std::fprintf(stderr, "%s: to be started by the program it helps\n",
+                     i_Argc > 0 ? i_Argv[0] : "helper");
+        return kNoProgram;
+    }
+    const rlim_t memory = addressSpaceInUse() + bound;
+    const rlimit as{memory, memory};
+    setrlimit(RLIMIT_AS, &as);
+    std::set_new_handler(&outOfMemory);
+    QStringList arguments;
+    for (int i = 2; i < i_Argc; ++i)
+        arguments.append(QFile::decodeName(i_Argv[i]));
+    QByteArray answer;
+    try {
+        answer = kAnswer + i_Work(arguments);
+    } catch (const std::exception &e) {
+        answer = kThrew + QByteArray(e.what());
+    } catch (...) {
+        answer = QByteArray(1, kThrew);
+    }
+    return writeAll(STDOUT_FILENO, answer.constData(), static_cast<size_t>(answer.size())) ? 0 : 1;
+}
+
+QString HelperProgram(const char *i_Name)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    const QString program = n > 0 ? QFile::decodeName(QByteArray(self, int(n))) : QString();
+    return QFileInfo(program).absolutePath() + QLatin1Char('/') + QLatin1String(i_Name);
 }
 
 TWorkClock::TWorkClock(int i_CpuTime_ms, int i_WallTime_ms)

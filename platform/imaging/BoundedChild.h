@@ -1,10 +1,15 @@
 #pragma once
 
 // Runs a piece of work on hostile input (a file that expands to gigabytes, a structure without
-// end) in a forked child process whose address space and time are bounded, and hands back the
-// bytes the work produced. Past a bound the child is ended: the caller's memory is untouched and
-// it waits no longer than the time bounds. The work runs in a copy of the caller's process with
-// only the calling thread: it may allocate and throw, but must not wait on other threads.
+// end) in a child process whose address space and time are bounded, and hands back the bytes the
+// work produced. Past a bound the child is ended: the caller's memory is untouched and it waits
+// no longer than the time bounds.
+//
+// The work runs in a helper program of its own (RunBoundedProgram starts it, ServeBoundedWork is
+// its side), never in a forked copy of the caller: the caller has other threads (Qt's, the page
+// renderers', a sanitizer's), and a copy made by fork holds every lock they held at that moment
+// (an allocator's, a loader's, a library's) with no thread left to release it. Between fork and
+// exec the child only calls functions that are safe there.
 //
 // Time is bounded by the processor time the work uses, so that a loaded machine, which only
 // slows the child down, does not make it fail; a child that waits instead of working (its
@@ -15,6 +20,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -51,11 +57,26 @@ enum class ChildOutcome
                // is known of the input
 };
 
-// The work's answer; nullopt, with the reason in o_Error, when the work threw, the child ended
-// without an answer (out of memory, a crash) or a bound was passed; o_Outcome tells which.
-std::optional<QByteArray> RunInBoundedChild(const std::function<QByteArray()> &i_Work,
+// Runs i_Program (a helper program that answers through ServeBoundedWork) with i_Arguments
+// under i_Bounds, and returns the work's answer; nullopt, with the reason in o_Error, when the
+// work threw, the child ended without an answer (out of memory, a crash, no such program) or a
+// bound was passed; o_Outcome tells which.
+std::optional<QByteArray> RunBoundedProgram(const QString &i_Program,
+                                            const QStringList &i_Arguments,
                                             const ChildBounds &i_Bounds, QString *o_Error,
                                             ChildOutcome *o_Outcome = nullptr);
+
+// The helper program's side, called from its main with its arguments: bounds its own address
+// space to what it holds now plus the bound RunBoundedProgram passed, runs i_Work on the
+// caller's arguments and writes the answer, or the message of what the work threw, for the
+// caller. Returns the program's exit status. An allocation refused at the bound ends the program
+// at once: caught as an exception, it could pass for a damaged input.
+int ServeBoundedWork(int i_Argc, char **i_Argv,
+                     const std::function<QByteArray(const QStringList &)> &i_Work);
+
+// The helper program i_Name, beside the running program (the program and its helpers are
+// built and shipped into one folder).
+QString HelperProgram(const char *i_Name);
 
 // The same two time rules for work in the calling thread (a long read): the processor time of
 // the thread and the wall-clock time since the clock was made.

@@ -225,18 +225,11 @@ std::optional<PdfFacts> PdfInspector::inspect(const QString &i_Path, unsigned i_
 {
     QString failure;
     ChildOutcome outcome = ChildOutcome::Unanswered;
-    const std::optional<QByteArray> reply = RunInBoundedChild(
-        [&] {
-            QString error;
-            const std::optional<PdfFacts> facts = inspectInProcess(i_Path, i_Questions, &error);
-            if (!facts) {
-                throw std::runtime_error(error.toStdString());
-            }
-            return serialise(*facts);
-        },
-        {MaxInspectionMemoryBytes, MaxInspectionCpuTime_ms, MaxInspectionWallTime_ms,
-         MaxInspectionReplyBytes},
-        &failure, &outcome);
+    const std::optional<QByteArray> reply =
+        RunBoundedProgram(HelperProgram(HelperName), {QString::number(i_Questions), i_Path},
+                          {MaxInspectionMemoryBytes, MaxInspectionCpuTime_ms,
+                           MaxInspectionWallTime_ms, MaxInspectionReplyBytes},
+                          &failure, &outcome);
     std::optional<PdfFacts> facts = reply ? deserialise(*reply) : std::nullopt;
     if (o_bUnanswered) {
         *o_bUnanswered = outcome == ChildOutcome::Unanswered;
@@ -245,6 +238,24 @@ std::optional<PdfFacts> PdfInspector::inspect(const QString &i_Path, unsigned i_
         *o_Error = reply ? QStringLiteral("unreadable inspection answer") : failure;
     }
     return facts;
+}
+
+int PdfInspector::serve(int i_Argc, char **i_Argv)
+{
+    return ServeBoundedWork(i_Argc, i_Argv, [](const QStringList &i_Arguments) {
+        bool known = false;
+        const unsigned questions = i_Arguments.value(0).toUInt(&known);
+        if (!known || i_Arguments.size() != 2) {
+            throw std::runtime_error("expected: <questions> <file>");
+        }
+        QString error;
+        const std::optional<PdfFacts> facts =
+            inspectInProcess(i_Arguments.at(1), questions, &error);
+        if (!facts) {
+            throw std::runtime_error(error.toStdString());
+        }
+        return serialise(*facts);
+    });
 }
 
 int PdfInspector::pageCount(const QString &i_Path, QString *o_Error, bool *o_bUnanswered)

@@ -4,9 +4,10 @@
 // compressed metadata included). The file is parsed once per inspection, in a child process
 // bounded in memory and processor time (a few hundred bytes can inflate to gigabytes): a file
 // that cannot be parsed within them, or at all, gives the failure values and, when asked, the
-// reason. The two failures differ: a file qpdf rejects is no PDF it can read, while a file past
-// the bounds is unknown (an inspection that did not answer): its callers take it as unreadable
-// and never convert nor send it.
+// reason. The child is the helper program PdfInspector::HelperName (beside the program), whose
+// main is PdfInspector::serve. The two failures differ: a file qpdf rejects is no PDF it can read,
+// while a file past the bounds is unknown (an inspection that did not answer): its callers take it
+// as unreadable and never convert nor send it.
 
 #include <QString>
 #include <QStringList>
@@ -79,6 +80,11 @@ public:
     static int pdfaPart(const QString &i_Path);
     // The catalog has a PDF/A output intent with an embedded ICC profile.
     static bool hasPdfaOutputIntent(const QString &i_Path);
+
+    // The helper program that parses the file for inspect(), and its main: it takes the bounds
+    // and questions from inspect() and answers on its standard output.
+    static constexpr const char *HelperName = "folianta-pdf-inspect";
+    static int serve(int i_Argc, char **i_Argv);
 };
 
 } // namespace imaging

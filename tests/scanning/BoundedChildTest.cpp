@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -17,7 +18,17 @@
 
 using imaging::ChildBounds;
 using imaging::ChildOutcome;
-using imaging::RunInBoundedChild;
+using imaging::RunBoundedProgram;
+
+namespace {
+
+// The helper program of these tests, built beside them.
+QString probe()
+{
+    return imaging::HelperProgram("bounded_child_probe");
+}
+
+} // namespace
 
 // Catches a bound that does not hold (the caller waiting on an endless child, a child growing
 // without limit, an answer of any size, a child working without end) and a failure read as an
@@ -26,62 +37,61 @@ TEST(BoundedChild, AnswersOrFailsWithinItsBounds)
 {
     struct Case
     {
-        const char *name;
-        std::function<QByteArray()> work;
+        QStringList work;
         std::optional<QByteArray> answer;
         const char *reason; // part of the failure's text
         ChildOutcome outcome;
         int wallTime_ms = 60000; // far above the processor time: a loaded machine slows the child
+        QString program = probe();
     };
     const Case cases[] = {
-        {"answer", [] { return QByteArray("facts\0more", 10); }, QByteArray("facts\0more", 10), "",
+        {{"answer"}, QByteArray("facts\0more", 10), "", ChildOutcome::Answered},
+        {{"empty"}, QByteArray(), "", ChildOutcome::Answered},
+        // Arguments reach the work as they were, blanks and accents included.
+        {{"echo", "/tmp/a b/é.pdf", "", "7"},
+         QByteArray("/tmp/a b/\xc3\xa9.pdf\n\n7"),
+         "",
          ChildOutcome::Answered},
-        {"empty answer", [] { return QByteArray(); }, QByteArray(), "", ChildOutcome::Answered},
-        {"throws", []() -> QByteArray { throw std::runtime_error("damaged file"); }, std::nullopt,
-         "damaged file", ChildOutcome::Failed},
-        {"waits without end",
-         []() -> QByteArray {
-             for (;;)
-                 pause();
-         },
-         std::nullopt, "not done within 3000 ms", ChildOutcome::Unanswered, 3000},
-        {"waits without end, far from the wall-clock bound",
-         []() -> QByteArray {
-             for (;;)
-                 pause();
-         },
-         std::nullopt, "waiting, not working", ChildOutcome::Unanswered},
-        {"works without end",
-         []() -> QByteArray {
-             volatile unsigned long n = 0;
-             for (;;)
-                 n = n + 1;
-         },
-         std::nullopt, "more than 2000 ms of processor time", ChildOutcome::Unanswered},
-        {"grows past the memory bound",
-         []() -> QByteArray {
-             std::vector<std::vector<char>> blocks;
-             for (;;)
-                 blocks.emplace_back(16 << 20, 'x');
-         },
-         // The reason depends on the allocator (a sanitizer's reports it its own way).
-         std::nullopt, "", ChildOutcome::Unanswered},
-        {"answer too long", [] { return QByteArray(1 << 20, 'a'); }, std::nullopt, "longer than",
-         ChildOutcome::Unanswered},
-        {"dies", []() -> QByteArray { _exit(3); }, std::nullopt, "status 3",
-         ChildOutcome::Unanswered},
+        {{"throw"}, std::nullopt, "damaged file", ChildOutcome::Failed},
+        {{"wait"}, std::nullopt, "not done within 3000 ms", ChildOutcome::Unanswered, 3000},
+        {{"wait"}, std::nullopt, "waiting, not working", ChildOutcome::Unanswered},
+        {{"spin"}, std::nullopt, "more than 2000 ms of processor time", ChildOutcome::Unanswered},
+        // The reason depends on the allocator (a sanitizer's reports it its own way).
+        {{"grow"}, std::nullopt, "", ChildOutcome::Unanswered},
+        {{"long"}, std::nullopt, "longer than", ChildOutcome::Unanswered},
+        {{"die"}, std::nullopt, "status 3", ChildOutcome::Unanswered},
+        {{"answer"},
+         std::nullopt,
+         "no-such-helper",
+         ChildOutcome::Unanswered,
+         60000,
+         imaging::HelperProgram("no-such-helper")},
     };
     for (const Case &c : cases) {
+        const std::string name = c.work.join(QLatin1Char(' ')).toStdString();
         QString error;
         ChildOutcome outcome = ChildOutcome::Answered;
-        const std::optional<QByteArray> answer =
-            RunInBoundedChild(c.work, {64 << 20, 2000, c.wallTime_ms, 1 << 16}, &error, &outcome);
-        EXPECT_EQ(answer, c.answer) << c.name;
-        EXPECT_EQ(outcome, c.outcome) << c.name;
-        EXPECT_EQ(error.isEmpty(), c.answer.has_value()) << c.name;
-        EXPECT_TRUE(error.contains(QLatin1String(c.reason)))
-            << c.name << ": " << error.toStdString();
+        const std::optional<QByteArray> answer = RunBoundedProgram(
+            c.program, c.work, {64 << 20, 2000, c.wallTime_ms, 1 << 16}, &error, &outcome);
+        EXPECT_EQ(answer, c.answer) << name;
+        EXPECT_EQ(outcome, c.outcome) << name;
+        EXPECT_EQ(error.isEmpty(), c.answer.has_value()) << name;
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << name << ": " << error.toStdString();
     }
+}
+
+// Catches a child that keeps the caller's files: a helper holding the caller's descriptors
+// (a locked file, a socket, the display's connection) would keep them open past the caller's
+// own close. The probe lists its descriptors: the three standard ones and the one it lists with.
+TEST(BoundedChild, ChildKeepsNoneOfTheCallersFiles)
+{
+    const int inherited = open("/dev/null", O_RDONLY); // no close-on-exec
+    ASSERT_GE(inherited, 0);
+    QString error;
+    const std::optional<QByteArray> answer = RunBoundedProgram(
+        probe(), {QStringLiteral("files")}, {64 << 20, 2000, 60000, 1 << 16}, &error);
+    close(inherited);
+    EXPECT_EQ(answer, QByteArray("0 1 2 3")) << error.toStdString();
 }
 
 // Catches a time bound on the wall clock: a child held back (here stopped for a second, as a
@@ -108,12 +118,8 @@ TEST(BoundedChild, ASlowedChildStillAnswers)
         }
     });
     QString error;
-    const std::optional<QByteArray> answer = RunInBoundedChild(
-        [] {
-            usleep(200000); // time for the test to stop the child
-            return QByteArray("signed");
-        },
-        ChildBounds{64 << 20, 300, 30000, 1 << 16}, &error);
+    const std::optional<QByteArray> answer = RunBoundedProgram(
+        probe(), {QStringLiteral("slow")}, ChildBounds{64 << 20, 300, 30000, 1 << 16}, &error);
     slower.join();
     EXPECT_TRUE(stopped);
     EXPECT_EQ(answer, QByteArray("signed")) << error.toStdString();

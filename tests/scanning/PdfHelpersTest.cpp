@@ -12,13 +12,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -235,6 +239,39 @@ TEST_F(PdfFiles, SignedPdfInspectedUnderASlowedChildIsSigned)
     scanningtest::ChildSlower slower(6000);
     EXPECT_TRUE(TQynPdfDocument().CheckIsPdfAOrSigned(path("signed.pdf")));
     EXPECT_TRUE(slower.slowed());
+}
+
+// Catches an inspection run in a forked copy of the program: the copy holds every lock the
+// program's other threads held at the fork (an allocator's, a library's) with no thread left to
+// release it, waits for ever, and the signed file counts as not examined. Threads that allocate
+// without pause, large blocks among small ones, stand for the program's own (page renderers,
+// thumbnails, Qt's thread pool).
+TEST_F(PdfFiles, InspectionAnswersWhileOtherThreadsAllocate)
+{
+    rewrite(m_Plain, path("signed.pdf"), [](QPDF &pdf) {
+        pdf.getRoot().replaceKey("/AcroForm",
+                                 QPDFObjectHandle::parse("<< /Fields [] /SigFlags 3 >>"));
+    });
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t <= 4; ++t) {
+        threads.emplace_back([&done, t] {
+            std::vector<std::unique_ptr<char[]>> held(64);
+            for (size_t i = 0; !done; ++i) {
+                const size_t size = i % 16 == 0 ? size_t(1) << 20 : 16 + (i * 37 * t) % 4096;
+                held[i % held.size()] = std::make_unique<char[]>(size);
+            }
+        });
+    }
+    for (int i = 0; i < 20; ++i) {
+        QString error;
+        const std::optional<imaging::PdfFacts> facts = imaging::PdfInspector::inspect(
+            path("signed.pdf"), imaging::PdfInspector::Signature, &error);
+        EXPECT_TRUE(facts && facts->isSigned) << "inspection " << i << ": " << error.toStdString();
+    }
+    done = true;
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
 // A legitimate PDF of 2,000 small attachments, one of them the Factur-X invoice, is read whole
