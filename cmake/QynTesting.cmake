@@ -18,6 +18,11 @@ function(qyn_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    # A sanitized build runs the same work several times slower (every access checked, every
+    # allocation padded): its time limits grow with it, as its children's bounds do.
+    if(FOLIANTA_SANITIZE)
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
+    endif()
     # A test whose sources are not all there yet (a colleague mid-work) is left out with a
     # warning instead of breaking everybody's configure.
     foreach(src IN LISTS T_SOURCES)

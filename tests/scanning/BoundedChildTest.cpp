@@ -39,7 +39,7 @@ TEST(BoundedChild, AnswersOrFailsWithinItsBounds)
     {
         QStringList work;
         std::optional<QByteArray> answer;
-        const char *reason; // part of the failure's text
+        QString reason; // part of the failure's text
         ChildOutcome outcome;
         int wallTime_ms = 60000; // far above the processor time: a loaded machine slows the child
         QString program = probe();
@@ -55,7 +55,11 @@ TEST(BoundedChild, AnswersOrFailsWithinItsBounds)
         {{"throw"}, std::nullopt, "damaged file", ChildOutcome::Failed},
         {{"wait"}, std::nullopt, "not done within 3000 ms", ChildOutcome::Unanswered, 3000},
         {{"wait"}, std::nullopt, "waiting, not working", ChildOutcome::Unanswered},
-        {{"spin"}, std::nullopt, "more than 2000 ms of processor time", ChildOutcome::Unanswered},
+        // The processor time as this build widens it.
+        {{"spin"},
+         std::nullopt,
+         QStringLiteral("more than %1 ms of processor time").arg(2000 * imaging::kChildBoundsScale),
+         ChildOutcome::Unanswered},
         // The reason depends on the allocator (a sanitizer's reports it its own way).
         {{"grow"}, std::nullopt, "", ChildOutcome::Unanswered},
         {{"long"}, std::nullopt, "longer than", ChildOutcome::Unanswered},
@@ -76,7 +80,7 @@ TEST(BoundedChild, AnswersOrFailsWithinItsBounds)
         EXPECT_EQ(answer, c.answer) << name;
         EXPECT_EQ(outcome, c.outcome) << name;
         EXPECT_EQ(error.isEmpty(), c.answer.has_value()) << name;
-        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << name << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(c.reason)) << name << ": " << error.toStdString();
     }
 }
 
