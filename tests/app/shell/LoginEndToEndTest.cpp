@@ -5,6 +5,7 @@
 // data folder, X display and stand-in.
 
 #include "StandinProcess.h"
+#include "platform/imaging/PdfInspector.h"
 #include "tests/support/OtherProgramDrop.h"
 #include "tests/support/UnusedPort.h"
 #include "tests/support/XvfbServer.h"
@@ -334,8 +335,11 @@ protected:
     void CopyProgram()
     {
         const QString bin = QStringLiteral(QYN_TEST_BINARY_DIR "/../../../bin");
-        ASSERT_TRUE(QFile::copy(bin + "/folianta", m_ProgramFolder + "/folianta"))
-            << "no program in " << bin.toStdString();
+        // The program and the helper it inspects PDF files in.
+        for (const QString program : {"folianta", imaging::PdfInspector::HelperName}) {
+            ASSERT_TRUE(QFile::copy(bin + "/" + program, m_ProgramFolder + "/" + program))
+                << "no " << program.toStdString() << " in " << bin.toStdString();
+        }
         QDirIterator it(bin, {"*.png", "*.qm", "*.json"}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
