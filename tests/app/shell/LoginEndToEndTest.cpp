@@ -6,6 +6,7 @@
 
 #include "StandinProcess.h"
 #include "platform/imaging/PdfInspector.h"
+#include "tests/support/BuildSpeed.h"
 #include "tests/support/OtherProgramDrop.h"
 #include "tests/support/UnusedPort.h"
 #include "tests/support/XvfbServer.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-constexpr int kStepTimeout_ms = 60000;
+constexpr int kStepTimeout_ms = 60000 * kBuildSlowdown;
 
 bool WaitFor(const std::function<bool()> &i_Condition, int i_Timeout_ms = kStepTimeout_ms)
 {
@@ -599,7 +600,7 @@ protected:
         env.insert(m_ExtraEnvironment);
         reader.setProcessEnvironment(env);
         reader.start("/usr/bin/python3", {QStringLiteral(QYN_ATSPI_TREE)});
-        if (!reader.waitForFinished(30000)) {
+        if (!reader.waitForFinished(30000 * kBuildSlowdown)) {
             reader.kill();
             reader.waitForFinished(2000);
             return {};
@@ -1794,7 +1795,7 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
         QThread::msleep(3000);
 
         ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window}), 0);
-        ASSERT_TRUE(m_Program.waitForFinished(20000))
+        ASSERT_TRUE(m_Program.waitForFinished(20000 * kBuildSlowdown))
             << "the close was ignored: " << ReadText(trace).right(3000).toStdString();
         EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_Program.exitCode(), 0) << ReadText(trace).right(1500).toStdString();
