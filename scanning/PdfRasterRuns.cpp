@@ -25,28 +25,36 @@ namespace {
 // ask by default.
 constexpr int kPipeBytes = 1 << 20;
 
-// Reads binary PGM pages (Ghostscript's pgmraw device) from a running process's output.
-class PgmReader
+// Reads binary PGM pages (Ghostscript's pgmraw device) or binary PBM pages (pbmraw) from a
+// running process's output.
+class PnmReader
 {
 public:
-    PgmReader(QProcess &io_Process, const std::atomic<bool> &i_Stop)
+    PnmReader(QProcess &io_Process, bool i_Bitonal, const std::atomic<bool> &i_Stop)
         : m_Process(io_Process)
+        , m_bBitonal(i_Bitonal)
         , m_Stop(i_Stop)
     {}
 
     // The header of the next page; false at the end of the output, when stopped or on a
-    // header that is not an 8-bit binary PGM one.
+    // header that is not a binary PBM one (bitonal) or an 8-bit binary PGM one.
     bool header(int &o_Width, int &o_Height)
     {
         char p = 0;
-        char five = 0;
-        int maxValue = 0;
-        if (!byte(p) || !byte(five) || p != 'P' || five != '5' || !number(o_Width) ||
-            !number(o_Height) || !number(maxValue) || maxValue != 255 || o_Width <= 0 ||
-            o_Height <= 0) {
+        char kind = 0;
+        if (!byte(p) || !byte(kind) || p != 'P' || kind != (m_bBitonal ? '4' : '5') ||
+            !number(o_Width) || !number(o_Height) || o_Width <= 0 || o_Height <= 0) {
             return false;
         }
-        return true; // number() took the single blank that ends the header
+        // number() takes the single blank that ends the header.
+        int maxValue = 255;
+        return m_bBitonal || (number(maxValue) && maxValue == 255);
+    }
+
+    // The bytes of a row of i_Width pixels.
+    qint64 rowBytes(int i_Width) const
+    {
+        return m_bBitonal ? (static_cast<qint64>(i_Width) + 7) / 8 : i_Width;
     }
 
     bool read(unsigned char *o_Data, qint64 i_Size)
@@ -117,13 +125,24 @@ private:
     }
 
     QProcess &m_Process;
+    bool m_bBitonal;
     const std::atomic<bool> &m_Stop;
 };
+
+// A PBM row (1 black) to the layout of a Format_Mono row whose colour 0 is black (1 white).
+void invertBits(std::vector<unsigned char> &io_Row)
+{
+    for (unsigned char &b : io_Row) {
+        b = static_cast<unsigned char>(~b);
+    }
+}
 
 struct PartRun
 {
     QList<int> pages;
     QStringList arguments;
+    bool bitonal = false;
+    int threshold = -1;
     std::unique_ptr<TRasterPageSink> sink;
     std::atomic<int> pagesDone{0};
     std::atomic<bool> finished{false};
@@ -177,7 +196,7 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
     if (!process.waitForStarted()) {
         io_Part.error = QStringLiteral("cannot start %1: %2").arg(i_Gs, process.errorString());
     } else {
-        PgmReader reader(process, i_Stop);
+        PnmReader reader(process, io_Part.bitonal, i_Stop);
         std::vector<unsigned char> row;
         bool pagesOk = true;
         for (const int page : std::as_const(io_Part.pages)) {
@@ -188,10 +207,16 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
                 fail(QStringLiteral("page %1 did not come: %2").arg(page).arg(outputTail(process)));
                 break;
             }
-            row.resize(static_cast<size_t>(width));
+            row.resize(static_cast<size_t>(reader.rowBytes(width)));
             for (int y = 0; y < height && pagesOk; ++y) {
-                pagesOk = reader.read(row.data(), width);
+                pagesOk = reader.read(row.data(), static_cast<qint64>(row.size()));
                 if (pagesOk) {
+                    if (io_Part.threshold == 0) {
+                        // Every grey level is at least 0; Ghostscript leaves pure black black.
+                        std::fill(row.begin(), row.end(), 0xFF);
+                    } else if (io_Part.bitonal) {
+                        invertBits(row);
+                    }
                     io_Part.sink->Row(y, row.data());
                 }
             }
@@ -228,12 +253,14 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
 }
 
 QStringList partArguments(const QString &i_PdfFilename, const QList<int> &i_Pages,
-                          int i_Resolution_dpi)
+                          int i_Resolution_dpi, int i_Threshold)
 {
     QStringList arguments = TQynGS::RasterParameters(i_Resolution_dpi);
-    // Raw grey pages on the standard output; Ghostscript's own messages go to its errors.
+    // Raw grey or black-and-white pages on the standard output; Ghostscript's own messages go
+    // to its errors.
     arguments.replaceInStrings(QStringLiteral("-sDEVICE=tiffgray"),
-                               QStringLiteral("-sDEVICE=pgmraw"));
+                               i_Threshold >= 0 ? QStringLiteral("-sDEVICE=pbmraw")
+                                                : QStringLiteral("-sDEVICE=pgmraw"));
     arguments.prepend(QStringLiteral("-dSAFER"));
     arguments << QStringLiteral("-q") << QStringLiteral("-sstdout=%stderr");
     const bool consecutive = i_Pages.last() - i_Pages.first() + 1 == i_Pages.size();
@@ -247,7 +274,17 @@ QStringList partArguments(const QString &i_PdfFilename, const QList<int> &i_Page
         }
         arguments << QStringLiteral("-sPageList=") + list.join(QLatin1Char(','));
     }
-    arguments << QStringLiteral("-sOutputFile=-") << QFileInfo(i_PdfFilename).absoluteFilePath();
+    arguments << QStringLiteral("-sOutputFile=-");
+    if (i_Threshold >= 0) {
+        // A transfer function of only 0 and 1 leaves the black-and-white device nothing to
+        // halftone: each pixel is its grey level (as the grey device would give it, in 0..255)
+        // compared with the threshold.
+        arguments << QStringLiteral("-c")
+                  << QStringLiteral("{255 mul round %1 ge {1} {0} ifelse} settransfer")
+                         .arg(std::clamp(i_Threshold, 0, 255))
+                  << QStringLiteral("-f");
+    }
+    arguments << QFileInfo(i_PdfFilename).absoluteFilePath();
     return arguments;
 }
 
@@ -288,7 +325,7 @@ QList<QList<int>> TPdfRasterRuns::Split(const QList<int> &i_Pages, int i_Parts)
 }
 
 bool TPdfRasterRuns::Run(const QString &i_PdfFilename, const QList<QList<int>> &i_Parts,
-                         int i_Resolution_dpi, const TFuncMakeSink &i_MakeSink,
+                         int i_Resolution_dpi, int i_Threshold, const TFuncMakeSink &i_MakeSink,
                          const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
                          const TFuncAppClosing &i_FuncAppClosing,
                          const std::function<void()> &i_OnTick)
@@ -306,7 +343,9 @@ bool TPdfRasterRuns::Run(const QString &i_PdfFilename, const QList<QList<int>> &
         if (part->pages.isEmpty() || !part->sink) {
             return false;
         }
-        part->arguments = partArguments(i_PdfFilename, part->pages, i_Resolution_dpi);
+        part->arguments = partArguments(i_PdfFilename, part->pages, i_Resolution_dpi, i_Threshold);
+        part->bitonal = i_Threshold >= 0;
+        part->threshold = i_Threshold;
         total += static_cast<int>(part->pages.size());
         parts.push_back(std::move(part));
     }

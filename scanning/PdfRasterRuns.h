@@ -1,10 +1,11 @@
 #pragma once
 
-// Renders pages of one PDF in 8-bit grey (fitted to A4, as the import does) with several
-// Ghostscript processes at once, each given its own share of the pages, so that a long document
-// uses every core. Each process streams its pages through a pipe (no page files) to a worker
-// thread of its own, which hands every row to the part's sink as it arrives: thresholding and
-// encoding go on while Ghostscript renders, and no part holds more than the page it is on.
+// Renders pages of one PDF in 8-bit grey, or in black and white at a threshold, (fitted to A4,
+// as the import does) with several Ghostscript processes at once, each given its own share of the
+// pages, so that a long document uses every core. Each process streams its pages through a pipe (no
+// page files) to a worker thread of its own, which hands every row to the part's sink as it
+// arrives: thresholding and encoding go on while Ghostscript renders, and no part holds more than
+// the page it is on.
 //
 // The calling thread waits: it reports progress (a TQynVoodooXConverterMessage before each page,
 // pages counted over all parts), pumps the progress callback with nullptr meanwhile and watches
@@ -26,8 +27,10 @@ public:
     virtual ~TRasterPageSink() = default;
     // Page i_PageNumber (counted from 1) of i_Width x i_Height pixels starts; false fails the run.
     virtual bool BeginPage(int i_PageNumber, int i_Width, int i_Height) = 0;
-    // Row i_Y of the current page: i_Width grey levels, 0 black to 255 white.
-    virtual void Row(int i_Y, const unsigned char *i_Grey) = 0;
+    // Row i_Y of the current page. Grey runs: i_Width grey levels, 0 black to 255 white.
+    // Black-and-white runs: (i_Width + 7) / 8 bytes, first pixel in the highest bit, 1 white
+    // (the layout of a QImage::Format_Mono row with the colour table black, white).
+    virtual void Row(int i_Y, const unsigned char *i_Pixels) = 0;
     // The current page is complete; false fails the run.
     virtual bool EndPage() = 0;
     // Every page of the part came and Ghostscript ended well; false fails the run.
@@ -62,11 +65,14 @@ public:
     static QList<QList<int>> Split(const QList<int> &i_Pages, int i_Parts);
 
     // Renders every share of i_Parts with its own Ghostscript process and sink (i_MakeSink is
-    // called on the calling thread, once per part, before any process starts). i_OnTick runs on
-    // the calling thread between waits. True only when every process exited with 0 after giving
-    // exactly its pages and every sink accepted them.
+    // called on the calling thread, once per part, before any process starts). i_Threshold < 0
+    // gives grey rows; 0..255 gives black-and-white rows, a pixel white where its grey level is
+    // at least i_Threshold: Ghostscript thresholds as it renders, so that an eighth of the bytes
+    // cross the pipe and nothing is thresholded here. i_OnTick runs on the calling thread
+    // between waits. True only when every process exited with 0 after giving exactly its pages
+    // and every sink accepted them.
     static bool Run(const QString &i_PdfFilename, const QList<QList<int>> &i_Parts,
-                    int i_Resolution_dpi, const TFuncMakeSink &i_MakeSink,
+                    int i_Resolution_dpi, int i_Threshold, const TFuncMakeSink &i_MakeSink,
                     const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
                     const TFuncAppClosing &i_FuncAppClosing,
                     const std::function<void()> &i_OnTick = {});

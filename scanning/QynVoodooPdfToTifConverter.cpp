@@ -85,17 +85,16 @@ bool appendPages(const QString &i_RasterFile, int i_Expected, const JobSettings 
     return true;
 }
 
-// The pages of one part in a TIFF file of their own: each row is thresholded as it arrives
-// (monochrome jobs); each complete page is encoded on a thread of the part's own while the next
-// page is read, because encoding (G4) costs about three times what Ghostscript takes to render
-// a text page, and Ghostscript waits while its pipe is not read.
+// The pages of one part in a TIFF file of their own (monochrome jobs get them thresholded by
+// Ghostscript): each complete page is encoded on a thread of the part's own while the next page
+// is read, because encoding (G4) costs more than Ghostscript takes to render a text page, and
+// Ghostscript waits while its pipe is not read.
 class TiffPartSink : public TRasterPageSink
 {
 public:
     TiffPartSink(const QString &i_Path, const JobSettings &i_Job)
         : m_Writer(i_Path)
         , m_Job(i_Job)
-        , m_Level(std::clamp(i_Job.threshold, 0, 255))
     {}
     ~TiffPartSink() override { StopEncoder(); }
     bool open()
@@ -119,13 +118,10 @@ public:
         }
         return true;
     }
-    void Row(int i_Y, const unsigned char *i_Grey) override
+    void Row(int i_Y, const unsigned char *i_Pixels) override
     {
-        if (m_Job.monochrome) {
-            imaging::thresholdRow(i_Grey, m_Page.width(), m_Level, m_Page.scanLine(i_Y));
-        } else {
-            std::copy_n(i_Grey, m_Page.width(), m_Page.scanLine(i_Y));
-        }
+        const int bytes = m_Job.monochrome ? (m_Page.width() + 7) / 8 : m_Page.width();
+        std::copy_n(i_Pixels, bytes, m_Page.scanLine(i_Y));
     }
     bool EndPage() override
     {
@@ -186,7 +182,6 @@ private:
 
     imaging::TiffWriter m_Writer;
     JobSettings m_Job;
-    int m_Level;
     QImage m_Page;
     QString m_Error;
     std::mutex m_Mutex;
@@ -228,7 +223,8 @@ bool rasterInParts(const QString &i_SourceFilename, const QString &i_Folder, int
         }
         return sink;
     };
-    if (!TPdfRasterRuns::Run(i_SourceFilename, parts, i_Job.resolution, makeSink,
+    const int threshold = i_Job.monochrome ? std::clamp(i_Job.threshold, 0, 255) : -1;
+    if (!TPdfRasterRuns::Run(i_SourceFilename, parts, i_Job.resolution, threshold, makeSink,
                              i_FuncProcessMessage, i_FuncAppClosing)) {
         return false;
     }

@@ -5,35 +5,43 @@
 #include "scanning/PdfRasterRuns.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
 
 namespace {
 
-// Keeps the grey page of one part, then queues it, turned and thresholded, once per request.
+// Keeps the page of one part (grey, or already black and white), then queues it, turned and
+// thresholded, once per request.
 class ThresholdSink : public TRasterPageSink
 {
 public:
     using TQueue = std::vector<std::pair<int, QImage>>;
     ThresholdSink(const std::map<int, std::vector<int>> &i_RequestsOfPage,
-                  const QList<TPdfPageRequest> &i_Pages, int i_Threshold, std::mutex &io_Lock,
-                  TQueue &io_Ready)
+                  const QList<TPdfPageRequest> &i_Pages, int i_Threshold, bool i_Bitonal,
+                  std::mutex &io_Lock, TQueue &io_Ready)
         : m_RequestsOfPage(i_RequestsOfPage)
         , m_Pages(i_Pages)
         , m_Threshold(i_Threshold)
+        , m_bBitonal(i_Bitonal)
         , m_Lock(io_Lock)
         , m_Ready(io_Ready)
     {}
     bool BeginPage(int i_PageNumber, int i_Width, int i_Height) override
     {
         m_PageIndex = i_PageNumber - 1;
-        m_Page = QImage(i_Width, i_Height, QImage::Format_Grayscale8);
+        m_Page =
+            QImage(i_Width, i_Height, m_bBitonal ? QImage::Format_Mono : QImage::Format_Grayscale8);
+        if (m_bBitonal) {
+            m_Page.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        }
         return !m_Page.isNull() && m_RequestsOfPage.count(m_PageIndex) > 0;
     }
-    void Row(int i_Y, const unsigned char *i_Grey) override
+    void Row(int i_Y, const unsigned char *i_Pixels) override
     {
-        std::copy_n(i_Grey, m_Page.width(), m_Page.scanLine(i_Y));
+        std::copy_n(i_Pixels, m_bBitonal ? (m_Page.width() + 7) / 8 : m_Page.width(),
+                    m_Page.scanLine(i_Y));
     }
     bool EndPage() override
     {
@@ -51,6 +59,7 @@ private:
     const std::map<int, std::vector<int>> &m_RequestsOfPage;
     const QList<TPdfPageRequest> &m_Pages;
     int m_Threshold;
+    bool m_bBitonal;
     std::mutex &m_Lock;
     TQueue &m_Ready;
     int m_PageIndex = -1;
@@ -104,11 +113,17 @@ bool TThresholdedPdfPages::Render(const QString &i_PdfFilename,
             }
         }
     };
+    // Quarter turns keep the pixels as they are, so Ghostscript may threshold; other angles
+    // turn the grey page smoothly before thresholding it.
+    const bool bitonal =
+        i_Threshold >= 0 && i_Threshold <= 255 &&
+        std::all_of(i_Pages.begin(), i_Pages.end(),
+                    [](const TPdfPageRequest &i_Page) { return i_Page.Rotation_deg % 90 == 0; });
     const bool rendered = TPdfRasterRuns::Run(
-        i_PdfFilename, parts, i_Resolution_dpi,
+        i_PdfFilename, parts, i_Resolution_dpi, bitonal ? i_Threshold : -1,
         [&](int) {
-            return std::make_unique<ThresholdSink>(requestsOfPage, i_Pages, i_Threshold, lock,
-                                                   ready);
+            return std::make_unique<ThresholdSink>(requestsOfPage, i_Pages, i_Threshold, bitonal,
+                                                   lock, ready);
         },
         i_FuncProcessMessage, i_FuncAppClosing, handOver);
     return rendered && handed == i_Pages.size();

@@ -21,8 +21,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <sched.h>
@@ -212,8 +212,9 @@ double processorSeconds()
 }
 
 // Where the time of a text import goes, and how it changes with the number of processes:
-// Ghostscript's start, the page count, rendering alone (grey pages to /dev/null), the whole
-// converter (render, pipe, threshold, G4) with 1 to 8 processes, on all cores and on 2.
+// Ghostscript's start, the page count, rendering alone (to /dev/null, grey and black and white),
+// the whole converter (rendering thresholded by Ghostscript, pipe, G4) with 1 to 8 processes, on
+// all cores and on 2.
 int splitMode(int i_Pages, int i_Rounds)
 {
     QTemporaryDir work;
@@ -237,15 +238,28 @@ int splitMode(int i_Pages, int i_Rounds)
         QString error;
         return imaging::PdfInspector::pageCount(pdf, &error) == i_Pages;
     });
-    const auto render = [&](int i_First, int i_Last) {
-        return runTool(gs,
-                       {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
-                        QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pgmraw"),
-                        QStringLiteral("-r300"), QStringLiteral("-dFirstPage=%1").arg(i_First),
-                        QStringLiteral("-dLastPage=%1").arg(i_Last),
-                        QStringLiteral("-sOutputFile=/dev/null"), pdf});
+    // Grey pages, or black-and-white ones thresholded at 170 by a transfer function as the
+    // converter has Ghostscript make them.
+    const auto render = [&](int i_First, int i_Last, bool i_Bitonal = false) {
+        QStringList arguments = {QStringLiteral("-q"),
+                                 QStringLiteral("-dSAFER"),
+                                 QStringLiteral("-dBATCH"),
+                                 QStringLiteral("-dNOPAUSE"),
+                                 i_Bitonal ? QStringLiteral("-sDEVICE=pbmraw")
+                                           : QStringLiteral("-sDEVICE=pgmraw"),
+                                 QStringLiteral("-r300"),
+                                 QStringLiteral("-dFirstPage=%1").arg(i_First),
+                                 QStringLiteral("-dLastPage=%1").arg(i_Last),
+                                 QStringLiteral("-sOutputFile=/dev/null")};
+        if (i_Bitonal) {
+            arguments << QStringLiteral("-c")
+                      << QStringLiteral("{255 mul round 170 ge {1} {0} ifelse} settransfer")
+                      << QStringLiteral("-f");
+        }
+        return runTool(gs, arguments << pdf);
     };
     const double renderAll = timed(i_Rounds, [&] { return render(1, i_Pages); });
+    const double renderBitonal = timed(i_Rounds, [&] { return render(1, i_Pages, true); });
     const double renderOne = timed(i_Rounds, [&] { return render(1, 1); });
     const QString out = dir.filePath(QStringLiteral("import.tif"));
     const QString gsOut = dir.filePath(QStringLiteral("plain.tif"));
@@ -312,6 +326,8 @@ int splitMode(int i_Pages, int i_Rounds)
     std::printf("  render 1 page, grey, no output     %6.3f s\n", renderOne);
     std::printf("  render %3d pages, grey, no output  %6.3f s  (%.1f ms a page)\n", i_Pages,
                 renderAll, 1000 * (renderAll - start) / i_Pages);
+    std::printf("  the same, black and white at 170   %6.3f s  (%.1f ms a page)\n", renderBitonal,
+                1000 * (renderBitonal - start) / i_Pages);
     std::printf("  plain gs -sDEVICE=tiffg4           %6.3f s\n", plain);
     // The rows are timed round by round, each once a round, so that a change of the machine's
     // load during the table weighs on every row alike.

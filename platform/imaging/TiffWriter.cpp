@@ -2,6 +2,7 @@
 
 #include "platform/files/DurableFile.h"
 
+#include "platform/imaging/G4Encoder.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffReader.h"
 #include "platform/imaging/TiffSession.h"
@@ -227,6 +228,35 @@ bool TiffWriter::open(QString *o_Error)
     return true;
 }
 
+namespace {
+
+// The rows of a page whose tags are set: G4 pages are coded here in one strip (several times
+// faster than libtiff's coder, with the same data), others through libtiff.
+bool writeRows(TIFF *io_Tiff, const QImage &i_Image)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetField(io_Tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_CCITTFAX4) {
+        G4Encoder encoder(i_Image.width());
+        for (int y = 0; y < i_Image.height(); ++y) {
+            encoder.addRow(i_Image.constScanLine(y));
+        }
+        QByteArray strip = encoder.finish();
+        return TIFFWriteRawStrip(io_Tiff, 0, strip.data(), strip.size()) == strip.size();
+    }
+    const tmsize_t lineSize = TIFFScanlineSize(io_Tiff);
+    QByteArray line(static_cast<qsizetype>(lineSize), Qt::Uninitialized);
+    for (int y = 0; y < i_Image.height(); ++y) {
+        memcpy(line.data(), i_Image.constScanLine(y), static_cast<size_t>(lineSize));
+        if (TIFFWriteScanline(io_Tiff, line.data(), static_cast<uint32_t>(y), 0) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool TiffWriter::addPage(const QImage &i_Image, const TiffPageParams &i_Params, QString *o_Error)
 {
     if (!m_Session || i_Image.isNull()) {
@@ -241,16 +271,11 @@ bool TiffWriter::addPage(const QImage &i_Image, const TiffPageParams &i_Params, 
                               .arg(m_Session->errors()));
         return false;
     }
-    const tmsize_t lineSize = TIFFScanlineSize(tif);
-    QByteArray line(static_cast<qsizetype>(lineSize), Qt::Uninitialized);
-    for (int y = 0; y < image.height(); ++y) {
-        memcpy(line.data(), image.constScanLine(y), static_cast<size_t>(lineSize));
-        if (TIFFWriteScanline(tif, line.data(), static_cast<uint32_t>(y), 0) < 0) {
-            setError(o_Error, QStringLiteral("cannot write page %1: %2")
-                                  .arg(m_Pages + 1)
-                                  .arg(m_Session->errors()));
-            return false;
-        }
+    if (!writeRows(tif, image)) {
+        setError(
+            o_Error,
+            QStringLiteral("cannot write page %1: %2").arg(m_Pages + 1).arg(m_Session->errors()));
+        return false;
     }
     if (!TIFFWriteDirectory(tif) || m_Session->hasErrors()) {
         setError(

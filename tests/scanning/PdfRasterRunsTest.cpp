@@ -3,6 +3,7 @@
 
 #include "scanning/PdfRasterRuns.h"
 #include "ScanningTestSupport.h"
+#include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffReader.h"
 #include "scanning/QynGS.h"
 #include "scanning/QynVoodooPdfToTifConverter.h"
@@ -205,6 +206,102 @@ TEST_F(PdfRasterRuns, ThresholdedPagesSplitEqualsOneRun)
     EXPECT_EQ(results[1], results[0]);
 }
 
+// Keeps every page of a run as a QImage: grey, or black and white as the rows come.
+class KeepSink : public TRasterPageSink
+{
+public:
+    KeepSink(bool i_Bitonal, QList<QImage> &o_Pages)
+        : m_bBitonal(i_Bitonal)
+        , m_Pages(o_Pages)
+    {}
+    bool BeginPage(int, int i_Width, int i_Height) override
+    {
+        m_Page =
+            QImage(i_Width, i_Height, m_bBitonal ? QImage::Format_Mono : QImage::Format_Grayscale8);
+        m_Page.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        return true;
+    }
+    void Row(int i_Y, const unsigned char *i_Pixels) override
+    {
+        std::copy_n(i_Pixels, m_bBitonal ? (m_Page.width() + 7) / 8 : m_Page.width(),
+                    m_Page.scanLine(i_Y));
+    }
+    bool EndPage() override
+    {
+        m_Pages.append(m_Page);
+        return true;
+    }
+    bool Finish() override { return true; }
+
+private:
+    bool m_bBitonal;
+    QList<QImage> &m_Pages;
+    QImage m_Page;
+};
+
+// Pages thresholded by Ghostscript as it renders are the grey pages thresholded here at every
+// level: a picture holding every grey level, black text, a page width that is no multiple of 8
+// (826 pixels at 100 dpi), two processes. Ghostscript's grey device gives some levels one lower
+// than they are (a sample of 1 as 0, 3 as 2): a pixel shown there one below the threshold may be
+// white in black and white, where its own level is compared.
+TEST_F(PdfRasterRuns, BlackAndWhitePagesAreTheGreyPagesThresholded)
+{
+    const QString ps = m_Dir.filePath(QStringLiteral("levels.ps"));
+    QByteArray program = "%!PS\n/Helvetica findfont 40 scalefont setfont\n";
+    QByteArray levels;
+    for (int v = 0; v < 256; ++v) {
+        levels += QByteArray::number(v, 16).rightJustified(2, '0');
+    }
+    for (int page = 1; page <= 2; ++page) {
+        program += "<< /PageSize [595 842] >> setpagedevice\n"
+                   "gsave 30 300 translate 535 " +
+                   QByteArray::number(200 * page) + " scale 256 1 8 [256 0 0 1 0 0] {<" + levels +
+                   ">} image grestore 0 setgray 60 100 moveto (Page " + QByteArray::number(page) +
+                   ") show showpage\n";
+    }
+    QFile file(ps);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(program);
+    file.close();
+    const QString pdf = m_Dir.filePath(QStringLiteral("levels.pdf"));
+    ASSERT_EQ(scanningtest::run(QStringLiteral("gs"),
+                                {QStringLiteral("-q"), QStringLiteral("-dSAFER"),
+                                 QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+                                 QStringLiteral("-sDEVICE=pdfwrite"),
+                                 QStringLiteral("-sOutputFile=") + pdf, ps}),
+              0);
+    const auto render = [&](int i_Threshold) {
+        QList<QImage> parts[2]; // each part's sink works on a thread of its own
+        EXPECT_TRUE(TPdfRasterRuns::Run(
+            pdf, {{1}, {2}}, 100, i_Threshold,
+            [&](int i_Part) { return std::make_unique<KeepSink>(i_Threshold >= 0, parts[i_Part]); },
+            {}, {}));
+        return parts[0] + parts[1];
+    };
+    const QList<QImage> grey = render(-1);
+    ASSERT_EQ(grey.size(), 2);
+    ASSERT_EQ(grey[0].width() % 8, 2);
+    for (const int level : {0, 1, 100, 170, 254, 255}) {
+        const QList<QImage> bitonal = render(level);
+        ASSERT_EQ(bitonal.size(), 2) << level;
+        for (int i = 0; i < 2; ++i) {
+            const QImage expected = imaging::threshold(grey[i], level);
+            int differ = 0;
+            for (int y = 0; y < expected.height(); ++y) {
+                for (int x = 0; x < expected.width(); ++x) {
+                    if (bitonal[i].pixelIndex(x, y) == expected.pixelIndex(x, y)) {
+                        continue;
+                    }
+                    const bool roundedDown =
+                        qGray(grey[i].pixel(x, y)) == level - 1 && bitonal[i].pixelIndex(x, y) == 1;
+                    differ += roundedDown ? 0 : 1;
+                }
+            }
+            EXPECT_EQ(differ, 0) << "level " << level << ", page " << i + 1;
+        }
+    }
+}
+
 // A cancel while every process runs: each one is ended and reaped, no output is left, and the
 // earlier destination survives. Ghostscript is kept running after its pages by a endless loop.
 TEST_F(PdfRasterRuns, CancelEndsAndReapsEveryProcess)
@@ -253,7 +350,7 @@ TEST_F(PdfRasterRuns, AFailingPartFailsTheWhole)
          {middle.arg(QStringLiteral("echo broken >&2; exit 1")),
           middle.arg(QStringLiteral("kill -9 $$")),
           middle.arg(QStringLiteral("last=\"\"; for a; do last=\"$a\"; done; "
-                                    "exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw "
+                                    "exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw "
                                     "-sstdout=%stderr -r100 -dFirstPage=3 -dLastPage=3 "
                                     "-sOutputFile=- \"$last\""))}) {
         WrapGs(failure);
