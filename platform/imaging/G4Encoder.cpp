@@ -176,11 +176,6 @@ uint64_t load(const unsigned char *i_Row, int i_Byte)
     return __builtin_bswap64(word);
 }
 
-int bitAt(const unsigned char *i_Row, int i_Position)
-{
-    return (i_Row[i_Position >> 3] >> (7 - (i_Position & 7))) & 1;
-}
-
 // The first position from i_From on whose bit is not i_Bit; i_Width when there is none.
 int nextChange(const unsigned char *i_Row, int i_From, int i_Width, int i_Bit)
 {
@@ -203,22 +198,31 @@ int nextChange(const unsigned char *i_Row, int i_From, int i_Width, int i_Bit)
 G4Encoder::G4Encoder(int i_Width)
     : m_Width(std::max(i_Width, 0))
     , m_RowBytes((static_cast<size_t>(m_Width) + 7) / 8)
-    , m_Row(m_RowBytes + 8, 0)
-    , m_Reference(m_RowBytes + 8, 0)
-{}
+    , m_Padded(m_RowBytes + 8, 0)
+    , m_Changes(static_cast<size_t>(m_Width) + kEnds, 0)
+    , m_ReferenceChanges(static_cast<size_t>(m_Width) + kEnds, 0)
+{
+    // The first reference row is all 0 bits: no change.
+    std::fill(m_ReferenceChanges.begin(), m_ReferenceChanges.begin() + kEnds, m_Width);
+}
 
-void G4Encoder::put(uint32_t i_Code, int i_Length)
+inline void G4Encoder::put(uint32_t i_Code, int i_Length)
 {
     // Codes are at most 13 bits: the accumulator is emptied 32 bits at a time.
     m_Bits = (m_Bits << i_Length) | i_Code;
     m_BitCount += i_Length;
     if (m_BitCount >= 32) {
         m_BitCount -= 32;
+        if (m_Out.size() < m_Used + 4) {
+            m_Out.resize(2 * m_Out.size() + 4);
+        }
         const auto word = static_cast<uint32_t>(m_Bits >> m_BitCount);
-        const unsigned char bytes[4] = {
-            static_cast<unsigned char>(word >> 24), static_cast<unsigned char>(word >> 16),
-            static_cast<unsigned char>(word >> 8), static_cast<unsigned char>(word)};
-        m_Out.insert(m_Out.end(), bytes, bytes + 4);
+        unsigned char *out = m_Out.data() + m_Used;
+        out[0] = static_cast<unsigned char>(word >> 24);
+        out[1] = static_cast<unsigned char>(word >> 16);
+        out[2] = static_cast<unsigned char>(word >> 8);
+        out[3] = static_cast<unsigned char>(word);
+        m_Used += 4;
     }
 }
 
@@ -237,59 +241,77 @@ void G4Encoder::putRun(int i_Run, bool i_Ones)
     putCode(table[i_Run]);
 }
 
+void G4Encoder::changesOf(const unsigned char *i_Row, std::vector<int> &o_Changes) const
+{
+    std::memcpy(m_Padded.data(), i_Row, m_RowBytes);
+    size_t count = 0;
+    int bit = 0;
+    for (int position = 0;
+         (position = nextChange(m_Padded.data(), position, m_Width, bit)) < m_Width; bit ^= 1) {
+        o_Changes[count++] = position;
+    }
+    std::fill(o_Changes.begin() + static_cast<std::ptrdiff_t>(count),
+              o_Changes.begin() + static_cast<std::ptrdiff_t>(count) + kEnds, m_Width);
+}
+
 void G4Encoder::addRow(const unsigned char *i_Row)
 {
-    std::memcpy(m_Row.data(), i_Row, m_RowBytes);
-    const unsigned char *row = m_Row.data();
-    const unsigned char *reference = m_Reference.data();
+    changesOf(i_Row, m_Changes);
+    const int *row = m_Changes.data();
+    const int *reference = m_ReferenceChanges.data();
     const int width = m_Width;
-    // a0 starts on an imaginary 0 bit before the row: its changing elements a1 and b1 are then
-    // the first 1 bits of the row and of the reference.
+    // a0 starts on an imaginary 0 bit before the row, a1 and b1 are searched from there.
     int a0 = 0;
-    bool start = true;
-    int a1 = bitAt(row, 0) != 0 ? 0 : nextChange(row, 0, width, 0);
-    int b1 = bitAt(reference, 0) != 0 ? 0 : nextChange(reference, 0, width, 0);
+    int colour = 0;
+    int after = -1; // a1 and b1 lie past this position
+    size_t k = 0;   // row[k]: a1
+    size_t j = 0;   // reference[j]: the first change past a0
     while (width > 0) {
-        const int b2 = b1 < width ? nextChange(reference, b1, width, bitAt(reference, b1)) : width;
+        while (row[k] <= after) {
+            ++k;
+        }
+        while (reference[j] <= after) {
+            ++j;
+        }
+        // b1 changes to the colour unlike a0's: even entries change to 1.
+        const size_t b = j + ((j & 1) != static_cast<size_t>(colour) ? 1 : 0);
+        const int a1 = row[k];
+        const int b1 = reference[b];
+        const int b2 = reference[b + 1];
         if (b2 < a1) {
             put(kPass.bits, kPass.length);
             a0 = b2;
         } else if (const int d = a1 - b1; d >= -3 && d <= 3) {
             put(kVertical[d + 3].bits, kVertical[d + 3].length);
             a0 = a1;
+            colour ^= 1;
         } else {
-            const int a2 = a1 < width ? nextChange(row, a1, width, bitAt(row, a1)) : width;
-            const bool ones = !start && bitAt(row, a0) != 0;
+            const int a2 = row[k + 1];
             put(kHorizontal.bits, kHorizontal.length);
-            putRun(a1 - a0, ones);
-            putRun(a2 - a1, !ones);
+            putRun(a1 - a0, colour != 0);
+            putRun(a2 - a1, colour == 0);
             a0 = a2;
         }
-        start = false;
         if (a0 >= width) {
             break;
         }
-        const int colour = bitAt(row, a0);
-        a1 = nextChange(row, a0, width, colour);
-        // b1: past a0, the first bit on the reference unlike a0's after one like it.
-        b1 = nextChange(reference, nextChange(reference, a0, width, 1 - colour), width, colour);
+        after = a0;
     }
-    m_Reference.swap(m_Row);
+    m_ReferenceChanges.swap(m_Changes);
 }
 
 QByteArray G4Encoder::finish()
 {
     put(kEndOfLine.bits, kEndOfLine.length);
     put(kEndOfLine.bits, kEndOfLine.length);
+    QByteArray strip(reinterpret_cast<const char *>(m_Out.data()), static_cast<qsizetype>(m_Used));
     // The bits left, padded with zeros to a byte.
     while (m_BitCount > 0) {
         const int take = std::min(m_BitCount, 8);
         m_BitCount -= take;
-        m_Out.push_back(static_cast<unsigned char>((m_Bits >> m_BitCount) << (8 - take)));
+        strip.append(static_cast<char>((m_Bits >> m_BitCount) << (8 - take)));
     }
-    QByteArray strip(reinterpret_cast<const char *>(m_Out.data()),
-                     static_cast<qsizetype>(m_Out.size()));
-    m_Out.clear();
+    m_Used = 0;
     return strip;
 }
 

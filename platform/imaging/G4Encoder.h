@@ -4,8 +4,9 @@
 // this program writes. Bits are coded as they are: runs of 0 bits take the code table a line
 // starts with ("white"), runs of 1 bits the other, as libtiff does, so that the photometric
 // interpretation of the page stays the writer's business. The output is the strip libtiff's
-// own encoder writes for the same rows, at a fraction of its cost: runs are found 64 pixels at
-// a time and codes are gathered in a bit accumulator.
+// own encoder writes for the same rows, at a fraction of its cost: the changes of each row are
+// found 64 pixels at a time, once (the row's list serves again as the next row's reference), and
+// codes are gathered in a bit accumulator.
 
 #include <QByteArray>
 #include <cstdint>
@@ -25,16 +26,24 @@ public:
     QByteArray finish();
 
 private:
+    // Ends of a list of changes: the width, as often as the coder may look past the last change.
+    static constexpr size_t kEnds = 4;
+
+    // The positions where i_Row's bits change (from an imaginary 0 bit before the first): even
+    // entries change to 1, odd ones to 0; then kEnds times the width.
+    void changesOf(const unsigned char *i_Row, std::vector<int> &o_Changes) const;
     void put(uint32_t i_Code, int i_Length);
     void putRun(int i_Run, bool i_Ones);
 
     int m_Width;
     size_t m_RowBytes;
-    // The coding and the reference rows, each followed by 8 spare bytes so that 64 bits can be
-    // read from any of their bytes.
-    std::vector<unsigned char> m_Row;
-    std::vector<unsigned char> m_Reference;
-    std::vector<unsigned char> m_Out;
+    // The row being coded, followed by 8 spare bytes so that 64 bits can be read from any of
+    // its bytes.
+    mutable std::vector<unsigned char> m_Padded;
+    std::vector<int> m_Changes;
+    std::vector<int> m_ReferenceChanges;
+    std::vector<unsigned char> m_Out; // m_Used bytes coded
+    size_t m_Used = 0;
     uint64_t m_Bits = 0;
     int m_BitCount = 0;
 };
