@@ -43,7 +43,7 @@ public:
     using TFuncMakeSink = std::function<std::unique_ptr<TRasterPageSink>(int i_Part)>;
 
     // Pages a process takes at least: a start (about 50 ms of wall time, 85 ms of processor
-    // time) costs what about 4 text pages at 300 dpi take to render, threshold and encode, and
+    // time) costs what about 10 text pages at 300 dpi take to render and code (3 and 4 ms), and
     // every process added slows the others down (bench_scanning --split).
     static constexpr int kPagesPerProcess = 10;
     static constexpr int kMaxProcesses = 4;
