@@ -46,7 +46,9 @@ public:
     // time) costs what about 10 text pages at 300 dpi take to render and code (3 and 4 ms), and
     // every process added slows the others down (bench_scanning --split).
     static constexpr int kPagesPerProcess = 10;
-    static constexpr int kMaxProcesses = 4;
+    // Each process keeps two threads busy (Ghostscript, and the part's coder): on an idle 8-core
+    // machine 2 or 3 processes were quickest for 50 and 200 pages, 4 took 13 to 37% longer.
+    static constexpr int kMaxProcesses = 3;
     // Processes kept on a busy machine: two took at most 6% longer than one at any load
     // measured (a load average of 9 to 49 on 8 cores), and up to 40% less at a load of 9 to
     // 27; four took up to 42% longer than one at a load of 40.

@@ -107,10 +107,10 @@ TEST(PdfRasterRunsSplit, SharesAndProcessCounts)
     EXPECT_EQ(TPdfRasterRuns::Split({4}, 4), pagesFrom({{4}}));
     EXPECT_EQ(TPdfRasterRuns::Split({2, 5, 9, 10}, 2), pagesFrom({{2, 5}, {9, 10}}));
     EXPECT_TRUE(TPdfRasterRuns::Split({}, 3).isEmpty());
-    // Half the cores, at most 4 (more processes slowed each other down), no more than the
+    // Half the cores, at most 3 (more processes slowed each other down), no more than the
     // cores left free but 2 on a busy machine, one per 10 pages.
     const int cores = std::max(1, QThread::idealThreadCount());
-    const int most = std::clamp(cores / 2, 1, 4);
+    const int most = std::clamp(cores / 2, 1, 3);
     const struct
     {
         int pages;
