@@ -92,6 +92,11 @@ protected:
             mime->setUrls(m_Urls);
         drag->setMimeData(mime);
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
+        // The drop message is still in this program's X output buffer, sent when the event
+        // loop next waits: out with it before the caller learns the drag is over, as it may end
+        // this program then.
+        if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+            xcb_flush(x11->connection());
         std::printf("done %d\n", static_cast<int>(action));
         std::fflush(stdout);
         QTimer::singleShot(30000, qApp, &QCoreApplication::quit);
