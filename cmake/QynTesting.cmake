@@ -1,17 +1,19 @@
 include(GoogleTest)
 
 # qyn_add_test(<name> LABEL <subsystem> SOURCES <files...> LIBS <targets...> [GUI] [ENV <VAR=value...>]
-#               [TIMEOUT <seconds>] [LOCK <resource>])
+#               [TIMEOUT <seconds>] [COST <n>])
 #
-# LOCK names a resource that the program's cases hold alone while they run (e.g. "xdisplay"
-# for the cases that start X servers, which race for display numbers when run in parallel).
+# COST puts the program's cases ahead of the others when ctest runs tests side by side (it
+# starts the costliest first): end-to-end cases last from seconds to minutes, and those started
+# last would leave the run waiting on them alone. Each such case has its own X display (Xvfb
+# picks a free number itself), folders and ports, so that they run side by side.
 #
 # One GoogleTest executable whose cases ctest lists one by one, labelled after its subsystem
 # so that `ctest -L workspace` runs that subsystem alone. Qt Test is linked for QSignalSpy and
 # QTest helpers. GUI tests get a QApplication on the
 # offscreen platform; the others a QCoreApplication, so they prove they need no display.
 function(qyn_add_test name)
-    cmake_parse_arguments(T "GUI" "LABEL;TIMEOUT;LOCK" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "GUI" "LABEL;TIMEOUT;COST" "SOURCES;LIBS;ENV" ${ARGN})
     if(NOT T_LABEL)
         message(FATAL_ERROR "qyn_add_test(${name}): LABEL is required")
     endif()
@@ -50,12 +52,12 @@ function(qyn_add_test name)
     # starts), because ctest's ENVIRONMENT property does not survive test discovery intact.
     list(JOIN T_ENV "|" env)
     target_compile_definitions(${name} PRIVATE QYN_TEST_ENV="${env}")
-    set(lock)
-    if(T_LOCK)
-        set(lock RESOURCE_LOCK ${T_LOCK})
+    set(cost)
+    if(T_COST)
+        set(cost COST ${T_COST})
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock})
+        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${cost})
 endfunction()

@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <atomic>
 #include <map>
 #include <spawn.h>
 #include <stdexcept>
@@ -128,7 +129,7 @@ QString LeftCharacters(const QString &i_Text, int i_Count)
 
 QString gRestartProgram;
 QStringList gRestartArguments;
-bool gRestartArmed = false;
+std::atomic<bool> gRestartArmed = false;
 
 } // namespace
 
@@ -199,9 +200,9 @@ void TFrmREST::DefaultRestart()
 
 bool TFrmREST::StartAgainIfRequested()
 {
-    if (!gRestartArmed)
+    // Once only, though the end of the run and its time budget may both ask.
+    if (!gRestartArmed.exchange(false))
         return false;
-    gRestartArmed = false;
     // Spawned directly: the application object, which QProcess relies on, is gone by now.
     std::vector<QByteArray> args{QFile::encodeName(gRestartProgram)};
     for (const QString &a : gRestartArguments)

@@ -18,7 +18,29 @@
 
 #include <QApplication>
 
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
 namespace {
+
+// What still runs once the run has ended (the application object's teardown, a library's thread
+// joined by a destructor, a call on a bus that no longer answers) gets this long; the user's
+// work and the trace are written by then.
+constexpr std::chrono::milliseconds kEndBudget{2000};
+
+// Ends the process with i_iExitCode once kEndBudget has passed, whatever holds it, after the
+// restart a lost connection asked for.
+void EndWithinBudget(int i_iExitCode)
+{
+    std::thread([i_iExitCode] {
+        std::this_thread::sleep_for(kEndBudget);
+        static const char kText[] = "folianta: the end of the run overran its time; ended there\n";
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kText, sizeof(kText) - 1);
+        TFrmREST::StartAgainIfRequested();
+        ::_exit(i_iExitCode);
+    }).detach();
+}
 
 int RunProgram(int argc, char *argv[])
 {
@@ -45,6 +67,7 @@ int RunProgram(int argc, char *argv[])
     QynTrace(QStringLiteral("End of the run"));
     gFileTracer = nullptr;
     tracer.reset();
+    EndWithinBudget(iExitCode);
     return iExitCode;
 }
 

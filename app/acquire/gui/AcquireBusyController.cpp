@@ -91,7 +91,9 @@ void TAcquireBusyController::ShowProcessingPanel(bool i_bVisible, const QString 
             QApplication::setOverrideCursor(Qt::WaitCursor);
             OpenPanel(panel);
         }
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Drawn now, before the caller's work holds the thread. Not by turning the event loop
+        // without user input: that sets the window manager's close requests aside unread.
+        panel->repaint();
     } else if (!panel->isHidden()) {
         ClosePanel(panel);
         QApplication::restoreOverrideCursor();

@@ -2,6 +2,7 @@
 
 #include "foundation/QynFileTracer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int kCheckDelay_ms = 250;
+// How often the event loop is woken to handle X events it may hold unread.
+constexpr int kWakeInterval_ms = 200;
 
 uint32_t InternAtom(xcb_connection_t *i_Connection, const char *i_Name)
 {
@@ -77,6 +80,11 @@ TCloseRequestWatch::TCloseRequestWatch()
     m_DeleteAtom = InternAtom(x11->connection(), "WM_DELETE_WINDOW");
     QCoreApplication::instance()->installNativeEventFilter(this);
     QCoreApplication::instance()->installEventFilter(this);
+    connect(&m_Wake, &QTimer::timeout, this, [] {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+    });
+    m_Wake.start(kWakeInterval_ms);
 }
 
 TCloseRequestWatch::~TCloseRequestWatch()

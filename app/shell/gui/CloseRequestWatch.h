@@ -7,12 +7,18 @@
 // no modal window is on screen (the belief is stale), the watch closes the window itself, so
 // that the request is never lost. A request that a shown modal window blocks stays refused, as
 // it should: the user answers the box first.
+// Qt's X connection reads events on a thread of its own and wakes the application's thread to
+// handle them; that wake-up can be used up by another source of the event loop, and a close
+// request read while the application's thread was busy then waits for the next X event, for
+// ever on an idle desktop. The watch wakes the event loop a few times a second, so that such a
+// request is handled within a fraction of a second once the thread is free again.
 // One watch for the application, on the X11 platform (elsewhere it does nothing).
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 
@@ -44,4 +50,5 @@ private:
     int m_iRequests = 0;
     int m_iDelivered = 0; // the request number that last reached a window as a close event
     QPointer<QWindow> m_Pending;
+    QTimer m_Wake;
 };

@@ -53,6 +53,7 @@
 #include "scanning/gui/f_Config.h"
 #include "server/EnvironmentManager.h"
 #include "server/f_REST.h"
+#include "tests/support/BuildSpeed.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/OtherProgramDrop.h"
 #include "workspace/DocumentRef.h"
@@ -1714,6 +1715,43 @@ TEST_F(MainWindowEndToEnd, CloseRequestHeldBackByAHiddenModalWindowStillEndsTheL
     EXPECT_TRUE(text.contains("modal window of Qt: QWindow \"Offscreen\" (non-modal, hidden)"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Close request 2 carried out by the program"));
+}
+
+// A window-manager close that comes while the application's thread is held (a long step of the
+// program's own) ends the loop soon after the thread is free, also when the step showed the
+// processing panel: Qt's X connection may have used up its wake-up meanwhile, and a loop turned
+// without user input sets such a request aside unread. Both used to hold the close until the
+// next X event, for ever on an idle desktop.
+TEST_F(MainWindowEndToEnd, CloseWhileTheThreadIsHeldEndsTheLoopOnceItIsFree)
+{
+    const TCloseRequestWatch watch;
+    for (int i = 0; i < 6; ++i) {
+        const bool withPanel = i % 2 == 1;
+        SCOPED_TRACE(std::to_string(i) +
+                     (withPanel ? ": processing panel shown" : ": thread held"));
+        if (i > 0) {
+            ASSERT_NO_FATAL_FAILURE(CreateWindow());
+        }
+        ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+        const QString id = QString::number(m_Frm->winId());
+        QElapsedTimer sinceFree;
+        QTimer::singleShot(0, m_Frm.get(), [this, withPanel, id, &sinceFree] {
+            // The request is sent, then the thread is held while it reaches the program.
+            ASSERT_EQ(QProcess::execute(QStringLiteral(QYN_WM_CLOSE), {id}), 0);
+            QThread::msleep(1000);
+            if (withPanel) {
+                m_Frm->Busy().ShowProcessingPanel(true);
+                m_Frm->Busy().ShowProcessingPanel(false);
+            }
+            sinceFree.start();
+        });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+        deadline.start(5000 * kBuildSlowdown);
+        ASSERT_EQ(QApplication::exec(), 0) << "the close was held";
+        EXPECT_LT(sinceFree.elapsed(), 1000 * kBuildSlowdown);
+    }
 }
 
 // A window-manager close after a drop from another program, taken or refused, ends the message

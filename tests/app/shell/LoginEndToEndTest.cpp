@@ -704,6 +704,19 @@ while True:
         return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     }
 
+    // The window manager's close of the main window i_StrWindow: the program ends, with exit
+    // code 0 and one logout more than i_iLogoutsBefore.
+    void CloseAndSeeTheEnd(const QString &i_StrWindow, int i_iLogoutsBefore)
+    {
+        const QString trace = m_DataFolder + "/folianta/trace.log";
+        ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {i_StrWindow}), 0);
+        ASSERT_TRUE(m_Program.waitForFinished(20000 * kBuildSlowdown))
+            << "the close was ignored: " << ReadText(trace).right(3000).toStdString();
+        EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_Program.exitCode(), 0) << ReadText(trace).right(1500).toStdString();
+        EXPECT_EQ(RequestCount("/api/v1/users/logout"), i_iLogoutsBefore + 1);
+    }
+
     // Drags i_Files from another program (as a file manager offers them) to the screen point
     // i_To of the program's display. The drop action the source saw: 1 a copy, 0 refused, -1
     // no drop.
@@ -1731,6 +1744,9 @@ struct TCloseRun
     bool Text; // a text-only drag instead of a PDF
 };
 
+// The runs of each kind are split between two cases, so that the suite runs them side by side.
+constexpr int kCloseRunsPerCase = 4;
+
 // The window-manager close after a drop, run after run, as a user makes it: a fresh start, the
 // real login through the web page, the company chosen in its list, one drop from another
 // program, three seconds, then WM_DELETE_WINDOW through the X server. The program sees the
@@ -1742,13 +1758,12 @@ class CloseAfterADrop : public LoginEndToEnd, public ::testing::WithParamInterfa
 
 TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
 {
-    constexpr int kRuns = 8;
     const TCloseRun kind = GetParam();
     m_bSystemSane = true;
     ASSERT_NO_FATAL_FAILURE(WriteOnePagePdf(m_Dir.filePath("Facture.pdf")));
     const QString trace = m_DataFolder + "/folianta/trace.log";
     const QString company = m_DataFolder + "/folianta/Documents/11/501";
-    for (int run = 1; run <= kRuns; ++run) {
+    for (int run = 1; run <= kCloseRunsPerCase; ++run) {
         SCOPED_TRACE(run);
         const int logouts = RequestCount("/api/v1/users/logout");
         QString window;
@@ -1794,12 +1809,7 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
         }
         QThread::msleep(3000);
 
-        ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window}), 0);
-        ASSERT_TRUE(m_Program.waitForFinished(20000 * kBuildSlowdown))
-            << "the close was ignored: " << ReadText(trace).right(3000).toStdString();
-        EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(m_Program.exitCode(), 0) << ReadText(trace).right(1500).toStdString();
-        EXPECT_EQ(RequestCount("/api/v1/users/logout"), logouts + 1);
+        ASSERT_NO_FATAL_FAILURE(CloseAndSeeTheEnd(window, logouts));
         // The next run starts afresh: no documents, index or archive of this one.
         QFile::remove(trace);
         for (const char *folder : {"Documents", "Temp", "Archivage"})
@@ -1807,14 +1817,104 @@ TEST_P(CloseAfterADrop, EveryWindowManagerCloseEndsTheProgramWithItsLogout)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FromAnotherProgram, CloseAfterADrop,
-                         ::testing::Values(TCloseRun{"PdfOnTheTree", TDropPlace::Tree, false},
-                                           TCloseRun{"PdfOnTheTopBar", TDropPlace::TopBar, false},
-                                           TCloseRun{"PdfOnTheTrash", TDropPlace::Trash, false},
-                                           TCloseRun{"TextOnTheTree", TDropPlace::Tree, true}),
-                         [](const ::testing::TestParamInfo<TCloseRun> &i_Info) {
-                             return i_Info.param.Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    FromAnotherProgram, CloseAfterADrop,
+    ::testing::Values(TCloseRun{"PdfOnTheTree", TDropPlace::Tree, false},
+                      TCloseRun{"PdfOnTheTreeAgain", TDropPlace::Tree, false},
+                      TCloseRun{"PdfOnTheTopBar", TDropPlace::TopBar, false},
+                      TCloseRun{"PdfOnTheTopBarAgain", TDropPlace::TopBar, false},
+                      TCloseRun{"PdfOnTheTrash", TDropPlace::Trash, false},
+                      TCloseRun{"PdfOnTheTrashAgain", TDropPlace::Trash, false},
+                      TCloseRun{"TextOnTheTree", TDropPlace::Tree, true},
+                      TCloseRun{"TextOnTheTreeAgain", TDropPlace::Tree, true}),
+    [](const ::testing::TestParamInfo<TCloseRun> &i_Info) { return i_Info.param.Name; });
+
+namespace {
+
+// When the window manager's close comes.
+struct TCloseMoment
+{
+    const char *Name;
+    bool Drop;    // after one drop from another program (3 s after it), else 2 to 3 s after the map
+    int FirstRun; // the cases split the runs among them, so that they run side by side
+};
+
+// The window-manager close as it comes on a desktop with a screen reader: a session bus with
+// the accessibility bus runs, and a reader walks the program's windows between steps. The
+// company opens at once after the login (one company), so that the close meets its opening.
+class CloseWhileAScreenReaderReads : public LoginEndToEnd,
+                                     public ::testing::WithParamInterface<TCloseMoment>
+{};
+
+} // namespace
+
+// Every close ends the program, taken once, with its one logout: none is held back until some
+// later event, whatever the program was doing when it came.
+TEST_P(CloseWhileAScreenReaderReads, EveryCloseEndsTheProgramAtOnce)
+{
+    constexpr int kRuns = 5;
+    const TCloseMoment moment = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul());
+    ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
+    ASSERT_NO_FATAL_FAILURE(WriteOnePagePdf(m_Dir.filePath("Facture.pdf")));
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    const QString company = m_DataFolder + "/folianta/Documents/11/501";
+    for (int run = moment.FirstRun; run < moment.FirstRun + kRuns; ++run) {
+        SCOPED_TRACE(run);
+        const int logouts = RequestCount("/api/v1/users/logout");
+        // The list of companies comes slowly, as from a loaded platform: the close meets its
+        // reading.
+        if (!moment.Drop)
+            ASSERT_TRUE(m_Standin.AddFault(
+                QJsonDocument(QJsonObject{{"method", "GET"},
+                                          {"path", "/api/v1/access/users/.*/companies.json"},
+                                          {"kind", "delay"},
+                                          {"delay_ms", 2500},
+                                          {"times", 1}})
+                    .toJson(QJsonDocument::Compact)));
+        QString window;
+        ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        ReadAccessibleTree();
+        if (moment.Drop) {
+            ASSERT_TRUE(WaitFor([&]() { return QFileInfo(company + "/Trash").isDir(); }))
+                << ReadText(trace).right(2000).toStdString();
+            const QRect placed = WindowGeometry(window);
+            const QPoint topBar(placed.x() + placed.width() * 3 / 5, placed.y() + 25);
+            ASSERT_EQ(DropOnProgramDisplay({m_Dir.filePath("Facture.pdf")}, topBar), 1);
+            ASSERT_TRUE(WaitFor([&]() {
+                return QDirIterator(company, {"*.mdt"}, QDir::Files, QDirIterator::Subdirectories)
+                    .hasNext();
+            })) << ReadText(trace).right(2000).toStdString();
+            ReadAccessibleTree();
+            QThread::msleep(3000);
+        } else {
+            // 2 to 3 s after the main window showed, a quarter second further each run.
+            const qint64 at_ms = 2000 + (run % 5) * 250;
+            if (sinceShown.elapsed() < at_ms)
+                QThread::msleep(static_cast<unsigned long>(at_ms - sinceShown.elapsed()));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(CloseAndSeeTheEnd(window, logouts));
+        const QString text = ReadText(trace);
+        EXPECT_TRUE(text.contains("Close request 1 from the window manager"));
+        EXPECT_FALSE(text.contains("Close request 2")) << text.right(2000).toStdString();
+        QFile::remove(trace);
+        for (const char *folder : {"Documents", "Temp", "Archivage"})
+            QDir(m_DataFolder + "/folianta/" + folder).removeRecursively();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnADesktop, CloseWhileAScreenReaderReads,
+    ::testing::Values(TCloseMoment{"AfterTheMainWindowMaps1", false, 0},
+                      TCloseMoment{"AfterTheMainWindowMaps2", false, 5},
+                      TCloseMoment{"AfterTheMainWindowMaps3", false, 10},
+                      TCloseMoment{"AfterTheMainWindowMaps4", false, 15},
+                      TCloseMoment{"AfterADrop1", true, 0}, TCloseMoment{"AfterADrop2", true, 5},
+                      TCloseMoment{"AfterADrop3", true, 10}, TCloseMoment{"AfterADrop4", true, 15}),
+    [](const ::testing::TestParamInfo<TCloseMoment> &i_Info) { return i_Info.param.Name; });
 
 namespace {
 
@@ -1826,7 +1926,8 @@ struct TEnding
 };
 
 // The program's end with the system's SANE configuration (every backend loaded), after the main
-// window showed: each close exits with 0, with its logout, run after run.
+// window showed: each close exits with 0, with its logout, run after run (each ending's runs
+// split between two cases, which the suite runs side by side).
 class EndWithTheSystemsScanners : public LoginEndToEnd,
                                   public ::testing::WithParamInterface<TEnding>
 {};
@@ -1835,7 +1936,7 @@ class EndWithTheSystemsScanners : public LoginEndToEnd,
 
 TEST_P(EndWithTheSystemsScanners, EveryRunExitsWithZero)
 {
-    constexpr int kRuns = 6;
+    constexpr int kRuns = 3;
     m_bSystemSane = true;
     const QString trace = m_DataFolder + "/folianta/trace.log";
     for (int run = 1; run <= kRuns; ++run) {
@@ -1852,7 +1953,11 @@ TEST_P(EndWithTheSystemsScanners, EveryRunExitsWithZero)
             ASSERT_GT(pid, 0);
             ASSERT_EQ(::kill(static_cast<pid_t>(pid), GetParam().Signal), 0);
         }
-        ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+        // Whatever holds the process once its run has ended, it is gone within 2 s.
+        ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("End of the run"); }))
+            << ReadText(trace).right(1500).toStdString();
+        ASSERT_TRUE(m_Program.waitForFinished(3000 * kBuildSlowdown))
+            << "the process stayed after the end of its run";
         EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_Program.exitCode(), 0)
             << "a crash at exit? " << ReadText(trace).right(1500).toStdString();
@@ -1863,9 +1968,9 @@ TEST_P(EndWithTheSystemsScanners, EveryRunExitsWithZero)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ByEachEnding, EndWithTheSystemsScanners,
-                         ::testing::Values(TEnding{"WindowManagerClose", 0},
-                                           TEnding{"Sigterm", SIGTERM}, TEnding{"Sigint", SIGINT}),
-                         [](const ::testing::TestParamInfo<TEnding> &i_Info) {
-                             return i_Info.param.Name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ByEachEnding, EndWithTheSystemsScanners,
+    ::testing::Values(TEnding{"WindowManagerClose", 0}, TEnding{"WindowManagerCloseAgain", 0},
+                      TEnding{"Sigterm", SIGTERM}, TEnding{"SigtermAgain", SIGTERM},
+                      TEnding{"Sigint", SIGINT}, TEnding{"SigintAgain", SIGINT}),
+    [](const ::testing::TestParamInfo<TEnding> &i_Info) { return i_Info.param.Name; });
