@@ -2,7 +2,7 @@
 // failures said in French by their kind (the library's own text only after "Détail
 // technique :"), notices that hold their whole text, names refused with the character that
 // made them so, a typed day taken by "Emis le", names that are numbers read as their text, and
-// duplex asked of a scanner without it.
+// duplex asked of (or offered for) a scanner without it.
 
 #include "MainWindowEndToEndFixture.h"
 
@@ -21,6 +21,7 @@
 #include "workspace/DocumentSourceManager.h"
 #include "workspace/GED_Data.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -246,6 +248,34 @@ TEST_F(UserTextsEndToEnd, DuplexAskedOfAScannerWithoutItScansOneSideAndSaysSo)
               QStringLiteral("Le scanner ne sait pas numériser le recto et le verso : seul le "
                              "recto de chaque feuille est numérisé, et les documents sont "
                              "comptés en feuilles."));
+}
+
+// The tree's menu on a page, opened by a right click, for the test scanner, which has no
+// duplex: "Ajouter une page" and "Ajouter toutes les pages" are offered, their "recto verso"
+// forms are not, as the configuration window disables "Recto verso" (they were offered).
+TEST_F(UserTextsEndToEnd, DuplexItemsAreOfferedOnlyForAScannerWithDuplex)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocumentManagementTray({"Scan1"}));
+    TAcquireUi &ui = m_Frm->Ui();
+    NodeNamed(ui.TreeViewDocs, "Scan1")->setExpanded(true);
+    QTreeWidgetItem *scan = NodeNamed(ui.TreeViewDocs, "Scan1")->child(0);
+    ASSERT_NE(scan, nullptr);
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, scan));
+    const QPoint at =
+        XScreenPoint(ui.TreeViewDocs->viewport(), ui.TreeViewDocs->visualItemRect(scan).center());
+    ASSERT_NO_FATAL_FAILURE(XDo({"mousemove", QString::number(at.x()), QString::number(at.y()),
+                                 "sleep", "0.1", "click", "3"}));
+    ASSERT_TRUE(
+        Eventually([&] { return QApplication::activePopupWidget() == ui.PpmTreeView; }, true));
+    QStringList shown;
+    for (QAction *a : ui.PpmTreeView->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->text();
+    ui.PpmTreeView->close();
+    EXPECT_TRUE(shown.contains("Ajouter une page")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Ajouter toutes les pages"));
+    EXPECT_FALSE(shown.contains("Ajouter une page recto verso"));
+    EXPECT_FALSE(shown.contains("Ajouter toutes les pages recto verso"));
 }
 
 // The file system refuses to change a folder or a file for a while (immutable: even root may
