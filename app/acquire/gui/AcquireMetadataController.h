@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QDateTimeEdit;
+class QKeyEvent;
 class QWidget;
 class TAccountingDocMetadata;
 class TDocumentSelection;
@@ -140,6 +142,9 @@ private:
     bool SaveMetadata(const QString &i_File, bool i_bGed, QString *o_WantedName);
     void RenameRefused(int i_Index, const QString &i_WantedName, const QString &i_Reason);
     void Warn(const QString &i_StrMessage);
+    // A key typed in a date picker: the first digit after the cursor moved selects the section
+    // under the cursor, so that the digits replace it.
+    void DateKeyPressed(QDateTimeEdit *i_Picker, const QKeyEvent &i_Key);
 
     TAcquireUi &m_Ui;
     TGEDChooserTrees &m_Trees;
@@ -156,6 +161,8 @@ private:
     std::unique_ptr<TGEDMetadataMulti> m_Multi;
     IChainedObjectPtr m_GEDChainedObject;
     bool m_bLoading = false;
+    // The date picker in which digits are being typed (none once the cursor moved).
+    const QDateTimeEdit *m_DigitsTypedIn = nullptr;
     bool m_bMulti = false;
     bool m_bModified = false;
     TypingDelay m_Typing;
