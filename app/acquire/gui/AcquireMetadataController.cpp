@@ -103,7 +103,7 @@ bool IsInside(const QWidget *i_Widget, const QWidget *i_Container)
 
 } // namespace
 
-TAcquireMetadataController::TAcquireMetadataController(TAcquireUi &i_Ui, TGEDChooserTrees &i_Trees,
+TAcquireMetadataController::TAcquireMetadataController(TMetadataUi &i_Ui, TGEDChooserTrees &i_Trees,
                                                        TGEDDocTypeList &i_Types,
                                                        TGEDFolderList &i_Folders,
                                                        TMetadataPanelServices i_Services,
@@ -154,7 +154,7 @@ TAcquireMetadataController::~TAcquireMetadataController()
 void TAcquireMetadataController::Connect()
 {
     using C = TeGEDControl;
-    TAcquireUi &ui = m_Ui;
+    TMetadataUi &ui = m_Ui;
     connect(ui.tbGED_FileName, &QLineEdit::textEdited, this, [this] { GEDFieldChanged(C::Name); });
     connect(ui.dtpGED_CreatedAt, &QDateTimeEdit::dateTimeChanged, this,
             [this] { GEDFieldChanged(C::CreatedAt); });
@@ -455,7 +455,7 @@ bool TAcquireMetadataController::GEDMetadataToPanel(const TGEDMetadata *i_Metada
     if (!i_Metadata)
         return false;
     const TGEDPanelValues values = MetadataToPanel(*i_Metadata, m_Types, m_Folders);
-    TAcquireUi &ui = m_Ui;
+    TMetadataUi &ui = m_Ui;
     m_bLoading = true;
     {
         const QSignalBlocker b1(ui.tbGED_FileName), b2(ui.dtpGED_CreatedAt), b3(ui.dtpGED_Vintage),

@@ -5,7 +5,7 @@
 // from a document's metadata (without that counting as the user's change), flags the user's
 // changes, writes the panels back into a metadata object when the document is committed, and,
 // with several documents selected, records the changed fields and applies them to every
-// selected document. It owns the panels' widgets of TAcquireUi and nothing else.
+// selected document. It owns the panels' widgets (TMetadataUi) and nothing else.
 
 #include "app/acquire/GEDPanelRules.h"
 #include "app/acquire/TypingDelay.h"
@@ -29,7 +29,7 @@ class TGEDFolderList;
 class TGEDMetadataMulti;
 class TQynNotifier;
 class TTrayDocuments;
-struct TAcquireUi;
+struct TMetadataUi;
 
 // What the panels need from the rest of the window.
 struct TMetadataPanelServices
@@ -48,7 +48,7 @@ class TAcquireMetadataController : public QObject
     Q_OBJECT
 public:
     // i_Creation: the window's creation, which bounds the dates.
-    TAcquireMetadataController(TAcquireUi &i_Ui, TGEDChooserTrees &i_Trees,
+    TAcquireMetadataController(TMetadataUi &i_Ui, TGEDChooserTrees &i_Trees,
                                TGEDDocTypeList &i_Types, TGEDFolderList &i_Folders,
                                TMetadataPanelServices i_Services, const QDateTime &i_Creation,
                                QObject *i_Parent = nullptr);
@@ -146,7 +146,7 @@ private:
     // under the cursor, so that the digits replace it.
     void DateKeyPressed(QDateTimeEdit *i_Picker, const QKeyEvent &i_Key);
 
-    TAcquireUi &m_Ui;
+    TMetadataUi &m_Ui;
     TGEDChooserTrees &m_Trees;
     TGEDDocTypeList &m_Types;
     TGEDFolderList &m_Folders;
