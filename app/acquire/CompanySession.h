@@ -17,9 +17,9 @@
 //   tray's index. Counts never go below 0.
 // - Before the company is left, AboutToLeave() is emitted while the old company is still
 //   open: the documents of the current tray commit their pending changes there.
-// - The leave guard (the document area's commit gate) is asked before the tray or the company
-//   changes; when it answers false nothing changes and SetCurrentTray, Open and Close answer
-//   false.
+// - The leave guard (the document area's commit gate) is asked before the tray changes and
+//   before the company is closed; when it answers false nothing changes and SetCurrentTray and
+//   Close answer false. Open does not ask it: its caller commits the pending edit first.
 
 #include "app/acquire/CompanyFolderLayout.h"
 #include "app/acquire/TraySet.h"

@@ -130,15 +130,19 @@ void TDocumentSelection::PagesRemoved(int i_iDocument, const QList<int> &i_Pages
     }
     if (pagesOfIt && m_Nodes.isEmpty()) {
         // The selected pages left: the page that followed the primary one is selected, else
-        // the first page of the next document, so that the user goes on where they were.
+        // the first page of the next document, so that the user goes on where they were; in
+        // the tray's last document, the page now last.
         int next = primary.Page + 1;
         while (i_Pages.contains(next))
             ++next;
-        if (shift(next) < m_Documents.At(i_iDocument).PageCount)
+        const int remaining = m_Documents.At(i_iDocument).PageCount;
+        if (shift(next) < remaining)
             m_Nodes = {{i_iDocument, shift(next)}};
         else if (i_iDocument + 1 < m_Documents.Count() &&
                  m_Documents.At(i_iDocument + 1).PageCount > 0)
             m_Nodes = {{i_iDocument + 1, 0}};
+        else if (remaining > 0)
+            m_Nodes = {{i_iDocument, remaining - 1}};
         const int current = CurrentFor(m_Nodes);
         if (current != m_Documents.Current() &&
             !(current < 0 ? m_Documents.Forget() : m_Documents.Open(current)))

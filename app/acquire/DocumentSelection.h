@@ -19,6 +19,8 @@
 //   company.
 // - Changed follows every change, also those the tray's documents make: removed documents and
 //   pages leave the selection and the indexes of the others follow; a new tray empties it.
+//   When every selected page of a document left, the page after them is selected, else the
+//   first page of the next document, else the page now last of that document.
 // - NotOpened: the document a selection made current could not be opened (no file type, or
 //   its file is gone); the selection is then empty and nothing is current.
 

@@ -23,7 +23,10 @@
 // document, to be sent; the old record is then forgotten (its count stays owed).
 //
 // Every write checks every step; a write that fails leaves the record unchanged on the disk and
-// says why (LastError), and the caller stops and tells the user.
+// says why (LastError). The send stops and tells the user when an acceptance or a summary
+// cannot be recorded; a document whose archiving cannot be recorded (RecordArchived) is not
+// told: it stays in the record, and the next opening of the company, finding it out of its
+// tray, finishes it without an upload.
 
 #include "app/importsend/SendContext.h"
 

@@ -24,7 +24,7 @@
 namespace {
 
 // Texts of the skin data, listed here so that the translation tools collect them.
-[[maybe_unused]] const char *const SkinTexts[] = {QT_TRID_NOOP("Documents"),
+[[maybe_unused]] const char *const SkinTexts[] = {QT_TRID_NOOP("Espace documentaire"),
                                                   QT_TRID_NOOP("Corbeille")};
 
 const char *const LogoFiles[] = {"LoginLogo.png", "MainLogo.png", "UpdateLogo.png"};

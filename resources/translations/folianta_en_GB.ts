@@ -1115,9 +1115,9 @@
         <source></source>
         <translation>Do you want to install it?</translation>
     </message>
-    <message id="Documents">
+    <message id="Espace documentaire">
         <source></source>
-        <translation>Documents</translation>
+        <translation>Document space</translation>
     </message>
     <message id="Corbeille">
         <source></source>

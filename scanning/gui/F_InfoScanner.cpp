@@ -1,11 +1,10 @@
 #include "scanning/gui/F_InfoScanner.h"
 
+#include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
-#include "foundation/UnitFX.h"
 #include "foundation/gui/QynImageView.h"
-#include "foundation/qynApplication.h"
 #include "platform/scanner/SaneBackend.h"
 #include "platform/scanner/ScanJob.h"
 #include "scanning/ScanEngine.h"
@@ -86,8 +85,9 @@ TFrmInfoScanner::TFrmInfoScanner(QWidget *i_Parent)
 
 QString TFrmInfoScanner::DefaultLogFile()
 {
-    return UnitFX::GetSpecialFolderPath(28) + QLatin1Char('/') + TqynApplication::GetName() +
-           QStringLiteral("/InfoScan.log");
+    // Inside the program's one working folder (whose name follows path.cfg and the
+    // executable), not in a second folder named after the application title.
+    return gWorkingDir + QStringLiteral("/InfoScan.log");
 }
 
 void TFrmInfoScanner::showEvent(QShowEvent *i_Event)

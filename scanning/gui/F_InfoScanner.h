@@ -37,7 +37,7 @@ public:
     QTreeWidget *TVInfo() const { return m_TVInfo; }
     QLineEdit *tbScanLogFile() const { return m_tbScanLogFile; }
     TQynImageView *ImageEnView1() const { return m_ImageEnView1; }
-    // "<local application data>/<application title>/InfoScan.log".
+    // "<working folder>/InfoScan.log".
     static QString DefaultLogFile();
 
 protected:

@@ -6,7 +6,11 @@
 // rotation of pages and documents. It draws TTrayDocuments, the model's selection
 // (TDocumentSelection) and TPageImages, and sends the user's acts to them: the tree and the
 // thumbnail views only show the model's selection and hand the user's edits of it to the
-// model, whose commit gate decides whether they happen.
+// model, whose commit gate decides whether they happen. Some reads still go to the widgets:
+// the number of documents is read in places from the tree's rows, the page shown from the
+// page view; rotation opens the selected document itself (TTrayDocuments::Open, which
+// commits the pending edit first) and draws the turned thumbnails and the shown page
+// directly.
 
 #include "app/acquire/DocumentSelection.h"
 #include "app/acquire/MainWindowTypes.h"

@@ -73,6 +73,26 @@ void SetRowVisible(QWidget *i_Field, bool i_bVisible)
         form->setRowVisible(i_Field, i_bVisible);
 }
 
+// Keys that leave the cursor where the typed digits go on: erasing, and the modifiers (a
+// French keyboard types its digits with Shift).
+bool KeepsTypingInSection(int i_iKey)
+{
+    switch (i_iKey) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsInside(const QWidget *i_Widget, const QWidget *i_Container)
 {
     for (const QWidget *w = i_Widget; w; w = w->parentWidget())
@@ -83,7 +103,7 @@ bool IsInside(const QWidget *i_Widget, const QWidget *i_Container)
 
 } // namespace
 
-TAcquireMetadataController::TAcquireMetadataController(TAcquireUi &i_Ui, TGEDChooserTrees &i_Trees,
+TAcquireMetadataController::TAcquireMetadataController(TMetadataUi &i_Ui, TGEDChooserTrees &i_Trees,
                                                        TGEDDocTypeList &i_Types,
                                                        TGEDFolderList &i_Folders,
                                                        TMetadataPanelServices i_Services,
@@ -134,7 +154,7 @@ TAcquireMetadataController::~TAcquireMetadataController()
 void TAcquireMetadataController::Connect()
 {
     using C = TeGEDControl;
-    TAcquireUi &ui = m_Ui;
+    TMetadataUi &ui = m_Ui;
     connect(ui.tbGED_FileName, &QLineEdit::textEdited, this, [this] { GEDFieldChanged(C::Name); });
     connect(ui.dtpGED_CreatedAt, &QDateTimeEdit::dateTimeChanged, this,
             [this] { GEDFieldChanged(C::CreatedAt); });
@@ -214,6 +234,12 @@ bool TAcquireMetadataController::eventFilter(QObject *i_Watched, QEvent *i_Event
         QCoreApplication::sendEvent(picker, &press);
         return true;
     }
+    if (i_Event->type() == QEvent::KeyPress &&
+        (i_Watched == m_Ui.dtpGED_CreatedAt || i_Watched == m_Ui.dtpGED_Vintage))
+        DateKeyPressed(static_cast<QDateTimeEdit *>(i_Watched),
+                       *static_cast<QKeyEvent *>(i_Event));
+    if (i_Event->type() == QEvent::MouseButtonPress || i_Event->type() == QEvent::FocusOut)
+        m_DigitsTypedIn = nullptr;
     if (i_Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(i_Event)->button() == Qt::LeftButton) {
         // A click on a part of a date (the day, the month, the year...) selects that part, so
@@ -228,6 +254,22 @@ bool TAcquireMetadataController::eventFilter(QObject *i_Watched, QEvent *i_Event
     if (i_Watched == m_Ui.dtpGED_Vintage && i_Event->type() == QEvent::Resize)
         m_Ui.panGED_Vintage->setGeometry(m_Ui.dtpGED_Vintage->rect());
     return QObject::eventFilter(i_Watched, i_Event);
+}
+
+void TAcquireMetadataController::DateKeyPressed(QDateTimeEdit *i_Picker, const QKeyEvent &i_Key)
+{
+    // The picker inserts a digit at the cursor when nothing is selected: a day typed after
+    // Home or an arrow gave no date and was dropped. The first digit replaces the section
+    // under the cursor; the next ones go on after it.
+    const bool digit = i_Key.key() >= Qt::Key_0 && i_Key.key() <= Qt::Key_9;
+    if (digit) {
+        const auto *text = i_Picker->findChild<QLineEdit *>();
+        if (m_DigitsTypedIn != i_Picker && text && !text->hasSelectedText())
+            i_Picker->setSelectedSection(i_Picker->currentSection());
+        m_DigitsTypedIn = i_Picker;
+    } else if (!KeepsTypingInSection(i_Key.key())) {
+        m_DigitsTypedIn = nullptr;
+    }
 }
 
 void TAcquireMetadataController::CompanyListsLoaded()
@@ -413,7 +455,7 @@ bool TAcquireMetadataController::GEDMetadataToPanel(const TGEDMetadata *i_Metada
     if (!i_Metadata)
         return false;
     const TGEDPanelValues values = MetadataToPanel(*i_Metadata, m_Types, m_Folders);
-    TAcquireUi &ui = m_Ui;
+    TMetadataUi &ui = m_Ui;
     m_bLoading = true;
     {
         const QSignalBlocker b1(ui.tbGED_FileName), b2(ui.dtpGED_CreatedAt), b3(ui.dtpGED_Vintage),

@@ -5,7 +5,7 @@
 // from a document's metadata (without that counting as the user's change), flags the user's
 // changes, writes the panels back into a metadata object when the document is committed, and,
 // with several documents selected, records the changed fields and applies them to every
-// selected document. It owns the panels' widgets of TAcquireUi and nothing else.
+// selected document. It owns the panels' widgets (TMetadataUi) and nothing else.
 
 #include "app/acquire/GEDPanelRules.h"
 #include "app/acquire/TypingDelay.h"
@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QDateTimeEdit;
+class QKeyEvent;
 class QWidget;
 class TAccountingDocMetadata;
 class TDocumentSelection;
@@ -27,7 +29,7 @@ class TGEDFolderList;
 class TGEDMetadataMulti;
 class TQynNotifier;
 class TTrayDocuments;
-struct TAcquireUi;
+struct TMetadataUi;
 
 // What the panels need from the rest of the window.
 struct TMetadataPanelServices
@@ -46,7 +48,7 @@ class TAcquireMetadataController : public QObject
     Q_OBJECT
 public:
     // i_Creation: the window's creation, which bounds the dates.
-    TAcquireMetadataController(TAcquireUi &i_Ui, TGEDChooserTrees &i_Trees,
+    TAcquireMetadataController(TMetadataUi &i_Ui, TGEDChooserTrees &i_Trees,
                                TGEDDocTypeList &i_Types, TGEDFolderList &i_Folders,
                                TMetadataPanelServices i_Services, const QDateTime &i_Creation,
                                QObject *i_Parent = nullptr);
@@ -140,8 +142,11 @@ private:
     bool SaveMetadata(const QString &i_File, bool i_bGed, QString *o_WantedName);
     void RenameRefused(int i_Index, const QString &i_WantedName, const QString &i_Reason);
     void Warn(const QString &i_StrMessage);
+    // A key typed in a date picker: the first digit after the cursor moved selects the section
+    // under the cursor, so that the digits replace it.
+    void DateKeyPressed(QDateTimeEdit *i_Picker, const QKeyEvent &i_Key);
 
-    TAcquireUi &m_Ui;
+    TMetadataUi &m_Ui;
     TGEDChooserTrees &m_Trees;
     TGEDDocTypeList &m_Types;
     TGEDFolderList &m_Folders;
@@ -156,6 +161,8 @@ private:
     std::unique_ptr<TGEDMetadataMulti> m_Multi;
     IChainedObjectPtr m_GEDChainedObject;
     bool m_bLoading = false;
+    // The date picker in which digits are being typed (none once the cursor moved).
+    const QDateTimeEdit *m_DigitsTypedIn = nullptr;
     bool m_bMulti = false;
     bool m_bModified = false;
     TypingDelay m_Typing;

@@ -43,9 +43,8 @@ TAcquireScanController::TAcquireScanController(TTopBarUi &i_Top, TDocumentAreaUi
     connect(m_Top.BtNumeriser, &QAbstractButton::clicked, this,
             &TAcquireScanController::SBToutNumeriserClick);
     m_Commands.Register(TreeMenuItem::AddOnePage, [this] { AddPages(false, false); });
-    m_Commands.Register(TreeMenuItem::AddOnePageDuplex, [this] { AddPages(false, true); });
     m_Commands.Register(TreeMenuItem::AddAllPages, [this] { AddPages(true, false); });
-    m_Commands.Register(TreeMenuItem::AddAllPagesDuplex, [this] { AddPages(true, true); });
+    OfferDuplexItems(); // none before a device is known to have duplex
     m_Commands.Register(TreeMenuItem::ReplacePage, [this] { MIRemplacerPageClick(); });
     // The engine's own errors (an unexpected scanner type, no scanner selected) are the user's.
     if (m_Services.Engine)
@@ -116,6 +115,8 @@ bool TAcquireScanController::SetupScanner()
                            : engine && engine->SetScannerSourceByName(Config().StrScannerDefaut);
     m_State.m_bScannerFound = found;
     if (!found) {
+        m_bDeviceDuplex = false;
+        OfferDuplexItems();
         for (QWidget *w : std::initializer_list<QWidget *>{m_Top.BtNumeriser, m_Top.TrackBBright,
                                                            m_Top.TrackBContrast,
                                                            m_Top.ImgLuminosite, m_Top.ImgContraste})
@@ -130,6 +131,7 @@ bool TAcquireScanController::SetupScanner()
     // A device that cannot say is taken for one without duplex: scanning one side is told,
     // documents split on both sides of sheets that have one are not.
     m_bDeviceDuplex = caps && caps->hasDuplex;
+    OfferDuplexItems();
     m_Brightness = TScanPlanner::TrackBar(caps ? caps->brightness : std::nullopt);
     m_Contrast = TScanPlanner::TrackBar(caps ? caps->contrast : std::nullopt);
     ApplyTrackBar(m_Brightness, m_Top.TrackBBright, m_Top.ImgLuminosite);
@@ -142,6 +144,18 @@ bool TAcquireScanController::SetupScanner()
         ShowScanControls(m_Services.Areas && m_Services.Areas->CanScan());
     m_State.ScannerChanged = true;
     return true;
+}
+
+void TAcquireScanController::OfferDuplexItems()
+{
+    // As the configuration window's "Recto verso": only for a device that scans both sides.
+    const auto handler = [this](bool i_bAllPages) {
+        return m_bDeviceDuplex
+                   ? TTreeCommands::THandler([this, i_bAllPages] { AddPages(i_bAllPages, true); })
+                   : TTreeCommands::THandler();
+    };
+    m_Commands.Register(TreeMenuItem::AddOnePageDuplex, handler(false));
+    m_Commands.Register(TreeMenuItem::AddAllPagesDuplex, handler(true));
 }
 
 void TAcquireScanController::ShowScanControls(bool i_bCanScan)

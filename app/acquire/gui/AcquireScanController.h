@@ -106,6 +106,8 @@ private:
     void DocumentSaved(const QString &i_StrFile, bool i_bOk) override;
     void ShowError(const QString &i_Text) override;
 
+    // Registers the tree menu's duplex items for a device with duplex, removes them otherwise.
+    void OfferDuplexItems();
     TSConfigNumerisation &Config() const;
     // The settings of the next scan: an automatic source resolved from the feeder's sensor.
     TSConfigNumerisation ScanConfig() const;

@@ -56,12 +56,11 @@ QString ValueOf(TDMSTable *i_Table, const QString &i_Id, const char *i_Field)
 } // namespace
 
 TAcquireSelectionController::TAcquireSelectionController(
-    TTopBarUi &i_Top, TSelectionPopupUi &i_Popup, TMetadataUi &i_Meta, TAcquireModel &i_Model,
+    TTopBarUi &i_Top, TSelectionPopupUi &i_Popup, TAcquireModel &i_Model,
     TAcquireSelectionState &io_Selection, const TAcquireAccountState &i_Account,
     const TAcquireScanState &i_Scan, TSelectionServices i_Services)
     : m_Top(i_Top)
     , m_Popup(i_Popup)
-    , m_Meta(i_Meta)
     , m_Model(i_Model)
     , m_Sel(io_Selection)
     , m_Account(i_Account)
@@ -230,7 +229,6 @@ void TAcquireSelectionController::StartTypingDelay()
 
 void TAcquireSelectionController::TimSaisieTimer()
 {
-    m_Meta.TVSelectArboGED->setProperty("Tag", 0);
     if (!TickTypingDelay())
         return;
     TimSaisie.stop();

@@ -32,7 +32,6 @@ struct TAcquireModel;
 struct TAcquireAccountState;
 struct TAcquireScanState;
 struct TAcquireSelectionState;
-struct TMetadataUi;
 struct TSelectionPopupUi;
 struct TTopBarUi;
 
@@ -63,7 +62,7 @@ class TAcquireSelectionController : public QObject
 {
     Q_OBJECT
 public:
-    TAcquireSelectionController(TTopBarUi &i_Top, TSelectionPopupUi &i_Popup, TMetadataUi &i_Meta,
+    TAcquireSelectionController(TTopBarUi &i_Top, TSelectionPopupUi &i_Popup,
                                 TAcquireModel &i_Model, TAcquireSelectionState &io_Selection,
                                 const TAcquireAccountState &i_Account,
                                 const TAcquireScanState &i_Scan, TSelectionServices i_Services);
@@ -123,7 +122,6 @@ private:
 
     TTopBarUi &m_Top;
     TSelectionPopupUi &m_Popup;
-    TMetadataUi &m_Meta;
     TAcquireModel &m_Model;
     TAcquireSelectionState &m_Sel;
     const TAcquireAccountState &m_Account;

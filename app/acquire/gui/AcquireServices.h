@@ -1,8 +1,9 @@
 #pragma once
 
-// What the window offers its controllers besides the model and their own region: the busy
-// states and the area switches. Controllers hold these interfaces, never the window or a
-// sibling controller.
+// Two services the window offers its controllers besides the model and their own region: the
+// busy states and the area switches (each controller's services struct holds the rest).
+// Controllers hold these interfaces and never include the window or a sibling controller; the
+// window's widget itself is given to those that open a window over it or watch its focus.
 
 #include <QString>
 

@@ -52,11 +52,10 @@ struct TAcquireSendState
     bool m_bEnvoiEnCours = false;
 };
 
-// What the view area shows; m_Loading while a metadata panel is filled from a file.
+// What the view area shows.
 struct TAcquireViewState
 {
     TeModeAffichage m_eModeAffichage = TeModeAffichage::None;
-    bool m_Loading = false;
 };
 
 struct TAcquireState

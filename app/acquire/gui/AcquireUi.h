@@ -5,7 +5,9 @@
 // brightness and contrast, help, user), the tray column, the document area (tree with its
 // context menu, the views and their bottom bar), the metadata panels with the type-or-folder
 // chooser, the selection popup and the progress panels. Each controller is given the regions
-// it works on, not the whole window. Later flows fill these controls; none re-lays the window.
+// it works on, not the whole window. Controllers fill these controls (the tray controller
+// adds the journal buttons, the scan controller the Cancel button of a running scan); none
+// re-lays the window.
 
 #include "app/acquire/TreeSelectionRules.h"
 

@@ -635,7 +635,7 @@ void TFrmAcquire::CreateSelectionController()
     selection.PopupLimits = FPanSelectItemSizeConstraints.get();
     selection.ProcessMessages = [this] { ProcessMessages(); };
     selection.IsAppClosing = [this] { return IsAppClosing(); };
-    m_Selection = std::make_unique<TAcquireSelectionController>(m_Ui, m_Ui, m_Ui, *m_Model,
+    m_Selection = std::make_unique<TAcquireSelectionController>(m_Ui, m_Ui, *m_Model,
                                                                 m_State.Selection, m_State.Account,
                                                                 m_State.Scan, std::move(selection));
 }

@@ -620,10 +620,12 @@ TEST_F(DocumentAreaEndToEnd, UnlockKeepsThePendingComment)
 }
 
 // "Supprimer les pages sélectionnées" (the Del key) on a page: the page after it is selected
-// and shown; after a document's last page, the next document's first page.
+// and shown; after a document's last page, the next document's first page; after the last
+// page of the tray's last document, the page now last (nothing was selected any more, the
+// tray's thumbnails came back and the comment panel closed).
 TEST_F(DocumentAreaEndToEnd, DeletingPagesShowsTheNextPage)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenTrayWith({{"A", {100, 110, 120}}, {"B", {200}}}));
+    ASSERT_NO_FATAL_FAILURE(OpenTrayWith({{"A", {100, 110, 120}}, {"B", {200, 210, 220}}}));
     TAcquireUi &ui = m_Frm->Ui();
     ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("A")->child(1)));
     ASSERT_TRUE(Eventually([&] { return ui.ImageEnViewPage->Image().width(); }, 110));
@@ -640,6 +642,19 @@ TEST_F(DocumentAreaEndToEnd, DeletingPagesShowsTheNextPage)
     EXPECT_EQ(SelectedNames(), QStringList{"B/0"});
     EXPECT_EQ(m_Frm->Model().Documents.Current(), 1);
     EXPECT_EQ(PageWidthFixtures::Widths(Tray() + "/A.tif"), QList<int>{100});
+
+    Node("B")->setExpanded(true);
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("B")->child(2)));
+    ASSERT_TRUE(Eventually([&] { return ui.ImageEnViewPage->Image().width(); }, 220));
+    ASSERT_NO_FATAL_FAILURE(Type({"Delete"}));
+    ASSERT_TRUE(Eventually([&] { return Node("B")->childCount(); }, 2));
+    EXPECT_TRUE(Eventually([&] { return SelectedNames(); }, QStringList{"B/1"}));
+    EXPECT_TRUE(Eventually([&] { return ui.ImageEnViewPage->Image().width(); }, 210));
+    EXPECT_TRUE(ui.ImageEnViewPage->isVisible());
+    EXPECT_FALSE(ui.ImageEnMViewClasseur->isVisible());
+    EXPECT_TRUE(ui.mmClassic_Comment->isVisible());
+    EXPECT_EQ(m_Frm->Model().Documents.Current(), 1);
+    EXPECT_EQ(PageWidthFixtures::Widths(Tray() + "/B.tif"), (QList<int>{200, 210}));
 }
 
 // Enter on the tree does what the menu offers for the selection: with a page of a document

@@ -2,7 +2,7 @@
 // failures said in French by their kind (the library's own text only after "Détail
 // technique :"), notices that hold their whole text, names refused with the character that
 // made them so, a typed day taken by "Emis le", names that are numbers read as their text, and
-// duplex asked of a scanner without it.
+// duplex asked of (or offered for) a scanner without it.
 
 #include "MainWindowEndToEndFixture.h"
 
@@ -21,6 +21,7 @@
 #include "workspace/DocumentSourceManager.h"
 #include "workspace/GED_Data.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -176,8 +178,10 @@ TEST_F(UserTextsEndToEnd, ThresholdOfAPageWithoutItsSourceIsToldInFrench)
     EXPECT_EQ(ImportSendFixtures::ReadBytes(tray + "/Releve.tif"), before);
 }
 
-// "Emis le": a click on the day and a typed day give that day, in the field and in the
-// document's metadata once it is left (the typed day was dropped, 13 stayed 13).
+// "Emis le": typed digits replace the part of the date under the cursor, whatever moved the
+// cursor there (a click, Home, End), in the field and in the document's metadata once it is
+// left (a typed day was dropped after a click, and inserted after Home: 13 stayed 13, Home
+// and "21" on 7 gave 27).
 TEST_F(UserTextsEndToEnd, TypedDayOfTheIssueDateIsTaken)
 {
     ASSERT_NO_FATAL_FAILURE(OpenDocumentManagementTray({"Scan1", "Scan2"}));
@@ -185,23 +189,57 @@ TEST_F(UserTextsEndToEnd, TypedDayOfTheIssueDateIsTaken)
     ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, NodeNamed(ui.TreeViewDocs, "Scan1")));
     QDateTimeEdit *issued = ui.dtpGED_CreatedAt;
     ASSERT_TRUE(Eventually([&] { return issued->isVisible(); }, true));
-    const QDate shown = issued->date();
-    const int day = shown.day() == 15 ? 16 : 15;
-    // The day is the first part of the field: a click between its two digits.
     auto *text = issued->findChild<QLineEdit *>();
     ASSERT_NE(text, nullptr);
-    const QString dayShown = issued->sectionText(QDateTimeEdit::DaySection);
-    const int left = text->contentsRect().left() + text->textMargins().left() + 2;
-    ASSERT_NO_FATAL_FAILURE(
-        XClick(text, QPoint(left + text->fontMetrics().horizontalAdvance(dayShown.left(1)),
-                            text->height() / 2)));
-    ASSERT_NO_FATAL_FAILURE(XType(QString::number(day)));
-    EXPECT_EQ(issued->date(), QDate(shown.year(), shown.month(), day))
-        << issued->text().toStdString();
+    // The day is the first part of the field: a click between its two digits.
+    const auto clickTheDay = [&] {
+        const QString dayShown = issued->sectionText(QDateTimeEdit::DaySection);
+        const int left = text->contentsRect().left() + text->textMargins().left() + 2;
+        ASSERT_NO_FATAL_FAILURE(
+            XClick(text, QPoint(left + text->fontMetrics().horizontalAdvance(dayShown.left(1)),
+                                text->height() / 2)));
+    };
+    const QDateTime shown = issued->dateTime();
+    const QDate month(shown.date().year(), shown.date().month(), 1);
+    const QString hour = shown.time().toString("HH:");
+    const int firstDay = shown.date().day() == 7 ? 8 : 7;
+    const int minute = shown.time().minute() == 45 ? 46 : 45;
+    struct
+    {
+        const char *Name;
+        QStringList KeysFirst; // after the click on the day
+        QString Typed;
+        QDate Date;
+        QString Time; // hours and minutes
+    } const cases[] = {
+        {"click",
+         {},
+         QString::number(firstDay),
+         month.addDays(firstDay - 1),
+         shown.time().toString("HH:mm")},
+        {"Home", {"Home"}, "21", month.addDays(20), shown.time().toString("HH:mm")},
+        {"End",
+         {"End"},
+         QString::number(minute),
+         month.addDays(20),
+         hour + QString::number(minute)},
+    };
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(clickTheDay());
+        if (!c.KeysFirst.isEmpty())
+            ASSERT_NO_FATAL_FAILURE(XKeys(c.KeysFirst));
+        ASSERT_NO_FATAL_FAILURE(XType(c.Typed));
+        ASSERT_NO_FATAL_FAILURE(XKeys({"Tab"}));
+        EXPECT_EQ(issued->date().toString(Qt::ISODate), c.Date.toString(Qt::ISODate))
+            << c.Name << ": " << issued->text().toStdString();
+        EXPECT_EQ(issued->time().toString("HH:mm"), c.Time) << c.Name;
+    }
     ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, NodeNamed(ui.TreeViewDocs, "Scan2")));
     TGEDMetadata metadata;
     ASSERT_TRUE(metadata.Load(GedTray() + "/Scan1.tif", true));
-    EXPECT_EQ(metadata.dtCreatedAt().date(), QDate(shown.year(), shown.month(), day));
+    EXPECT_EQ(metadata.dtCreatedAt().date().toString(Qt::ISODate),
+              month.addDays(20).toString(Qt::ISODate));
+    EXPECT_EQ(metadata.dtCreatedAt().time().toString("HH:mm"), hour + QString::number(minute));
 }
 
 // A user whose e-mail, names and firm label are numbers logs in (the reply was refused): the
@@ -246,6 +284,34 @@ TEST_F(UserTextsEndToEnd, DuplexAskedOfAScannerWithoutItScansOneSideAndSaysSo)
               QStringLiteral("Le scanner ne sait pas numériser le recto et le verso : seul le "
                              "recto de chaque feuille est numérisé, et les documents sont "
                              "comptés en feuilles."));
+}
+
+// The tree's menu on a page, opened by a right click, for the test scanner, which has no
+// duplex: "Ajouter une page" and "Ajouter toutes les pages" are offered, their "recto verso"
+// forms are not, as the configuration window disables "Recto verso" (they were offered).
+TEST_F(UserTextsEndToEnd, DuplexItemsAreOfferedOnlyForAScannerWithDuplex)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocumentManagementTray({"Scan1"}));
+    TAcquireUi &ui = m_Frm->Ui();
+    NodeNamed(ui.TreeViewDocs, "Scan1")->setExpanded(true);
+    QTreeWidgetItem *scan = NodeNamed(ui.TreeViewDocs, "Scan1")->child(0);
+    ASSERT_NE(scan, nullptr);
+    ASSERT_NO_FATAL_FAILURE(XClickNode(ui.TreeViewDocs, scan));
+    const QPoint at =
+        XScreenPoint(ui.TreeViewDocs->viewport(), ui.TreeViewDocs->visualItemRect(scan).center());
+    ASSERT_NO_FATAL_FAILURE(XDo({"mousemove", QString::number(at.x()), QString::number(at.y()),
+                                 "sleep", "0.1", "click", "3"}));
+    ASSERT_TRUE(
+        Eventually([&] { return QApplication::activePopupWidget() == ui.PpmTreeView; }, true));
+    QStringList shown;
+    for (QAction *a : ui.PpmTreeView->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->text();
+    ui.PpmTreeView->close();
+    EXPECT_TRUE(shown.contains("Ajouter une page")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Ajouter toutes les pages"));
+    EXPECT_FALSE(shown.contains("Ajouter une page recto verso"));
+    EXPECT_FALSE(shown.contains("Ajouter toutes les pages recto verso"));
 }
 
 // The file system refuses to change a folder or a file for a while (immutable: even root may

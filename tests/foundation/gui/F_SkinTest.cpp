@@ -114,8 +114,8 @@ TEST(F_SkinTest, TrayButtonsTakeTheirTemplates)
 
     auto *ged = new TQynCyFlatGriddedButton(&container);
     skin.AssignBtBannetteGED(ged);
-    EXPECT_EQ(ged->text(), "Documents");
-    EXPECT_EQ(ged->toolTip(), "Documents");
+    EXPECT_EQ(ged->text(), "Espace documentaire");
+    EXPECT_EQ(ged->toolTip(), "Espace documentaire");
     // The container is painted: its colour and a bottom line.
     EXPECT_EQ(container.Degrade().FromColor, skin.GetBookContainerBackgroundColor());
     ASSERT_EQ(container.Bevels().size(), 1);

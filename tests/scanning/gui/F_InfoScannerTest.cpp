@@ -1,5 +1,6 @@
 #include "scanning/gui/F_InfoScanner.h"
 #include "GuiTestSupport.h"
+#include "foundation/Globals.h"
 #include "foundation/gui/QynImageView.h"
 
 #include <QComboBox>
@@ -18,7 +19,6 @@ TEST(F_InfoScannerTest, ActivationListsDevicesAndBuildsTheTree)
     EXPECT_EQ(window.cbSelectScanner()->currentIndex(), 0);
     EXPECT_EQ(window.TVInfo()->topLevelItemCount(), 4);
     EXPECT_TRUE(window.TreeText().startsWith("Généralités\r\nNom du scanner : "));
-    EXPECT_TRUE(window.tbScanLogFile()->text().endsWith("/InfoScan.log"));
     // What the device reports of its current settings (the test device: grey, 8 bits, a
     // resolution range; no paper sensor).
     const QString tree = window.TreeText();
@@ -41,6 +41,19 @@ TEST(F_InfoScannerTest, ActivationListsDevicesAndBuildsTheTree)
     window.FormActivate();
     EXPECT_EQ(window.cbSelectScanner()->count(), 2);
     EXPECT_EQ(window.cbSelectScanner()->currentIndex(), 0);
+}
+
+// Catches a log kept in a second folder beside the working folder (named after the title
+// rather than the working folder's own name).
+TEST(F_InfoScannerTest, LogFileIsInsideTheWorkingFolder)
+{
+    QTemporaryDir dir;
+    const QString saved = gWorkingDir;
+    gWorkingDir = dir.filePath("folianta");
+    TFrmInfoScanner window;
+    window.FormActivate();
+    EXPECT_EQ(window.tbScanLogFile()->text(), dir.filePath("folianta/InfoScan.log"));
+    gWorkingDir = saved;
 }
 
 TEST(F_InfoScannerTest, TestScanShowsThePageReportsAndLogs)
