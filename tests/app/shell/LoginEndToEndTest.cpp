@@ -1869,3 +1869,78 @@ INSTANTIATE_TEST_SUITE_P(ByEachEnding, EndWithTheSystemsScanners,
                          [](const ::testing::TestParamInfo<TEnding> &i_Info) {
                              return i_Info.param.Name;
                          });
+
+namespace {
+
+// The files of that kind below i_StrFolder, at any depth.
+int FilesBelow(const QString &i_StrFolder, const QString &i_StrPattern)
+{
+    int n = 0;
+    for (QDirIterator it(i_StrFolder, {i_StrPattern}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// A log-off (SIGTERM) while the feeder runs: SANE's test driver starts a reader thread that
+// sets the signal's action back to the default for the whole process. The program still ends
+// as a closed window does: the scan stopped, the pages already scanned kept, one logout, exit 0.
+TEST_F(LoginEndToEnd, SignalDuringAScanEndsInOrderAndKeepsThePages)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul());
+    ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
+    const auto write = [](const QString &i_Path, const QByteArray &i_Text) {
+        QFile file(i_Path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(i_Text) == i_Text.size();
+    };
+    // The test device's feeder (ten pages), each read held back 0.2 s: a page at 75 dpi takes
+    // a few seconds.
+    ASSERT_TRUE(write(m_Dir.filePath("sane/dll.conf"), "test\n"));
+    ASSERT_TRUE(write(m_Dir.filePath("sane/test.conf"),
+                      "read-delay true\nread-delay-duration 200000\n"));
+    ASSERT_TRUE(QDir().mkpath(m_DataFolder + "/folianta"));
+    ASSERT_TRUE(write(m_DataFolder + "/folianta/config.cfg",
+                      "[Configuration]\nScannerDefaut=Noname frontend-tester (test:0)\n"
+                      "EmplacementDoc=0\nNbPagesDoc=1\nResolution=75\nRectoVerso=0\n"
+                      "IgnorerPageBlanche=0\n"));
+    const QString company = m_DataFolder + "/folianta/Documents/11/501";
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
+    ASSERT_TRUE(WaitFor([&]() { return QFileInfo(company + "/Trash").isDir(); }));
+
+    // "Scanner" clicked where the screen reader finds it.
+    QList<QJsonObject> tree;
+    const QJsonObject *button = nullptr;
+    ASSERT_TRUE(WaitFor([&]() {
+        tree = ReadAccessibleTree();
+        button = ElementNamed(tree, "Scanner", "push button");
+        return button && button->value("showing").toBool();
+    })) << "no Scanner button read";
+    const QJsonArray box = button->value("box").toArray();
+    ASSERT_EQ(box.size(), 4);
+    XDoTool({"mousemove", QString::number(box.at(0).toInt() + box.at(2).toInt() / 2),
+             QString::number(box.at(1).toInt() + box.at(3).toInt() / 2), "click", "1"});
+    // A page written: the scan is under way, its driver's reader thread running.
+    ASSERT_TRUE(WaitFor([&]() { return FilesBelow(company, "*.mdt") > 0; }))
+        << ReadText(trace).right(2000).toStdString();
+    const int before = FilesBelow(company, "*.mdt");
+    ASSERT_LT(before, 10) << "the scan ended before the signal";
+
+    const qint64 pid = ProgramPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+    EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_Program.exitCode(), 0) << "ended by the signal's default action";
+    EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
+    const QString text = ReadText(trace);
+    EXPECT_TRUE(text.contains("Signal 15 received: the program ends in order"));
+    EXPECT_TRUE(text.contains("The window closes during a scan: the scan is stopped"));
+    EXPECT_TRUE(text.contains("End of the run"));
+    EXPECT_GE(FilesBelow(company, "*.mdt"), before) << "scanned pages lost";
+    EXPECT_LT(FilesBelow(company, "*.mdt"), 10) << "the scan went on after the signal";
+}
