@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/wait.h>
 #include <functional>
 #include <iostream>
 #include <unistd.h>
@@ -1671,16 +1672,18 @@ TEST_F(LoginEndToEnd, SecondProgramOnTheSameCompanyIsRefused)
     const QString trace = m_DataFolder + "/folianta/trace.log";
     const QString lock = company + "/.folianta.lock";
     const auto lockHolder = [&] { return ReadText(lock).section('\n', 0, 0).toLongLong(); };
-    const QString refusal =
-        QString::fromUtf8("Le dossier \"Boulangerie Martin\" est déjà ouvert dans une autre "
-                          "fenêtre du programme. Fermez cette fenêtre, puis choisissez à nouveau "
-                          "ce dossier.");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
     ASSERT_TRUE(WaitFor([&]() { return QFileInfo(company + "/Trash").isDir(); }))
         << ReadText(trace).right(2000).toStdString();
     ASSERT_TRUE(WaitFor([&]() { return lockHolder() == ProgramPid(); }));
     const qint64 first = ProgramPid();
+    // The box names the holder.
+    const QString refusal = QString::fromUtf8("Le dossier \"Boulangerie Martin\" est déjà ouvert "
+                                              "dans une autre fenêtre du programme (folianta, "
+                                              "processus %1). Fermez cette fenêtre, puis "
+                                              "choisissez à nouveau ce dossier.")
+                                .arg(first);
     // A work file of the first copy, last changed before the second starts.
     const QString work = company + QString::fromUtf8("/Documents à classer/.import-work");
     QFile workFile(work);
@@ -1943,4 +1946,96 @@ TEST_F(LoginEndToEnd, SignalDuringAScanEndsInOrderAndKeepsThePages)
     EXPECT_TRUE(text.contains("End of the run"));
     EXPECT_GE(FilesBelow(company, "*.mdt"), before) << "scanned pages lost";
     EXPECT_LT(FilesBelow(company, "*.mdt"), 10) << "the scan went on after the signal";
+}
+
+// Locks whose holder cannot be shown alive on this machine: the empty file a power cut leaves
+// right after a company was opened, a folder in the lock's place, a lock of a process on
+// another host. Each is taken over at the next login, with no box; the trace tells it.
+TEST_F(LoginEndToEnd, StaleCompanyLocksAreTakenOver)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul());
+    const QString company = m_DataFolder + "/folianta/Documents/11/501";
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    const QString lock = company + "/.folianta.lock";
+    const auto lockHolder = [&] { return ReadText(lock).section('\n', 0, 0).toLongLong(); };
+    const struct
+    {
+        const char *what;
+        bool folder;
+        QByteArray text;
+    } stale[] = {
+        {"empty file", false, ""},
+        {"folder", true, ""},
+        {"another host", false, "4242\nfolianta\nposte-du-bureau\nautre-machine\nautre-boot\n"},
+    };
+    for (const auto &c : stale) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(company));
+        QDir(lock).removeRecursively();
+        QFile::remove(lock);
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(lock));
+        } else {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text);
+        }
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
+        ASSERT_TRUE(WaitFor([&]() { return ProgramPid() != 0 && lockHolder() == ProgramPid(); }))
+            << ReadText(trace).right(3000).toStdString();
+        EXPECT_TRUE(QFileInfo(company + "/Trash").isDir());
+        EXPECT_TRUE(ReadText(trace).contains("Stale company lock " + lock))
+            << ReadText(trace).right(3000).toStdString();
+        EXPECT_FALSE(ReadText(trace).contains("not opened"));
+        EXPECT_FALSE(VisibleWindowTitles().contains("Erreur"));
+        StopProgram();
+        // The run's lock goes with its end (the shell around it may end first).
+        ASSERT_TRUE(WaitFor([&]() { return !QFileInfo::exists(lock); }));
+        QFile::remove(trace);
+    }
+}
+
+// The help's forwarding pages (they hold the token) of runs that ended are removed at the next
+// start, also when the run's process is a zombie its parent has not reaped, or when its pid now
+// belongs to a later process; the page of a run still going stays.
+TEST_F(LoginEndToEnd, HelpPagesOfEndedRunsAreRemovedAtStart)
+{
+    const QString temp = m_Dir.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    m_ExtraEnvironment.insert("TMPDIR", temp);
+    QProcess later; // started after the page naming its pid was written
+    later.start("sleep", {"60"});
+    ASSERT_TRUE(later.waitForStarted());
+    QThread::msleep(3000);
+    const pid_t zombie = ::fork(); // ended, not reaped
+    if (zombie == 0)
+        ::_exit(0);
+    ASSERT_GT(zombie, 0);
+    const auto page = [&](qint64 i_iPid, const char *i_Suffix, int i_iAge_s) {
+        const QString path = temp + QStringLiteral("/folianta-help-%1-%2").arg(i_iPid).arg(i_Suffix);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html>token</html>");
+        file.flush(); // before the date: a later write would change it
+        EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-i_iAge_s),
+                                     QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString ofZombie = page(zombie, "Zombie", 1);
+    const QString ofReusedPid = page(later.processId(), "Reused", 3600);
+    const QString ofLiveRun = page(later.processId(), "Running", 1);
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("starts"); }));
+    EXPECT_TRUE(WaitFor([&]() {
+        return !XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"}).isEmpty();
+    })) << VisibleWindowTitles().join(" | ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ofZombie));
+    EXPECT_FALSE(QFileInfo::exists(ofReusedPid));
+    EXPECT_TRUE(QFileInfo::exists(ofLiveRun));
+    later.kill();
+    later.waitForFinished();
+    ::waitpid(zombie, nullptr, 0);
 }
