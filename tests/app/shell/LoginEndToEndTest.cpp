@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <functional>
@@ -2038,4 +2039,71 @@ TEST_F(LoginEndToEnd, HelpPagesOfEndedRunsAreRemovedAtStart)
     later.kill();
     later.waitForFinished();
     ::waitpid(zombie, nullptr, 0);
+}
+
+// The login's reads (the ping, the profile, the firms list) wait on a platform that answers
+// after 20 s: the window stays responsive meanwhile (a screen reader reads it), and a
+// window-manager close ends the program at once, with the login's token logged out; the late
+// answer is dropped (no main window, no box).
+TEST_F(LoginEndToEnd, SlowLoginReadsLeaveTheWindowResponsiveAndACloseEndsAtOnce)
+{
+    // Each read, and the trace line of the step before it (the stand-in logs a request once
+    // answered).
+    const struct
+    {
+        const char *path;
+        const char *after;
+    } reads[] = {{"/api/v1/users/ping.json", "Folianta version"},
+                 {"/api/me.json", "ping.json : 200"},
+                 {"/api/v1/accounting_firms.json", "me.json : 200"}};
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
+    for (const auto &[path, after] : reads) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(m_Standin.AddFault(QStringLiteral(R"({"method":"GET","path":"%1",)"
+                                                      R"("kind":"delay","delay_ms":20000,)"
+                                                      R"("times":1})")
+                                           .arg(path)
+                                           .toUtf8()));
+        const int logouts = RequestCount("/api/v1/users/logout");
+        const int successes = RequestCount("/login/success");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        TDevToolsPage page; // one per run: the browser is new each time
+        ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+        ASSERT_NO_FATAL_FAILURE(LogInOn(page, "anne.durand@example.test", "demo", "123456"));
+        ASSERT_TRUE(WaitFor([&]() {
+            return RequestCount("/login/success") > successes && ReadText(trace).contains(after);
+        }));
+        QThread::msleep(3000); // the read is under way
+        // A screen reader reads the program's windows meanwhile, without waiting for the read.
+        const auto named = [](const QList<QJsonObject> &i_Tree) {
+            return std::any_of(i_Tree.cbegin(), i_Tree.cend(), [](const QJsonObject &e) {
+                return e.value("name").toString().startsWith("Folianta version");
+            });
+        };
+        QElapsedTimer reading;
+        reading.start();
+        bool bRead = false;
+        while (!bRead && reading.elapsed() < 5000)
+            bRead = named(ReadAccessibleTree());
+        EXPECT_TRUE(bRead) << "the window was not read while the platform's answer waited";
+        EXPECT_LT(reading.elapsed(), 5000) << "the window did not answer while the read waited";
+        QElapsedTimer sinceClose;
+        sinceClose.start();
+        ASSERT_TRUE(WaitFor([&]() {
+            const QString window =
+                XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
+            return !window.isEmpty() &&
+                   RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE),
+                                       {window.split('\n').first()}) == 0;
+        })) << VisibleWindowTitles().join(" | ").toStdString();
+        ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+        EXPECT_LT(sinceClose.elapsed(), 8000) << "the close waited for the read";
+        EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_Program.exitCode(), 0);
+        EXPECT_EQ(RequestCount("/api/v1/users/logout"), logouts + 1);
+        EXPECT_FALSE(ReadText(trace).contains("main window shown"))
+            << ReadText(trace).toStdString();
+        QFile::remove(trace);
+    }
 }
