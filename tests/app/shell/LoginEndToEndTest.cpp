@@ -2043,7 +2043,7 @@ TEST_F(LoginEndToEnd, HelpPagesOfEndedRunsAreRemovedAtStart)
 
 // The login's reads (the ping, the profile, the firms list) wait on a platform that answers
 // after 20 s: the window stays responsive meanwhile (a screen reader reads it), and a
-// window-manager close ends the program at once, with the login's token logged out; the late
+// window-manager close or a SIGTERM ends the program at once, with the login's token logged out; the late
 // answer is dropped (no main window, no box).
 TEST_F(LoginEndToEnd, SlowLoginReadsLeaveTheWindowResponsiveAndACloseEndsAtOnce)
 {
@@ -2053,12 +2053,13 @@ TEST_F(LoginEndToEnd, SlowLoginReadsLeaveTheWindowResponsiveAndACloseEndsAtOnce)
     {
         const char *path;
         const char *after;
-    } reads[] = {{"/api/v1/users/ping.json", "Folianta version"},
-                 {"/api/me.json", "ping.json : 200"},
-                 {"/api/v1/accounting_firms.json", "me.json : 200"}};
+        int signal; // 0: the window manager's close
+    } reads[] = {{"/api/v1/users/ping.json", "Folianta version", 0},
+                 {"/api/me.json", "ping.json : 200", SIGTERM},
+                 {"/api/v1/accounting_firms.json", "me.json : 200", 0}};
     const QString trace = m_DataFolder + "/folianta/trace.log";
     ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
-    for (const auto &[path, after] : reads) {
+    for (const auto &[path, after, signal] : reads) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(m_Standin.AddFault(QStringLiteral(R"({"method":"GET","path":"%1",)"
                                                       R"("kind":"delay","delay_ms":20000,)"
@@ -2090,13 +2091,17 @@ TEST_F(LoginEndToEnd, SlowLoginReadsLeaveTheWindowResponsiveAndACloseEndsAtOnce)
         EXPECT_LT(reading.elapsed(), 5000) << "the window did not answer while the read waited";
         QElapsedTimer sinceClose;
         sinceClose.start();
-        ASSERT_TRUE(WaitFor([&]() {
-            const QString window =
-                XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
-            return !window.isEmpty() &&
-                   RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE),
-                                       {window.split('\n').first()}) == 0;
-        })) << VisibleWindowTitles().join(" | ").toStdString();
+        if (signal != 0) {
+            ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), signal), 0);
+        } else {
+            ASSERT_TRUE(WaitFor([&]() {
+                const QString window =
+                    XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
+                return !window.isEmpty() &&
+                       RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE),
+                                           {window.split('\n').first()}) == 0;
+            })) << VisibleWindowTitles().join(" | ").toStdString();
+        }
         ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
         EXPECT_LT(sinceClose.elapsed(), 8000) << "the close waited for the read";
         EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
