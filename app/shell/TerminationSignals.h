@@ -8,9 +8,11 @@
 // web engine, SANE or libcurl start a thread: every thread inherits the mask, so none of them
 // can take a signal with its default action, and a signal sent during start-up waits. Once the
 // message loop is about to run, a TTerminationSignals installs the one handler (it only writes
-// to a pipe read on that loop) and unblocks them on the application's thread alone. The handler
-// stays until the process ends: a signal during the shut-down is absorbed, and a second signal
-// ends a program that hangs while closing by the default action.
+// to a pipe read on that loop) and unblocks them on the application's thread alone. From then
+// on the process's sigaction() and signal(), which this program defines, leave these three
+// signals to that handler whatever thread asks (SANE drivers' reader threads reset SIGTERM). The
+// handler stays until the process ends: a signal during the shut-down is absorbed, and a second
+// signal ends a program that hangs while closing by the default action.
 
 #include <QObject>
 
