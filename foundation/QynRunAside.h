@@ -13,3 +13,7 @@
 
 // True when the work ran to its end without being asked to stop.
 bool QynRunAside(const std::function<void(const std::atomic<bool> &i_Cancelled)> &i_Work);
+
+// Whether the calling thread runs a work of QynRunAside that was asked to stop: a transfer
+// deep inside the work checks it without the flag being handed down.
+bool QynRunAsideCancelled();

@@ -4,6 +4,7 @@
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynJSON.h"
 #include "foundation/QynRoutine.h"
+#include "foundation/QynRunAside.h"
 #include "foundation/QynSecretFilter.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynDateTime.h"
@@ -265,7 +266,8 @@ THttpRequest TFrmREST::PrepareConnection(TeClient i_Client, const QString &i_Url
             // acceptance before anything else): no repaint comes in between.
             if (keepAlive && !(i_Total > 0 && i_Received >= i_Total))
                 keepAlive(nullptr);
-            return !(closing && closing());
+            // A read run aside for a window that went stops there: its answer is not wanted.
+            return !(closing && closing()) && !QynRunAsideCancelled();
         };
     }
     return r;

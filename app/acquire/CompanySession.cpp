@@ -6,6 +6,7 @@
 #include "app/importsend/SendContext.h"
 #include "app/importsend/SendRecord.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "workspace/CompanyDataWrapper.h"
@@ -54,15 +55,30 @@ QString TCompanyOpenOutcome::Text() const
 {
     switch (Refusal) {
     case TeRefusal::InUse:
-        return qynTr("Le dossier \"%s\" est déjà ouvert dans une autre fenêtre du programme. "
-                     "Fermez cette fenêtre, puis choisissez à nouveau ce dossier.");
+        return qynTr("Le dossier \"%s\" est déjà ouvert dans une autre fenêtre du programme "
+                     "(%s, processus %s). Fermez cette fenêtre, puis choisissez à nouveau ce "
+                     "dossier.");
     case TeRefusal::NoLock:
         return qynTr("Le dossier \"%s\" ne peut pas être ouvert : son dossier de travail n'est "
                      "pas accessible en écriture.");
+    case TeRefusal::StaleLock:
+        return qynTr("Le dossier \"%s\" ne peut pas être ouvert : le verrou \"%s\", laissé par "
+                     "un programme qui ne fonctionne plus, ne peut être ni repris ni supprimé. "
+                     "Supprimez-le, puis choisissez à nouveau ce dossier.");
     default:
         return qynTr("Le dossier \"%s\" ne peut pas être ouvert : son identifiant n'est pas "
                      "valide.");
     }
+}
+
+QString TCompanyOpenOutcome::Message(const QString &i_StrCompanyName) const
+{
+    QStringList args{i_StrCompanyName};
+    if (Refusal == TeRefusal::InUse)
+        args << Holder.StrProgram << QString::number(Holder.iPid);
+    else if (Refusal == TeRefusal::StaleLock)
+        args << StrLockPath;
+    return TMessageFormat::Fill(Text(), args);
 }
 
 TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
@@ -76,15 +92,15 @@ TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
     if (!folders) {
         QynTrace(QStringLiteral("company refused, invalid id: firm '%1', company '%2'")
                      .arg(i_Choice.FirmId, i_Choice.CompanyId));
-        return {TeRefusal::InvalidIds};
+        return {TeRefusal::InvalidIds, {}, {}};
     }
     if (!CompanyFolderLayout::Create(*folders))
         QynTrace(QStringLiteral("company folders could not all be created under %1")
                      .arg(i_Choice.WorkingDir));
     // Held before anything of the company is read or cleaned: two copies of the program on one
     // company would overwrite each other's index, journal and documents.
-    if (const TeRefusal refusal = Hold(folders->Documents); refusal != TeRefusal::None)
-        return {refusal};
+    if (TCompanyOpenOutcome held = Hold(folders->Documents); !held)
+        return held;
     m_Choice = i_Choice;
     m_Folders = *folders;
     RunLeftovers::CleanCompany(m_Folders, RunLeftovers::RunStart());
@@ -128,28 +144,29 @@ TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
     return {};
 }
 
-TCompanyOpenOutcome::TeRefusal TCompanySession::Hold(const QString &i_StrDocumentsFolder)
+TCompanyOpenOutcome TCompanySession::Hold(const QString &i_StrDocumentsFolder)
 {
     using TeRefusal = TCompanyOpenOutcome::TeRefusal;
+    using TeResult = TCompanyLockTake::TeResult;
     if (m_Locks.count(i_StrDocumentsFolder))
-        return TeRefusal::None;
-    auto lock = std::make_unique<QLockFile>(CompanyFolderLayout::LockFile(i_StrDocumentsFolder));
-    // Never stale by age: only a lock whose process is gone is taken over.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        m_Locks.emplace(i_StrDocumentsFolder, std::move(lock));
-        return TeRefusal::None;
+        return {};
+    TCompanyLockTake take = CompanyLock::Take(CompanyFolderLayout::LockFile(i_StrDocumentsFolder));
+    if (take.Result == TeResult::Taken) {
+        m_Locks.emplace(i_StrDocumentsFolder, std::move(take.Lock));
+        return {};
     }
-    qint64 pid = 0;
-    QString host, program;
-    lock->getLockInfo(&pid, &host, &program);
-    QynTrace(QStringLiteral("company %1 not opened: lock %2 (%3, process %4 of %5)")
+    QynTrace(QStringLiteral("company %1 not opened: lock %2 (process %3 of %4 on %5)")
                  .arg(i_StrDocumentsFolder)
-                 .arg(lock->error())
-                 .arg(program)
-                 .arg(pid)
-                 .arg(host));
-    return lock->error() == QLockFile::LockFailedError ? TeRefusal::InUse : TeRefusal::NoLock;
+                 .arg(static_cast<int>(take.Result))
+                 .arg(take.Holder.iPid)
+                 .arg(take.Holder.StrProgram, take.Holder.StrHost));
+    TCompanyOpenOutcome refused;
+    refused.Refusal = take.Result == TeResult::InUse     ? TeRefusal::InUse
+                      : take.Result == TeResult::Blocked ? TeRefusal::StaleLock
+                                                         : TeRefusal::NoLock;
+    refused.Holder = take.Holder;
+    refused.StrLockPath = take.StrPath;
+    return refused;
 }
 
 int TCompanySession::IndexOf(TrayKind i_Kind) const

@@ -22,6 +22,7 @@
 //   Close answer false. Open does not ask it: its caller commits the pending edit first.
 
 #include "app/acquire/CompanyFolderLayout.h"
+#include "app/acquire/CompanyLock.h"
 #include "app/acquire/TraySet.h"
 #include "workspace/DSM.h"
 
@@ -57,14 +58,20 @@ struct TCompanyOpenOutcome
     {
         None,
         InvalidIds, // ids that are no decimal ids
-        InUse,      // another running copy of the program holds the company
+        InUse,      // another running copy of the program holds the company: Holder
         NoLock,     // the company's lock file cannot be made
+        StaleLock,  // a stale lock can be neither taken over nor removed: StrLockPath
     };
     TeRefusal Refusal = TeRefusal::None;
+    TLockHolder Holder;
+    QString StrLockPath;
 
     explicit operator bool() const { return Refusal == TeRefusal::None; }
-    // The user's text for a refusal; "%s" stands for the company's name.
+    // The user's text for a refusal; "%s" stands for the company's name, then for what the
+    // refusal names (the holder's program and pid, the lock's path).
     QString Text() const;
+    // That text filled.
+    QString Message(const QString &i_StrCompanyName) const;
 };
 
 // What opening a company needs: the working folder, the choice, the server's journals.
@@ -152,7 +159,7 @@ private:
     void SetCount(int i_Index, int i_iCount);
     void Forget();
     // Takes the company's lock for the rest of the session (kept when held already).
-    TCompanyOpenOutcome::TeRefusal Hold(const QString &i_StrDocumentsFolder);
+    TCompanyOpenOutcome Hold(const QString &i_StrDocumentsFolder);
     bool MayLeave() const { return !m_LeaveGuard || m_LeaveGuard(); }
 
     TWorkspaceManager &m_Workspaces;

@@ -1,14 +1,14 @@
 #include "app/acquire/RunLeftovers.h"
 
+#include "app/acquire/CompanyLock.h"
+
+#include "foundation/ProcessLiveness.h"
 #include "foundation/QynFileTracer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
-#include <cerrno>
-#include <csignal>
 #include <limits>
 #include <unistd.h>
 
@@ -24,16 +24,17 @@ const QStringList kSystemTempPatterns = {QStringLiteral("folianta-gs-*"),
                                          QStringLiteral("pdf-pages-*"),
                                          QStringLiteral("folianta-help-*")};
 
-// A work folder named "<prefix>-<pid>-<random>" belongs to a process still running (another
-// copy of the program, a test running beside another): never removed.
-bool IsOfLiveProcess(const QString &i_StrName)
+// A work folder or file named "<prefix>-<pid>-<random>" of a process still running (another
+// copy of the program, a test running beside another) is never removed. The process is that
+// one only when it started before the entry was last changed: a zombie, or a later process
+// that got the pid, leaves the entry to be removed.
+bool IsOfLiveProcess(const QFileInfo &i_Entry)
 {
-    const QStringList parts = i_StrName.split(u'-');
-    for (const QString &part : parts) {
+    for (const QString &part : i_Entry.fileName().split(u'-')) {
         bool bNumber = false;
         const qint64 pid = part.toLongLong(&bNumber);
         if (bNumber && pid > 0 && pid <= std::numeric_limits<pid_t>::max())
-            return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+            return ProcessLiveness::IsRunning(pid, i_Entry.lastModified().toUTC());
     }
     return false;
 }
@@ -50,7 +51,7 @@ int CleanFolder(const QString &i_StrFolder, const QStringList &i_Patterns,
                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         if (entry.lastModified().toUTC() >= i_dtRunStart || entry.ownerId() != ::getuid() ||
-            IsOfLiveProcess(entry.fileName()))
+            IsOfLiveProcess(entry))
             continue;
         const bool bOk = entry.isDir() && !entry.isSymLink()
                              ? QDir(entry.filePath()).removeRecursively()
@@ -110,10 +111,11 @@ int RunLeftovers::CleanAtStart(const QString &i_StrWorkingDir, const QString &i_
             const auto folders = CompanyFolderLayout::For(i_StrWorkingDir, firmId, companyId);
             if (!folders)
                 continue;
-            // A company another running copy of the program holds is its own to clean.
-            QLockFile lock(CompanyFolderLayout::LockFile(folders->Documents));
-            lock.setStaleLockTime(0);
-            if (lock.tryLock(0))
+            // A company another running copy of the program holds is its own to clean. A stale
+            // lock, which no live holder keeps, stays for the company's opening to take over
+            // (and trace); a copy that takes the company meanwhile makes only entries newer
+            // than this run's start, which are left alone.
+            if (!CompanyLock::IsHeld(CompanyFolderLayout::LockFile(folders->Documents)))
                 removed += CleanCompany(*folders, i_dtRunStart);
         }
     }

@@ -5,9 +5,12 @@
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynIniFile.h"
+#include "foundation/QynRunAside.h"
 #include "foundation/QynTranslate.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 const QString kParamsSection = QStringLiteral("PARAMS");
@@ -149,13 +152,31 @@ void TLoginController::ShowRESTError(const ILoginServer &i_Server)
         TqynDialog::Information(detail);
 }
 
+namespace {
+
+// A read of the platform may take long (a slow or stalled server): it runs aside, so that the
+// windows stay responsive and a close or a signal ends the program at once. nullopt when the
+// program quit meanwhile: the answer, if any, is dropped, and nothing more is asked or shown.
+std::optional<bool> ReadAside(const std::function<bool()> &i_Read)
+{
+    bool bOk = false;
+    if (!QynRunAside([&](const std::atomic<bool> &) { bOk = i_Read(); }))
+        return std::nullopt;
+    return bOk;
+}
+
+} // namespace
+
 bool TLoginController::RunPingLoop(ILoginServer &i_Server, ILoginHost &i_Host)
 {
     int iProxyWindowResult = 0;
     for (;;) {
         if (i_Host.IsAppClosing())
             return false;
-        if (i_Server.Ping())
+        const std::optional<bool> pinged = ReadAside([&] { return i_Server.Ping(); });
+        if (!pinged)
+            return false;
+        if (*pinged)
             return true;
         if (!i_Server.IsErrorDueToPossibleProxy()) {
             // Any other failure (refused token, server error) ends this login attempt: asking
@@ -178,10 +199,15 @@ bool TLoginController::FillFirms(ILoginServer &i_Server, ILoginHost &i_Host,
 {
     if (i_User.CanListAccountingFirms) {
         QList<TLoginFirm> firms;
-        const bool bOk = i_Server.GetAccountingFirms(
-            firms, [&i_Host](const TQynProcessMessage *) { i_Host.ProcessMessages(); },
-            [&i_Host]() { return i_Host.IsAppClosing(); }, [](const QString &) { return 3; });
-        if (!bOk) {
+        // Read aside: the window's own loop keeps it alive, the pages need no pumping.
+        const std::optional<bool> read = ReadAside([&] {
+            return i_Server.GetAccountingFirms(
+                firms, [](const TQynProcessMessage *) {},
+                [&i_Host]() { return i_Host.IsAppClosing(); }, [](const QString &) { return 3; });
+        });
+        if (!read)
+            return false;
+        if (!*read) {
             ShowRESTError(i_Server);
             return false;
         }
@@ -216,7 +242,10 @@ TeLoginOutcome TLoginController::RunLoginSteps(ILoginServer &i_Server, ILoginHos
         return TeLoginOutcome::Failed;
 
     TLoginUserFacts user;
-    if (!i_Server.GetUserInfo(user)) {
+    const std::optional<bool> read = ReadAside([&] { return i_Server.GetUserInfo(user); });
+    if (!read)
+        return TeLoginOutcome::Failed;
+    if (!*read) {
         ShowRESTError(i_Server);
         return TeLoginOutcome::Failed;
     }

@@ -9,6 +9,7 @@
 // gone.
 
 #include "app/shell/ShellGlobals.h"
+#include "app/shell/TerminationSignals.h"
 #include "app/shell/WebBrowserCompatibility.h"
 #include "app/shell/gui/ProgramBlock.h"
 #include "foundation/QynFileTracer.h"
@@ -75,6 +76,8 @@ int RunProgram(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // Before any thread starts: see TTerminationSignals.
+    TTerminationSignals::HoldUntilWatched();
     const int iExitCode = RunProgram(argc, argv);
     // After the application object, so that the web engine of this run has shut down and
     // left no helper process to the new one.

@@ -1343,9 +1343,13 @@
         <source></source>
         <translation>Technical detail: </translation>
     </message>
-    <message id="Le dossier &quot;%s&quot; est déjà ouvert dans une autre fenêtre du programme. Fermez cette fenêtre, puis choisissez à nouveau ce dossier.">
+    <message id="Le dossier &quot;%s&quot; est déjà ouvert dans une autre fenêtre du programme (%s, processus %s). Fermez cette fenêtre, puis choisissez à nouveau ce dossier.">
         <source></source>
-        <translation>The company &quot;%s&quot; is already open in another window of the program. Close that window, then choose this folder again.</translation>
+        <translation>The company &quot;%s&quot; is already open in another window of the program (%s, process %s). Close that window, then choose this folder again.</translation>
+    </message>
+    <message id="Le dossier &quot;%s&quot; ne peut pas être ouvert : le verrou &quot;%s&quot;, laissé par un programme qui ne fonctionne plus, ne peut être ni repris ni supprimé. Supprimez-le, puis choisissez à nouveau ce dossier.">
+        <source></source>
+        <translation>The company &quot;%s&quot; cannot be opened: the lock &quot;%s&quot;, left by a program that no longer runs, can be neither taken over nor removed. Delete it, then choose this folder again.</translation>
     </message>
     <message id="Le dossier &quot;%s&quot; ne peut pas être ouvert : son dossier de travail n'est pas accessible en écriture.">
         <source></source>

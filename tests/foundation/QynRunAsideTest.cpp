@@ -41,7 +41,8 @@ TEST(QynRunAside, EventsFlowWhileTheWorkRuns)
     EXPECT_NE(workThread, QThread::currentThreadId());
 }
 
-// The application quitting during the work raises the flag; the work is waited for. Run in a
+// The application quitting during the work raises the flag, which the work's thread also reads
+// through QynRunAsideCancelled(); the work is waited for. Run in a
 // child process: once the application quit, this process's event loops end at once.
 TEST(QynRunAside, QuittingCancelsAndWaits)
 {
@@ -51,11 +52,16 @@ TEST(QynRunAside, QuittingCancelsAndWaits)
             QTimer::singleShot(20, [] { QCoreApplication::exit(0); });
             std::atomic<bool> ended{false};
             bool bSawCancel = false;
+            bool bToldDeepInside = false; // what a transfer within the work asks
             const bool bCompleted = QynRunAside([&](const std::atomic<bool> &i_Cancelled) {
                 bSawCancel = WaitForFlag(i_Cancelled, 5000);
+                bToldDeepInside = QynRunAsideCancelled();
                 ended = true;
             });
-            std::_Exit(!bCompleted && bSawCancel && ended ? 0 : 1);
+            std::_Exit(!bCompleted && bSawCancel && bToldDeepInside && ended &&
+                               !QynRunAsideCancelled()
+                           ? 0
+                           : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -486,7 +486,7 @@ bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
     choice.GedCaption = m_Services.GedCaption ? m_Services.GedCaption() : QString();
     LoadJournals(choice);
     if (const TCompanyOpenOutcome opened = m_Model.Session.Open(choice); !opened) {
-        TqynDialog::Error(TMessageFormat::Fill(opened.Text(), {choice.CompanyName}));
+        TqynDialog::Error(opened.Message(choice.CompanyName));
         // The previous company's trays are gone: the window goes back to "no company chosen"
         // rather than scanning or sending with no current tray.
         m_Services.Areas->SetCanScan(false);

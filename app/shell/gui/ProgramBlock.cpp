@@ -33,13 +33,15 @@
 #include <QFileInfo>
 #include <QSslCertificate>
 
+#include <atomic>
+
 // What the login asks of the program: the proxy window, the default browser, the end of the
 // run, the main window's row texts.
 class TShellLoginHost : public ILoginHost
 {
 public:
     std::function<int()> EditProxy;
-    bool Closing = false;
+    std::atomic<bool> Closing{false}; // read by the login's reads run aside
 
     int EditProxySettings() override { return EditProxy ? EditProxy() : 2; }
     void OpenInDefaultBrowser(const QString &i_StrUrl) override

@@ -13,12 +13,21 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// A file or folder, dated an hour before now (a previous run) or now (this run).
-void Make(const QString &i_Path, bool i_bFolder, bool i_bOld)
+// A file or folder, dated an hour before now (a previous run), a second before now (a run of
+// a live process that started before it) or now (this run).
+enum TAge
+{
+    ThisRun,
+    Old,
+    Recent
+};
+
+void Make(const QString &i_Path, bool i_bFolder, int i_iAge)
 {
     if (i_bFolder) {
         ASSERT_TRUE(QDir().mkpath(i_Path + "/inner"));
@@ -31,9 +40,10 @@ void Make(const QString &i_Path, bool i_bFolder, bool i_bOld)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("data");
     }
-    if (i_bOld) {
-        const timespec old[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(i_Path).constData(), old, 0), 0);
+    if (i_iAge != ThisRun) {
+        const time_t when = time(nullptr) - (i_iAge == Old ? 3600 : 1);
+        const timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(i_Path).constData(), times, 0), 0);
     }
 }
 
@@ -50,62 +60,76 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
     const QString tray = folders->Documents + "/31";
     const QString day = folders->Archive + "/31/2026-03-14";
     const QString systemTemp = dir.filePath("tmp");
-    // Another process that is alive while the leftovers are cleaned.
+    // Another process that is alive while the leftovers are cleaned; its entries were made
+    // after it started. The start times that /proc gives are within a second.
     QProcess other;
     other.start("sleep", {"60"});
     ASSERT_TRUE(other.waitForStarted());
     const qint64 otherPid = other.processId();
+    ::sleep(3);
+    // A process that ended and that its parent has not reaped yet: kill(pid, 0) still finds it.
+    const pid_t zombie = ::fork();
+    if (zombie == 0)
+        ::_exit(0);
+    ASSERT_GT(zombie, 0);
+    ::usleep(200 * 1000);
     const int otherUser = 65534; // entries of another user (only root can hand them over)
 
     const struct
     {
         QString path;
         bool folder;
-        bool old;
+        int age; // TAge
         bool removed;
         int owner = -1; // another user's uid
     } entries[] = {
-        {folders->Temp + "/.send-a1B2c3", true, true, true},
-        {tray + "/.import-Zz9yX8", true, true, true},
-        {tray + "/.edit-Qq1Ww2", true, true, true},
-        {tray + "/.tiff-0123456789abcdef0123456789abcdef.part", false, true, true},
-        {day + "/.archiving-5f1c", false, true, true},
-        {systemTemp + "/folianta-gs-AbCdEf", true, true, true},
-        {systemTemp + "/pdf-pages-AbCdEf", true, true, true},
-        {systemTemp + "/folianta-gs-2147483646-AbCdEf", true, true, true}, // its process gone
+        {folders->Temp + "/.send-a1B2c3", true, Old, true},
+        {tray + "/.import-Zz9yX8", true, Old, true},
+        {tray + "/.edit-Qq1Ww2", true, Old, true},
+        {tray + "/.tiff-0123456789abcdef0123456789abcdef.part", false, Old, true},
+        {day + "/.archiving-5f1c", false, Old, true},
+        {systemTemp + "/folianta-gs-AbCdEf", true, Old, true},
+        {systemTemp + "/pdf-pages-AbCdEf", true, Old, true},
+        {systemTemp + "/folianta-gs-2147483646-AbCdEf", true, Old, true}, // its process gone
         // The help's forwarding page (it holds the token) of a run that was killed.
-        {systemTemp + "/folianta-help-2147483646-AbCdEf", true, true, true},
+        {systemTemp + "/folianta-help-2147483646-AbCdEf", true, Old, true},
         // A conversion of this run, and what is not a leftover.
-        {folders->Temp + "/.send-running", true, false, false},
-        {tray + "/.import-running", true, false, false},
-        {tray + "/Facture.tif", false, true, false},
-        {tray + "/.docref-like-but-not-ours", false, true, false},
-        {folders->Temp + "/0123-source.pdf", false, true, false},
-        {systemTemp + "/other-program-XXXX", true, true, false},
+        {folders->Temp + "/.send-running", true, ThisRun, false},
+        {tray + "/.import-running", true, ThisRun, false},
+        {tray + "/Facture.tif", false, Old, false},
+        {tray + "/.docref-like-but-not-ours", false, Old, false},
+        {folders->Temp + "/0123-source.pdf", false, Old, false},
+        {systemTemp + "/other-program-XXXX", true, Old, false},
         // A process still running (another copy, a test beside this one) keeps its folders.
         {systemTemp +
              QStringLiteral("/folianta-gs-%1-AbCdEf").arg(QCoreApplication::applicationPid()),
-         true, true, false},
+         true, Recent, false},
         {systemTemp +
              QStringLiteral("/pdf-pages-%1-AbCdEf").arg(QCoreApplication::applicationPid()),
-         true, true, false},
-        {systemTemp + QStringLiteral("/folianta-gs-%1-AbCdEf").arg(otherPid), true, true, false},
-        {systemTemp + QStringLiteral("/folianta-help-%1-AbCdEf").arg(otherPid), true, true, false},
-        {systemTemp + "/pdf-pages-1-AbCdEf", true, true, false}, // another user's, for non-root
+         true, Recent, false},
+        {systemTemp + QStringLiteral("/folianta-gs-%1-AbCdEf").arg(otherPid), true, Recent, false},
+        {systemTemp + QStringLiteral("/folianta-help-%1-AbCdEf").arg(otherPid), true, Recent,
+         false},
+        // The help pages of a run whose process is a zombie, and of one whose pid another
+        // process got since (the page is older than that process).
+        {systemTemp + QStringLiteral("/folianta-help-%1-AbCdEf").arg(zombie), true, Recent, true},
+        {systemTemp + QStringLiteral("/folianta-help-%1-Reused").arg(otherPid), true, Old, true},
+        {systemTemp + "/pdf-pages-1-AbCdEf", true, Recent, false}, // another user's, for non-root
         // What another user left is not this user's to remove.
-        {systemTemp + "/folianta-gs-OtherUser", true, true, false, otherUser},
-        {tray + "/.edit-OtherUser", true, true, false, otherUser},
-        {day + "/.archiving-OtherUser", false, true, false, otherUser},
+        {systemTemp + "/folianta-gs-OtherUser", true, Old, false, otherUser},
+        {tray + "/.edit-OtherUser", true, Old, false, otherUser},
+        {day + "/.archiving-OtherUser", false, Old, false, otherUser},
     };
     QStringList unchecked; // another user's entries that could not be made
     for (const auto &e : entries) {
-        ASSERT_NO_FATAL_FAILURE(Make(e.path, e.folder, e.old));
+        ASSERT_NO_FATAL_FAILURE(Make(e.path, e.folder, e.age));
         if (e.owner >= 0 && ::lchown(QFile::encodeName(e.path).constData(), e.owner, e.owner) != 0)
             unchecked << e.path;
     }
 
-    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
-    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 9 + unchecked.size());
+    // This run started after the recent entries and before its own.
+    const QDateTime start = QDateTime::currentDateTimeUtc().addMSecs(-500);
+    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 11 + unchecked.size());
     for (const auto &e : entries) {
         if (!unchecked.contains(e.path)) {
             EXPECT_EQ(QFileInfo::exists(e.path), !e.removed) << e.path.toStdString();
@@ -113,10 +137,11 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
     }
 
     // Opening the company later removes what a run that ended since then left.
-    Make(tray + "/.raster-Old123", true, true);
+    Make(tray + "/.raster-Old123", true, Old);
     EXPECT_EQ(RunLeftovers::CleanCompany(*folders, start), 1);
     EXPECT_FALSE(QFileInfo::exists(tray + "/.raster-Old123"));
     EXPECT_TRUE(QFileInfo::exists(tray + "/.import-running/inner/partial.tif"));
     other.kill();
     other.waitForFinished();
+    ::waitpid(zombie, nullptr, 0);
 }

@@ -440,7 +440,8 @@ TEST_F(LoginFlow, FirmsListedWhenRolesAllowAndTableRefilled)
     m_Server.Firms = {{"3", "Zeta"}, {"1", "alpha"}, {"2", "Beta"}};
     EXPECT_EQ(Run(), TeLoginOutcome::Success);
     EXPECT_EQ(m_Server.FirmCalls, 1);
-    EXPECT_GE(m_Host.Pumps, 1); // the progress callback keeps the window alive
+    // Read aside: the window's own loop keeps it alive meanwhile, nothing pumps.
+    EXPECT_EQ(m_Host.Pumps, 0);
     ASSERT_EQ(m_Dms.CdsCabinets->RecordCount(), 3);
     EXPECT_EQ(m_Dms.CdsCabinets->Locate("ID", "99"), -1);
     // The view's source lists them by name.

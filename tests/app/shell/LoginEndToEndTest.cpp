@@ -33,7 +33,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <sys/wait.h>
 #include <functional>
 #include <iostream>
 #include <unistd.h>
@@ -1684,16 +1686,18 @@ TEST_F(LoginEndToEnd, SecondProgramOnTheSameCompanyIsRefused)
     const QString trace = m_DataFolder + "/folianta/trace.log";
     const QString lock = company + "/.folianta.lock";
     const auto lockHolder = [&] { return ReadText(lock).section('\n', 0, 0).toLongLong(); };
-    const QString refusal =
-        QString::fromUtf8("Le dossier \"Boulangerie Martin\" est déjà ouvert dans une autre "
-                          "fenêtre du programme. Fermez cette fenêtre, puis choisissez à nouveau "
-                          "ce dossier.");
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
     ASSERT_TRUE(WaitFor([&]() { return QFileInfo(company + "/Trash").isDir(); }))
         << ReadText(trace).right(2000).toStdString();
     ASSERT_TRUE(WaitFor([&]() { return lockHolder() == ProgramPid(); }));
     const qint64 first = ProgramPid();
+    // The box names the holder.
+    const QString refusal = QString::fromUtf8("Le dossier \"Boulangerie Martin\" est déjà ouvert "
+                                              "dans une autre fenêtre du programme (folianta, "
+                                              "processus %1). Fermez cette fenêtre, puis "
+                                              "choisissez à nouveau ce dossier.")
+                                .arg(first);
     // A work file of the first copy, last changed before the second starts.
     const QString work = company + QString::fromUtf8("/Documents à classer/.import-work");
     QFile workFile(work);
@@ -1974,3 +1978,242 @@ INSTANTIATE_TEST_SUITE_P(
                       TEnding{"Sigterm", SIGTERM}, TEnding{"SigtermAgain", SIGTERM},
                       TEnding{"Sigint", SIGINT}, TEnding{"SigintAgain", SIGINT}),
     [](const ::testing::TestParamInfo<TEnding> &i_Info) { return i_Info.param.Name; });
+
+namespace {
+
+// The files of that kind below i_StrFolder, at any depth.
+int FilesBelow(const QString &i_StrFolder, const QString &i_StrPattern)
+{
+    int n = 0;
+    for (QDirIterator it(i_StrFolder, {i_StrPattern}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// A log-off (SIGTERM) while the feeder runs: SANE's test driver starts a reader thread that
+// sets the signal's action back to the default for the whole process. The program still ends
+// as a closed window does: the scan stopped, the pages already scanned kept, one logout, exit 0.
+TEST_F(LoginEndToEnd, SignalDuringAScanEndsInOrderAndKeepsThePages)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul());
+    ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
+    const auto write = [](const QString &i_Path, const QByteArray &i_Text) {
+        QFile file(i_Path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(i_Text) == i_Text.size();
+    };
+    // The test device's feeder (ten pages), each read held back 0.2 s: a page at 75 dpi takes
+    // a few seconds.
+    ASSERT_TRUE(write(m_Dir.filePath("sane/dll.conf"), "test\n"));
+    ASSERT_TRUE(write(m_Dir.filePath("sane/test.conf"),
+                      "read-delay true\nread-delay-duration 200000\n"));
+    ASSERT_TRUE(QDir().mkpath(m_DataFolder + "/folianta"));
+    ASSERT_TRUE(write(m_DataFolder + "/folianta/config.cfg",
+                      "[Configuration]\nScannerDefaut=Noname frontend-tester (test:0)\n"
+                      "EmplacementDoc=0\nNbPagesDoc=1\nResolution=75\nRectoVerso=0\n"
+                      "IgnorerPageBlanche=0\n"));
+    const QString company = m_DataFolder + "/folianta/Documents/11/501";
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
+    ASSERT_TRUE(WaitFor([&]() { return QFileInfo(company + "/Trash").isDir(); }));
+
+    // "Scanner" clicked where the screen reader finds it.
+    QList<QJsonObject> tree;
+    const QJsonObject *button = nullptr;
+    ASSERT_TRUE(WaitFor([&]() {
+        tree = ReadAccessibleTree();
+        button = ElementNamed(tree, "Scanner", "push button");
+        return button && button->value("showing").toBool();
+    })) << "no Scanner button read";
+    const QJsonArray box = button->value("box").toArray();
+    ASSERT_EQ(box.size(), 4);
+    XDoTool({"mousemove", QString::number(box.at(0).toInt() + box.at(2).toInt() / 2),
+             QString::number(box.at(1).toInt() + box.at(3).toInt() / 2), "click", "1"});
+    // A page written: the scan is under way, its driver's reader thread running.
+    ASSERT_TRUE(WaitFor([&]() { return FilesBelow(company, "*.mdt") > 0; }))
+        << ReadText(trace).right(2000).toStdString();
+    const int before = FilesBelow(company, "*.mdt");
+    ASSERT_LT(before, 10) << "the scan ended before the signal";
+
+    const qint64 pid = ProgramPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+    EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_Program.exitCode(), 0) << "ended by the signal's default action";
+    EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
+    const QString text = ReadText(trace);
+    EXPECT_TRUE(text.contains("Signal 15 received: the program ends in order"));
+    EXPECT_TRUE(text.contains("The window closes during a scan: the scan is stopped"));
+    EXPECT_TRUE(text.contains("End of the run"));
+    EXPECT_GE(FilesBelow(company, "*.mdt"), before) << "scanned pages lost";
+    EXPECT_LT(FilesBelow(company, "*.mdt"), 10) << "the scan went on after the signal";
+}
+
+// Locks whose holder cannot be shown alive on this machine: the empty file a power cut leaves
+// right after a company was opened, a folder in the lock's place, a lock of a process on
+// another host. Each is taken over at the next login, with no box; the trace tells it.
+TEST_F(LoginEndToEnd, StaleCompanyLocksAreTakenOver)
+{
+    ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul());
+    const QString company = m_DataFolder + "/folianta/Documents/11/501";
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    const QString lock = company + "/.folianta.lock";
+    const auto lockHolder = [&] { return ReadText(lock).section('\n', 0, 0).toLongLong(); };
+    const struct
+    {
+        const char *what;
+        bool folder;
+        QByteArray text;
+    } stale[] = {
+        {"empty file", false, ""},
+        {"folder", true, ""},
+        {"another host", false, "4242\nfolianta\nposte-du-bureau\nautre-machine\nautre-boot\n"},
+    };
+    for (const auto &c : stale) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(company));
+        QDir(lock).removeRecursively();
+        QFile::remove(lock);
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(lock));
+        } else {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.text);
+        }
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(LogIn("paul.martin@example.test", "demo", "654321"));
+        ASSERT_TRUE(WaitFor([&]() { return ProgramPid() != 0 && lockHolder() == ProgramPid(); }))
+            << ReadText(trace).right(3000).toStdString();
+        EXPECT_TRUE(QFileInfo(company + "/Trash").isDir());
+        EXPECT_TRUE(ReadText(trace).contains("Stale company lock " + lock))
+            << ReadText(trace).right(3000).toStdString();
+        EXPECT_FALSE(ReadText(trace).contains("not opened"));
+        EXPECT_FALSE(VisibleWindowTitles().contains("Erreur"));
+        StopProgram();
+        // The run's lock goes with its end (the shell around it may end first).
+        ASSERT_TRUE(WaitFor([&]() { return !QFileInfo::exists(lock); }));
+        QFile::remove(trace);
+    }
+}
+
+// The help's forwarding pages (they hold the token) of runs that ended are removed at the next
+// start, also when the run's process is a zombie its parent has not reaped, or when its pid now
+// belongs to a later process; the page of a run still going stays.
+TEST_F(LoginEndToEnd, HelpPagesOfEndedRunsAreRemovedAtStart)
+{
+    const QString temp = m_Dir.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    m_ExtraEnvironment.insert("TMPDIR", temp);
+    QProcess later; // started after the page naming its pid was written
+    later.start("sleep", {"60"});
+    ASSERT_TRUE(later.waitForStarted());
+    QThread::msleep(3000);
+    const pid_t zombie = ::fork(); // ended, not reaped
+    if (zombie == 0)
+        ::_exit(0);
+    ASSERT_GT(zombie, 0);
+    const auto page = [&](qint64 i_iPid, const char *i_Suffix, int i_iAge_s) {
+        const QString path = temp + QStringLiteral("/folianta-help-%1-%2").arg(i_iPid).arg(i_Suffix);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html>token</html>");
+        file.flush(); // before the date: a later write would change it
+        EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-i_iAge_s),
+                                     QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString ofZombie = page(zombie, "Zombie", 1);
+    const QString ofReusedPid = page(later.processId(), "Reused", 3600);
+    const QString ofLiveRun = page(later.processId(), "Running", 1);
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("starts"); }));
+    EXPECT_TRUE(WaitFor([&]() {
+        return !XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"}).isEmpty();
+    })) << VisibleWindowTitles().join(" | ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ofZombie));
+    EXPECT_FALSE(QFileInfo::exists(ofReusedPid));
+    EXPECT_TRUE(QFileInfo::exists(ofLiveRun));
+    later.kill();
+    later.waitForFinished();
+    ::waitpid(zombie, nullptr, 0);
+}
+
+// The login's reads (the ping, the profile, the firms list) wait on a platform that answers
+// after 20 s: the window stays responsive meanwhile (a screen reader reads it), and a
+// window-manager close or a SIGTERM ends the program at once, with the login's token logged out; the late
+// answer is dropped (no main window, no box).
+TEST_F(LoginEndToEnd, SlowLoginReadsLeaveTheWindowResponsiveAndACloseEndsAtOnce)
+{
+    // Each read, and the trace line of the step before it (the stand-in logs a request once
+    // answered).
+    const struct
+    {
+        const char *path;
+        const char *after;
+        int signal; // 0: the window manager's close
+    } reads[] = {{"/api/v1/users/ping.json", "Folianta version", 0},
+                 {"/api/me.json", "ping.json : 200", SIGTERM},
+                 {"/api/v1/accounting_firms.json", "me.json : 200", 0}};
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
+    for (const auto &[path, after, signal] : reads) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(m_Standin.AddFault(QStringLiteral(R"({"method":"GET","path":"%1",)"
+                                                      R"("kind":"delay","delay_ms":20000,)"
+                                                      R"("times":1})")
+                                           .arg(path)
+                                           .toUtf8()));
+        const int logouts = RequestCount("/api/v1/users/logout");
+        const int successes = RequestCount("/login/success");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        TDevToolsPage page; // one per run: the browser is new each time
+        ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+        ASSERT_NO_FATAL_FAILURE(LogInOn(page, "anne.durand@example.test", "demo", "123456"));
+        ASSERT_TRUE(WaitFor([&]() {
+            return RequestCount("/login/success") > successes && ReadText(trace).contains(after);
+        }));
+        QThread::msleep(3000); // the read is under way
+        // A screen reader reads the program's windows meanwhile, without waiting for the read.
+        const auto named = [](const QList<QJsonObject> &i_Tree) {
+            return std::any_of(i_Tree.cbegin(), i_Tree.cend(), [](const QJsonObject &e) {
+                return e.value("name").toString().startsWith("Folianta version");
+            });
+        };
+        QElapsedTimer reading;
+        reading.start();
+        bool bRead = false;
+        while (!bRead && reading.elapsed() < 5000)
+            bRead = named(ReadAccessibleTree());
+        EXPECT_TRUE(bRead) << "the window was not read while the platform's answer waited";
+        EXPECT_LT(reading.elapsed(), 5000) << "the window did not answer while the read waited";
+        QElapsedTimer sinceClose;
+        sinceClose.start();
+        if (signal != 0) {
+            ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), signal), 0);
+        } else {
+            ASSERT_TRUE(WaitFor([&]() {
+                const QString window =
+                    XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
+                return !window.isEmpty() &&
+                       RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE),
+                                           {window.split('\n').first()}) == 0;
+            })) << VisibleWindowTitles().join(" | ").toStdString();
+        }
+        ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+        EXPECT_LT(sinceClose.elapsed(), 8000) << "the close waited for the read";
+        EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_Program.exitCode(), 0);
+        EXPECT_EQ(RequestCount("/api/v1/users/logout"), logouts + 1);
+        EXPECT_FALSE(ReadText(trace).contains("main window shown"))
+            << ReadText(trace).toStdString();
+        QFile::remove(trace);
+    }
+}

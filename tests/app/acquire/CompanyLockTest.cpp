@@ -1,0 +1,169 @@
+// The company lock: only a holder alive on this machine keeps a company; every other lock
+// (a power cut's empty file, an unreadable one, a folder in its place, a process of another
+// host or of an earlier boot, one that ended, a zombie, a pid used again) is taken over.
+
+#include "app/acquire/CompanyLock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const TLockMachine kHere{"poste-1", "machine-1", "boot-2"};
+
+// A lock file's text as QLockFile writes it.
+QByteArray LockText(qint64 i_iPid, const QByteArray &i_Host, const QByteArray &i_Machine,
+                    const QByteArray &i_Boot)
+{
+    return QByteArray::number(i_iPid) + "\nfolianta\n" + i_Host + "\n" + i_Machine + "\n" + i_Boot +
+           "\n";
+}
+
+void Write(const QString &i_Path, const QByteArray &i_Text)
+{
+    QFile file(i_Path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(i_Text), i_Text.size());
+}
+
+} // namespace
+
+TEST(CompanyLock, OnlyAHolderAliveOnThisMachineKeepsTheLock)
+{
+    constexpr qint64 kRunning = 4242, kEnded = 4343;
+    const auto isRunning = [](qint64 i_iPid, const QDateTime &) { return i_iPid == kRunning; };
+    const QDateTime written = QDateTime::currentDateTimeUtc();
+    const struct
+    {
+        const char *what;
+        QByteArray text;
+        bool nativeLocked;
+        bool live;
+    } cases[] = {
+        {"empty file (power cut)", "", false, false},
+        {"no pid", "\nfolianta\nposte-1\n", false, false},
+        {"garbage", "\x01\x02zz", false, false},
+        {"running process here", LockText(kRunning, "poste-1", "machine-1", "boot-2"), false, true},
+        {"ended process here", LockText(kEnded, "poste-1", "machine-1", "boot-2"), false, false},
+        {"another host, dead", LockText(kEnded, "poste-2", "machine-2", "boot-9"), false, false},
+        {"another host, same pid running here", LockText(kRunning, "poste-2", "machine-2", ""),
+         false, false},
+        {"host renamed, same machine", LockText(kRunning, "ancien-nom", "machine-1", "boot-2"),
+         false, true},
+        {"earlier boot", LockText(kRunning, "poste-1", "machine-1", "boot-1"), false, false},
+        {"old format, no ids", LockText(kRunning, "poste-1", "", ""), false, true},
+        // A live holder keeps its native lock, whatever its file says.
+        {"native lock held, empty file", "", true, true},
+        {"native lock held, another host", LockText(kEnded, "poste-2", "", ""), true, true},
+    };
+    for (const auto &c : cases) {
+        const TLockHolder holder = CompanyLock::ParseHolder(c.text);
+        EXPECT_EQ(CompanyLock::IsLive(holder, kHere, c.nativeLocked, written, isRunning), c.live)
+            << c.what;
+    }
+    const TLockHolder parsed =
+        CompanyLock::ParseHolder(LockText(kRunning, "poste-1", "machine-1", "boot-2"));
+    EXPECT_EQ(parsed.iPid, kRunning);
+    EXPECT_EQ(parsed.StrProgram, "folianta");
+    EXPECT_EQ(parsed.StrHost, "poste-1");
+    EXPECT_EQ(parsed.StrBootId, "boot-2");
+}
+
+// Real lock files: the stale ones are taken over, a live holder keeps its lock and is named.
+TEST(CompanyLock, StaleLocksAreTakenOverAndALiveHolderIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TLockMachine here = TLockMachine::Current();
+    QProcess sleeper; // a process that got a pid after the lock naming it was written
+    sleeper.start("sleep", {"30"});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    const pid_t zombie = ::fork(); // ended, not reaped
+    if (zombie == 0)
+        ::_exit(0);
+    ASSERT_GT(zombie, 0);
+    ::usleep(200 * 1000);
+
+    enum TKind
+    {
+        File,
+        Unreadable,
+        Folder,
+    };
+    const struct
+    {
+        const char *what;
+        TKind kind;
+        QByteArray text;
+        int ageSeconds;
+    } stale[] = {
+        {"empty file", File, "", 0},
+        {"unreadable file", Unreadable, "", 0},
+        {"empty folder", Folder, "", 0},
+        {"another host", File, LockText(::getpid(), "ailleurs.example", "autre", "autre"), 0},
+        {"zombie", File, LockText(zombie, here.StrHost.toUtf8(), "", ""), 0},
+        {"pid used again", File,
+         LockText(sleeper.processId(), here.StrHost.toUtf8(), here.StrMachineId.toUtf8(),
+                  here.StrBootId.toUtf8()),
+         3600},
+    };
+    for (const auto &c : stale) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QString::fromLatin1(c.what) + ".lock");
+        if (c.kind == Folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Write(path, c.text));
+            if (c.kind == Unreadable) {
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+            }
+        }
+        if (c.ageSeconds > 0) {
+            const time_t when = time(nullptr) - c.ageSeconds;
+            const timespec times[2] = {{when, 0}, {when, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        }
+        const TCompanyLockTake take = CompanyLock::Take(path);
+        EXPECT_EQ(take.Result, TCompanyLockTake::TeResult::Taken);
+        ASSERT_TRUE(take.Lock);
+        EXPECT_TRUE(take.Lock->isLocked());
+        EXPECT_EQ(CompanyLock::ParseHolder([&] {
+                      QFile f(path);
+                      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                  }())
+                      .iPid,
+                  QCoreApplication::applicationPid());
+    }
+
+    // A live holder (this process, through its own lock) keeps it, and is named.
+    const QString held = dir.filePath("held.lock");
+    const TCompanyLockTake first = CompanyLock::Take(held);
+    ASSERT_EQ(first.Result, TCompanyLockTake::TeResult::Taken);
+    const TCompanyLockTake second = CompanyLock::Take(held);
+    EXPECT_EQ(second.Result, TCompanyLockTake::TeResult::InUse);
+    EXPECT_EQ(second.Holder.iPid, QCoreApplication::applicationPid());
+    EXPECT_FALSE(second.Holder.StrProgram.isEmpty());
+    EXPECT_TRUE(first.Lock->isLocked());
+
+    // A folder with files in the lock's place is not removed: told with its path.
+    const QString filled = dir.filePath("filled.lock");
+    ASSERT_TRUE(QDir().mkpath(filled + "/inside"));
+    const TCompanyLockTake blocked = CompanyLock::Take(filled);
+    EXPECT_EQ(blocked.Result, TCompanyLockTake::TeResult::Blocked);
+    EXPECT_EQ(blocked.StrPath, filled);
+    EXPECT_TRUE(QFileInfo::exists(filled + "/inside"));
+
+    sleeper.kill();
+    sleeper.waitForFinished();
+    ::waitpid(zombie, nullptr, 0);
+}
