@@ -246,6 +246,13 @@ std::optional<bool> TFileImporter::ExamineBeforeImport(const TListSupportedFile 
                                                        const QString &i_StrFile)
 {
     const QFileInfo info(i_StrFile);
+    // Links resolved: a FIFO would hold the import for ever, a device be read without end.
+    if (info.exists() && !info.isFile()) {
+        QynTrace(QStringLiteral("!!! %1 is not a regular file").arg(i_StrFile));
+        m_ConversionErrors.append(qynTr("Le fichier n'est pas un fichier ordinaire (tube, "
+                                        "périphérique ou lien vers l'un d'eux)."));
+        return std::nullopt;
+    }
     if (info.isFile() && info.size() == 0) {
         QynTrace(QStringLiteral("!!! %1 is empty").arg(i_StrFile));
         m_ConversionErrors.append(qynTr("Le fichier est vide."));
