@@ -4,6 +4,7 @@
 #include "tests/support/PeakMemory.h"
 
 #include "app/importsend/FileImporter.h"
+#include "app/importsend/FreeFileName.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
@@ -304,6 +305,37 @@ TEST_F(FileImporterTest, EmptyFilesAreRefusedWithTheirReason)
             EXPECT_TRUE(TrayHoldsNothing(tray)) << tray;
     }
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+}
+
+// A kill during an import left a tray TIFF without page references (2 of 23 kills): its
+// rendering was placed under its tray name before the repository wrote its .docref. The
+// rendering now takes its name last, after the references and the metadata.
+TEST_F(FileImporterTest, RenderingTakesItsTrayNameAfterItsReferences)
+{
+    WriteTiff(Dropped("Scan.tif"), 2);
+    WritePdf(Dropped("Facture.pdf"), 1);
+    const QString tray = m_Company.Tray("ACH");
+    QString expected; // the tray file of the file being imported
+    QStringList placedBeforeReferences;
+    m_Importer.SetRepository([&] {
+        // Asked right before the references are written.
+        if (QFileInfo::exists(expected))
+            placedBeforeReferences << expected;
+        return IDSMPtr(m_Company.DSM());
+    });
+    QList<TImportedDocument> imported;
+    for (const QString name : {"Scan.tif", "Facture.pdf"}) {
+        expected = tray + "/" + QFileInfo(name).completeBaseName() + ".tif";
+        imported += Drop({name}, "ACH", false).Imported;
+    }
+    ASSERT_EQ(imported.size(), 2);
+    EXPECT_TRUE(placedBeforeReferences.isEmpty()) << placedBeforeReferences.join(' ').toStdString();
+    for (const TImportedDocument &doc : imported) {
+        EXPECT_TRUE(QFileInfo::exists(doc.StrTrayFile));
+        EXPECT_TRUE(QFileInfo::exists(TFreeFileName::DocRefNameOf(doc.StrTrayFile)));
+        EXPECT_TRUE(QFileInfo::exists(TMyMetadata::MetadataFileOf(doc.StrTrayFile)));
+    }
+    EXPECT_EQ(QDir(tray).entryList({".import-*"}, QDir::Dirs | QDir::Hidden), QStringList());
 }
 
 // What is not a regular file once links are resolved is refused with its reason: a FIFO held
