@@ -185,6 +185,22 @@ QByteArray contentStreamBombPdf(qint64 i_OperatorBytes, int i_Layers, int i_Foll
     return classicPdf(objects);
 }
 
+QByteArray deepPageTreePdf(int i_Depth)
+{
+    // Object 1 the catalog, 2 .. i_Depth + 1 the nodes, each the only kid of the one before,
+    // and last the page.
+    QList<QByteArray> objects = {"<</Type/Catalog/Pages 2 0 R>>"};
+    for (int level = 0; level < i_Depth; ++level) {
+        const int self = 2 + level;
+        objects.append("<</Type/Pages/Count 1/Kids[" + QByteArray::number(self + 1) + " 0 R]" +
+                       (level > 0 ? "/Parent " + QByteArray::number(self - 1) + " 0 R" : "") +
+                       ">>");
+    }
+    objects.append("<</Type/Page/Parent " + QByteArray::number(1 + i_Depth) +
+                   " 0 R/MediaBox[0 0 200 200]>>");
+    return classicPdf(objects);
+}
+
 QByteArray loopedPageTreePdf(int i_Pages)
 {
     QList<QByteArray> objects = {"<</Type/Catalog/Pages 2 0 R>>", QByteArray()};

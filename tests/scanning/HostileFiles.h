@@ -26,6 +26,9 @@ QByteArray classicPdf(const QList<QByteArray> &i_Objects);
 // pages after it.
 QByteArray contentStreamBombPdf(qint64 i_OperatorBytes, int i_Layers = 3, int i_FollowingPages = 0);
 
+// A classic PDF of one page at the bottom of a page tree i_Depth levels deep (one node a level).
+QByteArray deepPageTreePdf(int i_Depth);
+
 // A classic PDF of i_Pages empty pages whose page tree lists itself after them: qpdf rejects
 // the loop, Ghostscript renders the pages.
 QByteArray loopedPageTreePdf(int i_Pages);
