@@ -30,7 +30,8 @@ struct TPreparedPage
 
 // The memory a page's preparation holds at once: the decoded page, its grey copy, the scaling
 // and the thresholded result.
-qint64 PreparationBytes(const imaging::TiffPageInfo &i_Info, const QSize &i_Target)
+qint64 PreparationBytes(const imaging::TiffPageInfo &i_Info, const QSize &i_Target,
+                        bool i_bMonochrome)
 {
     const QSize size(i_Info.width, i_Info.height);
     const bool oneBit = i_Info.bitsPerSample == 1 && i_Info.samplesPerPixel == 1;
@@ -40,7 +41,8 @@ qint64 PreparationBytes(const imaging::TiffPageInfo &i_Info, const QSize &i_Targ
     const qint64 pixels = qint64(size.width()) * size.height();
     const qint64 target = qint64(i_Target.width()) * i_Target.height();
     return imaging::TiffReader::decodeBytes(i_Info) + (greyCopy ? pixels : 0) +
-           imaging::resampleBytes(size, oneBit, i_Target) + target / 8 + i_Target.height();
+           imaging::resampleBytes(size, oneBit, i_Target, i_bMonochrome) + target / 8 +
+           i_Target.height();
 }
 
 // One page read from the source and brought to the target resolution, thresholded or grey,
@@ -61,7 +63,7 @@ TPreparedPage PreparePage(const QString &i_Source, int i_Page, int i_Target, boo
         imaging::resampledSize(QSize(info.width, info.height), ownX, ownY, i_Target);
     // One share for the whole preparation; the reader then decodes within it.
     const auto budget = imaging::DecodeBudget::shared();
-    const qint64 bytes = PreparationBytes(info, target);
+    const qint64 bytes = PreparationBytes(info, target, i_Monochrome);
     const imaging::DecodeBudget::Share share = budget->take(bytes);
     if (!share) {
         prepared.error = QStringLiteral("page %1 needs %2 MB, more than the %3 MB allowed")
@@ -84,8 +86,9 @@ TPreparedPage PreparePage(const QString &i_Source, int i_Page, int i_Target, boo
     const QImage source =
         imaging::isMonochrome(page.image) ? page.image : imaging::toGrey(page.image);
     page.image = QImage();
-    const QImage sized = imaging::resample(source, ownX, ownY, i_Target);
-    prepared.image = i_Monochrome ? imaging::threshold(sized, i_Threshold) : imaging::toGrey(sized);
+    prepared.image = i_Monochrome
+                         ? imaging::resampleThresholded(source, ownX, ownY, i_Target, i_Threshold)
+                         : imaging::toGrey(imaging::resample(source, ownX, ownY, i_Target));
     if (prepared.image.isNull()) {
         prepared.error = QStringLiteral("page %1 not brought to %2 x %3 pixels")
                              .arg(i_Page + 1)

@@ -317,8 +317,11 @@ void blendRows(const std::vector<const uchar *> &i_Rows, const int *i_Weights, i
 }
 
 // An 8-bit grey image scaled to i_Width x i_Height: rows first, then columns, a row at a time.
-// The weights are not negative and add up to one, so no sum leaves 0..255.
-QImage scaleGreyRows(const QImage &i_Grey, int i_Width, int i_Height)
+// The weights are not negative and add up to one, so no sum leaves 0..255. With a threshold,
+// each row is thresholded as it is made (a 1-bit image, as threshold() makes it): the grey
+// result is never held whole.
+QImage scaleGreyRows(const QImage &i_Grey, int i_Width, int i_Height,
+                     int i_Threshold = kNoThreshold)
 {
     const AxisTaps across(i_Grey.width(), i_Width);
     const AxisTaps down(i_Grey.height(), i_Height);
@@ -352,10 +355,16 @@ QImage scaleGreyRows(const QImage &i_Grey, int i_Width, int i_Height)
             out[x] = static_cast<uchar>((value + AxisTaps::kOne / 2) >> 14);
         }
     }
-    QImage out(i_Width, i_Height, QImage::Format_Grayscale8);
+    const bool mono = i_Threshold != kNoThreshold;
+    const int level = std::clamp(i_Threshold, 0, 255);
+    QImage out(i_Width, i_Height, mono ? QImage::Format_Mono : QImage::Format_Grayscale8);
     if (out.isNull()) {
         return {};
     }
+    if (mono) {
+        out.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    }
+    std::vector<uchar> line(mono ? size_t(i_Width) : 0);
     std::vector<uint32_t> sums(static_cast<size_t>(i_Width));
     std::vector<const uchar *> taps;
     for (int y = 0; y < i_Height; ++y) {
@@ -365,7 +374,13 @@ QImage scaleGreyRows(const QImage &i_Grey, int i_Width, int i_Height)
         for (int k = from; k < to; ++k) {
             taps.push_back(rows.constScanLine(down.first[size_t(y)] + k - from));
         }
-        blendRows(taps, down.weights.data() + from, i_Width, sums, out.scanLine(y));
+        uchar *target = mono ? line.data() : out.scanLine(y);
+        blendRows(taps, down.weights.data() + from, i_Width, sums, target);
+        if (mono) {
+            uchar *bits = out.scanLine(y);
+            std::fill(bits, bits + out.bytesPerLine(), 0);
+            thresholdRow(line.data(), i_Width, level, bits);
+        }
     }
     return out;
 }
@@ -405,15 +420,31 @@ QSize resampledSize(const QSize &i_Size, double i_FromDpiX, double i_FromDpiY, d
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 
-qint64 resampleBytes(const QSize &i_From, bool i_bOneBit, const QSize &i_To)
+qint64 resampleBytes(const QSize &i_From, bool i_bOneBit, const QSize &i_To, bool i_bThresholded)
 {
     if (i_From == i_To) {
         return 0;
     }
     // The grey copy of a 1-bit page, the rows scaled across, the result, a row of sums.
     const qint64 source = qint64(i_From.width()) * i_From.height();
+    const qint64 result = qint64(i_To.width()) * i_To.height();
     return (i_bOneBit ? source : 0) + qint64(i_To.width()) * i_From.height() +
-           qint64(i_To.width()) * i_To.height() + qint64(i_To.width()) * 4;
+           (i_bThresholded ? result / 8 + i_To.height() : result) + qint64(i_To.width()) * 5;
+}
+
+QImage resampleThresholded(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY,
+                           double i_ToDpi, int i_Threshold)
+{
+    const QSize size = resampledSize(i_Image.size(), i_FromDpiX, i_FromDpiY, i_ToDpi);
+    const bool grey = isMonochrome(i_Image) || i_Image.format() == QImage::Format_Grayscale8;
+    if (i_Image.isNull() || size == i_Image.size() || !grey || i_Threshold == kNoThreshold) {
+        return threshold(resample(i_Image, i_FromDpiX, i_FromDpiY, i_ToDpi), i_Threshold);
+    }
+    QImage out = scaleGreyRows(toGrey(i_Image), size.width(), size.height(), i_Threshold);
+    const int dpm = static_cast<int>(std::lround(i_ToDpi / 0.0254));
+    out.setDotsPerMeterX(dpm);
+    out.setDotsPerMeterY(dpm);
+    return out;
 }
 
 QImage resample(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY, double i_ToDpi)

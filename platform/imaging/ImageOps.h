@@ -38,8 +38,14 @@ QImage resample(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY, dou
 // The size resample() gives an image of i_Size; i_Size itself when it leaves it untouched.
 QSize resampledSize(const QSize &i_Size, double i_FromDpiX, double i_FromDpiY, double i_ToDpi);
 // About the memory resample() holds at once, result included, to bring a grey or 1-bit
-// (i_bOneBit) image of i_From to i_To (nothing when they are equal).
-qint64 resampleBytes(const QSize &i_From, bool i_bOneBit, const QSize &i_To);
+// (i_bOneBit) image of i_From to i_To (nothing when they are equal); resampleThresholded()
+// with i_bThresholded.
+qint64 resampleBytes(const QSize &i_From, bool i_bOneBit, const QSize &i_To,
+                     bool i_bThresholded = false);
+// threshold(resample(...), i_Threshold), the grey result never held whole for a grey or 1-bit
+// image: each row is thresholded as it is scaled.
+QImage resampleThresholded(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY,
+                           double i_ToDpi, int i_Threshold);
 
 // An image as 8-bit grey scaled to i_Size, each axis on its own: bilinear where it grows, the
 // mean of the pixels each output pixel covers where it shrinks. Works on one byte a pixel,
