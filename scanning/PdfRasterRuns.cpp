@@ -5,6 +5,7 @@
 #include "scanning/QynGS.h"
 #include "scanning/QynVoodooXConverterMessage.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -25,6 +26,52 @@ namespace {
 // ask by default.
 constexpr int kPipeBytes = 1 << 20;
 
+// Processor time a running process has used, in seconds; -1 when it cannot be read.
+double processorTime_s(qint64 i_Pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(i_Pid));
+    if (i_Pid <= 0 || !stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    // After the command name (in parentheses, blanks allowed in it) come the fields from the
+    // third on: user time is the 14th, system time the 15th, in clock ticks.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    if (close < 0 || fields.size() < 13) {
+        return -1;
+    }
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The processor time a Ghostscript process spends on the page it is on: past the page's bound
+// the page is given up.
+class PageClock
+{
+public:
+    explicit PageClock(qint64 i_Pid)
+        : m_Pid(i_Pid)
+    {}
+    void nextPage()
+    {
+        m_Bound_s = TQynGS::PageProcessorTime_s(m_bFirst);
+        m_bFirst = false;
+        m_Start_s = std::max(0.0, processorTime_s(m_Pid));
+    }
+    bool overdue() const
+    {
+        const double now = processorTime_s(m_Pid);
+        return m_Bound_s > 0 && now >= 0 && now - m_Start_s > m_Bound_s;
+    }
+    int bound_s() const { return m_Bound_s; }
+
+private:
+    qint64 m_Pid;
+    bool m_bFirst = true;
+    int m_Bound_s = 0;
+    double m_Start_s = 0;
+};
+
 // Reads binary PGM pages (Ghostscript's pgmraw device) or binary PBM pages (pbmraw) from a
 // running process's output.
 class PnmReader
@@ -34,7 +81,14 @@ public:
         : m_Process(io_Process)
         , m_bBitonal(i_Bitonal)
         , m_Stop(i_Stop)
+        , m_Clock(io_Process.processId())
     {}
+
+    // The next page's processor time starts.
+    void nextPage() { m_Clock.nextPage(); }
+    // A page took longer than its bound: the reading was given up.
+    bool overdue() const { return m_bOverdue; }
+    int pageBound_s() const { return m_Clock.bound_s(); }
 
     // The header of the next page; false at the end of the output, when stopped or on a
     // header that is not a binary PBM one (bitonal) or an 8-bit binary PGM one.
@@ -87,7 +141,10 @@ private:
             if (m_Process.state() == QProcess::NotRunning) {
                 return m_Process.bytesAvailable() > 0;
             }
-            m_Process.waitForReadyRead(50);
+            if (!m_Process.waitForReadyRead(50) && m_Clock.overdue()) {
+                m_bOverdue = true;
+                return false;
+            }
         }
         return true;
     }
@@ -127,6 +184,8 @@ private:
     QProcess &m_Process;
     bool m_bBitonal;
     const std::atomic<bool> &m_Stop;
+    PageClock m_Clock;
+    bool m_bOverdue = false;
 };
 
 // A PBM row (1 black) to the layout of a Format_Mono row whose colour 0 is black (1 white).
@@ -147,6 +206,7 @@ struct PartRun
     std::atomic<int> pagesDone{0};
     std::atomic<bool> finished{false};
     bool ok = false; // written by the worker before finished
+    bool overBounds = false; // likewise: ended by a bound of time or memory
     QString error;
 };
 
@@ -190,6 +250,13 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
     });
     process.start();
     const auto fail = [&](const QString &i_Error) {
+        // Killed by its processor-time bound, or out of its address space (Ghostscript says
+        // VMerror): the file costs more than a run may spend on it.
+        const bool crashed =
+            process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::CrashExit;
+        const bool outOfMemory = i_Error.contains(QLatin1String("VMerror"));
+        io_Part.overBounds = io_Part.overBounds || outOfMemory ||
+                             (crashed && imaging::EndedByProcessorTimeBound(process.exitCode()));
         stopProcess(process);
         io_Part.error = i_Error;
     };
@@ -202,9 +269,19 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
         for (const int page : std::as_const(io_Part.pages)) {
             int width = 0;
             int height = 0;
+            reader.nextPage();
             if (!reader.header(width, height) || !io_Part.sink->BeginPage(page, width, height)) {
                 pagesOk = false;
-                fail(QStringLiteral("page %1 did not come: %2").arg(page).arg(outputTail(process)));
+                if (reader.overdue()) {
+                    io_Part.overBounds = true;
+                    fail(QStringLiteral("page %1 did not come within %2 s of processor time")
+                             .arg(page)
+                             .arg(reader.pageBound_s()));
+                } else {
+                    fail(QStringLiteral("page %1 did not come: %2")
+                             .arg(page)
+                             .arg(outputTail(process)));
+                }
                 break;
             }
             row.resize(static_cast<size_t>(reader.rowBytes(width)));
@@ -222,6 +299,7 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
             }
             if (!pagesOk || !io_Part.sink->EndPage()) {
                 pagesOk = false;
+                io_Part.overBounds = io_Part.overBounds || reader.overdue();
                 fail(QStringLiteral("page %1 incomplete: %2").arg(page).arg(outputTail(process)));
                 break;
             }
@@ -233,6 +311,7 @@ void renderPart(const QString &i_Gs, PartRun &io_Part, const std::atomic<bool> &
                             : QStringLiteral("more pages than asked for"));
             } else if (process.exitStatus() == QProcess::CrashExit &&
                        imaging::EndedByProcessorTimeBound(process.exitCode())) {
+                io_Part.overBounds = true;
                 io_Part.error =
                     QStringLiteral("Ghostscript ended: more than %1 s of processor time")
                         .arg(bounds.cpuTime_s);
@@ -328,8 +407,11 @@ bool TPdfRasterRuns::Run(const QString &i_PdfFilename, const QList<QList<int>> &
                          int i_Resolution_dpi, int i_Threshold, const TFuncMakeSink &i_MakeSink,
                          const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
                          const TFuncAppClosing &i_FuncAppClosing,
-                         const std::function<void()> &i_OnTick)
+                         const std::function<void()> &i_OnTick, bool *o_bOverBounds)
 {
+    if (o_bOverBounds != nullptr) {
+        *o_bOverBounds = false;
+    }
     const QString gs = TQynGS::GetGSFilename();
     if (gs.isEmpty() || !QFileInfo(i_PdfFilename).isFile() || i_Parts.isEmpty()) {
         return false;
@@ -408,6 +490,9 @@ bool TPdfRasterRuns::Run(const QString &i_PdfFilename, const QList<QList<int>> &
                          .arg(i_PdfFilename, part->error));
         }
         ok = ok && part->ok;
+        if (o_bOverBounds != nullptr && part->overBounds && !cancelled) {
+            *o_bOverBounds = true;
+        }
     }
     if (cancelled) {
         QynTrace(QStringLiteral("Rendering of %1 given up: the application is closing")

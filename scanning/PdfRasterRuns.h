@@ -11,7 +11,8 @@
 // pages counted over all parts), pumps the progress callback with nullptr meanwhile and watches
 // the cancellation test. Cancelling, or any part failing, ends every process, reaps it and
 // fails the whole run. Each process runs under the bounds of its share of the pages
-// (TQynGS::RasterBounds): one past them fails the run.
+// (TQynGS::RasterBounds), and each of its pages under its own processor time
+// (TQynGS::PageProcessorTime_s): one past them fails the run.
 
 #include "foundation/QynCallbacks.h"
 
@@ -72,10 +73,12 @@ public:
     // at least i_Threshold: Ghostscript thresholds as it renders, so that an eighth of the bytes
     // cross the pipe and nothing is thresholded here. i_OnTick runs on the calling thread
     // between waits. True only when every process exited with 0 after giving exactly its pages
-    // and every sink accepted them.
+    // and every sink accepted them. *o_bOverBounds (when given) tells a failure by a process
+    // ended by its bounds: the run's processor time or address space, or a page that took
+    // more than its processor time (TQynGS::PageProcessorTime_s).
     static bool Run(const QString &i_PdfFilename, const QList<QList<int>> &i_Parts,
                     int i_Resolution_dpi, int i_Threshold, const TFuncMakeSink &i_MakeSink,
                     const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
                     const TFuncAppClosing &i_FuncAppClosing,
-                    const std::function<void()> &i_OnTick = {});
+                    const std::function<void()> &i_OnTick = {}, bool *o_bOverBounds = nullptr);
 };

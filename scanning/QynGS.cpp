@@ -20,6 +20,7 @@ QMutex gLocationLock;
 std::optional<QString> gLocation;           // located path, once per run
 std::optional<QString> gSettingOverride;    // set by SetGSFilenameSetting
 std::atomic<int> gRasterProcessorTime_s{0}; // set by SetRasterProcessorTime
+std::atomic<int> gPageProcessorTime_s{0};   // set by SetPageProcessorTime
 
 QString configuredPath()
 {
@@ -164,8 +165,11 @@ bool TQynGS::RunConvert(const QStringList &i_SourceFilenames, const QString &i_D
                         const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
                         const TFuncAppClosing &i_FuncAppClosing, int i_PollingTime_ms,
                         const TQynShell::TFuncOutputLine &i_OnOutputLine,
-                        const std::optional<imaging::ProgramBounds> &i_Bounds)
+                        const std::optional<imaging::ProgramBounds> &i_Bounds, bool *o_bOverBounds)
 {
+    if (o_bOverBounds != nullptr) {
+        *o_bOverBounds = false;
+    }
     // A file left by an earlier run must not pass for this run's output.
     if (QFileInfo::exists(i_DestinationFilename) && !QFile::remove(i_DestinationFilename)) {
         QynTrace(
@@ -181,6 +185,9 @@ bool TQynGS::RunConvert(const QStringList &i_SourceFilenames, const QString &i_D
         i_PollingTime_ms, i_FuncAppProcessMessage, i_FuncAppClosing, i_OnOutputLine, i_Bounds);
     if (code == 0 && QFileInfo::exists(i_DestinationFilename)) {
         return true;
+    }
+    if (o_bOverBounds != nullptr) {
+        *o_bOverBounds = code == TQynShell::kExitOverBounds;
     }
     QFile::remove(i_DestinationFilename);
     return false;
@@ -204,7 +211,7 @@ bool TQynGS::ConvertAndSplit(const QString &i_SourceFilename, const QString &i_D
                              int i_FromPage, int i_ToPage, const QStringList &i_ConvertParameter,
                              int i_PollingTime_ms,
                              const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
-                             const TFuncAppClosing &i_FuncAppClosing)
+                             const TFuncAppClosing &i_FuncAppClosing, bool *o_bOverBounds)
 {
     Q_UNUSED(i_PollingTime_ms); // the page runs always poll every 5 ms
     QStringList parameters = i_ConvertParameter;
@@ -212,7 +219,7 @@ bool TQynGS::ConvertAndSplit(const QString &i_SourceFilename, const QString &i_D
                << QStringLiteral("-dLastPage=%1").arg(i_ToPage);
     return RunConvert(QStringList{i_SourceFilename}, i_DestinationFilename, parameters,
                       i_FuncAppProcessMessage, i_FuncAppClosing, 5, {},
-                      RasterBounds(std::max(i_ToPage - i_FromPage + 1, 1)));
+                      RasterBounds(std::max(i_ToPage - i_FromPage + 1, 1)), o_bOverBounds);
 }
 
 imaging::ProgramBounds TQynGS::RasterBounds(int i_Pages)
@@ -223,6 +230,17 @@ imaging::ProgramBounds TQynGS::RasterBounds(int i_Pages)
     const int cpu = set > 0 ? set : kRasterCpuBase_s + kRasterCpuPerPage_s * pages;
     return {cpu, std::min(kRasterMemoryBase + kRasterMemoryPerPage * static_cast<size_t>(pages),
                           kRasterMemoryMax)};
+}
+
+int TQynGS::PageProcessorTime_s(bool i_bFirstPage)
+{
+    const int set = gPageProcessorTime_s;
+    return set > 0 ? set : i_bFirstPage ? kRasterCpuFirstPage_s : kRasterCpuNextPage_s;
+}
+
+void TQynGS::SetPageProcessorTime(int i_Seconds)
+{
+    gPageProcessorTime_s = std::max(i_Seconds, 0);
 }
 
 void TQynGS::SetRasterProcessorTime(int i_Seconds)

@@ -38,12 +38,14 @@ public:
                         int i_Resolution, bool i_Monochrome,
                         const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
                         const TFuncAppClosing &i_FuncAppClosing);
-    // Pages i_FromPage to i_ToPage (counted from 1), under the bounds of that many pages.
+    // Pages i_FromPage to i_ToPage (counted from 1), under the bounds of that many pages;
+    // *o_bOverBounds (when given) tells a run ended by them.
     static bool ConvertAndSplit(const QString &i_SourceFilename,
                                 const QString &i_DestinationFilename, int i_FromPage, int i_ToPage,
                                 const QStringList &i_ConvertParameter, int i_PollingTime_ms,
                                 const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
-                                const TFuncAppClosing &i_FuncAppClosing);
+                                const TFuncAppClosing &i_FuncAppClosing,
+                                bool *o_bOverBounds = nullptr);
 
     // The full argument list of a run: the parameters, -dSAFER unless given, the output file
     // (absolute, every '%' doubled since Ghostscript reads '%d' in it as a page number) and the
@@ -69,7 +71,8 @@ public:
                            const TFuncParameterizedProcessMessage &i_FuncAppProcessMessage,
                            const TFuncAppClosing &i_FuncAppClosing, int i_PollingTime_ms,
                            const TQynShell::TFuncOutputLine &i_OnOutputLine,
-                           const std::optional<imaging::ProgramBounds> &i_Bounds = std::nullopt);
+                           const std::optional<imaging::ProgramBounds> &i_Bounds = std::nullopt,
+                           bool *o_bOverBounds = nullptr);
     // The rasterising parameters of one page range at a resolution (8-bit grey, fitted to A4).
     static QStringList RasterParameters(int i_Resolution_dpi);
 
@@ -86,4 +89,12 @@ public:
     // Sets the processor time of every rasterising run to i_Seconds (0: back to the rule
     // above): for tests that must see the bound passed without waiting minutes for it.
     static void SetRasterProcessorTime(int i_Seconds);
+    // Processor time a rasterising run may spend on one page past the one before it (the first
+    // page's includes reading the document): a page that has not come by then ends the run, so
+    // that one hostile page costs seconds whatever the document's length.
+    static constexpr int kRasterCpuFirstPage_s = kRasterCpuBase_s;
+    static constexpr int kRasterCpuNextPage_s = 5;
+    static int PageProcessorTime_s(bool i_bFirstPage);
+    // Sets both to i_Seconds (0: back to the values above), for tests.
+    static void SetPageProcessorTime(int i_Seconds);
 };

@@ -26,8 +26,9 @@ const std::optional<imaging::PdfFacts> &TQynPdfDocument::Facts(const QString &i_
         FFactsFileTime != info.lastModified()) {
         using I = imaging::PdfInspector;
         FFactsError.clear();
-        FFacts = I::inspect(i_Filename, I::Attachments | I::Signature | I::PdfaPart, &FFactsError,
-                            &FFactsUnanswered);
+        // The page count too: the import's converter then asks it of the same parse.
+        FFacts = I::inspect(i_Filename, I::Attachments | I::Signature | I::PdfaPart | I::PageCount,
+                            &FFactsError, &FFactsUnanswered);
         FFactsFile = i_Filename;
         FFactsFileSize = info.size();
         FFactsFileTime = info.lastModified();

@@ -116,7 +116,15 @@ int TQynShell::Execute(const QString &i_ExeFilename, const QStringList &i_Argume
         QynTrace(QStringLiteral("%1 ended: more than %2 s of processor time")
                      .arg(exe.fileName())
                      .arg(i_Bounds->cpuTime_s));
-    } else if (code != 0) {
+        return kExitOverBounds;
+    }
+    if (code != 0 && i_Bounds && output.tail().contains(QLatin1String("VMerror"))) {
+        QynTrace(QStringLiteral("%1 ended: out of its %2 MB of memory")
+                     .arg(exe.fileName())
+                     .arg(i_Bounds->memoryBytes >> 20));
+        return kExitOverBounds;
+    }
+    if (code != 0) {
         QynTrace(QStringLiteral("%1 ended with code %2: %3")
                      .arg(exe.fileName(), QString::number(code), output.tail()));
     }

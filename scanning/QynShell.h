@@ -20,6 +20,7 @@ public:
     static constexpr int kExitNotStarted = 666; // missing program, bad interval, start failure
     static constexpr int kExitGivenUp = 259;    // the application is closing: the child is ended
     static constexpr int kExitCrashed = 667;    // the child died from a signal
+    static constexpr int kExitOverBounds = 668; // the child was ended by its bounds
 
     using TFuncOutputLine = std::function<void(const QByteArray &i_Line)>;
 
@@ -27,7 +28,8 @@ public:
     // cancellation test answers true, the child is terminated (then killed), reaped, and the
     // result is kExitGivenUp. Output lines (stdout and stderr) go to i_OnOutputLine, and the
     // last of them to the trace when the exit code is not 0. With i_Bounds the program runs
-    // under them; one ended by its processor-time bound gives kExitCrashed.
+    // under them; one ended by its processor-time bound, or out of its address space
+    // (Ghostscript's VMerror), gives kExitOverBounds.
     static int Execute(const QString &i_ExeFilename, const QStringList &i_Arguments,
                        int i_PollingTime_ms,
                        const TFuncParameterizedProcessMessage &i_FuncProcessMessage,

@@ -1,6 +1,7 @@
 #include "scanning/QynVoodooPdfToTifConverter.h"
 
 #include "foundation/QynFileTracer.h"
+#include "foundation/QynTranslate.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/PdfInspector.h"
 #include "platform/imaging/TiffReader.h"
@@ -21,9 +22,23 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
+
+// Processor time of the child processes ended and reaped so far, in milliseconds.
+qint64 childrenProcessorTime_ms()
+{
+    rusage usage = {};
+    if (::getrusage(RUSAGE_CHILDREN, &usage) != 0) {
+        return 0;
+    }
+    const auto ms = [](const timeval &i_Time) {
+        return qint64(i_Time.tv_sec) * 1000 + i_Time.tv_usec / 1000;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // Removes a temporary file when the job leaves, whatever the way out.
 class TempFile
@@ -198,7 +213,7 @@ bool rasterInParts(const QString &i_SourceFilename, const QString &i_Folder, int
                    int i_Last, int i_Processes, const JobSettings &i_Job,
                    imaging::TiffWriter &io_Writer,
                    const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
-                   const TFuncAppClosing &i_FuncAppClosing)
+                   const TFuncAppClosing &i_FuncAppClosing, bool *o_bOverBounds)
 {
     QTemporaryDir work(QDir(i_Folder).filePath(QStringLiteral(".raster-XXXXXX")));
     if (!work.isValid()) {
@@ -225,7 +240,7 @@ bool rasterInParts(const QString &i_SourceFilename, const QString &i_Folder, int
     };
     const int threshold = i_Job.monochrome ? std::clamp(i_Job.threshold, 0, 255) : -1;
     if (!TPdfRasterRuns::Run(i_SourceFilename, parts, i_Job.resolution, threshold, makeSink,
-                             i_FuncProcessMessage, i_FuncAppClosing)) {
+                             i_FuncProcessMessage, i_FuncAppClosing, {}, o_bOverBounds)) {
         return false;
     }
     // The parts' pages, copied as encoded, in page order.
@@ -242,6 +257,11 @@ bool rasterInParts(const QString &i_SourceFilename, const QString &i_Folder, int
 }
 
 } // namespace
+
+QString TQynVoodooPdfToTifConverter::TooCostlyText()
+{
+    return qynTr("Le fichier n'a pas pu être converti dans les limites de temps et de mémoire.");
+}
 
 int TQynVoodooPdfToTifConverter::DoJob(const QString &i_SourceFilename,
                                        const QString &i_DestinationFilename, int i_PageIndex,
@@ -294,22 +314,43 @@ int TQynVoodooPdfToTifConverter::DoJob(const QString &i_SourceFilename,
             return 0;
         }
 
+        bool overBounds = false;
+        // The file costs more than its bounds allow: told as such, not as a generic failure.
+        const auto refuseOverBounds = [&] {
+            QynTrace(QStringLiteral("%1: Ghostscript ended by its bounds").arg(i_SourceFilename));
+            ReportError(TooCostlyText());
+            return 0;
+        };
         if (countKnown && FRasterInOneRun) {
             if (!rasterInParts(i_SourceFilename, folder, first, last, FProcessCount, job, writer,
-                               FFuncProcessMessage, FFuncAppClosing) ||
+                               FFuncProcessMessage, FFuncAppClosing, &overBounds) ||
                 IsAppClosing()) {
-                return 0;
+                return overBounds && !IsAppClosing() ? refuseOverBounds() : 0;
             }
         } else {
+            const qint64 cpuBefore_ms = childrenProcessorTime_ms();
             for (int n = first; n <= last; ++n) {
+                // Each run reads the whole file again: the runs together are bounded too.
+                const qint64 cpu_ms = childrenProcessorTime_ms() - cpuBefore_ms;
+                if (n - first >= FOneRunEachBounds.pages || cpu_ms > FOneRunEachBounds.cpu_ms) {
+                    QynTrace(QStringLiteral("%1: past %2 pages or %3 s of processor time, one "
+                                            "Ghostscript run a page")
+                                 .arg(i_SourceFilename)
+                                 .arg(FOneRunEachBounds.pages)
+                                 .arg(FOneRunEachBounds.cpu_ms / 1000));
+                    return refuseOverBounds();
+                }
                 const TQynVoodooXConverterMessage message(total, n - first + 1, QString());
                 ProcessMessage(&message);
                 TempFile raster(GetTemporaryFilename(folder, extension));
-                const bool ran = TQynGS::ConvertAndSplit(i_SourceFilename, raster.path(), n, n,
-                                                         TQynGS::RasterParameters(job.resolution),
-                                                         5, FFuncProcessMessage, FFuncAppClosing);
+                const bool ran = TQynGS::ConvertAndSplit(
+                    i_SourceFilename, raster.path(), n, n, TQynGS::RasterParameters(job.resolution),
+                    5, FFuncProcessMessage, FFuncAppClosing, &overBounds);
                 if (IsAppClosing()) {
                     return 0;
+                }
+                if (overBounds) {
+                    return refuseOverBounds();
                 }
                 if (!ran || !appendPages(raster.path(), 1, job, writer)) {
                     // Without a page count, the first page that does not come out is taken as

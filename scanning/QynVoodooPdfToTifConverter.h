@@ -7,7 +7,8 @@
 // its pages to a thread that thresholds and encodes them while Ghostscript renders; for a file
 // that qpdf rejects, one run per page until a page does not come. A file whose inspection
 // passed its bounds is not converted at all. Every Ghostscript run is bounded in processor time
-// and memory by its page count (TQynGS::RasterBounds). The destination is written once,
+// and memory by its page count (TQynGS::RasterBounds), and each of its pages in processor time;
+// a file that passes them is refused as too costly. The destination is written once,
 // atomically, at the end of a successful job, with the pages in order.
 
 #include "scanning/QynVoodooXConverter.h"
@@ -25,7 +26,20 @@ public:
     // The number of Ghostscript processes that share the pages; 0 (the default) chooses.
     void SetProcessCount(int i_Count) { FProcessCount = i_Count; }
 
+    // The one-run-a-page path (a file whose page tree qpdf rejects: each run reads the whole
+    // file again) stops at these many pages or this much of Ghostscript's processor time in
+    // all, and the file is refused as too costly.
+    struct TOneRunEachBounds
+    {
+        int pages = 300;
+        qint64 cpu_ms = 60 * 1000;
+    };
+    void SetOneRunEachBounds(const TOneRunEachBounds &i_Bounds) { FOneRunEachBounds = i_Bounds; }
+    // What the user is told of a file whose Ghostscript runs passed their bounds.
+    static QString TooCostlyText();
+
 private:
     bool FRasterInOneRun = true;
     int FProcessCount = 0;
+    TOneRunEachBounds FOneRunEachBounds;
 };

@@ -24,28 +24,77 @@ constexpr int kPagesAtOnce = 4;
 struct TPreparedPage
 {
     QImage image;
-    QString error; // empty when the page is ready
+    QString error;  // empty when the page is ready
+    QString reason; // for the user, when the page is refused rather than unreadable
 };
 
-// One page read from the source and brought to the target resolution, thresholded or grey.
+// The memory a page's preparation holds at once: the decoded page, its grey copy, the scaling
+// and the thresholded result.
+qint64 PreparationBytes(const imaging::TiffPageInfo &i_Info, const QSize &i_Target,
+                        bool i_bMonochrome)
+{
+    const QSize size(i_Info.width, i_Info.height);
+    const bool oneBit = i_Info.bitsPerSample == 1 && i_Info.samplesPerPixel == 1;
+    // A colour page read as it is stored gets a grey copy here; the decode of other pages
+    // counts its own.
+    const bool greyCopy = imaging::TiffReader::isStreamable(i_Info) && i_Info.samplesPerPixel >= 3;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    const qint64 target = qint64(i_Target.width()) * i_Target.height();
+    return imaging::TiffReader::decodeBytes(i_Info) + (greyCopy ? pixels : 0) +
+           imaging::resampleBytes(size, oneBit, i_Target, i_bMonochrome) + target / 8 +
+           i_Target.height();
+}
+
+// One page read from the source and brought to the target resolution, thresholded or grey,
+// within the decode budget.
 TPreparedPage PreparePage(const QString &i_Source, int i_Page, int i_Target, bool i_Monochrome,
                           int i_Threshold)
 {
     TPreparedPage prepared;
     auto reader = imaging::TiffReader::open(i_Source, &prepared.error);
-    imaging::TiffPage page;
-    if (!reader || !reader->readPage(i_Page, page, &prepared.error)) {
+    imaging::TiffPageInfo info;
+    if (!reader || !reader->readPageInfo(i_Page, info, &prepared.error)) {
         return prepared;
     }
-    // A page without resolution tag is taken as being at the target already. Grey first: the
-    // scaling then works on one sample a pixel.
-    const double ownX = page.info.dpiX > 0 ? page.info.dpiX : i_Target;
-    const double ownY = page.info.dpiY > 0 ? page.info.dpiY : i_Target;
+    // A page without resolution tag is taken as being at the target already.
+    const double ownX = info.dpiX > 0 ? info.dpiX : i_Target;
+    const double ownY = info.dpiY > 0 ? info.dpiY : i_Target;
+    const QSize target =
+        imaging::resampledSize(QSize(info.width, info.height), ownX, ownY, i_Target);
+    // One share for the whole preparation; the reader then decodes within it.
+    const auto budget = imaging::DecodeBudget::shared();
+    const qint64 bytes = PreparationBytes(info, target, i_Monochrome);
+    const imaging::DecodeBudget::Share share = budget->take(bytes);
+    if (!share) {
+        prepared.error = QStringLiteral("page %1 needs %2 MB, more than the %3 MB allowed")
+                             .arg(i_Page + 1)
+                             .arg(bytes >> 20)
+                             .arg(budget->total() >> 20);
+        prepared.reason = TMessageFormat::Fill(
+            qynTr("La page %d demande trop de mémoire pour être convertie (%d Mo, plus que les "
+                  "%d Mo permis)."),
+            {QString::number(i_Page + 1), QString::number(bytes >> 20),
+             QString::number(budget->total() >> 20)});
+        return prepared;
+    }
+    reader->setBudget(std::make_shared<imaging::DecodeBudget>(budget->total()));
+    imaging::TiffPage page;
+    if (!reader->readPage(i_Page, page, &prepared.error)) {
+        return prepared;
+    }
+    // Grey first: the scaling then works on one sample a pixel.
     const QImage source =
         imaging::isMonochrome(page.image) ? page.image : imaging::toGrey(page.image);
     page.image = QImage();
-    const QImage sized = imaging::resample(source, ownX, ownY, i_Target);
-    prepared.image = i_Monochrome ? imaging::threshold(sized, i_Threshold) : imaging::toGrey(sized);
+    prepared.image = i_Monochrome
+                         ? imaging::resampleThresholded(source, ownX, ownY, i_Target, i_Threshold)
+                         : imaging::toGrey(imaging::resample(source, ownX, ownY, i_Target));
+    if (prepared.image.isNull()) {
+        prepared.error = QStringLiteral("page %1 not brought to %2 x %3 pixels")
+                             .arg(i_Page + 1)
+                             .arg(target.width())
+                             .arg(target.height());
+    }
     return prepared;
 }
 
@@ -55,6 +104,7 @@ int TQynVoodooTifToTifConverter::DoJob(const QString &i_SourceFilename,
                                        const QString &i_DestinationFilename, int i_PageIndex,
                                        int i_Resolution_dpi, bool i_Monochrome, int i_BWThreshold)
 {
+    QString reason; // why a page was refused, for the user
     try {
         const int target = TargetResolution(i_Resolution_dpi);
         const int threshold = i_BWThreshold >= 0 ? i_BWThreshold : GetThresholdByDefault();
@@ -104,6 +154,7 @@ int TQynVoodooTifToTifConverter::DoJob(const QString &i_SourceFilename,
             TPreparedPage page = pending.front().get();
             pending.erase(pending.begin());
             if (!page.error.isEmpty() || page.image.isNull()) {
+                reason = page.reason;
                 throw std::runtime_error(page.error.toStdString());
             }
             if (!writer.addPage(page.image, params, &error)) {
@@ -119,9 +170,11 @@ int TQynVoodooTifToTifConverter::DoJob(const QString &i_SourceFilename,
         return last - first + 1;
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("TIFF to TIFF, (silent)"), e);
-        ReportError(
-            TMessageFormat::Fill(qynTr("Une erreur est survenue durant la conversion de %s."),
-                                 {QFileInfo(i_SourceFilename).fileName()}));
+        ReportError(!reason.isEmpty()
+                        ? reason
+                        : TMessageFormat::Fill(qynTr("Une erreur est survenue durant la conversion "
+                                                     "de %s."),
+                                               {QFileInfo(i_SourceFilename).fileName()}));
         return 0;
     }
 }

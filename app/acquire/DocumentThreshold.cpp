@@ -237,10 +237,24 @@ bool TDocumentThreshold::RenderTiff(const QString &i_Source, const QList<TPageTo
         }
         const double dpiX = image.dotsPerMeterX() * 0.0254;
         const double dpiY = image.dotsPerMeterY() * 0.0254;
-        if (dpiX > 1 && dpiY > 1)
-            image = imaging::resample(image, dpiX, dpiY, io_Rendered.Dpi());
-        image =
-            imaging::threshold(imaging::rotate(image, page.Ref->GetRotation_deg()), i_Threshold);
+        if (dpiX > 1 && dpiY > 1) {
+            // Brought to the size the import gave the page, within the decode budget.
+            const QSize size = imaging::resampledSize(image.size(), dpiX, dpiY, io_Rendered.Dpi());
+            const auto share = imaging::DecodeBudget::shared()->take(
+                imaging::resampleBytes(image.size(), imaging::isMonochrome(image), size));
+            image = share ? imaging::resample(image, dpiX, dpiY, io_Rendered.Dpi()) : QImage();
+        }
+        if (!image.isNull())
+            image = imaging::threshold(imaging::rotate(image, page.Ref->GetRotation_deg()),
+                                       i_Threshold);
+        if (image.isNull()) {
+            o_Outcome.Failure = TFailure::Reading(
+                i_Source, QStringLiteral("%1: page %2 too large to be brought to %3 dpi")
+                              .arg(i_Source)
+                              .arg(page.Ref->GetSourceIndex() + 1)
+                              .arg(io_Rendered.Dpi()));
+            return false;
+        }
         if (!io_Rendered.Add(page.DocPage, image, &o_Outcome.Failure))
             return false;
     }

@@ -9,8 +9,26 @@
 #include <QImageReader>
 #include <QPointer>
 #include <algorithm>
+#include <memory>
 
 namespace {
+
+// A reader of a picture (a JPEG, a PNG) allowed the images the decode budget allows: Qt's own
+// limit of 128 MB refused an 8000 x 6000 phone photo. Every decode takes its share of the
+// budget before it reads, so the budget remains what bounds them.
+std::unique_ptr<QImageReader> PictureReader(const QString &i_Path)
+{
+    static const bool raised = [] {
+        const int budget_mb = int(imaging::DecodeBudget::kDefaultBytes >> 20);
+        if (QImageReader::allocationLimit() < budget_mb)
+            QImageReader::setAllocationLimit(budget_mb);
+        return true;
+    }();
+    Q_UNUSED(raised);
+    auto reader = std::make_unique<QImageReader>(i_Path);
+    reader->setAutoTransform(true);
+    return reader;
+}
 
 bool IsTiff(const QString &i_Path)
 {
@@ -223,11 +241,10 @@ QImage TPageImages::Decode(const QString &i_Path, int i_Page, QString *o_Error)
     }
     if (i_Page != 0)
         return {};
-    QImageReader reader(i_Path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    const auto reader = PictureReader(i_Path);
+    QImage image = reader->read();
     if (image.isNull() && o_Error)
-        *o_Error = reader.errorString();
+        *o_Error = reader->errorString();
     return image;
 }
 
@@ -235,13 +252,12 @@ QImage TPageImages::DecodeWithinBudget(const QString &i_Path, int i_Page, const 
 {
     const bool full = !i_Box.isValid();
     if (!IsTiff(i_Path)) {
-        QImageReader reader(i_Path);
-        const QSize size = reader.size();
+        const auto reader = PictureReader(i_Path);
+        const QSize size = reader->size();
         if (!full && size.isValid())
-            reader.setScaledSize(size.scaled(i_Box, Qt::KeepAspectRatio));
-        reader.setAutoTransform(true);
+            reader->setScaledSize(size.scaled(i_Box, Qt::KeepAspectRatio));
         const auto share = m_Budget->take(qint64(size.width()) * size.height() * 4);
-        const QImage image = i_Page != 0 || !share ? QImage() : reader.read();
+        const QImage image = i_Page != 0 || !share ? QImage() : reader->read();
         return full ? image : MakeThumbnail(image, i_Box);
     }
     auto reader = imaging::TiffReader::open(i_Path, nullptr);

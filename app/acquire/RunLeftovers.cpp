@@ -4,10 +4,12 @@
 
 #include "foundation/ProcessLiveness.h"
 #include "foundation/QynFileTracer.h"
+#include "workspace/MyMetadata.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <limits>
 #include <unistd.h>
@@ -64,6 +66,30 @@ int CleanFolder(const QString &i_StrFolder, const QStringList &i_Patterns,
     return removed;
 }
 
+// Removes the page references (and the metadata) left in a tray by an import cut short before
+// its rendering took its name: a .docref with no document of its stem. The repository's counts
+// are repaired from the .docref files that remain when the company opens.
+int CleanOrphanReferences(const QString &i_StrTray, const QDateTime &i_dtRunStart)
+{
+    int removed = 0;
+    const QDir tray(i_StrTray);
+    for (const QFileInfo &ref : tray.entryInfoList({QStringLiteral("*.docref")}, QDir::Files)) {
+        if (ref.lastModified().toUTC() >= i_dtRunStart || ref.ownerId() != ::getuid())
+            continue;
+        const QString stem = ref.completeBaseName();
+        const QStringList owners =
+            tray.entryList({QStringLiteral("*")}, QDir::Files | QDir::Hidden)
+                .filter(QRegularExpression(
+                    QStringLiteral("^%1\\.[^.]+$").arg(QRegularExpression::escape(stem))));
+        if (owners != QStringList{ref.fileName()})
+            continue;
+        QFile::remove(TMyMetadata::MetadataFileOf(tray.filePath(stem + QStringLiteral(".tif"))));
+        if (QFile::remove(ref.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 QStringList SubFolders(const QString &i_StrFolder)
 {
     QStringList out;
@@ -83,8 +109,10 @@ QDateTime RunLeftovers::RunStart()
 int RunLeftovers::CleanCompany(const CompanyFolders &i_Folders, const QDateTime &i_dtRunStart)
 {
     int removed = CleanFolder(i_Folders.Temp, kCompanyPatterns, i_dtRunStart);
-    for (const QString &tray : SubFolders(i_Folders.Documents))
+    for (const QString &tray : SubFolders(i_Folders.Documents)) {
         removed += CleanFolder(tray, kCompanyPatterns, i_dtRunStart);
+        removed += CleanOrphanReferences(tray, i_dtRunStart);
+    }
     // Archivage/<firm>/<company>/<journal>/<day>
     for (const QString &journal : SubFolders(i_Folders.Archive))
         for (const QString &day : SubFolders(journal))

@@ -9,6 +9,8 @@
 //   Temp/..., <tray>/.~*.tmp                  durable writes (TDurableFile) being made
 //   <system temporary folder>/folianta-gs-*, pdf-pages-*   Ghostscript and PDF page work
 //   <system temporary folder>/folianta-help-*               the help's forwarding pages
+//   <tray>/<stem>.docref and its metadata, with no document of that stem: an import cut
+//   short before its rendering took its tray name (the rendering is taken last)
 // Only entries last changed before this run started are removed: a running conversion of this
 // run is never touched.
 

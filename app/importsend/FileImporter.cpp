@@ -14,6 +14,7 @@
 #include "scanning/QynVoodooPdfToTifConverter.h"
 #include "scanning/QynVoodooTifToTifConverter.h"
 #include "scanning/QynVoodooXConverterMessage.h"
+#include "workspace/MyMetadata.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,14 +58,17 @@ QString TFileImporter::RenderIntoTray(const QString &i_StrSource,
                                       const TFuncConvertInto &i_Convert,
                                       TConvertedFileInfo *i_ExtObj)
 {
-    // The rendering is written in a private folder of the tray, then placed under the first
-    // free name: a file appearing meanwhile is never replaced.
-    QTemporaryDir work(i_StrDestinationDir + QStringLiteral("/.import-XXXXXX"));
-    if (!work.isValid())
+    // The rendering is written in a private folder of the tray and takes its tray name only
+    // once its page references and metadata are written (PlaceRendering): a run killed before
+    // leaves no tray file without them, and the private folder is removed at the next opening.
+    DiscardPendingRendering();
+    auto work =
+        std::make_unique<QTemporaryDir>(i_StrDestinationDir + QStringLiteral("/.import-XXXXXX"));
+    if (!work->isValid())
         return {};
     const QString stem = QFileInfo(i_StrSource).completeBaseName();
     // A short name inside the private folder: the converters' own temporary names add to it.
-    const QString rendering = work.filePath(QStringLiteral("rendering.tif"));
+    const QString rendering = work->filePath(QStringLiteral("rendering.tif"));
     const int pages = i_Convert(rendering);
     if (pages <= 0 || !QFileInfo(rendering).isFile())
         return {};
@@ -73,18 +77,37 @@ QString TFileImporter::RenderIntoTray(const QString &i_StrSource,
         QynTrace(QStringLiteral("!!! %1").arg(synced.Detail()));
         return {};
     }
-    const QString placed = TFreeFileName::PlaceUnderFreeName(
-        rendering,
+    // The name its .docref then holds for it.
+    const QString trayFile = TFreeFileName::GetFreeFilename(
         i_StrDestinationDir + QLatin1Char('/') +
             TFreeFileName::FitTrayName(stem + QStringLiteral(".tif")),
         &TFreeFileName::IsTrayNameTaken);
-    if (placed.isEmpty())
-        return {};
     if (i_ExtObj != nullptr) {
         i_ExtObj->SetPageCount(pages);
         i_ExtObj->SetThreshold(ImportThreshold);
     }
+    m_PendingWork = std::move(work);
+    m_StrPendingRendering = rendering;
+    m_StrPendingTrayFile = trayFile;
+    return trayFile;
+}
+
+bool TFileImporter::PlaceRendering(const QString &i_StrTrayFile)
+{
+    if (i_StrTrayFile != m_StrPendingTrayFile)
+        return true; // a copy, placed already
+    const bool placed = TFreeFileName::RenameNoReplace(m_StrPendingRendering, i_StrTrayFile);
+    if (!placed)
+        QynTrace(QStringLiteral("!!! %1 not placed").arg(i_StrTrayFile));
+    DiscardPendingRendering();
     return placed;
+}
+
+void TFileImporter::DiscardPendingRendering()
+{
+    m_PendingWork.reset();
+    m_StrPendingRendering.clear();
+    m_StrPendingTrayFile.clear();
 }
 
 template<class TConverter>
@@ -237,6 +260,7 @@ bool TFileImporter::SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDT
 void TFileImporter::RemoveImported(const QString &i_StrTrayFile)
 {
     QFile::remove(i_StrTrayFile);
+    QFile::remove(TMyMetadata::MetadataFileOf(i_StrTrayFile));
     const IDSMPtr dsm = CurrentDSM();
     if (dsm && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
         dsm->DeleteDocumentRef(i_StrTrayFile);
@@ -246,6 +270,13 @@ std::optional<bool> TFileImporter::ExamineBeforeImport(const TListSupportedFile 
                                                        const QString &i_StrFile)
 {
     const QFileInfo info(i_StrFile);
+    // Links resolved: a FIFO would hold the import for ever, a device be read without end.
+    if (info.exists() && !info.isFile()) {
+        QynTrace(QStringLiteral("!!! %1 is not a regular file").arg(i_StrFile));
+        m_ConversionErrors.append(qynTr("Le fichier n'est pas un fichier ordinaire (tube, "
+                                        "périphérique ou lien vers l'un d'eux)."));
+        return std::nullopt;
+    }
     if (info.isFile() && info.size() == 0) {
         QynTrace(QStringLiteral("!!! %1 is empty").arg(i_StrFile));
         m_ConversionErrors.append(qynTr("Le fichier est vide."));
@@ -342,6 +373,12 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
             RemoveImported(doc.StrTrayFile);
             doc.StrTrayFile.clear();
         }
+        // The rendering takes its tray name last.
+        if (!doc.StrTrayFile.isEmpty() && !PlaceRendering(doc.StrTrayFile)) {
+            RemoveImported(doc.StrTrayFile);
+            doc.StrTrayFile.clear();
+        }
+        DiscardPendingRendering();
         if (doc.StrTrayFile.isEmpty()) {
             // A stopped import says nothing of the file it was converting: nothing is kept.
             if (!IsStopped())

@@ -15,7 +15,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class IImportSendUI;
@@ -97,7 +99,8 @@ private:
     // The application is closing or the user stopped the import.
     bool IsStopped() const;
     using TFuncConvertInto = std::function<int(const QString &i_StrTarget)>;
-    // Converts into a private file, then places it under the free tray name.
+    // Converts into a private file and gives the free tray name it will take (PlaceRendering),
+    // once its page references and metadata are written.
     QString RenderIntoTray(const QString &i_StrSource, const QString &i_StrDestinationDir,
                            const TFuncConvertInto &i_Convert, TConvertedFileInfo *i_ExtObj);
     // RenderIntoTray with a TIFF or PDF import converter.
@@ -105,6 +108,10 @@ private:
     QString RenderWith(const QString &i_StrSource, const QString &i_StrDestinationDir,
                        TConvertedFileInfo *i_ExtObj);
     bool SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray);
+    // The rendering pending for i_StrTrayFile moved to that name, never replacing a file; true
+    // also for a file that had no pending rendering (a copy).
+    bool PlaceRendering(const QString &i_StrTrayFile);
+    void DiscardPendingRendering();
     // Takes a new document out of its tray again: file, page references, repository source.
     void RemoveImported(const QString &i_StrTrayFile);
     void ReportRefused(const QStringList &i_Refused);
@@ -123,6 +130,10 @@ private:
     // it already (each failed file gets one box).
     QStringList m_ConversionErrors;
     bool m_bFailureShown = false;
+    // The rendering of the file being imported, in its private folder, and its tray name.
+    std::unique_ptr<QTemporaryDir> m_PendingWork;
+    QString m_StrPendingRendering;
+    QString m_StrPendingTrayFile;
     QString FMemoProgPanelMainCaption;
     TMetadataDefaults m_MetadataDefaults;
 };

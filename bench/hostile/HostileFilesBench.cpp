@@ -3,6 +3,8 @@
 
 #include "HostileFiles.h"
 #include "app/acquire/PageImages.h"
+#include "platform/files/DurableFile.h"
+#include "platform/imaging/TiffWriter.h"
 #include "scanning/QynPdfDocument.h"
 #include "scanning/QynVoodooPdfToTifConverter.h"
 #include "scanning/QynVoodooTifToTifConverter.h"
@@ -11,20 +13,28 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
 using scanningtest::RawTiffPage;
 
-void measure(const char *i_Job, const std::function<int()> &i_Work)
+// Only the jobs whose name holds this text (the bench's first argument), when given.
+QString gOnly;
+
+void measure(const char *i_Job, const std::function<int()> &i_Work, unsigned i_HangGuard_s = 600)
 {
+    if (!gOnly.isEmpty() && !QString::fromLatin1(i_Job).contains(gOnly))
+        return;
     QElapsedTimer clock;
     clock.start();
-    const peakmemory::Run run = peakmemory::Measure(i_Work, qint64(8) << 30, 600);
+    const peakmemory::Run run = peakmemory::Measure(i_Work, qint64(8) << 30, i_HangGuard_s);
     std::printf("%-58s %8.2f s %8.1f MB %s\n", i_Job, clock.elapsed() / 1000.0,
                 std::max(0LL, run.growthBytes) / 1048576.0,
                 run.exited && run.exitCode == 0 ? "" : "(failed)");
@@ -39,11 +49,94 @@ int thumbnails(const QString &i_Path, int i_Pages)
     return 0;
 }
 
+// Import of black-and-white pages whose resolution tag is far below the 300 dpi of the import.
+void lowResolutionTags(const QString &i_Dir)
+{
+    const struct
+    {
+        const char *job;
+        int side;
+        int dpi;
+        int pages;
+    } cases[] = {
+        {"import of a 2000 x 2000 G4 page tagged 1 dpi", 2000, 1, 1},
+        {"import of a 2000 x 2000 G4 page tagged 12 dpi", 2000, 12, 1},
+        {"import of a 2000 x 2000 G4 page tagged 30 dpi", 2000, 30, 1},
+        {"import of 4 pages of 3000 x 3000 G4 tagged 20 dpi", 3000, 20, 4},
+    };
+    for (const auto &c : cases) {
+        const QString path = i_Dir + QStringLiteral("/low.tif");
+        imaging::TiffPageParams params;
+        params.compression = imaging::TiffCompression::G4;
+        params.bitsPerSample = 1;
+        params.dpi = c.dpi;
+        QImage page(c.side, c.side, QImage::Format_Mono);
+        page.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        page.fill(1);
+        imaging::TiffWriter::writeAll(path, QList<QImage>(c.pages, page), params, nullptr);
+        measure(c.job, [&] {
+            const int pages = TQynVoodooTifToTifConverter({}, {}).DoJob(
+                path, i_Dir + QStringLiteral("/low-out.tif"), -1, -1, true, 170);
+            return pages == c.pages ? 0 : 1;
+        });
+    }
+}
+
+// The copy of what is not a regular file (a FIFO no one writes to; /dev/zero behind a link),
+// which the import must refuse at once.
+void filesThatAreNotFiles(const QString &i_Dir)
+{
+    const QString fifo = i_Dir + QStringLiteral("/Tube.pdf");
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    const QString zero = i_Dir + QStringLiteral("/Zero.docx");
+    QFile::link(QStringLiteral("/dev/zero"), zero);
+    for (const QString &source : {fifo, zero}) {
+        const QByteArray job = QStringLiteral("copy of %1 (refused; 10 s guard)")
+                                   .arg(QFileInfo(source).fileName())
+                                   .toLatin1();
+        measure(
+            job.constData(),
+            [&] {
+                return TDurableFile::Copy(source, i_Dir + QStringLiteral("/copy.bin"), true) ? 1
+                                                                                             : 0;
+            },
+            10);
+        QFile::remove(i_Dir + QStringLiteral("/copy.bin"));
+    }
+}
+
+// Ghostscript's runs on a long document with one hostile page, and on a file converted one run
+// a page (its page tree loops: qpdf cannot count the pages).
+void longGhostscriptJobs(const QString &i_Dir)
+{
+    const QString hostile = scanningtest::writeFixture(
+        i_Dir, "hostile-first.pdf", scanningtest::contentStreamBombPdf(qint64(1) << 30, 3, 149));
+    measure("import rendering of 150 pages, the first 1 GiB of drawing operators", [&] {
+        return TQynVoodooPdfToTifConverter({}, {}).DoJob(
+                   hostile, i_Dir + QStringLiteral("/hostile.tif"), -1, -1, true, 170) == 0
+                   ? 0
+                   : 1;
+    });
+    const QString looped =
+        scanningtest::writeFixture(i_Dir, "looped.pdf", scanningtest::loopedPageTreePdf(3000));
+    measure(
+        "import rendering of 3,000 pages of a looped page tree (300 s guard)",
+        [&] {
+            return TQynVoodooPdfToTifConverter({}, {}).DoJob(
+                       looped, i_Dir + QStringLiteral("/looped.tif"), -1, -1, true, 170) == 0
+                       ? 0
+                       : 1;
+        },
+        300);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1)
+        gOnly = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     std::printf("%-58s %10s %11s\n", "job", "time", "peak above");
 
@@ -160,6 +253,10 @@ int main(int argc, char **argv)
             return pages == 0 ? 0 : 1;
         });
     }
+
+    lowResolutionTags(dir.path());
+    filesThatAreNotFiles(dir.path());
+    longGhostscriptJobs(dir.path());
 
     const QString longPath =
         scanningtest::writeFixture(dir.path(), "long.tif", scanningtest::manyPageTiff(100000));

@@ -253,24 +253,35 @@ TDurableOutcome WriteNow(const QString &i_StrFile, const QByteArray &i_Data,
 
 TDurableOutcome CopyNow(const QString &i_StrFrom, const QString &i_StrTo, bool i_bReplace)
 {
-    const int in = ::open(Native(i_StrFrom).constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a FIFO would otherwise wait for a writer that never comes.
+    const int in = ::open(Native(i_StrFrom).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
         return Failure("open", i_StrFrom, errno);
     const auto closeIn = qScopeGuard([in]() { ::close(in); });
+    // A regular file only, and no more than the bytes it had when opened: a device (a link to
+    // /dev/zero) or a file that keeps growing would be copied until the disk is full.
+    struct stat status = {};
+    if (::fstat(in, &status) != 0)
+        return Failure("stat", i_StrFrom, errno);
+    if (!S_ISREG(status.st_mode))
+        return Failure("open", i_StrFrom, ENODEV);
+    qint64 left = status.st_size;
     if (!i_bReplace && QFileInfo::exists(i_StrTo))
         return Failure("create", i_StrTo, EEXIST);
     TTemporaryFile temp;
     if (TDurableOutcome created = temp.Create(FolderOf(i_StrTo)); !created)
         return created;
     QByteArray buffer(kChunk, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), static_cast<size_t>(buffer.size()));
+    while (left > 0) {
+        const auto want = static_cast<size_t>(std::min<qint64>(left, buffer.size()));
+        const ssize_t n = ::read(in, buffer.data(), want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return Failure("read", i_StrFrom, errno);
         if (n == 0)
             break;
+        left -= n;
         if (TDurableOutcome written = WriteAll(temp.Fd(), buffer.constData(), n, temp.Path());
             !written)
             return written;

@@ -248,6 +248,14 @@ std::optional<QByteArray> RunBoundedProgram(const QString &i_Program,
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    // The reader crashing on the input (its stack overflowed on a page tree 200,000 levels
+    // deep) says the input cannot be read, as an exception would: no bound was passed.
+    if (failure.isEmpty() && WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) {
+        setError(o_Error, QStringLiteral("%1 crashed on its input").arg(i_Program));
+        if (o_Outcome)
+            *o_Outcome = ChildOutcome::Failed;
+        return std::nullopt;
+    }
     if (failure.isEmpty())
         failure = exitFailure(status, bounds, i_Program);
     if (failure.isEmpty() && answer.startsWith(kThrew)) {

@@ -52,7 +52,7 @@ inline constexpr int kChildBoundsScale = 1;
 enum class ChildOutcome
 {
     Answered,  // the work returned its answer
-    Failed,    // the work threw: the reason is its message
+    Failed,    // the work threw (the reason is its message) or crashed on its input
     Unanswered // a bound was passed (memory, time, answer size) or the child died: nothing
                // is known of the input
 };

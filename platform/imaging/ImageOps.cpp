@@ -1,5 +1,7 @@
 #include "platform/imaging/ImageOps.h"
 
+#include "platform/imaging/TiffReader.h"
+
 #include <QTransform>
 #include <algorithm>
 #include <array>
@@ -28,6 +30,9 @@ QImage monoToGrey(const QImage &i_Image)
         }
     }
     QImage grey(i_Image.size(), QImage::Format_Grayscale8);
+    if (grey.isNull()) {
+        return {};
+    }
     const int width = i_Image.width();
     for (int y = 0; y < i_Image.height(); ++y) {
         const uchar *in = i_Image.constScanLine(y);
@@ -61,6 +66,9 @@ QImage toGrey(const QImage &i_Image)
         const bool rgb888 = i_Image.format() == QImage::Format_RGB888;
         const QImage src = rgb888 ? i_Image : i_Image.convertToFormat(QImage::Format_RGB32);
         grey = QImage(src.size(), QImage::Format_Grayscale8);
+        if (grey.isNull() || src.isNull()) {
+            return {};
+        }
         const int width = src.width();
         for (int y = 0; y < src.height(); ++y) {
             uchar *out = grey.scanLine(y);
@@ -91,6 +99,9 @@ QImage thresholdMono(const QImage &i_Image, int i_Level)
     const bool white0 = qGray(i_Image.color(0)) >= i_Level;
     const bool white1 = qGray(i_Image.color(1)) >= i_Level;
     QImage mono = i_Image.copy();
+    if (mono.isNull()) {
+        return {};
+    }
     mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     if (white0 == white1) {
         mono.fill(white0 ? 1 : 0);
@@ -113,6 +124,9 @@ QImage threshold(const QImage &i_Image, int i_Threshold)
     }
     const QImage grey = toGrey(i_Image);
     QImage mono(grey.size(), QImage::Format_Mono);
+    if (grey.isNull() || mono.isNull()) {
+        return {};
+    }
     mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     mono.setDotsPerMeterX(i_Image.dotsPerMeterX());
     mono.setDotsPerMeterY(i_Image.dotsPerMeterY());
@@ -303,12 +317,18 @@ void blendRows(const std::vector<const uchar *> &i_Rows, const int *i_Weights, i
 }
 
 // An 8-bit grey image scaled to i_Width x i_Height: rows first, then columns, a row at a time.
-// The weights are not negative and add up to one, so no sum leaves 0..255.
-QImage scaleGreyRows(const QImage &i_Grey, int i_Width, int i_Height)
+// The weights are not negative and add up to one, so no sum leaves 0..255. With a threshold,
+// each row is thresholded as it is made (a 1-bit image, as threshold() makes it): the grey
+// result is never held whole.
+QImage scaleGreyRows(const QImage &i_Grey, int i_Width, int i_Height,
+                     int i_Threshold = kNoThreshold)
 {
     const AxisTaps across(i_Grey.width(), i_Width);
     const AxisTaps down(i_Grey.height(), i_Height);
     QImage rows(i_Width, i_Grey.height(), QImage::Format_Grayscale8);
+    if (rows.isNull()) {
+        return {};
+    }
     // Enlarging: two taps a pixel, laid out flat (the second one on the last pixel weighs 0).
     const bool twoTaps = i_Width >= i_Grey.width();
     std::vector<int> second(twoTaps ? size_t(i_Width) : 0);
@@ -335,7 +355,16 @@ QImage scaleGreyRows(const QImage &i_Grey, int i_Width, int i_Height)
             out[x] = static_cast<uchar>((value + AxisTaps::kOne / 2) >> 14);
         }
     }
-    QImage out(i_Width, i_Height, QImage::Format_Grayscale8);
+    const bool mono = i_Threshold != kNoThreshold;
+    const int level = std::clamp(i_Threshold, 0, 255);
+    QImage out(i_Width, i_Height, mono ? QImage::Format_Mono : QImage::Format_Grayscale8);
+    if (out.isNull()) {
+        return {};
+    }
+    if (mono) {
+        out.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    }
+    std::vector<uchar> line(mono ? size_t(i_Width) : 0);
     std::vector<uint32_t> sums(static_cast<size_t>(i_Width));
     std::vector<const uchar *> taps;
     for (int y = 0; y < i_Height; ++y) {
@@ -345,7 +374,13 @@ QImage scaleGreyRows(const QImage &i_Grey, int i_Width, int i_Height)
         for (int k = from; k < to; ++k) {
             taps.push_back(rows.constScanLine(down.first[size_t(y)] + k - from));
         }
-        blendRows(taps, down.weights.data() + from, i_Width, sums, out.scanLine(y));
+        uchar *target = mono ? line.data() : out.scanLine(y);
+        blendRows(taps, down.weights.data() + from, i_Width, sums, target);
+        if (mono) {
+            uchar *bits = out.scanLine(y);
+            std::fill(bits, bits + out.bytesPerLine(), 0);
+            thresholdRow(line.data(), i_Width, level, bits);
+        }
     }
     return out;
 }
@@ -366,22 +401,65 @@ QImage resample(const QImage &i_Image, double i_FromDpi, double i_ToDpi)
     return resample(i_Image, i_FromDpi, i_FromDpi, i_ToDpi);
 }
 
-QImage resample(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY, double i_ToDpi)
+QSize resampledSize(const QSize &i_Size, double i_FromDpiX, double i_FromDpiY, double i_ToDpi)
 {
     auto same = [i_ToDpi](double i_From) { return std::abs(i_From - i_ToDpi) < 0.5; };
-    if (i_Image.isNull() || i_FromDpiX <= 0 || i_FromDpiY <= 0 || i_ToDpi <= 0 ||
+    if (i_Size.isEmpty() || !(i_FromDpiX > 0) || !(i_FromDpiY > 0) || !(i_ToDpi > 0) ||
         (same(i_FromDpiX) && same(i_FromDpiY))) {
+        return i_Size;
+    }
+    // In doubles first: a hostile tag can ask for more than an int holds.
+    double width = std::max(1.0, i_Size.width() * i_ToDpi / i_FromDpiX);
+    double height = std::max(1.0, i_Size.height() * i_ToDpi / i_FromDpiY);
+    const double side = TiffReader::MaxPageSide;
+    const double pixels = double(TiffReader::MaxPagePixels);
+    const double fit =
+        std::min({1.0, side / width, side / height, std::sqrt(pixels / (width * height))});
+    width = std::max(1.0, std::floor(width * fit + (fit < 1 ? 0 : 0.5)));
+    height = std::max(1.0, std::floor(height * fit + (fit < 1 ? 0 : 0.5)));
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+qint64 resampleBytes(const QSize &i_From, bool i_bOneBit, const QSize &i_To, bool i_bThresholded)
+{
+    if (i_From == i_To) {
+        return 0;
+    }
+    // The grey copy of a 1-bit page, the rows scaled across, the result, a row of sums.
+    const qint64 source = qint64(i_From.width()) * i_From.height();
+    const qint64 result = qint64(i_To.width()) * i_To.height();
+    return (i_bOneBit ? source : 0) + qint64(i_To.width()) * i_From.height() +
+           (i_bThresholded ? result / 8 + i_To.height() : result) + qint64(i_To.width()) * 5;
+}
+
+QImage resampleThresholded(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY,
+                           double i_ToDpi, int i_Threshold)
+{
+    const QSize size = resampledSize(i_Image.size(), i_FromDpiX, i_FromDpiY, i_ToDpi);
+    const bool grey = isMonochrome(i_Image) || i_Image.format() == QImage::Format_Grayscale8;
+    if (i_Image.isNull() || size == i_Image.size() || !grey || i_Threshold == kNoThreshold) {
+        return threshold(resample(i_Image, i_FromDpiX, i_FromDpiY, i_ToDpi), i_Threshold);
+    }
+    QImage out = scaleGreyRows(toGrey(i_Image), size.width(), size.height(), i_Threshold);
+    const int dpm = static_cast<int>(std::lround(i_ToDpi / 0.0254));
+    out.setDotsPerMeterX(dpm);
+    out.setDotsPerMeterY(dpm);
+    return out;
+}
+
+QImage resample(const QImage &i_Image, double i_FromDpiX, double i_FromDpiY, double i_ToDpi)
+{
+    const QSize size = resampledSize(i_Image.size(), i_FromDpiX, i_FromDpiY, i_ToDpi);
+    if (i_Image.isNull() || size == i_Image.size()) {
         return i_Image;
     }
-    const int width =
-        std::max(1, static_cast<int>(std::lround(i_Image.width() * i_ToDpi / i_FromDpiX)));
-    const int height =
-        std::max(1, static_cast<int>(std::lround(i_Image.height() * i_ToDpi / i_FromDpiY)));
     // Scaling a 1-bit page needs grey levels; the caller thresholds again.
     const bool grey = isMonochrome(i_Image) || i_Image.format() == QImage::Format_Grayscale8;
-    QImage out =
-        grey ? scaleGrey(i_Image, QSize(width, height))
-             : i_Image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out = grey ? scaleGrey(i_Image, size)
+                      : i_Image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (out.isNull()) {
+        return {};
+    }
     const int dpm = static_cast<int>(std::lround(i_ToDpi / 0.0254));
     out.setDotsPerMeterX(dpm);
     out.setDotsPerMeterY(dpm);

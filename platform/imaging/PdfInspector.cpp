@@ -5,8 +5,11 @@
 #include <QDataStream>
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pl_Function.hh>
 #include <qpdf/QPDF.hh>
@@ -15,6 +18,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 
 namespace imaging {
 
@@ -220,9 +224,93 @@ std::optional<PdfFacts> PdfInspector::inspectInProcess(const QString &i_Path, un
     return facts;
 }
 
+namespace {
+
+// One version of a file: a file rewritten since has another time, size or inode.
+struct FileVersion
+{
+    QByteArray path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed = {};
+    bool operator==(const FileVersion &i_Other) const
+    {
+        return path == i_Other.path && device == i_Other.device && inode == i_Other.inode &&
+               size == i_Other.size && changed.tv_sec == i_Other.changed.tv_sec &&
+               changed.tv_nsec == i_Other.changed.tv_nsec;
+    }
+};
+
+std::optional<FileVersion> versionOf(const QString &i_Path)
+{
+    struct stat status = {};
+    const QByteArray path = QFile::encodeName(i_Path);
+    if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    return FileVersion{path, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+// The answers of the last inspections, so that a file is parsed once for all the questions its
+// import asks (its read-only state, then its page count).
+struct Answered
+{
+    FileVersion version;
+    unsigned questions = 0;
+    PdfFacts facts;
+};
+constexpr size_t kAnswersKept = 4;
+std::mutex gAnsweredMutex;
+std::deque<Answered> gAnswered;
+std::atomic<quint64> gInspectionsRun{0};
+
+std::optional<PdfFacts> answeredBefore(const std::optional<FileVersion> &i_Version,
+                                       unsigned i_Questions)
+{
+    if (!i_Version) {
+        return std::nullopt;
+    }
+    const std::lock_guard lock(gAnsweredMutex);
+    for (const Answered &a : gAnswered) {
+        if (a.version == *i_Version && (a.questions & i_Questions) == i_Questions) {
+            return a.facts;
+        }
+    }
+    return std::nullopt;
+}
+
+void keepAnswer(const std::optional<FileVersion> &i_Version, unsigned i_Questions,
+                const PdfFacts &i_Facts)
+{
+    if (!i_Version) {
+        return;
+    }
+    const std::lock_guard lock(gAnsweredMutex);
+    gAnswered.push_front({*i_Version, i_Questions, i_Facts});
+    if (gAnswered.size() > kAnswersKept) {
+        gAnswered.pop_back();
+    }
+}
+
+} // namespace
+
+quint64 PdfInspector::inspectionsRun()
+{
+    return gInspectionsRun;
+}
+
 std::optional<PdfFacts> PdfInspector::inspect(const QString &i_Path, unsigned i_Questions,
                                               QString *o_Error, bool *o_bUnanswered)
 {
+    const std::optional<FileVersion> version = versionOf(i_Path);
+    if (std::optional<PdfFacts> known = answeredBefore(version, i_Questions)) {
+        if (o_bUnanswered) {
+            *o_bUnanswered = false;
+        }
+        return known;
+    }
+    ++gInspectionsRun;
     QString failure;
     ChildOutcome outcome = ChildOutcome::Unanswered;
     const std::optional<QByteArray> reply =
@@ -231,6 +319,10 @@ std::optional<PdfFacts> PdfInspector::inspect(const QString &i_Path, unsigned i_
                            MaxInspectionWallTime_ms, MaxInspectionReplyBytes},
                           &failure, &outcome);
     std::optional<PdfFacts> facts = reply ? deserialise(*reply) : std::nullopt;
+    // Kept only when the file is still the version inspected.
+    if (facts && version && versionOf(i_Path) == version) {
+        keepAnswer(version, i_Questions, *facts);
+    }
     if (o_bUnanswered) {
         *o_bUnanswered = outcome == ChildOutcome::Unanswered;
     }

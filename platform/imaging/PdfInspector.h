@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 #include <cstddef>
 #include <optional>
 
@@ -39,7 +40,7 @@ public:
     // far above it that only a child waiting instead of working reaches (a loaded machine
     // slows the child, it does not make it fail).
     static constexpr size_t MaxInspectionMemoryBytes = size_t(512) * 1024 * 1024;
-    static constexpr int MaxInspectionCpuTime_ms = 5000;
+    static constexpr int MaxInspectionCpuTime_ms = 15000;
     static constexpr int MaxInspectionWallTime_ms = 120000;
     // The longest answer taken from the inspecting child (facts and attachment names): far
     // above a real document's, it keeps what the program reads from the child bounded.
@@ -56,7 +57,9 @@ public:
 
     // Answers the questions (a combination of Question) in one bounded parse; nullopt, with
     // the reason, when the file is no readable PDF or passes the bounds (o_bUnanswered then
-    // true).
+    // true). The answers of the last few files are kept for the same version of the file (its
+    // inode, size and time): questions already answered are not parsed again, so one parse
+    // serves a whole import when its first inspection asks every question.
     static std::optional<PdfFacts> inspect(const QString &i_Path, unsigned i_Questions,
                                            QString *o_Error = nullptr,
                                            bool *o_bUnanswered = nullptr);
@@ -64,6 +67,9 @@ public:
     // process themselves (a fuzzer, whose coverage a child would hide).
     static std::optional<PdfFacts> inspectInProcess(const QString &i_Path, unsigned i_Questions,
                                                     QString *o_Error = nullptr);
+
+    // Inspections that started a parse, since the program started (tests, benchmarks).
+    static quint64 inspectionsRun();
 
     // Number of pages, or -1 when the file cannot be read as a PDF or no page can be found in it
     // (a truncated file), or the inspection passed its bounds (o_bUnanswered then true).

@@ -127,6 +127,18 @@
         <source></source>
         <translation>The file could not be examined within the time and memory limits.</translation>
     </message>
+    <message id="Le fichier n'a pas pu être converti dans les limites de temps et de mémoire.">
+        <source></source>
+        <translation>The file could not be converted within the time and memory limits.</translation>
+    </message>
+    <message id="Le fichier n'est pas un fichier ordinaire (tube, périphérique ou lien vers l'un d'eux).">
+        <source></source>
+        <translation>The file is not a regular file (a pipe, a device or a link to one).</translation>
+    </message>
+    <message id="La page %d demande trop de mémoire pour être convertie (%d Mo, plus que les %d Mo permis).">
+        <source></source>
+        <translation>Page %d needs too much memory to be converted (%d MB, more than the %d MB allowed).</translation>
+    </message>
     <message id="Le fichier %s ne peut pas être importé.">
         <source></source>
         <translation>The file %s cannot be imported.</translation>

@@ -119,6 +119,27 @@ TEST(DurableFile, Permissions)
     EXPECT_EQ(Mode(dir.filePath("new")), int(0666 & ~mask));
 }
 
+// Only a regular file is copied: a FIFO is refused at once (its opening waited for a writer
+// for ever), a device through a link too (/dev/zero was copied until the disk was full); no
+// temporary file is left.
+TEST(DurableFile, CopyTakesRegularFilesOnly)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero.docx");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    for (const QString &source : {fifo, zero}) {
+        SCOPED_TRACE(source.toStdString());
+        const QString target = dir.filePath("copy");
+        EXPECT_FALSE(TDurableFile::Copy(source, target, false).Ok());
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"fifo", "zero.docx"}));
+}
+
 // Without replacing, an existing target is left alone; with it, it is replaced whole.
 TEST(DurableFile, CopyAndRenameNeverReplaceUnasked)
 {

@@ -11,6 +11,7 @@
 #include "scanning/QynVoodooXConverterMessage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -203,8 +204,15 @@ TEST_F(Converters, ContentStreamBombIsStoppedByItsBound)
     for (bool oneRun : {true, false}) {
         TQynVoodooPdfToTifConverter converter({}, {});
         converter.SetRasterInOneRun(oneRun);
+        QStringList errors;
+        converter.SetErrorHandler([&errors](const QString &i_Text) {
+            errors << i_Text;
+            return 0;
+        });
         EXPECT_EQ(converter.DoJob(big, out, -1, -1, true, 170), 0) << oneRun;
         EXPECT_EQ(scanningtest::runningChildren("gs"), 0);
+        // Told as a file too costly to read, not as a failure without reason.
+        EXPECT_EQ(errors, QStringList{TQynVoodooPdfToTifConverter::TooCostlyText()}) << oneRun;
     }
     TQynGS::SetRasterProcessorTime(0);
     EXPECT_EQ(files(), (QStringList{QStringLiteral("big.pdf"), QStringLiteral("three.pdf")}));
@@ -214,6 +222,56 @@ TEST_F(Converters, ContentStreamBombIsStoppedByItsBound)
     EXPECT_LT(QFileInfo(small).size(), 1100);
     EXPECT_EQ(TQynVoodooPdfToTifConverter({}, {}).DoJob(small, out, -1, -1, true, 170), 1);
     EXPECT_EQ(readAll(out).size(), 1);
+}
+
+// Catches the processor-time bound of a run growing with the pages it was given (10 s and 2 s
+// a page: a 150-page file whose first page is 1 GiB of drawing operators was refused after
+// minutes): the page that has not come within its own bound (lowered here to 2 s) ends the run,
+// so the file is refused in seconds whatever its length, as too costly, with no process left.
+TEST_F(Converters, HostilePageEndsTheRunWithinItsOwnBound)
+{
+    const QString pdf = scanningtest::writeFixture(
+        m_Dir.path(), "long.pdf", scanningtest::contentStreamBombPdf(qint64(1) << 30, 3, 59));
+    const QString out = m_Dir.filePath(QStringLiteral("out.tif"));
+    TQynGS::SetPageProcessorTime(2);
+    TQynVoodooPdfToTifConverter converter({}, {});
+    QStringList errors;
+    converter.SetErrorHandler([&errors](const QString &i_Text) {
+        errors << i_Text;
+        return 0;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(converter.DoJob(pdf, out, -1, -1, true, 170), 0);
+    // The whole run's bound for its share of the 60 pages is 50 s of processor time.
+    EXPECT_LT(clock.elapsed(), 40000);
+    TQynGS::SetPageProcessorTime(0);
+    EXPECT_EQ(errors, QStringList{TQynVoodooPdfToTifConverter::TooCostlyText()});
+    EXPECT_EQ(scanningtest::runningChildren("gs"), 0);
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// A PDF whose page tree qpdf rejects (a loop back to the root) is converted one Ghostscript run
+// a page, each reading the whole file again: past the path's bounds (lowered here to 10 pages)
+// the file is refused as too costly, where its 40 pages were all converted however long it took.
+TEST_F(Converters, OneRunAPageStopsAtItsBounds)
+{
+    const QString pdf =
+        scanningtest::writeFixture(m_Dir.path(), "loop.pdf", scanningtest::loopedPageTreePdf(40));
+    const QString out = m_Dir.filePath(QStringLiteral("out.tif"));
+    TQynVoodooPdfToTifConverter converter({}, {});
+    QStringList errors;
+    converter.SetErrorHandler([&errors](const QString &i_Text) {
+        errors << i_Text;
+        return 0;
+    });
+    converter.SetOneRunEachBounds({10, 120 * 1000});
+    EXPECT_EQ(converter.DoJob(pdf, out, -1, 72, true, 170), 0);
+    EXPECT_EQ(errors, QStringList{TQynVoodooPdfToTifConverter::TooCostlyText()});
+    EXPECT_FALSE(QFileInfo::exists(out));
+    // Within the bounds it converts.
+    converter.SetOneRunEachBounds({100, 120 * 1000});
+    EXPECT_EQ(converter.DoJob(pdf, out, -1, 72, true, 170), 40);
 }
 
 // A PDF whose inspection did not answer (the catalog in an object stream that inflates to
@@ -373,4 +431,46 @@ TEST(TifToTif, SinglePageAndErrors)
     TQynVoodooTifToTifConverter closing({}, [] { return true; });
     EXPECT_EQ(closing.DoJob(source, dir.filePath(QStringLiteral("y.tif")), -1, -1, true, 170), 0);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("y.tif"))));
+}
+
+// A resolution tag far below the target asks the resampling for pages of hundreds of thousands
+// of pixels a side: the page comes out at the largest size the reader accepts, its proportions
+// kept, and reads back.
+TEST(TifToTif, LowResolutionTagsGiveTheLargestPageTheReaderAccepts)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        int width;
+        int height;
+        int dpi;
+    };
+    for (const Case &c : {Case{2000, 2000, 1}, Case{1000, 500, 30}, Case{600, 300, 2}}) {
+        SCOPED_TRACE(c.dpi);
+        const QString source = dir.filePath(QStringLiteral("low-%1.tif").arg(c.dpi));
+        imaging::TiffPageParams params;
+        params.compression = imaging::TiffCompression::G4;
+        params.bitsPerSample = 1;
+        params.dpi = c.dpi;
+        ASSERT_TRUE(imaging::TiffWriter::writeAll(
+            source,
+            {scanningtest::makePage(c.width, c.height, c.dpi, QImage::Format_RGB32)
+                 .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)},
+            params, nullptr));
+        const QString out = dir.filePath(QStringLiteral("out-%1.tif").arg(c.dpi));
+        TQynVoodooTifToTifConverter converter({}, {});
+        ASSERT_EQ(converter.DoJob(source, out, -1, -1, true, 170), 1);
+        auto reader = imaging::TiffReader::open(out, nullptr);
+        ASSERT_TRUE(reader);
+        imaging::TiffPageInfo info;
+        QString error;
+        ASSERT_TRUE(reader->readPageInfo(0, info, &error)) << error.toStdString();
+        const qint64 asked = qint64(c.width) * 300 / c.dpi * (qint64(c.height) * 300 / c.dpi);
+        const qint64 pixels = qint64(info.width) * info.height;
+        EXPECT_LE(pixels, imaging::TiffReader::MaxPagePixels);
+        EXPECT_GT(pixels, asked > imaging::TiffReader::MaxPagePixels
+                              ? imaging::TiffReader::MaxPagePixels * 99 / 100
+                              : asked * 99 / 100);
+        EXPECT_NEAR(double(info.width) / info.height, double(c.width) / c.height, 0.01);
+    }
 }

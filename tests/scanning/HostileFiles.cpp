@@ -158,7 +158,7 @@ QByteArray classicPdf(const QList<QByteArray> &i_Objects)
     return file;
 }
 
-QByteArray contentStreamBombPdf(qint64 i_OperatorBytes, int i_Layers)
+QByteArray contentStreamBombPdf(qint64 i_OperatorBytes, int i_Layers, int i_FollowingPages)
 {
     const QByteArray square = "0 0 1 1 re f\n";
     QByteArray piece;
@@ -171,10 +171,47 @@ QByteArray contentStreamBombPdf(qint64 i_OperatorBytes, int i_Layers)
         data = compressOnce(data);
         filters += "/FlateDecode";
     }
-    return classicPdf({"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
-                       "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents 4 0 R>>",
-                       "<</Length " + QByteArray::number(data.size()) + "/Filter[" + filters +
-                           "]>>\nstream\n" + data + "\nendstream"});
+    QByteArray kids = "3 0 R";
+    for (int i = 0; i < i_FollowingPages; ++i)
+        kids += " " + QByteArray::number(5 + i) + " 0 R";
+    QList<QByteArray> objects = {"<</Type/Catalog/Pages 2 0 R>>",
+                                 "<</Type/Pages/Kids[" + kids + "]/Count " +
+                                     QByteArray::number(1 + i_FollowingPages) + ">>",
+                                 "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents 4 0 R>>",
+                                 "<</Length " + QByteArray::number(data.size()) + "/Filter[" +
+                                     filters + "]>>\nstream\n" + data + "\nendstream"};
+    for (int i = 0; i < i_FollowingPages; ++i)
+        objects.append("<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>");
+    return classicPdf(objects);
+}
+
+QByteArray deepPageTreePdf(int i_Depth)
+{
+    // Object 1 the catalog, 2 .. i_Depth + 1 the nodes, each the only kid of the one before,
+    // and last the page.
+    QList<QByteArray> objects = {"<</Type/Catalog/Pages 2 0 R>>"};
+    for (int level = 0; level < i_Depth; ++level) {
+        const int self = 2 + level;
+        objects.append("<</Type/Pages/Count 1/Kids[" + QByteArray::number(self + 1) + " 0 R]" +
+                       (level > 0 ? "/Parent " + QByteArray::number(self - 1) + " 0 R" : "") +
+                       ">>");
+    }
+    objects.append("<</Type/Page/Parent " + QByteArray::number(1 + i_Depth) +
+                   " 0 R/MediaBox[0 0 200 200]>>");
+    return classicPdf(objects);
+}
+
+QByteArray loopedPageTreePdf(int i_Pages)
+{
+    QList<QByteArray> objects = {"<</Type/Catalog/Pages 2 0 R>>", QByteArray()};
+    QByteArray kids;
+    for (int i = 0; i < i_Pages; ++i) {
+        kids += QByteArray::number(3 + i) + " 0 R ";
+        objects.append("<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>");
+    }
+    objects[1] =
+        "<</Type/Pages/Kids[" + kids + "2 0 R]/Count " + QByteArray::number(i_Pages) + ">>";
+    return classicPdf(objects);
 }
 
 QByteArray manyPagePdf(int i_Pages)

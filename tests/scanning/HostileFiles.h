@@ -22,8 +22,16 @@ QByteArray classicPdf(const QList<QByteArray> &i_Objects);
 
 // A one-page PDF whose content stream, under i_Layers Flate filters, decodes to i_OperatorBytes
 // of drawing operators (a small square filled again and again): under a kilobyte on disk for
-// seconds (16 MiB) to hours (1 GiB and more) of Ghostscript's time.
-QByteArray contentStreamBombPdf(qint64 i_OperatorBytes, int i_Layers = 3);
+// seconds (16 MiB) to hours (1 GiB and more) of Ghostscript's time; i_FollowingPages empty
+// pages after it.
+QByteArray contentStreamBombPdf(qint64 i_OperatorBytes, int i_Layers = 3, int i_FollowingPages = 0);
+
+// A classic PDF of one page at the bottom of a page tree i_Depth levels deep (one node a level).
+QByteArray deepPageTreePdf(int i_Depth);
+
+// A classic PDF of i_Pages empty pages whose page tree lists itself after them: qpdf rejects
+// the loop, Ghostscript renders the pages.
+QByteArray loopedPageTreePdf(int i_Pages);
 
 // A PDF of i_Pages empty pages, every object but the catalog in compressed object streams and
 // a compressed cross-reference stream: a megabyte for 100,000 pages.

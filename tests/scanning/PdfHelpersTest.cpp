@@ -222,6 +222,36 @@ TEST_F(PdfFiles, InspectionPastItsBoundsIsUnanswered)
     EXPECT_EQ(imaging::PdfInspector::pageCount(fewer), 100000);
 }
 
+// Catches a crash of the inspecting helper taken for a passed bound: its stack overflows on a
+// page tree 200,000 levels deep, and the file was told as too costly to examine. It is a file
+// qpdf cannot read, like a damaged one.
+TEST_F(PdfFiles, ReaderCrashingOnADeepPageTreeIsUnreadable)
+{
+    const QString deep =
+        scanningtest::writeFixture(m_Dir.path(), "deep.pdf", scanningtest::deepPageTreePdf(200000));
+    QString error;
+    bool unanswered = true;
+    EXPECT_EQ(imaging::PdfInspector::pageCount(deep, &error, &unanswered), -1);
+    EXPECT_FALSE(unanswered) << error.toStdString();
+    EXPECT_EQ(TQynPdfDocument().ReadOnlyState(deep), TQynPdfDocument::TeReadOnly::No);
+}
+
+// An import asked the inspection twice, each parse under its own bounds (the read-only state,
+// then the converter's page count): one parse answers both for the same file, and a file
+// changed since is parsed again.
+TEST_F(PdfFiles, OneParseAnswersTheImportsQuestions)
+{
+    const QString many =
+        scanningtest::writeFixture(m_Dir.path(), "many.pdf", scanningtest::manyPagePdf(300));
+    const quint64 before = imaging::PdfInspector::inspectionsRun();
+    EXPECT_EQ(TQynPdfDocument().ReadOnlyState(many), TQynPdfDocument::TeReadOnly::No);
+    EXPECT_EQ(imaging::PdfInspector::pageCount(many), 300);
+    EXPECT_EQ(imaging::PdfInspector::inspectionsRun(), before + 1);
+    scanningtest::writeFixture(m_Dir.path(), "many.pdf", scanningtest::manyPagePdf(200));
+    EXPECT_EQ(imaging::PdfInspector::pageCount(many), 200);
+    EXPECT_EQ(imaging::PdfInspector::inspectionsRun(), before + 2);
+}
+
 // Catches a wall-clock bound on the inspection: a signed PDF (its signature inside an object
 // stream, out of the raw search's sight) whose inspecting child is held back for 6 s, as a
 // loaded machine would, is still signed. With the former 5 s of wall-clock time the wait gave

@@ -192,3 +192,31 @@ TEST(PageImagesTest, CachesStayWithinTheirBytes)
     EXPECT_FALSE(images.FullPage(path, kPages - 1).isNull());
     images.WaitForIdle();
 }
+
+// Catches Qt's own allocation limit of 128 MB refusing a phone photo of 48 megapixels (8000 x
+// 6000, 192 MB decoded): the page view shows it in full, its thumbnail comes, and a photo past
+// the decode budget is still refused.
+TEST(PageImagesTest, PhoneSizedPhotosAreShownInFull)
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("Photo.jpg");
+    {
+        QImage image(8000, 6000, QImage::Format_RGB888);
+        image.fill(QColor(200, 120, 40));
+        ASSERT_TRUE(image.save(photo, "JPG", 90));
+    }
+    TPageImages images;
+    QSignalSpy ready(&images, &TPageImages::Ready);
+    images.FullPage(photo, 0);
+    images.Thumbnail(photo, 0, QSize(120, 160));
+    images.WaitForIdle();
+    EXPECT_EQ(ready.count(), 2);
+    EXPECT_EQ(images.FullPage(photo, 0).size(), QSize(8000, 6000));
+    EXPECT_EQ(images.CachedThumbnail(photo, 0, QSize(120, 160)).size(), QSize(120, 90));
+    EXPECT_EQ(TPageImages::Decode(photo, 0).size(), QSize(8000, 6000));
+    TPageImages small(nullptr, std::make_shared<imaging::DecodeBudget>(qint64(128) << 20));
+    QSignalSpy failed(&small, &TPageImages::Failed);
+    small.FullPage(photo, 0);
+    small.WaitForIdle();
+    EXPECT_EQ(failed.count(), 1);
+}

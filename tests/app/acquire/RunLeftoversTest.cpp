@@ -2,6 +2,7 @@
 // a company is opened and at start; a conversion of this run and the user's documents stay.
 
 #include "app/acquire/RunLeftovers.h"
+#include "workspace/MyMetadata.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -144,4 +145,39 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
     other.kill();
     other.waitForFinished();
     ::waitpid(zombie, nullptr, 0);
+}
+
+// An import killed after writing a document's page references and metadata, before its
+// rendering took its tray name, leaves a .docref with no document of its stem: removed at the
+// opening with its metadata, so that the repository's counts are repaired without it. The
+// references of documents that are there, and those written during this run, stay.
+TEST(RunLeftovers, PageReferencesWithoutTheirDocumentGo)
+{
+    QTemporaryDir dir;
+    const auto folders = CompanyFolderLayout::For(dir.filePath("work"), "21", "2101");
+    ASSERT_TRUE(folders.has_value());
+    ASSERT_TRUE(CompanyFolderLayout::Create(*folders));
+    const QString tray = folders->Documents + "/31";
+    const QString lost = TMyMetadata::MetadataFileOf(tray + "/Perdu.tif");
+    const struct
+    {
+        QString path;
+        bool old;
+        bool removed;
+    } entries[] = {
+        {tray + "/Perdu.docref", true, true},
+        {lost, true, true},
+        {tray + "/Facture.tif", true, false},
+        {tray + "/Facture.docref", true, false},
+        {TMyMetadata::MetadataFileOf(tray + "/Facture.tif"), true, false},
+        {tray + "/Facture.v2.tif", true, false},
+        {tray + "/Facture.v2.docref", true, false},
+        {tray + "/EnCours.docref", false, false}, // an import of this run
+    };
+    for (const auto &e : entries)
+        ASSERT_NO_FATAL_FAILURE(Make(e.path, false, e.old));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
+    EXPECT_EQ(RunLeftovers::CleanCompany(*folders, start), 1);
+    for (const auto &e : entries)
+        EXPECT_EQ(QFileInfo::exists(e.path), !e.removed) << e.path.toStdString();
 }

@@ -4,6 +4,7 @@
 #include "tests/support/PeakMemory.h"
 
 #include "app/importsend/FileImporter.h"
+#include "app/importsend/FreeFileName.h"
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 using namespace ImportSendFixtures;
@@ -305,6 +307,72 @@ TEST_F(FileImporterTest, EmptyFilesAreRefusedWithTheirReason)
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
 }
 
+// A kill during an import left a tray TIFF without page references (2 of 23 kills): its
+// rendering was placed under its tray name before the repository wrote its .docref. The
+// rendering now takes its name last, after the references and the metadata.
+TEST_F(FileImporterTest, RenderingTakesItsTrayNameAfterItsReferences)
+{
+    WriteTiff(Dropped("Scan.tif"), 2);
+    WritePdf(Dropped("Facture.pdf"), 1);
+    const QString tray = m_Company.Tray("ACH");
+    QString expected; // the tray file of the file being imported
+    QStringList placedBeforeReferences;
+    m_Importer.SetRepository([&] {
+        // Asked right before the references are written.
+        if (QFileInfo::exists(expected))
+            placedBeforeReferences << expected;
+        return IDSMPtr(m_Company.DSM());
+    });
+    QList<TImportedDocument> imported;
+    for (const QString name : {"Scan.tif", "Facture.pdf"}) {
+        expected = tray + "/" + QFileInfo(name).completeBaseName() + ".tif";
+        imported += Drop({name}, "ACH", false).Imported;
+    }
+    ASSERT_EQ(imported.size(), 2);
+    EXPECT_TRUE(placedBeforeReferences.isEmpty()) << placedBeforeReferences.join(' ').toStdString();
+    for (const TImportedDocument &doc : imported) {
+        EXPECT_TRUE(QFileInfo::exists(doc.StrTrayFile));
+        EXPECT_TRUE(QFileInfo::exists(TFreeFileName::DocRefNameOf(doc.StrTrayFile)));
+        EXPECT_TRUE(QFileInfo::exists(TMyMetadata::MetadataFileOf(doc.StrTrayFile)));
+    }
+    EXPECT_EQ(QDir(tray).entryList({".import-*"}, QDir::Dirs | QDir::Hidden), QStringList());
+}
+
+// What is not a regular file once links are resolved is refused with its reason: a FIFO held
+// the import for ever (blocked in its opening), a link to /dev/zero named .docx was copied
+// until the disk was full.
+TEST_F(FileImporterTest, FilesThatAreNotRegularAreRefusedWithTheirReason)
+{
+    ASSERT_TRUE(QDir().mkpath(Dropped("")));
+    const QString fifo = Dropped("Tube.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, Dropped("VersTube.txt")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Dropped("Tube.tif")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", Dropped("Zero.docx")));
+    const struct
+    {
+        QString name;
+        bool bGED;
+    } cases[] = {{"Tube.pdf", false},
+                 {"Tube.tif", false},
+                 {"VersTube.txt", true},
+                 {"Zero.docx", true},
+                 {"Tube.pdf", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        m_Dialog->Clear();
+        EXPECT_TRUE(Drop({c.name}, c.bGED ? "GED" : "ACH", c.bGED).Imported.isEmpty());
+        ASSERT_EQ(m_Dialog->Requests().size(), 1);
+        EXPECT_EQ(m_Dialog->Requests()[0].Message,
+                  "Une erreur est survenue durant l'import de " + c.name +
+                      ".\nLe fichier n'est pas un fichier ordinaire (tube, périphérique ou lien "
+                      "vers l'un d'eux).");
+        for (const char *tray : {"ACH", "GED"})
+            EXPECT_TRUE(TrayHoldsNothing(tray)) << tray;
+    }
+    EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+}
+
 // A PDF nothing is known of (its inspection passed its bounds: the catalog in an object stream
 // that inflates to 2 GiB) is refused with its reason before any conversion; it was imported as
 // a blank page. A two-million-page file, whose page tree passes the bounds, likewise.
@@ -352,9 +420,10 @@ TEST_F(FileImporterTest, CancelEndsGhostscriptAndKeepsNothing)
 }
 
 // Every Ghostscript run of an import is bounded: the 1 GiB content-stream bomb (its bound
-// lowered here to 1 s of processor time) is answered as an unreadable PDF, with the import's
-// box and nothing left; the 16 MiB one is honest work within the real bound and is imported.
-TEST_F(FileImporterTest, GhostscriptPastItsBoundIsAnUnreadablePdf)
+// lowered here to 1 s of processor time) is refused as too costly to read (the box said only
+// that the import failed), with nothing left; the 16 MiB one is honest work within the real
+// bound and is imported.
+TEST_F(FileImporterTest, GhostscriptPastItsBoundIsTooCostly)
 {
     WriteBytes(Dropped("Lourd.pdf"), scanningtest::contentStreamBombPdf(qint64(1) << 30));
     WriteBytes(Dropped("Dense.pdf"), scanningtest::contentStreamBombPdf(qint64(16) << 20));
@@ -363,7 +432,8 @@ TEST_F(FileImporterTest, GhostscriptPastItsBoundIsAnUnreadablePdf)
     TQynGS::SetRasterProcessorTime(0);
     ASSERT_EQ(m_Dialog->Requests().size(), 1);
     EXPECT_EQ(m_Dialog->Requests()[0].Message,
-              QString("Une erreur est survenue durant l'import de Lourd.pdf."));
+              QString("Une erreur est survenue durant l'import de Lourd.pdf.\nLe fichier n'a pas "
+                      "pu être converti dans les limites de temps et de mémoire."));
     EXPECT_TRUE(TrayHoldsNothing("ACH"));
     EXPECT_EQ(scanningtest::runningChildren("gs"), 0);
     const TImportResult dense = Drop({"Dense.pdf"}, "ACH", false);
