@@ -573,6 +573,12 @@ protected:
     // screen reader has; the program started afterwards speaks AT-SPI there.
     void StartAtSpiBus()
     {
+        // The accessibility bus's socket goes into the runtime folder: the case's own, as the
+        // program's, so that cases run side by side never meet on a shared one.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", m_Dir.path());
+        m_AtSpiBus.setProcessEnvironment(env);
+        m_ExtraEnvironment.insert("XDG_RUNTIME_DIR", m_Dir.path());
         m_AtSpiBus.setChildProcessModifier([]() { ::setsid(); });
         m_AtSpiBus.start("dbus-run-session",
                          {"--", "sh", "-c",
