@@ -1523,5 +1523,21 @@
         <source></source>
         <translation>The following files were not imported: the company open when they were dropped was closed before the import began.</translation>
     </message>
+    <message id="La connexion a été fermée par le serveur avant sa réponse.">
+        <source></source>
+        <translation>The server closed the connection before its answer.</translation>
+    </message>
+    <message id="Le registre des envois %s ne peut pas être lu : %s. L'envoi est arrêté et aucun document n'a été envoyé. Faites vérifier ce fichier par la personne qui gère votre poste avant de relancer l'envoi.">
+        <source></source>
+        <translation>The send record %s cannot be read: %s. The send is stopped and no document was sent. Have this file checked by the person who looks after your computer before sending again.</translation>
+    </message>
+    <message id="ce n'est pas un fichier ordinaire">
+        <source></source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message id="il dépasse %s octets">
+        <source></source>
+        <translation>it exceeds %s bytes</translation>
+    </message>
 </context>
 </TS>
