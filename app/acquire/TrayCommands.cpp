@@ -188,6 +188,20 @@ void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
                       document, i_Target.Folder + u'/' + QFileInfo(document).fileName());
         return;
     }
+    if (result.bPagesInBoth) {
+        m_Host.AddToTrayCount(i_Target, static_cast<int>(result.NewDocuments.size()));
+        QStringList names;
+        for (const QString &file : result.NewDocuments)
+            names.append(QFileInfo(file).fileName());
+        QynTrace(QStringLiteral("!!! pages of %1 moved and kept").arg(document));
+        TqynDialog::Error(TMessageFormat::Fill(
+            qynTr("Les pages déplacées n'ont pas pu être retirées de %s, et leurs nouveaux "
+                  "documents (%s) n'ont pas pu être supprimés : ces pages figurent maintenant "
+                  "dans les deux. Supprimez l'un des deux exemplaires avant l'envoi, sinon ces "
+                  "pages seront envoyées deux fois."),
+            {QFileInfo(document).fileName(), names.join(QStringLiteral(", "))}));
+        return;
+    }
     SourceLostPages(document, result.MovedPages, result.bSourceDeleted);
     m_Host.AddToTrayCount(i_Target, static_cast<int>(result.NewDocuments.size()));
 }

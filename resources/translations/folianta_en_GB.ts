@@ -1527,6 +1527,10 @@
         <source></source>
         <translation>The server closed the connection before its answer.</translation>
     </message>
+    <message id="Les pages déplacées n'ont pas pu être retirées de %s, et leurs nouveaux documents (%s) n'ont pas pu être supprimés : ces pages figurent maintenant dans les deux. Supprimez l'un des deux exemplaires avant l'envoi, sinon ces pages seront envoyées deux fois.">
+        <source></source>
+        <translation>The moved pages could not be removed from %s, and their new documents (%s) could not be deleted: these pages are now in both. Delete one of the two copies before sending, or these pages will be sent twice.</translation>
+    </message>
     <message id="Le registre des envois %s ne peut pas être lu : %s. L'envoi est arrêté et aucun document n'a été envoyé. Faites vérifier ce fichier par la personne qui gère votre poste avant de relancer l'envoi.">
         <source></source>
         <translation>The send record %s cannot be read: %s. The send is stopped and no document was sent. Have this file checked by the person who looks after your computer before sending again.</translation>
