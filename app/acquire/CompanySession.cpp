@@ -53,6 +53,8 @@ bool TCompanySession::Close()
 QString TCompanyOpenOutcome::Text() const
 {
     switch (Refusal) {
+    case TeRefusal::Kept:
+        return {};
     case TeRefusal::InUse:
         return qynTr("Le dossier \"%s\" est déjà ouvert dans une autre fenêtre du programme. "
                      "Fermez cette fenêtre, puis choisissez à nouveau ce dossier.");
@@ -68,6 +70,9 @@ QString TCompanyOpenOutcome::Text() const
 TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
 {
     using TeRefusal = TCompanyOpenOutcome::TeRefusal;
+    // A pending edit that cannot be written keeps its company open.
+    if (m_bOpen && !MayLeave())
+        return {TeRefusal::Kept};
     Forget();
     emit Reset();
     // Server ids become folder names: a company whose ids are no decimal ids is refused.

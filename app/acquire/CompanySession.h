@@ -59,11 +59,14 @@ struct TCompanyOpenOutcome
         InvalidIds, // ids that are no decimal ids
         InUse,      // another running copy of the program holds the company
         NoLock,     // the company's lock file cannot be made
+        // The leave guard refused (and told the user why): the open company stays as it was.
+        Kept,
     };
     TeRefusal Refusal = TeRefusal::None;
 
     explicit operator bool() const { return Refusal == TeRefusal::None; }
-    // The user's text for a refusal; "%s" stands for the company's name.
+    // The user's text for a refusal; "%s" stands for the company's name. Empty for Kept, which
+    // the leave guard told.
     QString Text() const;
 };
 
@@ -94,8 +97,7 @@ public:
     // held (a lock file in its documents folder) until this session ends, since its
     // repository and trash stay registered with the workspace manager until then. A lock left
     // by a process that no longer runs is taken over.
-    // The caller asks the leave guard first (the company choice passes the document area's
-    // commit gate before it opens another company).
+    // The leave guard is asked first: when it refuses, nothing changes (Kept).
     TCompanyOpenOutcome Open(const CompanyChoice &i_Choice);
     // Leaves the company: AboutToLeave, repository index written, Reset with nothing open;
     // false (nothing left) when the leave guard refused.
