@@ -1527,6 +1527,14 @@
         <source></source>
         <translation>The server closed the connection before its answer.</translation>
     </message>
+    <message id="La numérisation ne peut pas commencer.">
+        <source></source>
+        <translation>The scan cannot start.</translation>
+    </message>
+    <message id="La modification ne peut pas commencer.">
+        <source></source>
+        <translation>The change cannot start.</translation>
+    </message>
     <message id="Les pages déplacées n'ont pas pu être retirées de %s, et leurs nouveaux documents (%s) n'ont pas pu être supprimés : ces pages figurent maintenant dans les deux. Supprimez l'un des deux exemplaires avant l'envoi, sinon ces pages seront envoyées deux fois.">
         <source></source>
         <translation>The moved pages could not be removed from %s, and their new documents (%s) could not be deleted: these pages are now in both. Delete one of the two copies before sending, or these pages will be sent twice.</translation>

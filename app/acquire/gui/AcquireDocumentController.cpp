@@ -1,6 +1,7 @@
 #include "app/acquire/gui/AcquireDocumentController.h"
 
 #include "app/acquire/AcquireModel.h"
+#include "app/acquire/DiskRoom.h"
 #include "app/acquire/ThumbSizeManager.h"
 #include "app/acquire/TrayTexts.h"
 #include "app/acquire/gui/AcquireServices.h"
@@ -1067,7 +1068,10 @@ void TAcquireDocumentController::RotateSelection(int i_Angle_deg)
         return;
     }
     const int current = docs.Current();
-    if (!docs.RotatePages(pages, i_Angle_deg))
+    // The turned pages are written when the document is left: a full disk is told now.
+    if (!DiskRoom::Ask(DiskRoom::EditLead(), m_Model.Session.CurrentFolder(),
+                       DiskRoom::ForEditOf(docs.FileName(current))) ||
+        !docs.RotatePages(pages, i_Angle_deg))
         return;
     for (int page : pages)
         SetDocumentThumbnail(page);

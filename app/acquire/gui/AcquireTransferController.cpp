@@ -1,6 +1,7 @@
 #include "app/acquire/gui/AcquireTransferController.h"
 
 #include "app/acquire/CompanySession.h"
+#include "app/acquire/DiskRoom.h"
 #include "app/acquire/TrayDocuments.h"
 #include "foundation/QynFileTracer.h"
 #include "scanning/ImagingFactory.h"
@@ -112,7 +113,11 @@ bool TAcquireTransferController::eventFilter(QObject *i_Watched, QEvent *i_Event
 
 void TAcquireTransferController::BtImageProcessingClick()
 {
-    if (!IsImageProcessingAvailable() || !m_Docs.CommitCurrent())
+    // The new rendering needs room: a full disk is told before the window opens.
+    if (!IsImageProcessingAvailable() ||
+        !DiskRoom::Ask(DiskRoom::EditLead(), m_Session.CurrentFolder(),
+                       DiskRoom::ForEditOf(CurrentDocument())) ||
+        !m_Docs.CommitCurrent())
         return;
     const int page = m_Services.ThresholdPage ? m_Services.ThresholdPage() : 0;
     const IPageRefPtr ref = m_Docs.Pages().PageRef(page);

@@ -398,6 +398,23 @@ TEST_F(AcquireModelTest, CommitGateKeepsTheCurrentDocumentWhileItsEditCannotBeWr
     }
 }
 
+// Leaving a document that was not changed writes nothing: with its page references impossible to
+// write (a folder in their place, as a full disk refuses them), the user moves on without a box.
+TEST_F(AcquireModelTest, LeavingAnUnchangedDocumentWritesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
+    const QString docRef = TDocumentFiles::DocRefOf(m_Documents.FileName(1));
+    QFile::remove(docRef);
+    ASSERT_TRUE(QDir().mkpath(docRef + "/held"));
+    ASSERT_TRUE(m_Documents.Open(1));
+    m_Dialog->Clear();
+    EXPECT_TRUE(m_Documents.Open(0));
+    EXPECT_TRUE(m_Documents.Open(1));
+    EXPECT_TRUE(m_Documents.Forget());
+    EXPECT_TRUE(m_Dialog->Requests().empty());
+    EXPECT_TRUE(QFileInfo(docRef).isDir());
+}
+
 // A metadata file that cannot be written is no success: the commit answers false (so the command
 // that asked for it stops), the flag stays for the next try, the user is told, and the
 // document-management rename that would follow is not made.
