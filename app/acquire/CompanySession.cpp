@@ -28,8 +28,11 @@ void TCompanySession::Forget()
 {
     if (m_bOpen)
         emit AboutToLeave();
-    if (m_Repository)
-        m_Repository->Save();
+    // An index that cannot be written here is not lost: the next opening of the company recounts
+    // the references from its documents (RepairCounts).
+    if (m_Repository && !m_Repository->Save())
+        QynTrace(QStringLiteral("!!! repository index of %1 not written when the company was left")
+                     .arg(m_Folders.Documents));
     m_bOpen = false;
     m_iCurrent = -1;
     m_Trays.clear();

@@ -155,13 +155,19 @@ bool TTrayDocumentTransfer::MoveOneDocument(const QString &i_StrFile, TrayKind i
     const bool metadataOk = TransferMetadata(i_StrFile, newFile, i_eFrom, i_Target.Kind, metadata);
     if (!metadataOk || !TFreeFileName::RenameNoReplace(i_StrFile, newFile)) {
         QynTrace(QStringLiteral("!!! %1 not moved to %2").arg(i_StrFile, i_Target.Folder));
-        if (metadata == TMetadataMove::Moved)
-            TFreeFileName::RenameNoReplace(TMyMetadata::MetadataFileOf(newFile),
-                                           TMyMetadata::MetadataFileOf(i_StrFile));
-        else if (metadata == TMetadataMove::Written)
-            QFile::remove(TMyMetadata::MetadataFileOf(newFile));
-        if (hasRef)
-            TFreeFileName::RenameNoReplace(newRef, oldRef);
+        // A store that cannot come back stays in the target, named after the document: traced,
+        // and the document itself (still where it was) is told as not moved by the caller.
+        if (metadata == TMetadataMove::Moved &&
+            !TFreeFileName::RenameNoReplace(TMyMetadata::MetadataFileOf(newFile),
+                                            TMyMetadata::MetadataFileOf(i_StrFile)))
+            QynTrace(QStringLiteral("!!! metadata of %1 left as %2")
+                         .arg(i_StrFile, TMyMetadata::MetadataFileOf(newFile)));
+        else if (metadata == TMetadataMove::Written &&
+                 !QFile::remove(TMyMetadata::MetadataFileOf(newFile)))
+            QynTrace(
+                QStringLiteral("!!! %1 left behind").arg(TMyMetadata::MetadataFileOf(newFile)));
+        if (hasRef && !TFreeFileName::RenameNoReplace(newRef, oldRef))
+            QynTrace(QStringLiteral("!!! page references of %1 left as %2").arg(i_StrFile, newRef));
         return false;
     }
     // A metadata file written anew replaces the old one only now.
@@ -379,10 +385,11 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
     }
     if (const TDurableOutcome replaced = TDurableFile::Rename(work, i_StrFile, true); !replaced) {
         QynTrace(QStringLiteral("!!! %1 not replaced: %2").arg(i_StrFile, replaced.Detail()));
-        if (hadRef)
-            TqynFile::WriteFileAtomic(refFile, oldRef);
-        else
+        // The old rendering stays: its old references must too.
+        if (!hadRef)
             TDocumentRefSerializer::Delete(i_StrFile);
+        else if (!TqynFile::WriteFileAtomic(refFile, oldRef))
+            QynTrace(QStringLiteral("!!! page references of %1 not put back").arg(i_StrFile));
         QFile::remove(work);
         return false;
     }

@@ -458,6 +458,14 @@ TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
                                                                            : TeFinish::Left;
 }
 
+void TSendRecord::Forget(const QString &i_StrTrayFile)
+{
+    // This process keeps it forgotten (Append): the next write to the record says so too.
+    if (!RecordArchived(i_StrTrayFile))
+        QynTrace(QStringLiteral("!!! %1 done with, not yet in the send record: %2")
+                     .arg(i_StrTrayFile, m_StrLastError));
+}
+
 QStringList TSendRecord::ArchiveAccepted(const TSendContext &i_Context)
 {
     QStringList done;
@@ -472,12 +480,12 @@ QStringList TSendRecord::ArchiveAccepted(const TSendContext &i_Context)
             QynTrace(QStringLiteral("Accepted earlier, but the tray file is another document "
                                     "now (sent as a new one): %1")
                          .arg(tray));
-            RecordArchived(tray);
+            Forget(tray);
             continue;
         case TeFinish::Done:
             QynTrace(
                 QStringLiteral("Accepted earlier, archived without a new upload: %1").arg(tray));
-            RecordArchived(tray);
+            Forget(tray);
             if (bInTray)
                 done.append(tray);
             continue;

@@ -87,7 +87,7 @@ public:
     // Makes the log ready for changes (state rewritten, file open for appending). Every change
     // opens it when needed; a send opens it before its first upload, so that a record that
     // cannot be written stops the send before anything goes.
-    bool Open();
+    [[nodiscard]] bool Open();
     // Why the last write failed (the system's text), for the "Détail technique".
     const QString &LastError() const { return m_StrLastError; }
     // Not empty when the file in place of the record is not read (not a regular file, too
@@ -99,10 +99,11 @@ public:
     // The platform accepted i_StrTrayFile (whose bytes were i_Identity when it was sent), to be
     // archived in i_Archive; i_StrBook (a journal id, empty for the document-management tray)
     // gets one more count to report. False when the record could not be written.
-    bool RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
-                        const TSendArchive &i_Archive, bool i_bSource, const QString &i_StrBook);
+    [[nodiscard]] bool RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
+                                      const TSendArchive &i_Archive, bool i_bSource,
+                                      const QString &i_StrBook);
     // The accepted document is archived and out of its tray (or is no longer the one sent).
-    bool RecordArchived(const QString &i_StrTrayFile);
+    [[nodiscard]] bool RecordArchived(const QString &i_StrTrayFile);
     // The platform holds this tray file as it is now (same name, size and bytes).
     bool IsAccepted(const QString &i_StrTrayFile) const;
     const QList<TAccepted> &Accepted() const { return m_Accepted; }
@@ -110,7 +111,7 @@ public:
     // Accepted documents not yet reported in a summary, per book.
     const QHash<QString, int> &Unsummarised() const { return m_Unsummarised; }
     // The server took a summary holding these counts: they are no longer owed.
-    bool RecordSummarised(const QHash<QString, int> &i_Counts);
+    [[nodiscard]] bool RecordSummarised(const QHash<QString, int> &i_Counts);
 
     // Archives every recorded document still in its tray as it was sent, without any upload
     // (the repository's references of each are released as by a send), and forgets those that
@@ -144,6 +145,8 @@ private:
     void Hold() const;
     bool IsHeld() const;
     TeFinish FinishArchive(const TAccepted &i_Entry, const TSendContext &i_Context) const;
+    // RecordArchived for a leftover finished (or replaced) at the start of a send.
+    void Forget(const QString &i_StrTrayFile);
 
     QString m_StrCompanyFolder;
     QString m_StrFile;

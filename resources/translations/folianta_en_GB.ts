@@ -1551,5 +1551,17 @@
         <source></source>
         <translation>it exceeds %s bytes</translation>
     </message>
+    <message id="Les pages de %s n'ont pas pu être pivotées.">
+        <source></source>
+        <translation>The pages of %s could not be turned.</translation>
+    </message>
+    <message id="Le nom refusé reste enregistré dans les informations du document.">
+        <source></source>
+        <translation>The refused name stays recorded in the document's information.</translation>
+    </message>
+    <message id="Les informations n'ont pas pu être enregistrées pour %s des %s documents sélectionnés.">
+        <source></source>
+        <translation>The information could not be saved for %s of the %s selected documents.</translation>
+    </message>
 </context>
 </TS>

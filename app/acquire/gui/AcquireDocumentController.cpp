@@ -8,6 +8,7 @@
 #include "app/acquire/gui/AcquireState.h"
 #include "app/acquire/gui/AcquireUi.h"
 #include "app/acquire/gui/TreeCommands.h"
+#include "foundation/FailureReason.h"
 #include "foundation/Globals.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
@@ -1070,9 +1071,15 @@ void TAcquireDocumentController::RotateSelection(int i_Angle_deg)
     const int current = docs.Current();
     // The turned pages are written when the document is left: a full disk is told now.
     if (!DiskRoom::Ask(DiskRoom::EditLead(), m_Model.Session.CurrentFolder(),
-                       DiskRoom::ForEditOf(docs.FileName(current))) ||
-        !docs.RotatePages(pages, i_Angle_deg))
+                       DiskRoom::ForEditOf(docs.FileName(current))))
         return;
+    if (!docs.RotatePages(pages, i_Angle_deg)) {
+        // No page could be read to turn it (each one is traced).
+        TqynDialog::Error(TMessageFormat::Fill(qynTr("Les pages de %s n'ont pas pu être pivotées."),
+                                               {QFileInfo(docs.FileName(current)).fileName()}) +
+                          u'\n' + TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
+        return;
+    }
     for (int page : pages)
         SetDocumentThumbnail(page);
     if (m_View.m_eModeAffichage == TeModeAffichage::Page) {

@@ -150,7 +150,8 @@ void TAcquireTransferController::BtImageProcessingClick()
     if (window.ShowModalOverAComponent(m_Services.DialogArea) != 1)
         return;
     const bool whole = m_Services.WholeDocumentShown && m_Services.WholeDocumentShown();
-    m_Commands->ApplyThreshold(page, whole, window.CurrentThreshold());
+    // The command tells the user of a failure itself; nothing here depends on its outcome.
+    static_cast<void>(m_Commands->ApplyThreshold(page, whole, window.CurrentThreshold()));
 }
 
 bool TAcquireTransferController::IsImageProcessingAvailable() const
