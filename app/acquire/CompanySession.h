@@ -51,7 +51,7 @@ struct TrayInfo
 };
 
 // Why Open() refused a company; true when it opened.
-struct TCompanyOpenOutcome
+struct [[nodiscard]] TCompanyOpenOutcome
 {
     enum class TeRefusal
     {

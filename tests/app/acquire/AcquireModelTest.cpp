@@ -291,14 +291,14 @@ TEST_F(AcquireModelTest, EveryWayOutOfTheCurrentDocumentCommitsIt)
         {"another document", [this] { m_Documents.Open(0); }},
         {"tray switch",
          [this] { m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Unclassified)); }},
-        {"company change", [this] { m_Session.Open(Choice("12", "346")); }},
+        {"company change", [this] { EXPECT_TRUE(m_Session.Open(Choice("12", "346"))); }},
         {"company closed", [this] { m_Session.Close(); }},
     };
     ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
     const QString file = m_Documents.FileName(1);
     int angle = 0;
     for (const Way &way : ways) {
-        m_Session.Open(Choice());
+        ASSERT_TRUE(m_Session.Open(Choice()));
         m_Session.SetCurrentTray(m_Session.IndexOfFolder("7"));
         ASSERT_TRUE(m_Documents.Open(1)) << way.Name;
         ASSERT_TRUE(m_Documents.RotatePages({0}, 270));

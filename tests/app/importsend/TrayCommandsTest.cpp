@@ -130,7 +130,7 @@ TEST_F(TrayCommandsTest, DeleteDocumentsCommitsFirst)
         TAccountingDocMetadata metadata;
         metadata.Load(m_Host.Document, true);
         metadata.SetComment("typed before the delete");
-        metadata.Save();
+        EXPECT_TRUE(metadata.Save());
     };
     m_Commands.DeleteDocuments();
     EXPECT_EQ(m_Host.Log,
@@ -266,7 +266,8 @@ TEST_F(TrayCommandsTest, EveryCommandStopsWhenTheOpenDocumentCannotBeSaved)
         {"move documents", journal, doc, [&] { m_Commands.MoveDocumentsToTray(ged); }},
         {"move pages", journal, doc, [&] { m_Commands.MovePagesToTray(ged); }},
         {"drop", journal, doc, [&] { m_Commands.DropOnTray(ged); }},
-        {"threshold", journal, doc, [&] { m_Commands.ApplyThreshold(0, true, 200); }},
+        {"threshold", journal, doc,
+         [&] { EXPECT_FALSE(m_Commands.ApplyThreshold(0, true, 200).IsDone()); }},
         {"unlock", journal, doc, [&] { m_Commands.UnlockDocument(doc); }},
     };
     const QByteArray docBytes = ReadBytes(doc);
