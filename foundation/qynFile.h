@@ -77,7 +77,7 @@ namespace qynSystem {
 
 // True when the file was deleted; false when missing or still there after 100 tries 100 ms
 // apart. Clears read-only protection first.
-bool ForceDeleteFile(const QString &i_StrFileName);
+[[nodiscard]] bool ForceDeleteFile(const QString &i_StrFileName);
 
 // Opens a local file (path or file: URL) or an http/https address with the desktop's default
 // application; never through a shell command line. False for other schemes, a missing file,

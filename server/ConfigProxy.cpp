@@ -222,16 +222,26 @@ bool TConfigProxy::SaveToFile(const QString &i_Filename) const
 {
     TQynIniFile ini(i_Filename);
     ini.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ini.WriteString(Section, "Enabled", FEnabled ? "1" : "0");
-    ini.WriteString(Section, "Server", FServer);
-    ini.WriteString(Section, "Port", QString::number(FPort));
-    ini.WriteString(Section, "Username", FUsername);
-    ini.WriteString(Section, "EPassword", FEncryptedPassword);
-    if (ini.ValueExists(Section, "Password"))
+    // Every key is its own write: the first that fails stops the save and answers false.
+    const QList<QPair<const char *, QString>> values{
+        {"Enabled", FEnabled ? "1" : "0"}, {"Server", FServer},
+        {"Port", QString::number(FPort)},  {"Username", FUsername},
+        {"EPassword", FEncryptedPassword},
+    };
+    for (const auto &[key, value] : values) {
+        ini.WriteString(Section, key, value);
+        if (!ini.LastWriteOk())
+            return false;
+    }
+    if (ini.ValueExists(Section, "Password")) {
         ini.DeleteKey(Section, "Password");
+        if (!ini.LastWriteOk())
+            return false;
+    }
     // A file written by an older version may still be readable by others.
-    QFile::setPermissions(i_Filename, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return ini.LastWriteOk();
+    if (!QFile::setPermissions(i_Filename, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        QynTrace(QStringLiteral("!!! %1: permissions not restricted to the owner").arg(i_Filename));
+    return true;
 }
 
 TConfigProxy::TeLoadOutcome TConfigProxy::LoadFirstFound(const QString &i_ConfigFilename,

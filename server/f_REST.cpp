@@ -1020,7 +1020,15 @@ bool TFrmREST::REST_SendMail(const TCompanyDataWrapper *i_CompanyData)
         SetRestError(failText, &r, &r.Body);
         return false;
     }
-    return r.Status == 204;
+    if (r.Status == 204)
+        return true;
+    // Told like a refused answer: the user's question must say what failed.
+    SetRestError(failText, nullptr, &r.Body);
+    m_StrRestErrorDetail =
+        qynTr("Code : ") + QString::number(r.Status) + "\r\n" +
+        (r.Status < 0 ? qynTr("La connexion a été fermée par le serveur avant sa réponse.")
+                      : QynRoutine::CutText(QString::fromUtf8(r.StatusLine), kMaxDetailText));
+    return false;
 }
 
 bool TFrmREST::REST_Ping()

@@ -79,7 +79,7 @@ public:
     virtual void DeletePage(int i_Index) = 0;
     // Writes the .docref of the document file i_DocumentFilename (full path of the rendering);
     // with no page the .docref is deleted and the result is true.
-    virtual bool Save(const QString &i_DocumentFilename) = 0;
+    [[nodiscard]] virtual bool Save(const QString &i_DocumentFilename) = 0;
     // Deletes the .docref only (rendering and metadata are the caller's).
     virtual void Remove(const QString &i_DocumentFilename) = 0;
 };
@@ -115,5 +115,5 @@ public:
     // Releases every page of the document; no document file is touched (the index is written).
     virtual void DeleteDocumentRef(const IDocumentRefPtr &i_DocumentRef) = 0;
     // Writes the index.
-    virtual bool Save() = 0;
+    [[nodiscard]] virtual bool Save() = 0;
 };

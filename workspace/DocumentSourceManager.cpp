@@ -103,7 +103,10 @@ TDocumentSourceManagerPtr TDocumentSourceManager::Load(const QString &i_Reposito
         dsm->Recount();
         QynTrace(QStringLiteral("Repository %1: negative reference counts recounted from %2")
                      .arg(i_Repository, root));
-        dsm->Save();
+        // Not written: the counts in memory are right, and the next load recounts again.
+        if (!dsm->Save())
+            QynTrace(
+                QStringLiteral("!!! Repository %1: recounted index not written").arg(i_Repository));
         return dsm;
     case TIndexReadStatus::Missing:
     case TIndexReadStatus::Unreadable:
@@ -157,7 +160,9 @@ TDocumentSourceManagerPtr TDocumentSourceManager::Recover(const QString &i_Repos
     QynTrace(QStringLiteral("Repository %1: index rebuilt with %2 sources, references "
                             "recounted from %3")
                  .arg(i_Repository, QString::number(dsm->GetFileCount()), i_DocumentsRoot));
-    dsm->Save();
+    // Not written: the index in memory is right, and the next load rebuilds it again.
+    if (!dsm->Save())
+        QynTrace(QStringLiteral("!!! Repository %1: rebuilt index not written").arg(i_Repository));
     return dsm;
 }
 

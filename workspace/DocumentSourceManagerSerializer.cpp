@@ -101,7 +101,10 @@ bool TDocumentSourceManagerSerializer::Armagueddon(const QString &i_Repository)
     const QString clean = QDir::cleanPath(i_Repository);
     if (i_Repository.isEmpty() || QDir(clean).isRoot())
         return false;
-    if (QFileInfo::exists(clean))
-        TqynFile::RemoveDirWithContent(clean);
+    // A repository that cannot be emptied is not a fresh one.
+    if (QFileInfo::exists(clean) && !TqynFile::RemoveDirWithContent(clean)) {
+        QynTrace(QStringLiteral("!!! repository %1 not emptied").arg(clean));
+        return false;
+    }
     return QDir().mkpath(clean);
 }

@@ -66,7 +66,7 @@ public:
     virtual bool Load(const QString &i_StrDocFullFileName, bool i_bLoadData);
     // Writes the metadata file (atomically, creating "metadatas"); false when nothing was
     // written.
-    virtual bool Save();
+    [[nodiscard]] virtual bool Save();
     // Moves the metadata file to follow its document moved to i_StrDirDest (the document's own
     // folder when empty) under i_StrShortDocName; false (nothing changed) when the move fails
     // or the target exists.

@@ -34,7 +34,9 @@ TTrash::~TTrash()
                      .arg(FDir, gWorkingDir));
         return;
     }
-    TqynFile::RemoveDirWithContent(FDir);
+    // What stays is kept for the next run, which empties the trash again.
+    if (!TqynFile::RemoveDirWithContent(FDir))
+        QynTrace(QStringLiteral("!!! trash folder %1 not removed").arg(FDir));
 }
 
 bool TTrash::IsEgal(const TTrash *i_o) const

@@ -29,8 +29,11 @@ void TCompanySession::Forget()
 {
     if (m_bOpen)
         emit AboutToLeave();
-    if (m_Repository)
-        m_Repository->Save();
+    // An index that cannot be written here is not lost: the next opening of the company recounts
+    // the references from its documents (RepairCounts).
+    if (m_Repository && !m_Repository->Save())
+        QynTrace(QStringLiteral("!!! repository index of %1 not written when the company was left")
+                     .arg(m_Folders.Documents));
     m_bOpen = false;
     m_iCurrent = -1;
     m_Trays.clear();
@@ -54,6 +57,8 @@ bool TCompanySession::Close()
 QString TCompanyOpenOutcome::Text() const
 {
     switch (Refusal) {
+    case TeRefusal::Kept:
+        return {};
     case TeRefusal::InUse:
         return qynTr("Le dossier \"%s\" est déjà ouvert dans une autre fenêtre du programme "
                      "(%s, processus %s). Fermez cette fenêtre, puis choisissez à nouveau ce "
@@ -84,6 +89,9 @@ QString TCompanyOpenOutcome::Message(const QString &i_StrCompanyName) const
 TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
 {
     using TeRefusal = TCompanyOpenOutcome::TeRefusal;
+    // A pending edit that cannot be written keeps its company open.
+    if (m_bOpen && !MayLeave())
+        return {TeRefusal::Kept};
     Forget();
     emit Reset();
     // Server ids become folder names: a company whose ids are no decimal ids is refused.

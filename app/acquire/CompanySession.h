@@ -52,7 +52,7 @@ struct TrayInfo
 };
 
 // Why Open() refused a company; true when it opened.
-struct TCompanyOpenOutcome
+struct [[nodiscard]] TCompanyOpenOutcome
 {
     enum class TeRefusal
     {
@@ -61,6 +61,8 @@ struct TCompanyOpenOutcome
         InUse,      // another running copy of the program holds the company: Holder
         NoLock,     // the company's lock file cannot be made
         StaleLock,  // a stale lock can be neither taken over nor removed: StrLockPath
+        // The leave guard refused (and told the user why): the open company stays as it was.
+        Kept,
     };
     TeRefusal Refusal = TeRefusal::None;
     TLockHolder Holder;
@@ -68,7 +70,8 @@ struct TCompanyOpenOutcome
 
     explicit operator bool() const { return Refusal == TeRefusal::None; }
     // The user's text for a refusal; "%s" stands for the company's name, then for what the
-    // refusal names (the holder's program and pid, the lock's path).
+    // refusal names (the holder's program and pid, the lock's path). Empty for Kept, which the
+    // leave guard told.
     QString Text() const;
     // That text filled.
     QString Message(const QString &i_StrCompanyName) const;
@@ -101,8 +104,7 @@ public:
     // held (a lock file in its documents folder) until this session ends, since its
     // repository and trash stay registered with the workspace manager until then. A lock left
     // by a process that no longer runs is taken over.
-    // The caller asks the leave guard first (the company choice passes the document area's
-    // commit gate before it opens another company).
+    // The leave guard is asked first: when it refuses, nothing changes (Kept).
     TCompanyOpenOutcome Open(const CompanyChoice &i_Choice);
     // Leaves the company: AboutToLeave, repository index written, Reset with nothing open;
     // false (nothing left) when the leave guard refused.

@@ -3,6 +3,7 @@
 #include "app/acquire/GEDPanelRules.h"
 #include "foundation/FailureReason.h"
 #include "foundation/MessageFormat.h"
+#include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
 #include "platform/files/DurableFile.h"
@@ -54,8 +55,17 @@ TDocumentFiles::RenameOutcome TDocumentFiles::Rename(const QString &i_File,
             !moved) {
             if (o_Error)
                 *o_Error = moved.Detail();
-            for (int j = i - 1; j >= 0; --j)
-                TDurableFile::Rename(moves[j].To, moves[j].From, false);
+            for (int j = i - 1; j >= 0; --j) {
+                if (const TDurableOutcome back =
+                        TDurableFile::Rename(moves[j].To, moves[j].From, false);
+                    !back) {
+                    // That store keeps the new name: the user reads which, with the reason.
+                    QynTrace(QStringLiteral("!!! %1 not renamed back: %2")
+                                 .arg(moves[j].To, back.Detail()));
+                    if (o_Error)
+                        *o_Error += QLatin1Char('\n') + back.Detail();
+                }
+            }
             return RenameOutcome::Failed;
         }
     }

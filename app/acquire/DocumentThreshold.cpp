@@ -298,7 +298,9 @@ bool TDocumentThreshold::Write(const QString &i_StrFile, const TPlan &i_Plan,
     if (const TDurableOutcome replaced = TDurableFile::Rename(newFile, i_StrFile, true);
         !replaced) {
         *o_Failure = TFailure::OfDurable(replaced);
-        TqynFile::WriteFileAtomic(refFile, oldRef);
+        // The old rendering stays: its old references must too.
+        if (!TqynFile::WriteFileAtomic(refFile, oldRef))
+            QynTrace(QStringLiteral("!!! page references of %1 not put back").arg(i_StrFile));
         return false;
     }
     return true;

@@ -16,7 +16,7 @@
 #include <QString>
 
 // What a threshold run did: the pages replaced, or why nothing was written.
-struct TThresholdOutcome
+struct [[nodiscard]] TThresholdOutcome
 {
     QList<int> Replaced; // ascending; empty when nothing was written
     TFailure Failure;    // why nothing was written (for the user's box); meaningless on success

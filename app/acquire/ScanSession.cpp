@@ -258,7 +258,8 @@ bool TScanSession::SaveNewDocumentFiles(const QString &i_StrFile, int i_iPages)
         if (m_Tray.DSM)
             m_Tray.DSM->DeleteDocumentRef(i_StrFile);
         metadata->DeleteFile();
-        QFile::remove(i_StrFile);
+        if (QFileInfo::exists(i_StrFile) && !QFile::remove(i_StrFile))
+            QynTrace(QStringLiteral("!!! %1 left without its references").arg(i_StrFile));
     }
     return ok;
 }

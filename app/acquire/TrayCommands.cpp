@@ -1,5 +1,6 @@
 #include "app/acquire/TrayCommands.h"
 
+#include "app/acquire/DiskRoom.h"
 #include "app/acquire/DocumentThreshold.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
@@ -40,6 +41,13 @@ void CommandFailed(const QString &i_StrLead, const QString &i_StrFile, const QSt
     QynTrace(QStringLiteral("!!! %1: %2").arg(i_StrFile, failure.TraceText()));
     TqynDialog::Error(TMessageFormat::Fill(i_StrLead, {QFileInfo(i_StrFile).fileName()}) + u'\n' +
                       failure.UserText());
+}
+
+// Rewriting a document needs room for its new copy: a full disk is told before anything starts.
+bool HasRoomToRewrite(const QString &i_StrDocument)
+{
+    return DiskRoom::Ask(DiskRoom::EditLead(), QFileInfo(i_StrDocument).path(),
+                         DiskRoom::ForEditOf(i_StrDocument));
 }
 
 bool SameTray(const TTransferTray &i_A, const TTransferTray &i_B)
@@ -111,7 +119,7 @@ void TTrayCommands::DeletePagesForGood()
 {
     const QString document = m_Host.CurrentDocument();
     const QList<int> pages = m_Host.SelectedPages();
-    if (document.isEmpty() || pages.isEmpty())
+    if (document.isEmpty() || pages.isEmpty() || !HasRoomToRewrite(document))
         return;
     TBusy busy(m_Host, qynTr("Veuillez patienter..."));
     if (!m_Host.CommitCurrentDocument())
@@ -177,7 +185,8 @@ void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
 {
     const QString document = m_Host.CurrentDocument();
     const QList<int> pages = m_Host.SelectedPages();
-    if (document.isEmpty() || pages.isEmpty() || SameTray(i_Target, m_Host.CurrentTray()))
+    if (document.isEmpty() || pages.isEmpty() || SameTray(i_Target, m_Host.CurrentTray()) ||
+        !HasRoomToRewrite(document))
         return;
     TBusy busy(m_Host, qynTr("Veuillez patienter..."));
     if (!m_Host.CommitCurrentDocument())
@@ -186,6 +195,20 @@ void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
     if (result.NewDocuments.isEmpty()) {
         CommandFailed(qynTr("Une erreur est survenue durant le déplacement des pages de %s."),
                       document, i_Target.Folder + u'/' + QFileInfo(document).fileName());
+        return;
+    }
+    if (result.bPagesInBoth) {
+        m_Host.AddToTrayCount(i_Target, static_cast<int>(result.NewDocuments.size()));
+        QStringList names;
+        for (const QString &file : result.NewDocuments)
+            names.append(QFileInfo(file).fileName());
+        QynTrace(QStringLiteral("!!! pages of %1 moved and kept").arg(document));
+        TqynDialog::Error(TMessageFormat::Fill(
+            qynTr("Les pages déplacées n'ont pas pu être retirées de %s, et leurs nouveaux "
+                  "documents (%s) n'ont pas pu être supprimés : ces pages figurent maintenant "
+                  "dans les deux. Supprimez l'un des deux exemplaires avant l'envoi, sinon ces "
+                  "pages seront envoyées deux fois."),
+            {QFileInfo(document).fileName(), names.join(QStringLiteral(", "))}));
         return;
     }
     SourceLostPages(document, result.MovedPages, result.bSourceDeleted);
@@ -197,7 +220,7 @@ void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
 TThresholdOutcome TTrayCommands::ApplyThreshold(int i_iPage, bool i_bWholeDocument, int i_Threshold)
 {
     const QString document = m_Host.CurrentDocument();
-    if (document.isEmpty() || m_Transfer.Repository() == nullptr)
+    if (document.isEmpty() || m_Transfer.Repository() == nullptr || !HasRoomToRewrite(document))
         return {};
     TBusy busy(m_Host, qynTr("Veuillez patienter durant le traitement..."));
     if (!m_Host.CommitCurrentDocument())

@@ -286,7 +286,8 @@ bool TTrayDocumentEditor::ReplaceDocument(TOpenDocument &io_Doc, const QList<TPa
     if (const TDurableOutcome replaced = TDurableFile::Rename(staged, io_Doc.StrFile, true);
         !replaced) {
         // The old references go back with the old rendering.
-        io_Doc.Refs->Save(io_Doc.StrFile);
+        if (!io_Doc.Refs->Save(io_Doc.StrFile))
+            QynTrace(QStringLiteral("!!! page references of %1 not put back").arg(io_Doc.StrFile));
         ReleaseReferences(refs);
         o_StrError = QStringLiteral("cannot replace %1: %2").arg(io_Doc.StrFile, replaced.Detail());
         return false;
@@ -305,7 +306,10 @@ bool TTrayDocumentEditor::DeleteDocument(const TOpenDocument &i_Doc, QString &o_
     }
     ReleaseReferences(i_Doc.Refs);
     i_Doc.Refs->Remove(i_Doc.StrFile);
-    QFile::remove(TMyMetadata::MetadataFileOf(i_Doc.StrFile));
+    // The document is gone with its rendering: a metadata file left behind names nothing.
+    if (const QString metadata = TMyMetadata::MetadataFileOf(i_Doc.StrFile);
+        QFileInfo::exists(metadata) && !QFile::remove(metadata))
+        QynTrace(QStringLiteral("!!! %1 left behind").arg(metadata));
     return true;
 }
 

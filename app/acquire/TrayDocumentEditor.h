@@ -28,7 +28,7 @@
 
 class TMyMetadata;
 
-struct TTrayEditResult
+struct [[nodiscard]] TTrayEditResult
 {
     bool bOk = false;
     QStringList NewDocuments;     // files created, in the order they were made

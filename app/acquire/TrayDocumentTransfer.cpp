@@ -155,13 +155,19 @@ bool TTrayDocumentTransfer::MoveOneDocument(const QString &i_StrFile, TrayKind i
     const bool metadataOk = TransferMetadata(i_StrFile, newFile, i_eFrom, i_Target.Kind, metadata);
     if (!metadataOk || !TFreeFileName::RenameNoReplace(i_StrFile, newFile)) {
         QynTrace(QStringLiteral("!!! %1 not moved to %2").arg(i_StrFile, i_Target.Folder));
-        if (metadata == TMetadataMove::Moved)
-            TFreeFileName::RenameNoReplace(TMyMetadata::MetadataFileOf(newFile),
-                                           TMyMetadata::MetadataFileOf(i_StrFile));
-        else if (metadata == TMetadataMove::Written)
-            QFile::remove(TMyMetadata::MetadataFileOf(newFile));
-        if (hasRef)
-            TFreeFileName::RenameNoReplace(newRef, oldRef);
+        // A store that cannot come back stays in the target, named after the document: traced,
+        // and the document itself (still where it was) is told as not moved by the caller.
+        if (metadata == TMetadataMove::Moved &&
+            !TFreeFileName::RenameNoReplace(TMyMetadata::MetadataFileOf(newFile),
+                                            TMyMetadata::MetadataFileOf(i_StrFile)))
+            QynTrace(QStringLiteral("!!! metadata of %1 left as %2")
+                         .arg(i_StrFile, TMyMetadata::MetadataFileOf(newFile)));
+        else if (metadata == TMetadataMove::Written &&
+                 !QFile::remove(TMyMetadata::MetadataFileOf(newFile)))
+            QynTrace(
+                QStringLiteral("!!! %1 left behind").arg(TMyMetadata::MetadataFileOf(newFile)));
+        if (hasRef && !TFreeFileName::RenameNoReplace(newRef, oldRef))
+            QynTrace(QStringLiteral("!!! page references of %1 left as %2").arg(i_StrFile, newRef));
         return false;
     }
     // A metadata file written anew replaces the old one only now.
@@ -251,17 +257,36 @@ TMovePagesResult TTrayDocumentTransfer::MovePagesToTray(const QString &i_StrSour
     }
     if (result.MovedPages.isEmpty())
         return result;
-    const bool emptied = result.MovedPages.size() == count;
-    const bool removed = emptied ? DeleteDocument(i_StrSource)
-                                 : RemovePagesFromSource(i_StrSource, result.MovedPages);
-    if (!removed) {
-        QynTrace(
-            QStringLiteral("!!! %1 cannot lose its moved pages: move undone").arg(i_StrSource));
-        TakeBack(result.NewDocuments);
-        return TMovePagesResult();
+    if (SourceLosesPages(i_StrSource, result.MovedPages, count)) {
+        result.bSourceDeleted = result.MovedPages.size() == count;
+        return result;
     }
-    result.bSourceDeleted = emptied;
-    return result;
+    QynTrace(QStringLiteral("!!! %1 cannot lose its moved pages: move undone").arg(i_StrSource));
+    const QList<int> stayed = TakeBack(result.NewDocuments);
+    if (stayed.isEmpty())
+        return TMovePagesResult();
+    // A page left in two documents would be sent twice: the documents that stay keep their
+    // pages moved, which the source loses now if it can.
+    TMovePagesResult kept;
+    for (const int i : stayed) {
+        kept.NewDocuments.append(result.NewDocuments.at(i));
+        kept.MovedPages.append(result.MovedPages.at(i));
+    }
+    if (SourceLosesPages(i_StrSource, kept.MovedPages, count)) {
+        kept.bSourceDeleted = kept.MovedPages.size() == count;
+        return kept;
+    }
+    QynTrace(QStringLiteral("!!! pages of %1 are also in %2")
+                 .arg(i_StrSource, kept.NewDocuments.join(QStringLiteral(", "))));
+    kept.bPagesInBoth = true;
+    return kept;
+}
+
+bool TTrayDocumentTransfer::SourceLosesPages(const QString &i_StrFile, const QList<int> &i_Pages,
+                                             int i_iCount)
+{
+    return i_Pages.size() == i_iCount ? DeleteDocument(i_StrFile)
+                                      : RemovePagesFromSource(i_StrFile, i_Pages);
 }
 
 QString TTrayDocumentTransfer::WritePageDocument(const QString &i_StrSource, int i_iPage,
@@ -308,10 +333,16 @@ QString TTrayDocumentTransfer::WritePageDocument(const QString &i_StrSource, int
     return placed;
 }
 
-void TTrayDocumentTransfer::TakeBack(const QStringList &i_Files)
+QList<int> TTrayDocumentTransfer::TakeBack(const QStringList &i_Files)
 {
-    for (const QString &file : i_Files)
-        DeleteDocument(file);
+    QList<int> stayed;
+    for (int i = 0; i < i_Files.size(); ++i) {
+        if (!DeleteDocument(i_Files.at(i))) {
+            QynTrace(QStringLiteral("!!! %1 cannot be taken back").arg(i_Files.at(i)));
+            stayed.append(i);
+        }
+    }
+    return stayed;
 }
 
 bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
@@ -354,10 +385,11 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
     }
     if (const TDurableOutcome replaced = TDurableFile::Rename(work, i_StrFile, true); !replaced) {
         QynTrace(QStringLiteral("!!! %1 not replaced: %2").arg(i_StrFile, replaced.Detail()));
-        if (hadRef)
-            TqynFile::WriteFileAtomic(refFile, oldRef);
-        else
+        // The old rendering stays: its old references must too.
+        if (!hadRef)
             TDocumentRefSerializer::Delete(i_StrFile);
+        else if (!TqynFile::WriteFileAtomic(refFile, oldRef))
+            QynTrace(QStringLiteral("!!! page references of %1 not put back").arg(i_StrFile));
         QFile::remove(work);
         return false;
     }

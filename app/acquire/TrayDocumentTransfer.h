@@ -48,6 +48,9 @@ struct TMovePagesResult
     QStringList NewDocuments; // one per moved page, in page order
     QList<int> MovedPages;    // their indexes in the source document
     bool bSourceDeleted = false;
+    // The source kept the moved pages and their new documents could not be taken back either:
+    // the pages are in both (the caller tells the user, who removes one copy before a send).
+    bool bPagesInBoth = false;
 };
 
 class TTrayDocumentTransfer
@@ -83,16 +86,18 @@ public:
     // "Document NNNN.tif" of the target tray (default metadata in the document-management tray,
     // none elsewhere); the source is rewritten at once without them, or deleted for good when
     // emptied. A page whose document cannot be written stays in the source; when the source
-    // cannot be rewritten, the new documents are taken back and nothing moved.
+    // cannot be rewritten, the new documents are taken back and nothing moved. A new document
+    // that cannot be taken back keeps its page moved: the source is asked once more to lose
+    // that page, and when it cannot, the result says the page is in both.
     TMovePagesResult MovePagesToTray(const QString &i_StrSource, const QList<int> &i_Pages,
                                      const TTransferTray &i_Target);
 
     // Deletes a document for good: the rendering first (kept with everything else when it
     // cannot be deleted), then its page references (counts released), then its metadata file.
-    bool DeleteDocument(const QString &i_StrFile);
+    [[nodiscard]] bool DeleteDocument(const QString &i_StrFile);
     // Removes pages of a document for good (the trash): the rendering is rewritten at once and
     // the pages' references released; removing every page deletes the document.
-    bool DeletePages(const QString &i_StrFile, const QList<int> &i_Pages);
+    [[nodiscard]] bool DeletePages(const QString &i_StrFile, const QList<int> &i_Pages);
 
     // Clears the read-only state of a document: its own metadata file (read by the document's
     // file name, of the kind of its tray) is read and written back not read-only. False, with
@@ -139,8 +144,11 @@ private:
     // One-page document of page i_iPage of i_StrSource in i_Target; empty when not written.
     QString WritePageDocument(const QString &i_StrSource, int i_iPage, const IPageRefPtr &i_PageRef,
                               const TTransferTray &i_Target);
-    // Takes documents this transfer created back out (files, references, metadata).
-    void TakeBack(const QStringList &i_Files);
+    // Takes documents this transfer created back out (files, references, metadata); the indexes
+    // of those that stay.
+    QList<int> TakeBack(const QStringList &i_Files);
+    // Removes the moved pages from the source: the whole document when every page moved.
+    bool SourceLosesPages(const QString &i_StrFile, const QList<int> &i_Pages, int i_iCount);
     bool RemovePagesFromSource(const QString &i_StrFile, const QList<int> &i_Pages);
 
     IDSMPtr m_DSM;

@@ -211,6 +211,7 @@ void TTrayDocuments::Refresh(int i_Index, const QList<int> &i_RemovedPages)
         const bool ged = m_Status.FIsGedDoc;
         m_Status = {};
         m_Status.FIsGedDoc = ged;
+        m_bReferencesPending = false;
     }
     if (!i_RemovedPages.isEmpty())
         emit PagesRemoved(i_Index, i_RemovedPages);
@@ -245,6 +246,7 @@ bool TTrayDocuments::Open(int i_Index)
     m_Pages.Bind(file, pages, std::move(ref));
     m_Status = {};
     m_Status.FIsGedDoc = m_Session.IsCurrentGed();
+    m_bReferencesPending = false;
     SetCurrent(i_Index);
     return true;
 }
@@ -263,6 +265,7 @@ void TTrayDocuments::Drop()
 {
     m_Pages.Clear();
     m_Status = {};
+    m_bReferencesPending = false;
     SetCurrent(-1);
 }
 
@@ -282,6 +285,8 @@ bool TTrayDocuments::SaveDocument(int i_Index)
     if (file.isEmpty() || file != m_Pages.File())
         return false;
     const TrayDocument &doc = m_Docs[i_Index];
+    // Edited pages carry their references along; the rendering's save forgets the edits.
+    m_bReferencesPending = m_bReferencesPending || m_Pages.IsModified();
     if (m_Status.bContentModified) {
         if (const TFuncSaveDocument &save = doc.Row->FuncSaveDocument(); save && !save(file))
             return false; // flags and edits stay; references and thumbnail keep the old file's
@@ -289,17 +294,27 @@ bool TTrayDocuments::SaveDocument(int i_Index)
     }
     QString wanted;
     bool metadataSaved = true;
+    // Each failure keeps its own reason, taken before the next write replaces it.
+    TDurableOutcome metadataFailure;
+    TDurableOutcome refsFailure;
     if (m_Status.bMetadataModified) {
         metadataSaved = !m_MetadataSaver || m_MetadataSaver(file, m_Status.FIsGedDoc, &wanted);
         if (metadataSaved)
             m_Status.bMetadataModified = false;
+        else
+            metadataFailure = TDurableFile::LastOutcome();
     }
     // The rendering is on disk by now: its references and thumbnail follow it in any case.
     bool refsSaved = true;
-    if (const IDocumentRefPtr &ref = m_Pages.DocRef(); ref && !ref->Save(file)) {
-        refsSaved = false;
-        QynTrace(QStringLiteral("!!! page references of %1 not written: %2")
-                     .arg(file, TDurableFile::LastOutcome().Detail()));
+    if (const IDocumentRefPtr &ref = m_Pages.DocRef(); ref && m_bReferencesPending) {
+        refsSaved = ref->Save(file);
+        if (refsSaved) {
+            m_bReferencesPending = false;
+        } else {
+            refsFailure = TDurableFile::LastOutcome();
+            QynTrace(QStringLiteral("!!! page references of %1 not written: %2")
+                         .arg(file, refsFailure.Detail()));
+        }
     }
     if (m_Status.bFirstPageModified) {
         emit ThumbnailStale(i_Index);
@@ -307,16 +322,14 @@ bool TTrayDocuments::SaveDocument(int i_Index)
     }
     if (!refsSaved) {
         // The old page references stay on the disk; what depends on them stops here.
-        TqynDialog::Error(
-            TqynFile::WithWriteFailure(SaveFailureText(file), TDurableFile::LastOutcome()));
+        TqynDialog::Error(TqynFile::WithWriteFailure(SaveFailureText(file), refsFailure));
         return false;
     }
     if (!metadataSaved) {
         // The panel keeps the edits and the flag stays, so the next commit tries again.
         QynTrace(QStringLiteral("!!! metadata of %1 not written: %2")
-                     .arg(file, TDurableFile::LastOutcome().Detail()));
-        TqynDialog::Error(
-            TqynFile::WithWriteFailure(SaveFailureText(file), TDurableFile::LastOutcome()));
+                     .arg(file, metadataFailure.Detail()));
+        TqynDialog::Error(TqynFile::WithWriteFailure(SaveFailureText(file), metadataFailure));
         return false;
     }
     if (m_Status.FIsGedDoc && !wanted.isEmpty()) {

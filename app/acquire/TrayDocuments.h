@@ -19,7 +19,8 @@
 //   they were read from: a save for any other file is refused.
 // - CommitCurrent() writes in this order: the rendering (the row's save handler; by default
 //   the pages into a temporary file renamed over the rendering), the metadata (the installed
-//   saver), the page references, the tray thumbnail (ThumbnailStale), then in the
+//   saver), the page references (only when an edit changed them), the tray thumbnail
+//   (ThumbnailStale), then in the
 //   document-management tray the rename to the metadata's name. A failed rendering keeps the
 //   content flag and skips references and thumbnail, so that nothing on disk disagrees. A
 //   failed metadata save keeps the metadata flag, skips the rename and is told in an error
@@ -166,4 +167,7 @@ private:
     std::optional<imaging::TiffPageParams> m_PageParams;
     TMetadataSaver m_MetadataSaver;
     bool m_bCommitting = false;
+    // The page references changed (an edit turned them) and are not on the disk yet: only
+    // then does a commit write them, so that leaving an unchanged document writes nothing.
+    bool m_bReferencesPending = false;
 };

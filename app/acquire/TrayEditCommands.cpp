@@ -1,6 +1,7 @@
 #include "app/acquire/TrayEditCommands.h"
 
 #include "app/acquire/CompanySession.h"
+#include "app/acquire/DiskRoom.h"
 #include "app/acquire/TrayDocuments.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
@@ -68,7 +69,10 @@ TTrayDocumentEditor TTrayEditCommands::Editor() const
 
 bool TTrayEditCommands::CommitFirst()
 {
-    return m_Documents.CommitCurrent();
+    // Every edit writes new copies beside the old ones: a full disk is told before it starts.
+    return DiskRoom::Ask(DiskRoom::EditLead(), m_Session.CurrentFolder(),
+                         DiskRoom::ForEditOf(m_Documents.FileName(m_Documents.Current()))) &&
+           m_Documents.CommitCurrent();
 }
 
 void TTrayEditCommands::Apply(const TTrayEditResult &i_Result)

@@ -1,5 +1,6 @@
 #include "app/importsend/FreeFileName.h"
 
+#include "foundation/QynFileTracer.h"
 #include "platform/files/DurableFile.h"
 
 #include <QFile>
@@ -94,8 +95,12 @@ bool TFreeFileName::RenameNoReplace(const QString &i_StrFrom, const QString &i_S
     if (renamed || renamed.FailedStep == QLatin1String("rename"))
         return renamed.Ok();
     // Moved, but its folder could not be synced: moved back, so that a refusal always means
-    // that nothing moved.
-    TDurableFile::Rename(i_StrTo, i_StrFrom, false);
+    // that nothing moved. When it cannot go back, it did move: that is the answer.
+    if (const TDurableOutcome back = TDurableFile::Rename(i_StrTo, i_StrFrom, false); !back) {
+        QynTrace(QStringLiteral("!!! %1 moved to %2 (%3) and not back: %4")
+                     .arg(i_StrFrom, i_StrTo, renamed.Detail(), back.Detail()));
+        return true;
+    }
     return false;
 }
 

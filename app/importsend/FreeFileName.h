@@ -32,7 +32,7 @@ public:
 
     // Renames without replacing, then syncs both folders (TDurableFile::Rename); false when the
     // target exists or a step fails, and then nothing moved.
-    static bool RenameNoReplace(const QString &i_StrFrom, const QString &i_StrTo);
+    [[nodiscard]] static bool RenameNoReplace(const QString &i_StrFrom, const QString &i_StrTo);
 
     // The .docref twin of a document file: its last extension replaced by ".docref".
     static QString DocRefNameOf(const QString &i_StrDocumentPath);

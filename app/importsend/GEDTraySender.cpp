@@ -7,6 +7,7 @@
 #include "app/importsend/SendRecord.h"
 #include "app/importsend/SendServer.h"
 #include "app/importsend/SupportedFileTables.h"
+#include "foundation/QynFileTracer.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
@@ -28,7 +29,9 @@ int TGEDTraySender::SendGEDTray()
     const TSendArchive archive(m_Context.StrRepertoireArchivage, m_Context.StrGEDFolder,
                                QDateTime::currentDateTime(),
                                TSendArchive::TeMetadataName::WithExtension);
-    archive.CreateFolder();
+    // Each document's archive makes the folder again and tells the user when it cannot.
+    if (!archive.CreateFolder())
+        QynTrace(QStringLiteral("!!! archive folder %1 not made").arg(archive.Folder()));
 
     QStringList extensions;
     m_Tables.GED().ExtensionList(&extensions);

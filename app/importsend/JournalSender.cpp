@@ -167,6 +167,16 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
 bool TJournalSender::TakeOverEarlierRun(QList<TSMyInfoFile> &io_List)
 {
     m_SendRecord = std::make_unique<TSendRecord>(m_Context.StrRepertoireSociete);
+    if (!m_SendRecord->ReadRefusal().isEmpty()) {
+        TqynDialog::Error(
+            TMessageFormat::Fill(
+                qynTr("Le registre des envois %s ne peut pas être lu : %s. L'envoi est arrêté et "
+                      "aucun document n'a été envoyé. Faites vérifier ce fichier par la personne "
+                      "qui gère votre poste avant de relancer l'envoi."),
+                {QDir::toNativeSeparators(m_SendRecord->FilePath()), m_SendRecord->ReadRefusal()}) +
+            QLatin1Char('\n') + qynTr("Détail technique : ") + m_SendRecord->LastError());
+        return false;
+    }
     if (!m_SendRecord->Open()) {
         TqynDialog::Error(
             TMessageFormat::Fill(

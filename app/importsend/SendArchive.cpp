@@ -189,8 +189,10 @@ bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QStrin
     if (!archived.isEmpty() && !bLeftTray) {
         // The document must not be both archived and half in its tray: undo the archive.
         const QFileInfo tray(i_StrTrayFile);
-        io_Metadata.SaveAs(tray.fileName(), tray.path());
-        QFile::remove(archived);
+        if (!io_Metadata.SaveAs(tray.fileName(), tray.path()))
+            QynTrace(QStringLiteral("!!! Archive: metadata of %1 not put back").arg(i_StrTrayFile));
+        if (!QFile::remove(archived))
+            QynTrace(QStringLiteral("!!! Archive: %1 left in the archive").arg(archived));
         QynTrace(QStringLiteral("Archive: %1 could not leave its tray").arg(i_StrTrayFile));
     }
     if (!bLeftTray) {

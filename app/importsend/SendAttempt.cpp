@@ -5,6 +5,7 @@
 #include "app/importsend/SupportedFileTables.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/qynFile.h"
@@ -107,8 +108,12 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
                     TellSendRecordFailed(i_StrTrayFile);
                     return TeResult::SendRecordFailed;
                 }
-                if (bArchived && m_Params.SendRecord)
-                    m_Params.SendRecord->RecordArchived(i_StrTrayFile);
+                // The record keeps what it could not write (TSendRecord): the next send finds the
+                // document archived and only forgets it, with no new upload.
+                if (bArchived && m_Params.SendRecord &&
+                    !m_Params.SendRecord->RecordArchived(i_StrTrayFile))
+                    QynTrace(QStringLiteral("!!! %1 archived, not yet in the send record: %2")
+                                 .arg(i_StrTrayFile, m_Params.SendRecord->LastError()));
                 return TeResult::Sent;
             }
             if (upload == ISendServer::TeUpload::LoginLost)

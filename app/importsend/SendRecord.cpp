@@ -20,6 +20,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -73,6 +76,26 @@ bool EntryOf(const QJsonObject &i_Object, TSendRecord::TAccepted &o_Entry)
     return bValid;
 }
 
+// The state of the records whose last write failed, by file: what happened, which the disk does
+// not show yet.
+struct THeldState
+{
+    QList<TSendRecord::TAccepted> Accepted;
+    QHash<QString, int> Unsummarised;
+};
+
+QMutex &HeldMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, THeldState> &HeldStates()
+{
+    static QHash<QString, THeldState> states;
+    return states;
+}
+
 } // namespace
 
 TSendRecord::TIdentity TSendRecord::IdentityOf(const QString &i_StrFile)
@@ -90,11 +113,42 @@ TSendRecord::TSendRecord(QString i_StrCompanyFolder)
     : m_StrCompanyFolder(std::move(i_StrCompanyFolder))
     , m_StrFile(m_StrCompanyFolder + QLatin1Char('/') + FileName)
 {
-    QFile file(m_StrFile);
-    if (!file.exists())
+    {
+        const QMutexLocker lock(&HeldMutex());
+        const auto held = HeldStates().constFind(m_StrFile);
+        if (held != HeldStates().cend()) {
+            m_Accepted = held->Accepted;
+            m_Unsummarised = held->Unsummarised;
+            return;
+        }
+    }
+    Read();
+}
+
+void TSendRecord::Read()
+{
+    const QFileInfo info(m_StrFile);
+    if (!info.exists())
         return;
-    const QByteArray data = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QFile file(m_StrFile);
+    // A device, a pipe or a folder in its place is never opened: reading one may never end.
+    if (!info.isFile()) {
+        Refuse(qynTr("ce n'est pas un fichier ordinaire"),
+               QStringLiteral("%1: not a regular file").arg(m_StrFile));
+        return;
+    }
+    // Bounded also when the file grows between the check and the read.
+    const QByteArray data = info.size() <= MaxFileSize && file.open(QIODevice::ReadOnly)
+                                ? file.read(MaxFileSize + 1)
+                                : QByteArray();
     file.close();
+    if (info.size() > MaxFileSize || data.size() > MaxFileSize) {
+        Refuse(TMessageFormat::Fill(qynTr("il dépasse %s octets"), {QString::number(MaxFileSize)}),
+               QStringLiteral("%1: %2 bytes")
+                   .arg(m_StrFile)
+                   .arg(qMax<qint64>(info.size(), data.size())));
+        return;
+    }
     // An older record is one indented object: the state without changes.
     const QList<QByteArray> lines =
         QJsonDocument::fromJson(data).isObject() ? QList<QByteArray>{data} : data.split('\n');
@@ -128,7 +182,7 @@ TSendRecord::~TSendRecord()
 {
     const bool bWritten = m_Fd >= 0;
     Close();
-    if (bWritten && !m_bBroken && m_Accepted.isEmpty() && m_Unsummarised.isEmpty()) {
+    if (bWritten && !IsHeld() && m_Accepted.isEmpty() && m_Unsummarised.isEmpty()) {
         if (!QFile::remove(m_StrFile) || !TDurableFile::SyncFolder(m_StrCompanyFolder))
             QynTrace(QStringLiteral("send record %1 not removed").arg(m_StrFile));
     }
@@ -140,6 +194,24 @@ void TSendRecord::Close()
         QynTrace(QStringLiteral("!!! send record %1: close failed: %2")
                      .arg(m_StrFile, SystemText(errno)));
     m_Fd = -1;
+}
+
+void TSendRecord::Refuse(const QString &i_StrReason, const QString &i_StrDetail)
+{
+    m_StrReadRefusal = i_StrReason;
+    Fail(i_StrDetail);
+}
+
+void TSendRecord::Hold() const
+{
+    const QMutexLocker lock(&HeldMutex());
+    HeldStates().insert(m_StrFile, {m_Accepted, m_Unsummarised});
+}
+
+bool TSendRecord::IsHeld() const
+{
+    const QMutexLocker lock(&HeldMutex());
+    return HeldStates().contains(m_StrFile);
 }
 
 bool TSendRecord::Fail(const QString &i_StrWhat, int i_iErrno)
@@ -213,8 +285,8 @@ bool TSendRecord::Open()
 {
     if (m_Fd >= 0)
         return true;
-    if (m_bBroken)
-        return false;
+    if (!m_StrReadRefusal.isEmpty())
+        return false; // LastError() holds why
     // The state alone, replacing the file whole: a change is then one appended line.
     const TDurableOutcome written = TDurableFile::Write(m_StrFile, StateLine());
     if (!written)
@@ -222,33 +294,38 @@ bool TSendRecord::Open()
     m_Fd = ::open(QFile::encodeName(m_StrFile).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (m_Fd < 0)
         return Fail(QStringLiteral("open"), errno);
+    // The disk holds the whole state now.
+    const QMutexLocker lock(&HeldMutex());
+    HeldStates().remove(m_StrFile);
     return true;
 }
 
 bool TSendRecord::Append(const QJsonObject &i_Change)
 {
+    // What the change says happened all the same: kept by this process when the disk refuses it.
+    const auto failed = [&](bool i_bResult) {
+        Apply(i_Change);
+        Hold();
+        return i_bResult;
+    };
     if (!Open())
-        return false;
+        return failed(false);
     const QByteArray line = QJsonDocument(i_Change).toJson(QJsonDocument::Compact) + '\n';
-    const off_t before = ::lseek(m_Fd, 0, SEEK_END);
     qsizetype written = 0;
     while (written < line.size()) {
         const ssize_t n = ::write(m_Fd, line.constData() + written, line.size() - written);
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
-            // Part of a line must not stay in front of the next change.
-            if (before < 0 || ::ftruncate(m_Fd, before) != 0)
-                m_bBroken = true;
-            return Fail(QStringLiteral("write"), error);
+            // The next write rewrites the whole file: part of a line cannot stay in the log.
+            Close();
+            return failed(Fail(QStringLiteral("write"), error));
         }
         written += n;
     }
     if (::fdatasync(m_Fd) != 0) {
-        // What the disk holds is unknown now: nothing more is written to this log.
-        m_bBroken = true;
         const int error = errno;
         Close();
-        return Fail(QStringLiteral("sync"), error);
+        return failed(Fail(QStringLiteral("sync"), error));
     }
     Apply(i_Change);
     return true;
@@ -381,6 +458,14 @@ TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
                                                                            : TeFinish::Left;
 }
 
+void TSendRecord::Forget(const QString &i_StrTrayFile)
+{
+    // This process keeps it forgotten (Append): the next write to the record says so too.
+    if (!RecordArchived(i_StrTrayFile))
+        QynTrace(QStringLiteral("!!! %1 done with, not yet in the send record: %2")
+                     .arg(i_StrTrayFile, m_StrLastError));
+}
+
 QStringList TSendRecord::ArchiveAccepted(const TSendContext &i_Context)
 {
     QStringList done;
@@ -395,12 +480,12 @@ QStringList TSendRecord::ArchiveAccepted(const TSendContext &i_Context)
             QynTrace(QStringLiteral("Accepted earlier, but the tray file is another document "
                                     "now (sent as a new one): %1")
                          .arg(tray));
-            RecordArchived(tray);
+            Forget(tray);
             continue;
         case TeFinish::Done:
             QynTrace(
                 QStringLiteral("Accepted earlier, archived without a new upload: %1").arg(tray));
-            RecordArchived(tray);
+            Forget(tray);
             if (bInTray)
                 done.append(tray);
             continue;

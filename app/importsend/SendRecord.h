@@ -23,10 +23,17 @@
 // document, to be sent; the old record is then forgotten (its count stays owed).
 //
 // Every write checks every step; a write that fails leaves the record unchanged on the disk and
-// says why (LastError). The send stops and tells the user when an acceptance or a summary
-// cannot be recorded; a document whose archiving cannot be recorded (RecordArchived) is not
-// told: it stays in the record, and the next opening of the company, finding it out of its
-// tray, finishes it without an upload.
+// says why (LastError), and the caller stops and tells the user (a document whose archiving
+// cannot be recorded, RecordArchived, is traced only: it stays in the record, and the next
+// opening of the company, finding it out of its tray, finishes it without an upload). What the
+// change says happened all the same (the platform took a document or a summary): this process
+// keeps the record's state as it should be, every later TSendRecord of the same file starts
+// from it, and the next write rewrites the whole file from it. A count owed is then never lost
+// and a summary never posted twice while the program runs; only a program that ends before the
+// disk takes a write again leaves the file behind what happened.
+//
+// The file is read with a bound: one that is not a regular file or is larger than
+// MaxFileSize is not read at all, and nothing can be recorded in it (ReadRefusal).
 
 #include "app/importsend/SendContext.h"
 
@@ -44,6 +51,8 @@ class TSendRecord
 {
 public:
     static inline const QString FileName = QStringLiteral("send-journal.json");
+    // Far above what thousands of documents waiting for their archive take.
+    static constexpr qint64 MaxFileSize = 16 * 1024 * 1024;
 
     // What a tray file was when it was sent.
     struct TIdentity
@@ -68,9 +77,9 @@ public:
         TIdentity Identity;          // of the tray file when it was sent
     };
 
-    // Reads the record of a company folder; an unreadable record is kept aside (never
-    // overwritten) and the record starts empty. Nothing is written before the first change or
-    // Open().
+    // Reads the record of a company folder (or takes the state this process holds for it); an
+    // unreadable record is kept aside (never overwritten) and the record starts empty. Nothing is
+    // written before the first change or Open().
     explicit TSendRecord(QString i_StrCompanyFolder);
     // Closes the log; a record left with nothing to remember is removed.
     ~TSendRecord();
@@ -80,19 +89,23 @@ public:
     // Makes the log ready for changes (state rewritten, file open for appending). Every change
     // opens it when needed; a send opens it before its first upload, so that a record that
     // cannot be written stops the send before anything goes.
-    bool Open();
+    [[nodiscard]] bool Open();
     // Why the last write failed (the system's text), for the "Détail technique".
     const QString &LastError() const { return m_StrLastError; }
+    // Not empty when the file in place of the record is not read (not a regular file, too
+    // large): why, in French. Nothing can be recorded then.
+    const QString &ReadRefusal() const { return m_StrReadRefusal; }
     // The record's file, for the user's message.
     const QString &FilePath() const { return m_StrFile; }
 
     // The platform accepted i_StrTrayFile (whose bytes were i_Identity when it was sent), to be
     // archived in i_Archive; i_StrBook (a journal id, empty for the document-management tray)
     // gets one more count to report. False when the record could not be written.
-    bool RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
-                        const TSendArchive &i_Archive, bool i_bSource, const QString &i_StrBook);
+    [[nodiscard]] bool RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
+                                      const TSendArchive &i_Archive, bool i_bSource,
+                                      const QString &i_StrBook);
     // The accepted document is archived and out of its tray (or is no longer the one sent).
-    bool RecordArchived(const QString &i_StrTrayFile);
+    [[nodiscard]] bool RecordArchived(const QString &i_StrTrayFile);
     // The platform holds this tray file as it is now (same name, size and bytes).
     bool IsAccepted(const QString &i_StrTrayFile) const;
     const QList<TAccepted> &Accepted() const { return m_Accepted; }
@@ -100,7 +113,7 @@ public:
     // Accepted documents not yet reported in a summary, per book.
     const QHash<QString, int> &Unsummarised() const { return m_Unsummarised; }
     // The server took a summary holding these counts: they are no longer owed.
-    bool RecordSummarised(const QHash<QString, int> &i_Counts);
+    [[nodiscard]] bool RecordSummarised(const QHash<QString, int> &i_Counts);
 
     // Archives every recorded document still in its tray as it was sent, without any upload
     // (the repository's references of each are released as by a send), and forgets those that
@@ -127,14 +140,23 @@ private:
     bool Fail(const QString &i_StrWhat, int i_iErrno);
     bool Fail(const QString &i_StrDetail);
     void Close();
+    void Read();
+    // The file is not read: i_StrReason for the user, i_StrDetail as the last error.
+    void Refuse(const QString &i_StrReason, const QString &i_StrDetail);
+    // This process keeps the state: the file on the disk is behind it.
+    void Hold() const;
+    bool IsHeld() const;
     TeFinish FinishArchive(const TAccepted &i_Entry, const TSendContext &i_Context) const;
+    // RecordArchived for a leftover finished (or replaced) at the start of a send.
+    void Forget(const QString &i_StrTrayFile);
 
     QString m_StrCompanyFolder;
     QString m_StrFile;
     QList<TAccepted> m_Accepted;
     QHash<QString, int> m_Unsummarised;
+    // Open for appending; closed after a failed write, so that the next one rewrites the whole
+    // state (a line cut short, or a change missing, never stays in the log).
     int m_Fd = -1;
-    // A failed append may have left part of a line: no change goes after it.
-    bool m_bBroken = false;
     QString m_StrLastError;
+    QString m_StrReadRefusal;
 };

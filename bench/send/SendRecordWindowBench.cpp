@@ -215,7 +215,8 @@ int main(int argc, char **argv)
         TAccountingDocMetadata metadata;
         metadata.Load(tray, false);
         metadata.SetReadOnly(true);
-        metadata.Save();
+        if (!metadata.Save())
+            return 1;
     }
 
     TQuietUI ui;

@@ -106,7 +106,8 @@ int main(int argc, char **argv)
     model.Tables.Handlers().ViewThumbnail_TIF = [](const QString &) {};
     model.Documents.AddSaveHandlers(model.Tables.Handlers());
     model.Tables.Build();
-    model.Session.Open(Choice(dir.path()));
+    if (!model.Session.Open(Choice(dir.path())))
+        return 1;
 
     // 1. The tray: listing, tree, thumbnails.
     QElapsedTimer t;

@@ -15,7 +15,7 @@
 
 // What a durable operation did: success, or the step that failed, on which path, and the
 // system's error number.
-struct TDurableOutcome
+struct [[nodiscard]] TDurableOutcome
 {
     QString FailedStep; // empty on success
     QString Path;       // the file or folder the failed step worked on

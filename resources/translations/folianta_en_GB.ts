@@ -1539,5 +1539,45 @@
         <source></source>
         <translation>The following files were not imported: the company open when they were dropped was closed before the import began.</translation>
     </message>
+    <message id="La connexion a été fermée par le serveur avant sa réponse.">
+        <source></source>
+        <translation>The server closed the connection before its answer.</translation>
+    </message>
+    <message id="La numérisation ne peut pas commencer.">
+        <source></source>
+        <translation>The scan cannot start.</translation>
+    </message>
+    <message id="La modification ne peut pas commencer.">
+        <source></source>
+        <translation>The change cannot start.</translation>
+    </message>
+    <message id="Les pages déplacées n'ont pas pu être retirées de %s, et leurs nouveaux documents (%s) n'ont pas pu être supprimés : ces pages figurent maintenant dans les deux. Supprimez l'un des deux exemplaires avant l'envoi, sinon ces pages seront envoyées deux fois.">
+        <source></source>
+        <translation>The moved pages could not be removed from %s, and their new documents (%s) could not be deleted: these pages are now in both. Delete one of the two copies before sending, or these pages will be sent twice.</translation>
+    </message>
+    <message id="Le registre des envois %s ne peut pas être lu : %s. L'envoi est arrêté et aucun document n'a été envoyé. Faites vérifier ce fichier par la personne qui gère votre poste avant de relancer l'envoi.">
+        <source></source>
+        <translation>The send record %s cannot be read: %s. The send is stopped and no document was sent. Have this file checked by the person who looks after your computer before sending again.</translation>
+    </message>
+    <message id="ce n'est pas un fichier ordinaire">
+        <source></source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message id="il dépasse %s octets">
+        <source></source>
+        <translation>it exceeds %s bytes</translation>
+    </message>
+    <message id="Les pages de %s n'ont pas pu être pivotées.">
+        <source></source>
+        <translation>The pages of %s could not be turned.</translation>
+    </message>
+    <message id="Le nom refusé reste enregistré dans les informations du document.">
+        <source></source>
+        <translation>The refused name stays recorded in the document's information.</translation>
+    </message>
+    <message id="Les informations n'ont pas pu être enregistrées pour %s des %s documents sélectionnés.">
+        <source></source>
+        <translation>The information could not be saved for %s of the %s selected documents.</translation>
+    </message>
 </context>
 </TS>

@@ -762,9 +762,11 @@ TEST_F(RestClientTest, SendSummary)
     EXPECT_EQ(HeaderOf(sent, "Content-Type"), "application/json");
     EXPECT_EQ(sent.Body, R"({"company":{"id":501},"books":[{"id":"ACH","document_count":1}]})");
 
+    // Any answer but 204 is a failure the user is told, with its code.
     m_Server->AddFault({"POST", ".*send-documents.json", TFaultKind::Status, 200, 0, 1});
     EXPECT_FALSE(m_Client->REST_SendMail(&data));
-    EXPECT_EQ(m_Client->LastRESTErrorStr, "");
+    EXPECT_EQ(m_Client->LastRESTErrorStr, "Erreur lors de l'envoi du mail récapitulatif.");
+    EXPECT_TRUE(m_Client->GetRestErrorDetail().startsWith("Code : 200\r\n"));
 
     const size_t before = m_Server->Requests().size();
     EXPECT_FALSE(m_Client->REST_SendMail(nullptr));
@@ -773,6 +775,9 @@ TEST_F(RestClientTest, SendSummary)
 
     m_Server->AddFault({"POST", ".*send-documents.json", TFaultKind::Close, 0, 0, 1});
     EXPECT_FALSE(m_Client->REST_SendMail(&data));
+    EXPECT_EQ(m_Client->LastRESTErrorStr, "Erreur lors de l'envoi du mail récapitulatif.");
+    EXPECT_EQ(m_Client->GetRestErrorDetail(),
+              "Code : -1\r\nLa connexion a été fermée par le serveur avant sa réponse.");
 }
 
 // Catches a logout that keeps the token, or one sent by the document-management client.

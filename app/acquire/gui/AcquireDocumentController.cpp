@@ -1,12 +1,14 @@
 #include "app/acquire/gui/AcquireDocumentController.h"
 
 #include "app/acquire/AcquireModel.h"
+#include "app/acquire/DiskRoom.h"
 #include "app/acquire/ThumbSizeManager.h"
 #include "app/acquire/TrayTexts.h"
 #include "app/acquire/gui/AcquireServices.h"
 #include "app/acquire/gui/AcquireState.h"
 #include "app/acquire/gui/AcquireUi.h"
 #include "app/acquire/gui/TreeCommands.h"
+#include "foundation/FailureReason.h"
 #include "foundation/Globals.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
@@ -1067,8 +1069,17 @@ void TAcquireDocumentController::RotateSelection(int i_Angle_deg)
         return;
     }
     const int current = docs.Current();
-    if (!docs.RotatePages(pages, i_Angle_deg))
+    // The turned pages are written when the document is left: a full disk is told now.
+    if (!DiskRoom::Ask(DiskRoom::EditLead(), m_Model.Session.CurrentFolder(),
+                       DiskRoom::ForEditOf(docs.FileName(current))))
         return;
+    if (!docs.RotatePages(pages, i_Angle_deg)) {
+        // No page could be read to turn it (each one is traced).
+        TqynDialog::Error(TMessageFormat::Fill(qynTr("Les pages de %s n'ont pas pu être pivotées."),
+                                               {QFileInfo(docs.FileName(current)).fileName()}) +
+                          u'\n' + TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
+        return;
+    }
     for (int page : pages)
         SetDocumentThumbnail(page);
     if (m_View.m_eModeAffichage == TeModeAffichage::Page) {

@@ -5,6 +5,9 @@
 #include "app/acquire/GEDChooserTrees.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/acquire/gui/AcquireUi.h"
+#include "foundation/MessageFormat.h"
+#include "foundation/QynDialog.h"
+#include "foundation/QynFileTracer.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/gui/QynCyFlatButton.h"
@@ -396,15 +399,21 @@ void TAcquireMetadataController::RenameRefused(int i_Index, const QString &,
     const QString file = m_Documents->FileName(i_Index);
     const QString name = m_Documents->At(i_Index).Name;
     TGEDMetadata metadata;
+    QString reason = i_Reason;
     if (metadata.Load(file, true)) {
         metadata.SetStrName(name);
-        metadata.Save();
+        if (!metadata.Save()) {
+            // Told: the refused name stays in the metadata and comes back at the next save.
+            QynTrace(QStringLiteral("!!! name of %1 not put back into its metadata").arg(file));
+            reason += u'\n' + qynTr("Le nom refusé reste enregistré dans les informations du "
+                                    "document.");
+        }
     }
     if (i_Index == m_Documents->Current()) {
         const QSignalBlocker blocker(m_Ui.tbGED_FileName);
         m_Ui.tbGED_FileName->setText(name);
     }
-    Warn(i_Reason);
+    Warn(reason);
 }
 
 // ---- Visibility -------------------------------------------------------------------------------
@@ -633,7 +642,18 @@ void TAcquireMetadataController::ApplyClicked()
 {
     const QStringList files =
         m_Services.SelectedDocumentFiles ? m_Services.SelectedDocumentFiles() : QStringList();
-    emit Applied(ApplyToDocuments(files));
+    const int written = ApplyToDocuments(files);
+    // Each document is written on its own: those that were not are told, the others stay.
+    if (written < files.size()) {
+        QynTrace(QStringLiteral("!!! metadata applied to %1 of %2 documents")
+                     .arg(written)
+                     .arg(files.size()));
+        TqynDialog::Error(TMessageFormat::Fill(
+            qynTr("Les informations n'ont pas pu être enregistrées pour %s des %s documents "
+                  "sélectionnés."),
+            {QString::number(files.size() - written), QString::number(files.size())}));
+    }
+    emit Applied(written);
 }
 
 // ---- Classification month ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/acquire/gui/AcquireScanController.h"
 
 #include "app/acquire/AcquireModel.h"
+#include "app/acquire/DiskRoom.h"
 #include "app/acquire/gui/AcquireServices.h"
 #include "app/acquire/gui/AcquireState.h"
 #include "app/acquire/gui/AcquireUi.h"
@@ -338,6 +339,12 @@ TScanOutcome TAcquireScanController::Acquire(const TScanPlan &i_Plan, TScanSessi
     return io_Session.Finish(result);
 }
 
+bool TAcquireScanController::HasRoomToScan() const
+{
+    return DiskRoom::Ask(DiskRoom::ScanLead(), m_Model.Session.CurrentFolder(),
+                         DiskRoom::kScanBytes);
+}
+
 void TAcquireScanController::SBToutNumeriserClick()
 {
     const auto done = qScopeGuard([this] { emit ScanFinished(); });
@@ -345,8 +352,8 @@ void TAcquireScanController::SBToutNumeriserClick()
     TTrayDocuments &docs = m_Model.Documents;
     if (m_bAcquiring || !session.IsOpen() || !session.Current())
         return;
-    // Unsaved edits are written first; the scan waits for them.
-    if (!docs.CommitCurrent() || !EnsureScanner())
+    // Unsaved edits are written first; the scan waits for them. A full disk is told before.
+    if (!HasRoomToScan() || !docs.CommitCurrent() || !EnsureScanner())
         return;
     // The open document is left with the selection; a scan aimed at the trash goes to the
     // unfiled tray.
@@ -375,7 +382,7 @@ void TAcquireScanController::AddPages(bool i_bAllPages, bool i_bDuplex)
     if (m_bAcquiring || index < 0 || !docs.Pages().IsBound())
         return;
     // Unsaved edits are written first: the scan rewrites the document from its file.
-    if (!docs.CommitCurrent() || !EnsureScanner())
+    if (!HasRoomToScan() || !docs.CommitCurrent() || !EnsureScanner())
         return;
     const QString file = docs.FileName(index);
     m_Model.Selection.Clear();
@@ -402,7 +409,7 @@ void TAcquireScanController::MIRemplacerPageClick()
         selection.first().Document != index)
         return;
     const int page = selection.first().Page;
-    if (!docs.CommitCurrent() || !EnsureScanner())
+    if (!HasRoomToScan() || !docs.CommitCurrent() || !EnsureScanner())
         return;
     const QString file = docs.FileName(index);
     m_Model.Selection.Clear();

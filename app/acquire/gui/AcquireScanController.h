@@ -100,6 +100,8 @@ protected:
     bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
 
 private:
+    // The disk of the current tray has room for a scan; else the user is told.
+    bool HasRoomToScan() const;
     // IScanSessionObserver
     void DocumentStarted(const QString &i_StrFile, const QImage &i_FirstPage) override;
     void PageAdded(const QString &i_StrFile, int i_Index, const QImage &i_Page) override;

@@ -486,6 +486,9 @@ bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
     choice.GedCaption = m_Services.GedCaption ? m_Services.GedCaption() : QString();
     LoadJournals(choice);
     if (const TCompanyOpenOutcome opened = m_Model.Session.Open(choice); !opened) {
+        // The commit gate told the user, and the open company stays as it is.
+        if (opened.Refusal == TCompanyOpenOutcome::TeRefusal::Kept)
+            return false;
         TqynDialog::Error(opened.Message(choice.CompanyName));
         // The previous company's trays are gone: the window goes back to "no company chosen"
         // rather than scanning or sending with no current tray.

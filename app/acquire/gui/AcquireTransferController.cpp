@@ -1,6 +1,7 @@
 #include "app/acquire/gui/AcquireTransferController.h"
 
 #include "app/acquire/CompanySession.h"
+#include "app/acquire/DiskRoom.h"
 #include "app/acquire/TrayDocuments.h"
 #include "foundation/QynFileTracer.h"
 #include "scanning/ImagingFactory.h"
@@ -112,7 +113,11 @@ bool TAcquireTransferController::eventFilter(QObject *i_Watched, QEvent *i_Event
 
 void TAcquireTransferController::BtImageProcessingClick()
 {
-    if (!IsImageProcessingAvailable() || !m_Docs.CommitCurrent())
+    // The new rendering needs room: a full disk is told before the window opens.
+    if (!IsImageProcessingAvailable() ||
+        !DiskRoom::Ask(DiskRoom::EditLead(), m_Session.CurrentFolder(),
+                       DiskRoom::ForEditOf(CurrentDocument())) ||
+        !m_Docs.CommitCurrent())
         return;
     const int page = m_Services.ThresholdPage ? m_Services.ThresholdPage() : 0;
     const IPageRefPtr ref = m_Docs.Pages().PageRef(page);
@@ -145,7 +150,8 @@ void TAcquireTransferController::BtImageProcessingClick()
     if (window.ShowModalOverAComponent(m_Services.DialogArea) != 1)
         return;
     const bool whole = m_Services.WholeDocumentShown && m_Services.WholeDocumentShown();
-    m_Commands->ApplyThreshold(page, whole, window.CurrentThreshold());
+    // The command tells the user of a failure itself; nothing here depends on its outcome.
+    static_cast<void>(m_Commands->ApplyThreshold(page, whole, window.CurrentThreshold()));
 }
 
 bool TAcquireTransferController::IsImageProcessingAvailable() const

@@ -4,6 +4,7 @@
 #include "app/acquire/CompanySession.h"
 #include "app/acquire/DocumentFiles.h"
 #include "app/acquire/DocumentPages.h"
+#include "app/acquire/DocumentSelection.h"
 #include "app/acquire/PageImages.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/importsend/SendContext.h"
@@ -290,14 +291,14 @@ TEST_F(AcquireModelTest, EveryWayOutOfTheCurrentDocumentCommitsIt)
         {"another document", [this] { m_Documents.Open(0); }},
         {"tray switch",
          [this] { m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Unclassified)); }},
-        {"company change", [this] { m_Session.Open(Choice("12", "346")); }},
+        {"company change", [this] { EXPECT_TRUE(m_Session.Open(Choice("12", "346"))); }},
         {"company closed", [this] { m_Session.Close(); }},
     };
     ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
     const QString file = m_Documents.FileName(1);
     int angle = 0;
     for (const Way &way : ways) {
-        m_Session.Open(Choice());
+        ASSERT_TRUE(m_Session.Open(Choice()));
         m_Session.SetCurrentTray(m_Session.IndexOfFolder("7"));
         ASSERT_TRUE(m_Documents.Open(1)) << way.Name;
         ASSERT_TRUE(m_Documents.RotatePages({0}, 270));
@@ -336,6 +337,82 @@ TEST_F(AcquireModelTest, AFailedRenderingKeepsTheEditsAndWritesNoReferencesNorTh
     EXPECT_TRUE(documents.Pages().IsEdited(0));
     EXPECT_EQ(stale.count(), 0);
     EXPECT_FALSE(QFileInfo::exists(TDocumentFiles::DocRefOf(documents.FileName(0))));
+}
+
+// The commit gate: while the pending edit of the current document cannot be written, no way
+// out of it happens (another selection, an empty one, another tray, another company, no company)
+// and the edit stays; once it can be written, each of them goes and writes it first.
+TEST_F(AcquireModelTest, CommitGateKeepsTheCurrentDocumentWhileItsEditCannotBeWritten)
+{
+    TDocumentSelection selection(m_Session, m_Documents);
+    bool saves = false;
+    int saved = 0;
+    m_Documents.SetMetadataSaver([&](const QString &, bool, QString *) {
+        saved += saves ? 1 : 0;
+        return saves;
+    });
+    ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
+    const int tray = m_Session.CurrentTray();
+    struct Way
+    {
+        const char *Name;
+        std::function<bool()> Leave;
+    };
+    const QList<Way> ways{
+        {"another document",
+         [&] {
+             return selection.Select({{0, -1}}, TeSelectionOrigin::Tree);
+         }},
+        {"empty selection", [&] { return selection.Clear(); }},
+        {"tray switch",
+         [&] { return m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Unclassified)); }},
+        {"company change", [&] { return bool(m_Session.Open(Choice("12", "346"))); }},
+        {"company closed", [&] { return m_Session.Close(); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.Name);
+        if (!m_Session.IsOpen() || m_Session.CompanyId() != "345")
+            ASSERT_TRUE(m_Session.Open(Choice()));
+        m_Session.SetCurrentTray(tray);
+        ASSERT_TRUE(selection.Select({{1, -1}}, TeSelectionOrigin::Tree));
+        saves = false;
+        m_Documents.Status().bMetadataModified = true;
+        QSignalSpy resets(&m_Session, &TCompanySession::Reset);
+        m_Dialog->Clear();
+
+        EXPECT_FALSE(way.Leave());
+        EXPECT_TRUE(m_Session.IsOpen());
+        EXPECT_EQ(m_Session.CompanyId(), "345");
+        EXPECT_EQ(m_Session.CurrentTray(), tray);
+        EXPECT_EQ(m_Documents.Current(), 1);
+        EXPECT_EQ(selection.Nodes(), (QList<SelectedNode>{{1, -1}}));
+        EXPECT_TRUE(m_Documents.Status().bMetadataModified);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(m_Dialog->Requests().size(), 1); // the failed save, told once
+
+        saves = true;
+        const int before = saved;
+        EXPECT_TRUE(way.Leave());
+        EXPECT_EQ(saved, before + 1);
+        EXPECT_FALSE(m_Documents.Status().bMetadataModified);
+    }
+}
+
+// Leaving a document that was not changed writes nothing: with its page references impossible to
+// write (a folder in their place, as a full disk refuses them), the user moves on without a box.
+TEST_F(AcquireModelTest, LeavingAnUnchangedDocumentWritesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
+    const QString docRef = TDocumentFiles::DocRefOf(m_Documents.FileName(1));
+    QFile::remove(docRef);
+    ASSERT_TRUE(QDir().mkpath(docRef + "/held"));
+    ASSERT_TRUE(m_Documents.Open(1));
+    m_Dialog->Clear();
+    EXPECT_TRUE(m_Documents.Open(0));
+    EXPECT_TRUE(m_Documents.Open(1));
+    EXPECT_TRUE(m_Documents.Forget());
+    EXPECT_TRUE(m_Dialog->Requests().empty());
+    EXPECT_TRUE(QFileInfo(docRef).isDir());
 }
 
 // A metadata file that cannot be written is no success: the commit answers false (so the command

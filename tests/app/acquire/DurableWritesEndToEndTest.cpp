@@ -8,7 +8,9 @@
 #include "app/acquire/gui/AcquireUi.h"
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyFlatGriddedButton.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/XInput.h"
 #include "workspace/DocumentRef.h"
 #include "workspace/PageRef.h"
 
@@ -29,28 +31,45 @@ QByteArray ReadBytes(const QString &i_Path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+// The company's documents on a small file system of their own (a tmpfs, root only).
+class FullDiskEndToEnd : public MainWindowEndToEnd
+{
+protected:
+    // The user logged in, and i_Names imported as grey PDFs of i_iPages pages into the first
+    // journal tray, which is on i_Disk; that tray's folder.
+    void LogInWithDocuments(const TFullDisk &i_Disk, const QStringList &i_Names, int i_iPages,
+                            QString *o_StrTray)
+    {
+        ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+        const QString tray = Documents("21", "2101") + "/31";
+        ASSERT_TRUE(tray.startsWith(i_Disk.Path()));
+        const QString drop = m_Dir.path() + "/drop";
+        ASSERT_TRUE(QDir().mkpath(drop));
+        for (const QString &name : i_Names) {
+            ASSERT_NO_FATAL_FAILURE(WriteGreyPdf(drop + "/" + name + ".pdf", i_iPages));
+            ASSERT_NO_FATAL_FAILURE(
+                ImportIntoTray(m_Frm->Model(), &m_Notices, drop + "/" + name + ".pdf", tray));
+        }
+        m_Frm->Model().Session.Recount();
+        *o_StrTray = tray;
+    }
+};
+
 } // namespace
 
-// "Ajuster le contraste" on page 3 with the disk full: the document's commit before it cannot
-// write the page references. The fault: a buffered save reported success and left the .docref
-// empty, the user saw only that the page could not be read, and after a restart the document
-// had lost its sources and thresholds. Now the old .docref stays whole, the user is told in
-// French that the disk is full, nothing more is done, and the references are all there.
-TEST_F(MainWindowEndToEnd, FullDiskKeepsThePageReferences)
+// "Ajuster le contraste" on page 3 with the disk full. The fault: a buffered save reported
+// success and left the .docref empty, the user saw only that the page could not be read, and
+// after a restart the document had lost its sources and thresholds. Now the user is told in
+// French that the disk is full before anything starts, nothing is written, and the references
+// are all there.
+TEST_F(FullDiskEndToEnd, FullDiskKeepsThePageReferences)
 {
     TFullDisk disk(m_Dir.path() + "/Documents", 16 * 1024);
     if (!disk.IsMounted())
         GTEST_SKIP() << "a file system of its own needs root";
-    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    QString tray;
+    ASSERT_NO_FATAL_FAILURE(LogInWithDocuments(disk, {"Releve"}, 3, &tray));
     TAcquireUi &ui = m_Frm->Ui();
-    TAcquireModel &model = m_Frm->Model();
-    const QString tray = Documents("21", "2101") + "/31";
-    ASSERT_TRUE(tray.startsWith(disk.Path()));
-    const QString drop = m_Dir.path() + "/drop";
-    ASSERT_TRUE(QDir().mkpath(drop));
-    ASSERT_NO_FATAL_FAILURE(WriteGreyPdf(drop + "/Releve.pdf", 3));
-    ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, drop + "/Releve.pdf", tray));
-    model.Session.Recount();
     QTest::mouseClick(m_Frm->Trays().Bannettes().Item(0)->Bouton, Qt::LeftButton);
     QTreeWidget *tree = ui.TreeViewDocs;
     ASSERT_EQ(tree->topLevelItemCount(), 1);
@@ -76,7 +95,7 @@ TEST_F(MainWindowEndToEnd, FullDiskKeepsThePageReferences)
     EXPECT_EQ(ReadBytes(docref), before);
     ASSERT_EQ(m_Dialogs->Requests().size(), 1);
     EXPECT_EQ(m_Dialogs->Requests()[0].Message,
-              QStringLiteral("Une erreur est survenue durant l'enregistrement de Releve.tif.\n"
+              QStringLiteral("La modification ne peut pas commencer.\n"
                              "Le disque est plein : libérez de la place puis recommencez."));
     disk.Free();
     const TDocumentRefPtr refs = TDocumentRef::Load(tray + "/Releve.tif", nullptr, false);
@@ -87,6 +106,82 @@ TEST_F(MainWindowEndToEnd, FullDiskKeepsThePageReferences)
         EXPECT_FALSE(ref->GetSourceGUID().isEmpty()) << i;
         EXPECT_EQ(ref->GetSourceIndex(), i);
     }
+}
+
+// A full disk with two documents that were not changed, clicks through the X server. The
+// fault: leaving a document wrote its page references, so every leave showed a box, the commit
+// gate then kept the user on the document, and "Scanner" showed the same box and scanned
+// nothing. Now nothing is written when an unchanged document is left: the user moves between
+// them freely; "Scanner" and a rotation say that the disk is full before they start; once room
+// is freed the rotation is made and written when its document is left.
+TEST_F(FullDiskEndToEnd, FullDiskLeavesUnchangedDocumentsFreeToRead)
+{
+    TFullDisk disk(m_Dir.path() + "/Documents", 16 * 1024);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "a file system of its own needs root";
+    QString tray;
+    ASSERT_NO_FATAL_FAILURE(LogInWithDocuments(disk, {"A", "B"}, 2, &tray));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    m_Frm->raise();
+    m_Frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_Frm.get()));
+    QWidget *trayButton = m_Frm->Trays().Bannettes().Item(0)->Bouton;
+    ASSERT_NO_FATAL_FAILURE(XClick(trayButton, trayButton->rect().center()));
+    QTreeWidget *tree = ui.TreeViewDocs;
+    ASSERT_TRUE(Eventually([&] { return tree->topLevelItemCount(); }, 2));
+    const auto open = [&](int i_Index) {
+        QTreeWidgetItem *item = tree->topLevelItem(i_Index);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NO_FATAL_FAILURE(XClick(tree->viewport(), tree->visualItemRect(item).center()));
+        ASSERT_TRUE(Eventually([&] { return model.Documents.Current(); }, i_Index));
+    };
+    ASSERT_NO_FATAL_FAILURE(open(0));
+    const QString a = tray + "/A.docref";
+    const QString b = tray + "/B.docref";
+    const QByteArray aBefore = ReadBytes(a);
+    const QByteArray bBefore = ReadBytes(b);
+    ASSERT_TRUE(disk.Fill());
+    m_Dialogs->Clear();
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(open(1));
+        ASSERT_NO_FATAL_FAILURE(open(0));
+    }
+    EXPECT_TRUE(m_Dialogs->Requests().empty());
+    EXPECT_EQ(ReadBytes(a), aBefore);
+    EXPECT_EQ(ReadBytes(b), bBefore);
+
+    const QString diskFull =
+        QStringLiteral("Le disque est plein : libérez de la place puis recommencez.");
+    const QStringList before = QDir(tray).entryList(QDir::Files);
+    ASSERT_TRUE(ui.BtNumeriser->isVisible());
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtNumeriser, ui.BtNumeriser->rect().center()));
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
+              QStringLiteral("La numérisation ne peut pas commencer.\n") + diskFull);
+    EXPECT_EQ(QDir(tray).entryList(QDir::Files), before);
+    EXPECT_EQ(model.Documents.Current(), 0);
+
+    m_Dialogs->Clear();
+    ASSERT_TRUE(ui.BtRotationDroite->isVisible());
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtRotationDroite, ui.BtRotationDroite->rect().center()));
+    ASSERT_EQ(m_Dialogs->Requests().size(), 1);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
+              QStringLiteral("La modification ne peut pas commencer.\n") + diskFull);
+    EXPECT_FALSE(model.Documents.Status().bContentModified);
+
+    disk.Free();
+    m_Dialogs->Clear();
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtRotationDroite, ui.BtRotationDroite->rect().center()));
+    ASSERT_NO_FATAL_FAILURE(open(1));
+    EXPECT_TRUE(m_Dialogs->Requests().empty());
+    const TDocumentRefPtr refs = TDocumentRef::Load(tray + "/A.tif", nullptr, false);
+    ASSERT_TRUE(refs);
+    ASSERT_EQ(refs->GetPageCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(refs->GetPageRefList().MyGetItem(i)->GetRotation_deg(), 270) << i;
+    EXPECT_EQ(ReadBytes(b), bBefore);
 }
 
 // A PDF whose name takes 250 bytes, dropped, commented, and left for another document: the

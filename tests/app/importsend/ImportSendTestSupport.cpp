@@ -180,7 +180,7 @@ void ExpectCountsMatchRecount(const IDSMPtr &i_DSM, const QString &i_StrReposito
                               const QString &i_StrDocuments)
 {
     const QHash<QString, int> recount = TDocumentSourceManager::CountReferences(i_StrDocuments);
-    i_DSM->Save();
+    ASSERT_TRUE(i_DSM->Save());
     const auto reloaded = TDocumentSourceManager::Load(i_StrRepository, false, i_StrDocuments);
     ASSERT_TRUE(reloaded != nullptr);
     for (const auto &[guid, source] : reloaded->Dictionary()) {

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -62,16 +64,19 @@ bool FillTheDiskUnderTheSendRecord(const QString &i_StrSendRecord)
 class TFillingServer : public ISendServer
 {
 public:
-    TFillingServer(ISendServer &zeInner, QString i_StrSendRecord, bool i_bAtSummary)
+    // Not at the summary: once the i_iAfterUploads-th upload was accepted.
+    TFillingServer(ISendServer &zeInner, QString i_StrSendRecord, bool i_bAtSummary,
+                   int i_iAfterUploads = 1)
         : m_Inner(zeInner)
         , m_StrSendRecord(std::move(i_StrSendRecord))
         , m_bAtSummary(i_bAtSummary)
+        , m_iUploadsLeft(i_iAfterUploads)
     {}
     bool Ping() override { return m_Inner.Ping(); }
     TeUpload SendImage(const TUploadRequest &i_Request) override
     {
         const TeUpload result = m_Inner.SendImage(i_Request);
-        if (result == TeUpload::Sent && !m_bAtSummary)
+        if (result == TeUpload::Sent && !m_bAtSummary && --m_iUploadsLeft == 0)
             bFilled = FillTheDiskUnderTheSendRecord(m_StrSendRecord);
         return result;
     }
@@ -96,7 +101,18 @@ private:
     ISendServer &m_Inner;
     QString m_StrSendRecord;
     bool m_bAtSummary;
+    int m_iUploadsLeft;
 };
+
+// The bodies of the summaries the platform received, in order.
+QStringList Summaries(const standin::TStandinServer &i_Server)
+{
+    QStringList bodies;
+    for (const auto &request : i_Server.Requests())
+        if (request.Path == "/api/v5/actions/send-documents.json")
+            bodies.append(QString::fromStdString(request.Body));
+    return bodies;
+}
 
 } // namespace
 
@@ -782,4 +798,109 @@ TEST_F(SendFixture, LostLoginAtTheSummaryRestartsInsteadOfAskingAgain)
         EXPECT_EQ(TSendRecord(m_Company.Documents()).Unsummarised().value("BQ1"), 1);
         m_Rest.SetRestartHook([this] { ++m_iRestarts; });
     }
+}
+
+// The send record refusing a write while the disk is full: an acceptance it could not take is
+// still owed and goes in the next summary, a summary it could not take as done is not posted
+// again; both within the same run of the program, once the disk takes writes again.
+TEST_F(SendFixture, CountsTheSendRecordCouldNotTakeArePostedOnce)
+{
+    const QString journal = m_Company.Documents() + "/" + TSendRecord::FileName;
+    const auto send = [&](ISendServer &zeServer) {
+        m_Server.ClearLog();
+        m_Dialog->Clear();
+        m_Dialog->QueueAnswer(QynDialogResult::Yes);
+        TJournalSender sender(m_Context, zeServer, &m_SendServerGED, m_Tables, m_UI, &m_Notifier,
+                              m_bEnvoiEnCours);
+        return sender.BtnEnvoyerClick();
+    };
+    {
+        // The third acceptance cannot be recorded: the send stops, nothing is reported.
+        MakeReadOnlyDocuments("ACH", 3);
+        TFillingServer filling(m_SendServer, journal, false, 3);
+        const TSendOutcome outcome = send(filling);
+        ASSERT_TRUE(filling.bFilled);
+        EXPECT_TRUE(outcome.bSendRecordFailed);
+        EXPECT_EQ(Traffic(), QStringList({"ping", "upload", "upload", "upload"}));
+    }
+    // The next send owes all three.
+    EXPECT_TRUE(send(m_SendServer).bSummarySent);
+    EXPECT_EQ(Summaries(m_Server),
+              QStringList({R"({"company":{"id":501},"books":[{"id":"ACH","document_count":3}]})"}));
+    {
+        // The summary is taken, but the send record cannot say so.
+        MakeReadOnlyDocuments("VTE", 2);
+        TFillingServer filling(m_SendServer, journal, true);
+        const TSendOutcome outcome = send(filling);
+        ASSERT_TRUE(filling.bFilled);
+        EXPECT_TRUE(outcome.bSendRecordFailed);
+        EXPECT_EQ(
+            Summaries(m_Server),
+            QStringList({R"({"company":{"id":501},"books":[{"id":"VTE","document_count":2}]})"}));
+    }
+    // One more document: its own count only, never the two again.
+    MakeReadOnlyDocuments("BQ1", 1);
+    EXPECT_TRUE(send(m_SendServer).bSummarySent);
+    EXPECT_EQ(Summaries(m_Server),
+              QStringList({R"({"company":{"id":501},"books":[{"id":"BQ1","document_count":1}]})"}));
+    // Nothing owed any more, on the disk as well.
+    EXPECT_TRUE(TSendRecord(m_Company.Documents()).Unsummarised().isEmpty());
+    EXPECT_FALSE(send(m_SendServer).bSummarySent);
+    EXPECT_TRUE(Summaries(m_Server).isEmpty());
+}
+
+// Something else than a small regular file in place of the send record (a device that never
+// ends, a huge file) is not read: the send stops before any upload with a box that says why.
+TEST_F(SendFixture, SendRecordThatIsNotASmallFileStopsTheSend)
+{
+    const QString journal = m_Company.Documents() + "/" + TSendRecord::FileName;
+    MakeReadOnlyDocuments("ACH", 1);
+    const struct
+    {
+        const char *name;
+        std::function<bool()> make;
+        const char *reason;
+    } cases[] = {
+        {"device", [&] { return QFile::link("/dev/zero", journal); },
+         "ce n'est pas un fichier ordinaire"},
+        {"huge",
+         [&] {
+             QFile file(journal);
+             return file.open(QIODevice::WriteOnly) && file.resize(TSendRecord::MaxFileSize + 1);
+         },
+         "il dépasse 16777216 octets"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        m_Dialog->Clear();
+        m_Server.ClearLog();
+        const TSendOutcome outcome = Send();
+        EXPECT_TRUE(outcome.bSendRecordFailed);
+        EXPECT_EQ(outcome.iSent, 0);
+        EXPECT_TRUE(Traffic().isEmpty());
+        const auto requests = m_Dialog->Requests();
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(requests[1].Kind, TeQynDialogKind::Error);
+        EXPECT_TRUE(requests[1].Message.startsWith("Le registre des envois "));
+        EXPECT_TRUE(requests[1].Message.contains(c.reason)) << requests[1].Message.toStdString();
+        EXPECT_TRUE(requests[1].Message.contains("\nDétail technique : "));
+        EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/Doc 01.tif"));
+        ASSERT_TRUE(QFile::remove(journal));
+    }
+}
+
+// A connection the server closes at the summary: the question says what failed and how.
+TEST_F(SendFixture, SummaryCutByTheServerIsToldWithItsDetail)
+{
+    MakeReadOnlyDocuments("ACH", 1);
+    AddFault("POST", "/api/v5/actions/send-documents.json", TFaultKind::Close, 0, 1);
+    const TSendOutcome outcome = Send({QynDialogResult::Yes});
+    EXPECT_TRUE(outcome.bSummarySent);
+    const auto requests = m_Dialog->Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].Message,
+              "Erreur lors de l'envoi du mail récapitulatif.\nVoulez-vous essayer à nouveau ?\n"
+              "Informations techniques : \nCode : -1\r\n"
+              "La connexion a été fermée par le serveur avant sa réponse.");
 }

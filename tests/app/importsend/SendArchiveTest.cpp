@@ -5,6 +5,7 @@
 #include "SyncRecorder.h"
 #include "app/importsend/FreeFileName.h"
 #include "foundation/QynDialog.h"
+#include "platform/files/DurableFile.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/GED_Data.h"
 
@@ -13,6 +14,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -190,4 +194,41 @@ TEST(SendArchive, ArchiveIsOnTheDiskBeforeTheTrayFileGoes)
     for (const QString &path :
          {copy, copyMetadata, archive.Folder(), QFileInfo(copyMetadata).path()})
         EXPECT_TRUE(flushedBeforeDeletion(path)) << path.toStdString();
+}
+
+// Catches a durable write that goes on when the disk could not take the file or the folder's
+// entries (fsync failing, as on an I/O error): the operation fails at that step, the target
+// keeps its old content and no temporary file stays.
+TEST(DurableFile, AFailedSyncIsAFailedWrite)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("index.json");
+    const QString other = dir.filePath("autre.json");
+    ASSERT_TRUE(TDurableFile::Write(target, "old"));
+    ASSERT_TRUE(TDurableFile::Write(other, "other"));
+    const struct
+    {
+        const char *name;
+        std::function<TDurableOutcome()> run;
+        QString step;
+    } cases[] = {
+        {"write", [&] { return TDurableFile::Write(target, "new"); }, "sync"},
+        {"copy", [&] { return TDurableFile::Copy(other, target, true); }, "sync"},
+        {"sync", [&] { return TDurableFile::Sync(target); }, "sync"},
+        {"folder", [&] { return TDurableFile::SyncFolder(dir.path()); }, "folder sync"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncRecorder::FailSyncs(QFileInfo(dir.path()).canonicalFilePath(), EIO);
+        const TDurableOutcome outcome = c.run();
+        SyncRecorder::FailSyncs({}, 0);
+        EXPECT_FALSE(outcome);
+        EXPECT_EQ(outcome.FailedStep, c.step);
+        EXPECT_EQ(outcome.Errno, EIO);
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"autre.json", "index.json"}));
+    }
 }

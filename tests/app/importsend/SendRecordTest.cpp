@@ -94,7 +94,7 @@ protected:
             ged.Load(file, false);
             ASSERT_TRUE(ged.Save());
         }
-        m_Company.DSM()->Save();
+        ASSERT_TRUE(m_Company.DSM()->Save());
         m_iDocuments = 7;
     }
 

@@ -130,7 +130,7 @@ TEST_F(TrayCommandsTest, DeleteDocumentsCommitsFirst)
         TAccountingDocMetadata metadata;
         metadata.Load(m_Host.Document, true);
         metadata.SetComment("typed before the delete");
-        metadata.Save();
+        EXPECT_TRUE(metadata.Save());
     };
     m_Commands.DeleteDocuments();
     EXPECT_EQ(m_Host.Log,
@@ -266,7 +266,8 @@ TEST_F(TrayCommandsTest, EveryCommandStopsWhenTheOpenDocumentCannotBeSaved)
         {"move documents", journal, doc, [&] { m_Commands.MoveDocumentsToTray(ged); }},
         {"move pages", journal, doc, [&] { m_Commands.MovePagesToTray(ged); }},
         {"drop", journal, doc, [&] { m_Commands.DropOnTray(ged); }},
-        {"threshold", journal, doc, [&] { m_Commands.ApplyThreshold(0, true, 200); }},
+        {"threshold", journal, doc,
+         [&] { EXPECT_FALSE(m_Commands.ApplyThreshold(0, true, 200).IsDone()); }},
         {"unlock", journal, doc, [&] { m_Commands.UnlockDocument(doc); }},
     };
     const QByteArray docBytes = ReadBytes(doc);
@@ -333,4 +334,27 @@ TEST_F(TrayCommandsTest, FailedThresholdAndUnlockAreTold)
               "Une erreur est survenue durant le déverrouillage de Releve.tif.\n"
               "Le fichier n'a pas pu être lu ou écrit.\nDétail technique : " +
                   TMyMetadata::MetadataFileOf(doc) + " not written");
+}
+
+// Moved pages the source cannot lose and whose new documents cannot be taken back are in both:
+// the user is told which documents hold them, the target counts them, the source shows them.
+TEST_F(TrayCommandsTest, PagesLeftInBothDocumentsAreTold)
+{
+    const QString doc = Import("Releve.pdf", "ACH", 2);
+    m_Host.Current = {TrayKind::Journal, m_Company.Tray("ACH")};
+    m_Host.Document = doc;
+    m_Host.Documents = {doc};
+    m_Host.Pages = {0, 1};
+    m_Transfer.SetFileDeleter([](const QString &) { return false; });
+    m_Commands.MovePagesToTray({TrayKind::Ged, m_Company.Tray("GED")});
+    m_Transfer.SetFileDeleter({});
+    EXPECT_EQ(m_Host.Log, (QStringList{"commit", "count GED 2"}));
+    const auto requests = m_Import.Dialog->Requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].Kind, TeQynDialogKind::Error);
+    EXPECT_TRUE(requests[0].Message.startsWith(
+        "Les pages déplacées n'ont pas pu être retirées de Releve.tif, et leurs nouveaux "
+        "documents (Document 0001.tif, Document 0002.tif)"))
+        << requests[0].Message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(doc));
 }

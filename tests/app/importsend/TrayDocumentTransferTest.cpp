@@ -250,6 +250,63 @@ TEST_F(TrayDocumentTransferTest, MovePagesToTray)
     EXPECT_EQ(RefCount(refs[0].first), 4);
 }
 
+// A page move whose source cannot lose the pages is undone; a new document that cannot be taken
+// back either keeps its page moved, so that no page is ever in two documents unknown to the
+// caller (it would be sent twice): the source loses the page after all, or the result says
+// the page is in both.
+TEST_F(TrayDocumentTransferTest, FailedPageMoveNeverLeavesPagesInTwoDocumentsUntold)
+{
+    const struct
+    {
+        const char *name;
+        int sourceRefusals;    // deletions of the source refused before it goes
+        bool newDocumentsStay; // the new documents refuse to be deleted
+        int movedPages;        // pages the result reports moved
+        bool inBoth;
+    } cases[] = {
+        {"undone", 1, false, 0, false},
+        {"source goes on its second try", 1, true, 2, false},
+        {"nothing can be deleted", 100, true, 2, true},
+    };
+    int i = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = Import(QString("Releve%1.pdf").arg(++i), "ACH", 2);
+        const QList<QImage> pages = GreyPages(source);
+        const QString ged = m_Company.Tray("GED");
+        const QStringList before = Names(ged);
+        int refusals = c.sourceRefusals;
+        m_Transfer.SetFileDeleter([&](const QString &i_StrFile) {
+            if (i_StrFile == source && refusals-- > 0)
+                return false;
+            if (i_StrFile != source && c.newDocumentsStay)
+                return false;
+            return QFile::remove(i_StrFile);
+        });
+        const TMovePagesResult result =
+            m_Transfer.MovePagesToTray(source, {0, 1}, Tray(TrayKind::Ged, "GED"));
+        m_Transfer.SetFileDeleter({});
+        EXPECT_EQ(result.MovedPages.size(), c.movedPages);
+        EXPECT_EQ(result.NewDocuments.size(), c.movedPages);
+        EXPECT_EQ(result.bPagesInBoth, c.inBoth);
+        // What the result says is what the trays hold.
+        QStringList added = Names(ged);
+        for (const QString &name : before)
+            added.removeAll(name);
+        EXPECT_EQ(added.filter(".tif").size(), c.movedPages);
+        const bool sourceStays = c.movedPages == 0 || c.inBoth;
+        EXPECT_EQ(QFileInfo::exists(source), sourceStays);
+        EXPECT_EQ(result.bSourceDeleted, !sourceStays);
+        if (sourceStays)
+            EXPECT_EQ(GreyPages(source), pages);
+        m_Company.ExpectCountsMatchRecount();
+        for (const QString &file : result.NewDocuments)
+            ASSERT_TRUE(m_Transfer.DeleteDocument(file));
+        if (QFileInfo::exists(source))
+            ASSERT_TRUE(m_Transfer.DeleteDocument(source));
+    }
+}
+
 // Deleting for good inside the trash: the rendering first; when it cannot go, nothing goes
 // (references, counts, metadata and read-only flag stay). Pages: the document is rewritten at
 // once and their references released; the last reference deletes the stored source.
