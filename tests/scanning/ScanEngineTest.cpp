@@ -194,6 +194,9 @@ TEST(ScanEngineTest, BusyAndCancel)
     slow.dpi = 300;
     slow.backendOptions.append({QStringLiteral("read-delay"), QStringLiteral("yes")});
     slow.backendOptions.append({QStringLiteral("read-delay-duration"), QStringLiteral("20000")});
+    // The test device keeps its options between openings: an error injected by another case
+    // would end this batch before the cancel.
+    slow.backendOptions.append({QStringLiteral("read-return-value"), QStringLiteral("Default")});
     ASSERT_TRUE(engine.Acquire(slow));
     EXPECT_TRUE(engine.IsBusy());
     EXPECT_FALSE(engine.Acquire(slow));
