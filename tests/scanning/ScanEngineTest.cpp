@@ -6,9 +6,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -229,4 +233,55 @@ TEST(ScanEngineTest, RequestFromSettingsAndPreset)
     EXPECT_EQ(r.dpi, 300);
     EXPECT_EQ(r.maxImages, 2);
     EXPECT_TRUE(r.duplex);
+}
+
+// A process that scanned ends at once: no driver thread cancelled mid-work leaves a lock of the
+// C library taken, on which the exit handlers would wait for good. The scanning cases run again
+// in programs of their own, several at once (the fault showed under load), and each program's
+// exit is timed against the end of its cases.
+TEST(ScanEngineTest, ProgramsThatScannedEndPromptly)
+{
+    if (qEnvironmentVariableIsSet("QYN_SCAN_EXIT_CHILD")) {
+        GTEST_SKIP() << "run by the parent case";
+    }
+    const QString filter = QStringLiteral("--gtest_filter=ScanEngineTest.FeederBatch*:"
+                                          "ScanEngineTest.FlatbedGives*:ScanEngineTest.Device*:"
+                                          "ScanEngineTest.BusyAndCancel");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QYN_SCAN_EXIT_CHILD"), QStringLiteral("1"));
+    const QRegularExpression total(QStringLiteral("\\((\\d+) ms total\\)\\s*$"),
+                                   QRegularExpression::MultilineOption);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::unique_ptr<QProcess>> children;
+        std::vector<QElapsedTimer> clocks(4);
+        for (int i = 0; i < 4; ++i) {
+            auto child = std::make_unique<QProcess>();
+            child->setProcessEnvironment(env);
+            child->setProcessChannelMode(QProcess::MergedChannels);
+            clocks[i].start();
+            child->start(QCoreApplication::applicationFilePath(), {filter});
+            children.push_back(std::move(child));
+        }
+        for (int i = 0; i < 4; ++i) {
+            QProcess &child = *children[i];
+            const bool ended = child.waitForFinished(30000);
+            const qint64 wall = clocks[i].elapsed();
+            if (!ended) {
+                child.kill();
+                child.waitForFinished();
+            }
+            const QString output = QString::fromUtf8(child.readAll());
+            ASSERT_TRUE(ended) << "a scanning program did not end within 30 s\n"
+                               << output.toStdString();
+            EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+            QRegularExpressionMatchIterator it = total.globalMatch(output);
+            qint64 cases = -1;
+            while (it.hasNext()) {
+                cases = it.next().captured(1).toLongLong();
+            }
+            ASSERT_GE(cases, 0) << output.toStdString();
+            // Start-up and the end together: the end alone has 2 s.
+            EXPECT_LT(wall - cases, 4000) << "round " << round << ", program " << i;
+        }
+    }
 }
