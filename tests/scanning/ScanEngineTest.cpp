@@ -6,9 +6,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -238,7 +239,7 @@ TEST(ScanEngineTest, RequestFromSettingsAndPreset)
 // A process that scanned ends at once: no driver thread cancelled mid-work leaves a lock of the
 // C library taken, on which the exit handlers would wait for good. The scanning cases run again
 // in programs of their own, several at once (the fault showed under load), and each program's
-// exit is timed against the end of its cases.
+// end is timed from the last line of its cases to its exit.
 TEST(ScanEngineTest, ProgramsThatScannedEndPromptly)
 {
     if (qEnvironmentVariableIsSet("QYN_SCAN_EXIT_CHILD")) {
@@ -249,39 +250,53 @@ TEST(ScanEngineTest, ProgramsThatScannedEndPromptly)
                                           "ScanEngineTest.BusyAndCancel");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QYN_SCAN_EXIT_CHILD"), QStringLiteral("1"));
-    const QRegularExpression total(QStringLiteral("\\((\\d+) ms total\\)\\s*$"),
-                                   QRegularExpression::MultilineOption);
+    constexpr int kAtOnce = 4;
     for (int round = 0; round < 4; ++round) {
-        std::vector<std::unique_ptr<QProcess>> children;
-        std::vector<QElapsedTimer> clocks(4);
-        for (int i = 0; i < 4; ++i) {
-            auto child = std::make_unique<QProcess>();
-            child->setProcessEnvironment(env);
-            child->setProcessChannelMode(QProcess::MergedChannels);
-            clocks[i].start();
-            child->start(QCoreApplication::applicationFilePath(), {filter});
-            children.push_back(std::move(child));
+        struct Child
+        {
+            std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+            QByteArray output;
+            QElapsedTimer sinceSummary; // started when the cases' summary is out
+            qint64 end = -1;            // ms from the summary to the exit
+        };
+        std::vector<Child> children(kAtOnce);
+        int running = kAtOnce;
+        QEventLoop loop;
+        for (Child &child : children) {
+            QProcess *process = child.process.get();
+            process->setProcessEnvironment(env);
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            // The test framework flushes each line: the summary arrives when it is printed.
+            QObject::connect(process, &QProcess::readyRead, [&child, process] {
+                child.output += process->readAll();
+                if (!child.sinceSummary.isValid() && child.output.contains("ms total)\n[")) {
+                    child.sinceSummary.start();
+                }
+            });
+            QObject::connect(process, &QProcess::finished, [&child, &running, &loop] {
+                if (child.sinceSummary.isValid()) {
+                    child.end = child.sinceSummary.elapsed();
+                }
+                if (--running == 0) {
+                    loop.quit();
+                }
+            });
+            process->start(QCoreApplication::applicationFilePath(), {filter});
         }
-        for (int i = 0; i < 4; ++i) {
-            QProcess &child = *children[i];
-            const bool ended = child.waitForFinished(30000);
-            const qint64 wall = clocks[i].elapsed();
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        for (Child &child : children) {
+            const bool ended = child.process->state() == QProcess::NotRunning;
             if (!ended) {
-                child.kill();
-                child.waitForFinished();
+                child.process->kill();
+                child.process->waitForFinished();
             }
-            const QString output = QString::fromUtf8(child.readAll());
-            ASSERT_TRUE(ended) << "a scanning program did not end within 30 s\n"
-                               << output.toStdString();
-            EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-            QRegularExpressionMatchIterator it = total.globalMatch(output);
-            qint64 cases = -1;
-            while (it.hasNext()) {
-                cases = it.next().captured(1).toLongLong();
-            }
-            ASSERT_GE(cases, 0) << output.toStdString();
-            // Start-up and the end together: the end alone has 2 s.
-            EXPECT_LT(wall - cases, 4000) << "round " << round << ", program " << i;
+            child.output += child.process->readAll();
+            ASSERT_TRUE(child.sinceSummary.isValid()) << child.output.toStdString();
+            ASSERT_TRUE(ended) << "round " << round << ": a program that scanned still ran "
+                               << child.sinceSummary.elapsed() << " ms after its cases ended";
+            EXPECT_LE(child.end, 2000) << "round " << round;
+            EXPECT_EQ(child.process->exitCode(), 0) << child.output.toStdString();
         }
     }
 }
