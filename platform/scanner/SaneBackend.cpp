@@ -1,5 +1,7 @@
 #include "platform/scanner/SaneBackend.h"
 
+#include "platform/scanner/DriverThreads.h"
+
 #include <QByteArray>
 #include <atomic>
 #include <chrono>
@@ -573,24 +575,25 @@ QImage buildImage(const std::vector<std::pair<SANE_Parameters, QByteArray>> &i_F
     return image;
 }
 
-// Ends the device's scan, after its last page, a failure or a cancel. Drivers stop their reader
-// thread with an asynchronous pthread_cancel, and a reader cancelled while it starts up or
-// exits can die holding a lock of the C library or the loader (a malloc arena's, say): a later
-// call, or a later reader's exit, that needs it then hangs for good. Given a moment, the reader
-// is blocked on its pipe or gone, where a cancel is harmless.
-void cancelScan(SANE_Handle i_Handle)
+// Ends the device's scan, after its last page, a failure or a cancel. The driver's reader thread
+// is cancelled asynchronously by sane_cancel: it is first left to end or to block in a system
+// call, where a cancel takes no lock with it (see DriverThreads). A reader that keeps running
+// past the bound is cancelled anyway, as it would be without the wait.
+void cancelScan(SANE_Handle i_Handle, const DriverThreads &i_Readers)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    i_Readers.settle(std::chrono::seconds(1));
     sane_cancel(i_Handle);
 }
 
 // Reads one page (all its frames). The status is GOOD for a page, else the failure.
-SANE_Status readPage(Device &i_Device, const std::atomic_bool &i_Cancel, QImage &o_Image)
+SANE_Status readPage(Device &i_Device, DriverThreads &i_Readers, const std::atomic_bool &i_Cancel,
+                     QImage &o_Image)
 {
     std::vector<std::pair<SANE_Parameters, QByteArray>> frames;
     std::vector<SANE_Byte> buffer(256 * 1024);
     for (;;) {
-        const SANE_Status started = sane_start(i_Device.handle());
+        const SANE_Status started =
+            i_Readers.start([&i_Device] { return sane_start(i_Device.handle()); });
         if (started != SANE_STATUS_GOOD) {
             return started;
         }
@@ -605,7 +608,7 @@ SANE_Status readPage(Device &i_Device, const std::atomic_bool &i_Cancel, QImage 
         }
         for (;;) {
             if (isCancelled(i_Cancel)) {
-                cancelScan(i_Device.handle());
+                cancelScan(i_Device.handle(), i_Readers);
                 return SANE_STATUS_CANCELLED;
             }
             SANE_Int length = 0;
@@ -755,6 +758,7 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
     if (!use) {
         return {ScanStatus::Failed, 0, error};
     }
+    DriverThreads readers; // the reader threads the driver starts for this batch
     SANE_Status status = SANE_STATUS_GOOD;
     auto device = Device::open(i_Request.device, &status);
     if (!device) {
@@ -771,17 +775,17 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
             break;
         }
         if (isCancelled(i_Cancel)) {
-            cancelScan(device->handle());
+            cancelScan(device->handle(), readers);
             return {ScanStatus::Cancelled, images, QStringLiteral("cancelled")};
         }
         QImage image;
-        status = readPage(*device, i_Cancel, image);
+        status = readPage(*device, readers, i_Cancel, image);
         if (status == SANE_STATUS_NO_DOCS && images > 0) {
             break; // the feeder is empty: the batch is over
         }
         if (status == SANE_STATUS_NO_DOCS && setup.flatbedFallback) {
             // Automatic source with an empty feeder: one page from the flatbed.
-            cancelScan(device->handle());
+            cancelScan(device->handle(), readers);
             device->setString(SANE_NAME_SCAN_SOURCE,
                               pick(device->stringList(SANE_NAME_SCAN_SOURCE), kFlatbedNames));
             setup.feeder = false;
@@ -789,7 +793,7 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
             continue;
         }
         if (status != SANE_STATUS_GOOD) {
-            cancelScan(device->handle());
+            cancelScan(device->handle(), readers);
             return failure(status, images, QStringLiteral("page %1").arg(images + 1));
         }
         ++images;
@@ -798,7 +802,7 @@ ScanResult SaneBackend::acquire(const ScanRequest &i_Request,
             break; // the flatbed gives one page per acquisition
         }
     }
-    cancelScan(device->handle());
+    cancelScan(device->handle(), readers);
     return {ScanStatus::Ok, images, {}};
 }
 

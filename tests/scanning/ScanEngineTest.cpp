@@ -6,9 +6,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -194,6 +199,9 @@ TEST(ScanEngineTest, BusyAndCancel)
     slow.dpi = 300;
     slow.backendOptions.append({QStringLiteral("read-delay"), QStringLiteral("yes")});
     slow.backendOptions.append({QStringLiteral("read-delay-duration"), QStringLiteral("20000")});
+    // The test device keeps its options between openings: an error injected by another case
+    // would end this batch before the cancel.
+    slow.backendOptions.append({QStringLiteral("read-return-value"), QStringLiteral("Default")});
     ASSERT_TRUE(engine.Acquire(slow));
     EXPECT_TRUE(engine.IsBusy());
     EXPECT_FALSE(engine.Acquire(slow));
@@ -226,4 +234,69 @@ TEST(ScanEngineTest, RequestFromSettingsAndPreset)
     EXPECT_EQ(r.dpi, 300);
     EXPECT_EQ(r.maxImages, 2);
     EXPECT_TRUE(r.duplex);
+}
+
+// A process that scanned ends at once: no driver thread cancelled mid-work leaves a lock of the
+// C library taken, on which the exit handlers would wait for good. The scanning cases run again
+// in programs of their own, several at once (the fault showed under load), and each program's
+// end is timed from the last line of its cases to its exit.
+TEST(ScanEngineTest, ProgramsThatScannedEndPromptly)
+{
+    if (qEnvironmentVariableIsSet("QYN_SCAN_EXIT_CHILD")) {
+        GTEST_SKIP() << "run by the parent case";
+    }
+    const QString filter = QStringLiteral("--gtest_filter=ScanEngineTest.FeederBatch*:"
+                                          "ScanEngineTest.FlatbedGives*:ScanEngineTest.Device*:"
+                                          "ScanEngineTest.BusyAndCancel");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QYN_SCAN_EXIT_CHILD"), QStringLiteral("1"));
+    constexpr int kAtOnce = 4;
+    for (int round = 0; round < 4; ++round) {
+        struct Child
+        {
+            std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+            QByteArray output;
+            QElapsedTimer sinceSummary; // started when the cases' summary is out
+            qint64 end = -1;            // ms from the summary to the exit
+        };
+        std::vector<Child> children(kAtOnce);
+        int running = kAtOnce;
+        QEventLoop loop;
+        for (Child &child : children) {
+            QProcess *process = child.process.get();
+            process->setProcessEnvironment(env);
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            // The test framework flushes each line: the summary arrives when it is printed.
+            QObject::connect(process, &QProcess::readyRead, [&child, process] {
+                child.output += process->readAll();
+                if (!child.sinceSummary.isValid() && child.output.contains("ms total)\n[")) {
+                    child.sinceSummary.start();
+                }
+            });
+            QObject::connect(process, &QProcess::finished, [&child, &running, &loop] {
+                if (child.sinceSummary.isValid()) {
+                    child.end = child.sinceSummary.elapsed();
+                }
+                if (--running == 0) {
+                    loop.quit();
+                }
+            });
+            process->start(QCoreApplication::applicationFilePath(), {filter});
+        }
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        for (Child &child : children) {
+            const bool ended = child.process->state() == QProcess::NotRunning;
+            if (!ended) {
+                child.process->kill();
+                child.process->waitForFinished();
+            }
+            child.output += child.process->readAll();
+            ASSERT_TRUE(child.sinceSummary.isValid()) << child.output.toStdString();
+            ASSERT_TRUE(ended) << "round " << round << ": a program that scanned still ran "
+                               << child.sinceSummary.elapsed() << " ms after its cases ended";
+            EXPECT_LE(child.end, 2000) << "round " << round;
+            EXPECT_EQ(child.process->exitCode(), 0) << child.output.toStdString();
+        }
+    }
 }
