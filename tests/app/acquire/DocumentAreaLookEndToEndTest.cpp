@@ -34,6 +34,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -326,7 +327,14 @@ TEST_F(DocumentAreaLook, SkinFontsAndFrenchDatesAsDrawn)
     ASSERT_EQ(created->visibleRegion().boundingRect(), created->rect());
     ASSERT_NO_FATAL_FAILURE(XClick(created, QPoint(created->width() - 6, created->height() / 2)));
     QCalendarWidget *calendar = created->calendarWidget();
-    ASSERT_TRUE(Eventually([&] { return calendar->isVisible(); }, true));
+    // Mapped and drawn, not only shown for Qt: the popup takes the keyboard once on screen, and
+    // a key typed before would reach no window.
+    ASSERT_TRUE(Eventually(
+        [&] {
+            const QWindow *popup = calendar->window()->windowHandle();
+            return calendar->isVisible() && popup && popup->isExposed();
+        },
+        true));
     m_Frm->grab();
     calendar->window()->grab();
     const QStringList texts = VisibleTexts();
