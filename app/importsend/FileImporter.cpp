@@ -21,6 +21,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <stdexcept>
 
@@ -172,8 +175,10 @@ QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,
     const QString temp = i_StrDestinationDir + QStringLiteral("/.import-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces) +
                          QStringLiteral(".part");
-    if (const TDurableOutcome copied = TDurableFile::Copy(i_StrSource, temp, false); !copied) {
+    if (const TDurableOutcome copied = CopyAside(i_StrSource, temp); !copied) {
         QynTrace(QStringLiteral("!!! copy of %1 failed: %2").arg(i_StrSource, copied.Detail()));
+        if (IsStopped())
+            return {}; // "Annuler" or the program's end: nothing to tell
         TqynDialog::Error(TqynFile::WithWriteFailure(
             TMessageFormat::Fill(qynTr("Une erreur est survenue durant la copie de %s."),
                                  {TqynMisc::ShortName(i_StrSource)}),
@@ -189,6 +194,23 @@ QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,
     if (placed.isEmpty())
         QFile::remove(temp);
     return placed;
+}
+
+TDurableOutcome TFileImporter::CopyAside(const QString &i_StrSource, const QString &i_StrTarget)
+{
+    // A large file takes seconds to copy: the copy runs on a thread of its own while the window
+    // keeps turning, and the import's "Annuler" or the program's end stops it.
+    std::atomic<bool> cancelled{false};
+    std::future<TDurableOutcome> copy = std::async(std::launch::async, [&] {
+        return TDurableFile::Copy(i_StrSource, i_StrTarget, false, &cancelled);
+    });
+    while (copy.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (m_UI)
+            m_UI->ProcessMessages();
+        if (IsStopped())
+            cancelled = true;
+    }
+    return copy.get();
 }
 
 bool TFileImporter::GetReadOnlyState_PDF(const QString &i_StrFile)

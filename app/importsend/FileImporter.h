@@ -8,6 +8,7 @@
 // are the caller's, through the OnImported callback.
 
 #include "foundation/QynCallbacks.h"
+#include "platform/files/DurableFile.h"
 #include "workspace/DSM.h"
 #include "workspace/FileSupport.h"
 #include "workspace/GED_Data.h"
@@ -98,6 +99,8 @@ public:
 private:
     // The application is closing or the user stopped the import.
     bool IsStopped() const;
+    // TDurableFile::Copy on a thread of its own, the window turning and "Annuler" heard meanwhile.
+    TDurableOutcome CopyAside(const QString &i_StrSource, const QString &i_StrTarget);
     using TFuncConvertInto = std::function<int(const QString &i_StrTarget)>;
     // Converts into a private file and gives the free tray name it will take (PlaceRendering),
     // once its page references and metadata are written.

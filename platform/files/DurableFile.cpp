@@ -251,7 +251,19 @@ TDurableOutcome WriteNow(const QString &i_StrFile, const QByteArray &i_Data,
     return Install(temp, target, true);
 }
 
-TDurableOutcome CopyNow(const QString &i_StrFrom, const QString &i_StrTo, bool i_bReplace)
+// The next stretch of data of i_Fd from i_Offset, up to i_End: [first, last); an empty one
+// when only a hole is left. A file system that cannot tell holes gives the whole rest.
+std::pair<off_t, off_t> NextData(int i_Fd, off_t i_Offset, off_t i_End)
+{
+    const off_t data = ::lseek(i_Fd, i_Offset, SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO ? std::pair{i_End, i_End} : std::pair{i_Offset, i_End};
+    const off_t hole = ::lseek(i_Fd, data, SEEK_HOLE);
+    return {std::min(data, i_End), hole < 0 ? i_End : std::min(hole, i_End)};
+}
+
+TDurableOutcome CopyNow(const QString &i_StrFrom, const QString &i_StrTo, bool i_bReplace,
+                        const std::atomic<bool> *i_Cancelled)
 {
     // Not blocking: opening a FIFO would otherwise wait for a writer that never comes.
     const int in = ::open(Native(i_StrFrom).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -265,27 +277,43 @@ TDurableOutcome CopyNow(const QString &i_StrFrom, const QString &i_StrTo, bool i
         return Failure("stat", i_StrFrom, errno);
     if (!S_ISREG(status.st_mode))
         return Failure("open", i_StrFrom, ENODEV);
-    qint64 left = status.st_size;
+    const off_t size = status.st_size;
     if (!i_bReplace && QFileInfo::exists(i_StrTo))
         return Failure("create", i_StrTo, EEXIST);
     TTemporaryFile temp;
     if (TDurableOutcome created = temp.Create(FolderOf(i_StrTo)); !created)
         return created;
     QByteArray buffer(kChunk, Qt::Uninitialized);
-    while (left > 0) {
-        const auto want = static_cast<size_t>(std::min<qint64>(left, buffer.size()));
-        const ssize_t n = ::read(in, buffer.data(), want);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Failure("read", i_StrFrom, errno);
-        if (n == 0)
+    // Data only: a sparse source (a disk image, a database) is not written out in full.
+    off_t end = size;
+    for (off_t at = 0; at < end;) {
+        const auto [first, last] = NextData(in, at, end);
+        if (first >= last)
             break;
-        left -= n;
-        if (TDurableOutcome written = WriteAll(temp.Fd(), buffer.constData(), n, temp.Path());
-            !written)
-            return written;
+        if (::lseek(temp.Fd(), first, SEEK_SET) < 0)
+            return Failure("seek", temp.Path(), errno);
+        for (at = first; at < last;) {
+            if (i_Cancelled && i_Cancelled->load())
+                return Failure("copy", i_StrFrom, ECANCELED);
+            const auto want = static_cast<size_t>(std::min<off_t>(last - at, buffer.size()));
+            const ssize_t n = ::pread(in, buffer.data(), want, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Failure("read", i_StrFrom, errno);
+            if (n == 0) {
+                end = at; // the file shrank meanwhile: what it holds now is copied
+                break;
+            }
+            at += n;
+            if (TDurableOutcome written = WriteAll(temp.Fd(), buffer.constData(), n, temp.Path());
+                !written)
+                return written;
+        }
     }
+    // The holes at the end count in the size.
+    if (::ftruncate(temp.Fd(), end) != 0)
+        return Failure("write", temp.Path(), errno);
     return Install(temp, i_StrTo, i_bReplace);
 }
 
@@ -320,9 +348,9 @@ TDurableOutcome TDurableFile::Write(const QString &i_StrFile, const QByteArray &
 }
 
 TDurableOutcome TDurableFile::Copy(const QString &i_StrFrom, const QString &i_StrTo,
-                                   bool i_bReplace)
+                                   bool i_bReplace, const std::atomic<bool> *i_Cancelled)
 {
-    return Recorded(CopyNow(i_StrFrom, i_StrTo, i_bReplace));
+    return Recorded(CopyNow(i_StrFrom, i_StrTo, i_bReplace, i_Cancelled));
 }
 
 TDurableOutcome TDurableFile::Rename(const QString &i_StrFrom, const QString &i_StrTo,

@@ -13,6 +13,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <atomic>
+
 // What a durable operation did: success, or the step that failed, on which path, and the
 // system's error number.
 struct [[nodiscard]] TDurableOutcome
@@ -39,8 +41,11 @@ public:
     static TDurableOutcome Write(const QString &i_StrFile, const QByteArray &i_Data,
                                  QFileDevice::Permissions i_Permissions = {});
     // Copies i_StrFrom to i_StrTo the same way: the copy appears whole or not at all. Without
-    // i_bReplace an existing i_StrTo is left alone and the copy fails (EEXIST).
-    static TDurableOutcome Copy(const QString &i_StrFrom, const QString &i_StrTo, bool i_bReplace);
+    // i_bReplace an existing i_StrTo is left alone and the copy fails (EEXIST). The source's
+    // holes stay holes. When i_Cancelled is given and raised meanwhile (from another thread),
+    // the copy stops and fails (ECANCELED), leaving nothing.
+    static TDurableOutcome Copy(const QString &i_StrFrom, const QString &i_StrTo, bool i_bReplace,
+                                const std::atomic<bool> *i_Cancelled = nullptr);
     // Renames a file that is already on the disk (see Sync), then syncs the folders of both
     // names. Without i_bReplace an existing i_StrTo is left alone and the rename fails (EEXIST).
     static TDurableOutcome Rename(const QString &i_StrFrom, const QString &i_StrTo,

@@ -217,6 +217,48 @@ TEST_F(FileImporterTest, OtherFilesAreCopiedToTheDocumentManagementTray)
     EXPECT_TRUE(m_Dialog->Requests().isEmpty());
 }
 
+// A large office file is copied on a thread of its own while the window keeps turning: the
+// import's "Annuler" stops the copy at once, with nothing left and no box (it used to hold the
+// window for the whole copy); a copy that runs to its end keeps the source's holes (a sparse
+// 2 GiB file used to be written out in full).
+TEST_F(FileImporterTest, LargeFilesAreCopiedAsideStopAtAnnulerAndKeepTheirHoles)
+{
+    WriteBytes(Dropped("Lourd.docx"), QByteArray(256 << 20, 'x'));
+    int turns = 0;
+    m_UI.OnProcessMessages = [&] {
+        ++turns;
+        m_UI.Cancelled = true;
+    };
+    EXPECT_TRUE(Drop({"Lourd.docx"}, "GED", true).Imported.isEmpty());
+    EXPECT_GT(turns, 0) << "the window did not turn during the copy";
+    EXPECT_TRUE(m_Dialog->Requests().isEmpty());
+    EXPECT_TRUE(TrayHoldsNothing("GED"));
+
+    m_UI.OnProcessMessages = nullptr;
+    m_UI.Cancelled = false;
+    constexpr qint64 kSize = qint64(2) << 30;
+    {
+        QFile sparse(Dropped("Image.docx"));
+        ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+        sparse.write("début");
+        ASSERT_TRUE(sparse.seek(kSize / 2));
+        sparse.write("milieu");
+        ASSERT_TRUE(sparse.resize(kSize));
+    }
+    const TImportResult result = Drop({"Image.docx"}, "GED", true);
+    ASSERT_EQ(result.Imported.size(), 1);
+    const QString copied = result.Imported[0].StrTrayFile;
+    EXPECT_EQ(QFileInfo(copied).size(), kSize);
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(copied).constData(), &status), 0);
+    EXPECT_LT(static_cast<qint64>(status.st_blocks) * 512, qint64(16) << 20);
+    QFile back(copied);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.read(6), QByteArray("début"));
+    ASSERT_TRUE(back.seek(kSize / 2));
+    EXPECT_EQ(back.read(6), QByteArray("milieu"));
+}
+
 // Unsupported files are refused with one balloon; a broken PDF gets the error box and leaves
 // nothing behind.
 TEST_F(FileImporterTest, RefusalsAndFailures)
