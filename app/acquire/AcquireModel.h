@@ -13,8 +13,8 @@
 #include "app/acquire/CompanySession.h"
 #include "app/acquire/DocumentSelection.h"
 #include "app/acquire/PageImages.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/acquire/TrayDocuments.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "workspace/WorkspaceManager.h"
 
 struct TAcquireModel

@@ -2,10 +2,10 @@
 
 #include "app/acquire/RunLeftovers.h"
 
+#include "app/acquire/SendContext.h"
+#include "app/acquire/SendRecord.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/acquire/TrayFileCounter.h"
-#include "app/importsend/SendContext.h"
-#include "app/importsend/SendRecord.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"

@@ -1,8 +1,8 @@
 #include "app/acquire/ScanSession.h"
 
+#include "app/acquire/FreeFileName.h"
 #include "app/acquire/NewDocumentName.h"
 #include "app/acquire/RenderingWriter.h"
-#include "app/importsend/FreeFileName.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"

@@ -1,8 +1,8 @@
 #include "app/acquire/TrayDocumentEditor.h"
 
+#include "app/acquire/FreeFileName.h"
 #include "app/acquire/RenderingWriter.h"
 #include "app/acquire/TrayDocumentTransfer.h"
-#include "app/importsend/FreeFileName.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/qynFile.h"
 #include "platform/files/DurableFile.h"

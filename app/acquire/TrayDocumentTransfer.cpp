@@ -1,9 +1,9 @@
 #include "app/acquire/TrayDocumentTransfer.h"
 
+#include "app/acquire/FreeFileName.h"
 #include "app/acquire/NewDocumentName.h"
 #include "app/acquire/RenderingWriter.h"
-#include "app/importsend/FreeFileName.h"
-#include "app/importsend/SupportedFileTables.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"

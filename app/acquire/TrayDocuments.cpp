@@ -2,7 +2,7 @@
 
 #include "app/acquire/CompanySession.h"
 #include "app/acquire/DocumentFiles.h"
-#include "app/importsend/SupportedFileTables.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"

@@ -1,8 +1,8 @@
 #include "app/importsend/FileImporter.h"
 
-#include "app/importsend/FreeFileName.h"
+#include "app/acquire/FreeFileName.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/importsend/ImportSendUI.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"

@@ -6,7 +6,7 @@
 // documents as their source; other files as they are), is archived under "GED" and leaves the
 // tray (TSendAttempt). No size check, no intermediate ping, no summary.
 
-#include "app/importsend/SendContext.h"
+#include "app/acquire/SendContext.h"
 
 #include <QDateTime>
 

@@ -1,11 +1,11 @@
 #include "app/importsend/ImportSendFlow.h"
 
 #include "app/acquire/CompanySession.h"
+#include "app/acquire/SendContext.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/importsend/ImportSendUI.h"
-#include "app/importsend/SendContext.h"
 #include "app/importsend/SendServer.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"

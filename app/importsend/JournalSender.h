@@ -12,7 +12,7 @@
 // through the send servers. The program's "send running" flag is set for the whole send.
 
 #include "app/acquire/MainWindowTypes.h"
-#include "app/importsend/SendContext.h"
+#include "app/acquire/SendContext.h"
 
 #include <QDateTime>
 #include <QList>

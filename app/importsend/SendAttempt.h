@@ -7,8 +7,8 @@
 // clean-up of the conversion, and once sent its archive and its departure from the tray.
 // What differs between the two sends is in TParams.
 
-#include "app/importsend/SendArchive.h"
-#include "app/importsend/SendContext.h"
+#include "app/acquire/SendArchive.h"
+#include "app/acquire/SendContext.h"
 #include "app/importsend/SendServer.h"
 #include "workspace/DSM.h"
 

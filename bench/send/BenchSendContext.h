@@ -2,7 +2,7 @@
 // The send context both send benches give the sender: the company "501" (Boulangerie Martin) of one
 // purchases book.
 
-#include "app/importsend/SendContext.h"
+#include "app/acquire/SendContext.h"
 
 #include <QString>
 

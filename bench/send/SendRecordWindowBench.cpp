@@ -12,10 +12,10 @@
 
 #include "BenchSendContext.h"
 #include "StandinProcess.h"
+#include "app/acquire/SendRecord.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/importsend/ImportSendUI.h"
 #include "app/importsend/JournalSender.h"
-#include "app/importsend/SendRecord.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "app/shell/RestSendServer.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"

@@ -3,8 +3,8 @@
 // are wall-clock times of one run each; "gs_runs" counts the Ghostscript processes started.
 
 #include "app/acquire/DocumentThreshold.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/acquire/TrayDocumentTransfer.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "platform/imaging/TiffWriter.h"
 #include "scanning/QynGS.h"
 #include "scanning/QynVoodooPdfToTifConverter.h"

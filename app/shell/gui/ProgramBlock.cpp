@@ -1,6 +1,5 @@
 #include "app/shell/gui/ProgramBlock.h"
 
-#include "app/acquire/gui/F_Acquire.h"
 #include "app/shell/DataModuleS.h"
 #include "app/shell/LostDisplayWatch.h"
 #include "app/shell/RestClientAdapters.h"
@@ -8,6 +7,7 @@
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/gui/CloseRequestWatch.h"
+#include "app/shell/gui/F_Acquire.h"
 #include "app/shell/gui/F_LoginMFA.h"
 #include "app/shell/gui/F_PopupTrace.h"
 #include "app/shell/gui/F_SelectInTreeView.h"

@@ -1,9 +1,9 @@
 #include "MainWindowEndToEndFixture.h"
 
 #include "app/acquire/AcquireModel.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/acquire/gui/AcquireEditController.h"
 #include "app/importsend/FileImporter.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "app/shell/LoginController.h"
 #include "foundation/Globals.h"
 #include "foundation/gui/SkinFactory.h"

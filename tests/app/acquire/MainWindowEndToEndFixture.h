@@ -7,9 +7,9 @@
 
 #include "StandinServer.h"
 
-#include "app/acquire/gui/F_Acquire.h"
 #include "app/shell/DataModuleS.h"
 #include "app/shell/RestClientAdapters.h"
+#include "app/shell/gui/F_Acquire.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/gui/F_Skin.h"

@@ -6,10 +6,10 @@
 
 #include "ThresholdWindowAnswer.h"
 #include "app/acquire/CompanySession.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/acquire/TrayDocuments.h"
 #include "app/acquire/gui/AcquireTransferController.h"
 #include "app/importsend/FileImporter.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/gui/QynCyFlatButton.h"

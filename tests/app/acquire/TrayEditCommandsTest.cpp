@@ -9,8 +9,8 @@
 #include "PageWidthFixtures.h"
 
 #include "app/acquire/CompanySession.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/acquire/TrayDocuments.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "platform/imaging/TiffReader.h"

@@ -3,9 +3,9 @@
 #include "ScanningTestSupport.h"
 #include "tests/support/PeakMemory.h"
 
+#include "app/acquire/FreeFileName.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/importsend/FileImporter.h"
-#include "app/importsend/FreeFileName.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "scanning/QynGS.h"

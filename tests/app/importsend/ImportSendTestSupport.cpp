@@ -1,6 +1,6 @@
 #include "ImportSendTestSupport.h"
 
-#include "app/importsend/FreeFileName.h"
+#include "app/acquire/FreeFileName.h"
 #include "workspace/DocumentRef.h"
 #include "workspace/MyMetadata.h"
 

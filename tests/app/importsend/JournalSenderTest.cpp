@@ -1,9 +1,9 @@
 #include "SendFixture.h"
 
 #include "app/acquire/KeepAlivePing.h"
+#include "app/acquire/SendArchive.h"
+#include "app/acquire/SendRecord.h"
 #include "app/acquire/TrayDocumentTransfer.h"
-#include "app/importsend/SendArchive.h"
-#include "app/importsend/SendRecord.h"
 #include "foundation/QynFileTracer.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/MyMetadata.h"

@@ -1,7 +1,7 @@
 #include "ImportSendTestSupport.h"
 
+#include "app/acquire/SupportedFileTables.h"
 #include "app/importsend/SendAttempt.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "workspace/AccountingDoc_Data.h"

@@ -7,9 +7,9 @@
 #include "ImportSendTestSupport.h"
 
 #include "StandinServer.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/importsend/FileImporter.h"
 #include "app/importsend/JournalSender.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "app/shell/RestSendServer.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"

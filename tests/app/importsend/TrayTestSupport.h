@@ -6,8 +6,8 @@
 
 #include "ImportSendTestSupport.h"
 
+#include "app/acquire/SupportedFileTables.h"
 #include "app/importsend/FileImporter.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "platform/imaging/TiffReader.h"

@@ -1,4 +1,4 @@
-#include "app/acquire/gui/F_Acquire.h"
+#include "app/shell/gui/F_Acquire.h"
 
 #include "app/importsend/gui/ImportSendController.h"
 #include "foundation/gui/QynImageView.h"
@@ -10,6 +10,7 @@
 #include "app/acquire/MainWindowKeyRouter.h"
 #include "app/acquire/MainWindowWheelRouter.h"
 #include "app/acquire/SelectionRowText.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "app/acquire/ThumbSizeManager.h"
 #include "app/acquire/TrayTexts.h"
 #include "app/acquire/gui/AcquireBusyController.h"
@@ -22,7 +23,6 @@
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/SkinFileTypePictures.h"
 #include "app/acquire/gui/TreeCommands.h"
-#include "app/importsend/SupportedFileTables.h"
 #include "app/shell/DataModuleS.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"

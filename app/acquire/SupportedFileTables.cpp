@@ -1,4 +1,4 @@
-#include "app/importsend/SupportedFileTables.h"
+#include "app/acquire/SupportedFileTables.h"
 
 #include "foundation/QynTranslate.h"
 

@@ -35,7 +35,7 @@
 // The file is read with a bound: one that is not a regular file or is larger than
 // MaxFileSize is not read at all, and nothing can be recorded in it (ReadRefusal).
 
-#include "app/importsend/SendContext.h"
+#include "app/acquire/SendContext.h"
 
 #include <QByteArray>
 #include <QDateTime>

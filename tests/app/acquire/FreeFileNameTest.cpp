@@ -1,4 +1,4 @@
-#include "app/importsend/FreeFileName.h"
+#include "app/acquire/FreeFileName.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Archive names of sent documents: every name that fits in a tray fits in the archive, with its
 // time prefix, its extension and its metadata file.
 
-#include "app/importsend/SendArchive.h"
+#include "app/acquire/SendArchive.h"
 #include "SyncRecorder.h"
-#include "app/importsend/FreeFileName.h"
+#include "app/acquire/FreeFileName.h"
 #include "foundation/QynDialog.h"
 #include "platform/files/DurableFile.h"
 #include "workspace/AccountingDoc_Data.h"

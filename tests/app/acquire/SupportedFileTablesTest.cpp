@@ -1,6 +1,6 @@
-#include "ImportSendTestSupport.h"
+#include "../importsend/ImportSendTestSupport.h"
 
-#include "app/importsend/SupportedFileTables.h"
+#include "app/acquire/SupportedFileTables.h"
 
 #include <gtest/gtest.h>
 

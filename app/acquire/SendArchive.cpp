@@ -1,7 +1,7 @@
-#include "app/importsend/SendArchive.h"
+#include "app/acquire/SendArchive.h"
 
-#include "app/importsend/FreeFileName.h"
-#include "app/importsend/SupportedFileTables.h"
+#include "app/acquire/FreeFileName.h"
+#include "app/acquire/SupportedFileTables.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
