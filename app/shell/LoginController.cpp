@@ -1,6 +1,6 @@
 #include "app/shell/LoginController.h"
 
-#include "app/shell/DataModuleS.h"
+#include "app/acquire/DataModuleS.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"

@@ -14,8 +14,6 @@ cd "$root" || exit 2
 known=(
     # The scan configuration window shows the shop button from the environment file.
     "scanning/gui/f_Config.cpp -> server/EnvironmentManager.h"
-    # The firm and company choice reads the firms and companies from the data module.
-    "app/acquire/gui/AcquireSelectionController.cpp -> app/shell/DataModuleS.h"
 )
 
 # The folder of path $1 into $2 (app/ counts by its sub-folders; empty: no checked folder) and

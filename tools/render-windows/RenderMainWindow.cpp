@@ -5,9 +5,9 @@
 
 #ifdef QYN_RENDER_MAIN_WINDOW
 
+#include "app/acquire/DataModuleS.h"
 #include "app/acquire/MainWindowServer.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
-#include "app/shell/DataModuleS.h"
 #include "app/shell/gui/F_Acquire.h"
 #include "foundation/QynNotifier.h"
 #include "workspace/Company.h"

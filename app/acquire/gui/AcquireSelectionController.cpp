@@ -1,6 +1,7 @@
 #include "app/acquire/gui/AcquireSelectionController.h"
 
 #include "app/acquire/AcquireModel.h"
+#include "app/acquire/DataModuleS.h"
 #include "app/acquire/MainWindowServer.h"
 #include "app/acquire/SelectionRowText.h"
 #include "app/acquire/TrayTexts.h"
@@ -9,7 +10,6 @@
 #include "app/acquire/gui/AcquireUi.h"
 #include "app/acquire/gui/SelectionFilterModel.h"
 #include "app/acquire/gui/SelectionRowDelegate.h"
-#include "app/shell/DataModuleS.h"
 #include "foundation/Globals.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"

@@ -6,6 +6,7 @@
 
 #include "app/acquire/AcquireModel.h"
 #include "app/acquire/ArchiveCutOff.h"
+#include "app/acquire/DataModuleS.h"
 #include "app/acquire/GEDChooserTrees.h"
 #include "app/acquire/MainWindowKeyRouter.h"
 #include "app/acquire/MainWindowWheelRouter.h"
@@ -23,7 +24,6 @@
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/SkinFileTypePictures.h"
 #include "app/acquire/gui/TreeCommands.h"
-#include "app/shell/DataModuleS.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"

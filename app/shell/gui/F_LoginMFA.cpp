@@ -1,6 +1,6 @@
 #include "app/shell/gui/F_LoginMFA.h"
 
-#include "app/shell/DataModuleS.h"
+#include "app/acquire/DataModuleS.h"
 #include "app/shell/gui/NulDropTarget.h"
 #include "app/shell/gui/WebBrowserDragDropContainer.h"
 #include "foundation/Globals.h"

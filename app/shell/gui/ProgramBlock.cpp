@@ -1,6 +1,6 @@
 #include "app/shell/gui/ProgramBlock.h"
 
-#include "app/shell/DataModuleS.h"
+#include "app/acquire/DataModuleS.h"
 #include "app/shell/LostDisplayWatch.h"
 #include "app/shell/RestClientAdapters.h"
 #include "app/shell/RestSendServer.h"

@@ -7,7 +7,7 @@
 
 #include "StandinServer.h"
 
-#include "app/shell/DataModuleS.h"
+#include "app/acquire/DataModuleS.h"
 #include "app/shell/RestClientAdapters.h"
 #include "app/shell/gui/F_Acquire.h"
 #include "foundation/QynDialog.h"

@@ -13,6 +13,7 @@
 
 #include "ThresholdWindowAnswer.h"
 #include "app/acquire/AcquireModel.h"
+#include "app/acquire/DataModuleS.h"
 #include "app/acquire/RunLeftovers.h"
 #include "app/acquire/SupportedFileTables.h"
 #include "app/acquire/ThumbSizeManager.h"
@@ -27,7 +28,6 @@
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/TreeCommands.h"
 #include "app/importsend/FileImporter.h"
-#include "app/shell/DataModuleS.h"
 #include "app/shell/LoginController.h"
 #include "app/shell/RestClientAdapters.h"
 #include "app/shell/RestSendServer.h"

@@ -2,12 +2,12 @@
 
 #include "app/acquire/AcquireModel.h"
 #include "app/acquire/CompanyFolderLayout.h"
+#include "app/acquire/DataModuleS.h"
 #include "app/acquire/gui/AcquireBusyController.h"
 #include "app/acquire/gui/AcquireDocumentController.h"
 #include "app/acquire/gui/AcquireSelectionController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/TreeCommands.h"
-#include "app/shell/DataModuleS.h"
 #include "app/shell/gui/F_Acquire.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"

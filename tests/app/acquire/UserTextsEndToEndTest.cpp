@@ -8,10 +8,10 @@
 
 #include "../importsend/ImportSendTestSupport.h"
 #include "app/acquire/AcquireModel.h"
+#include "app/acquire/DataModuleS.h"
 #include "app/acquire/gui/AcquireScanController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/AcquireUi.h"
-#include "app/shell/DataModuleS.h"
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyFlatGriddedButton.h"
 #include "foundation/gui/QynNoticeBanner.h"

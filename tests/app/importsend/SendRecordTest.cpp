@@ -261,8 +261,9 @@ TEST_F(SendRecordTest, ArchiveCutShortIsFinishedOnce)
             ASSERT_TRUE(QFile::copy(stored, archive.WantedPath(tray, ".tif")));
         } else if (cut != TeCut::BeforeCopy) {
             ASSERT_FALSE(archive.Archive(stored, tray, ".tif", metadata).isEmpty());
-            if (cut == TeCut::ReferencesLeft)
+            if (cut == TeCut::ReferencesLeft) {
                 ASSERT_TRUE(QFile::remove(tray));
+            }
         }
 
         const TSendContext context = ArchiveContext();

@@ -2,7 +2,7 @@
 // question, the account-terms gate, the firms table, the last login, the page script.
 
 #include "app/shell/LoginController.h"
-#include "app/shell/DataModuleS.h"
+#include "app/acquire/DataModuleS.h"
 #include "app/shell/LoginCookieGuard.h"
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"

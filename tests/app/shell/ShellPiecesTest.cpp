@@ -1,8 +1,8 @@
 // Data module tables, thumbnail sizing, the browser emulation table, the REST adapter, the
 // watch on the display's connection.
 
+#include "app/acquire/DataModuleS.h"
 #include "app/acquire/ThumbSizeManager.h"
-#include "app/shell/DataModuleS.h"
 #include "app/shell/LostDisplayWatch.h"
 #include "app/shell/RestClientAdapters.h"
 #include "app/shell/WebBrowserCompatibility.h"

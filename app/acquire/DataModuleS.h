@@ -1,6 +1,6 @@
 #pragma once
 
-// The shared in-memory tables of the shell: accounting firms, companies and journals. The login
+// The shared in-memory tables of the program: accounting firms, companies and journals. The login
 // fills the firms, the firm and company choice fills the companies, the company choice fills the
 // journals; the main window's popups, the trays and the send read them.
 //

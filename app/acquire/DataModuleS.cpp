@@ -1,4 +1,4 @@
-#include "app/shell/DataModuleS.h"
+#include "app/acquire/DataModuleS.h"
 
 TDMS *DMS = nullptr;
 
