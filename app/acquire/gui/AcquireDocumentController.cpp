@@ -1,11 +1,9 @@
 #include "app/acquire/gui/AcquireDocumentController.h"
 
 #include "app/acquire/AcquireModel.h"
-#include "app/acquire/DiskRoom.h"
 #include "app/acquire/ThumbSizeManager.h"
 #include "app/acquire/TrayTexts.h"
 #include "app/acquire/gui/AcquireServices.h"
-#include "app/acquire/gui/AcquireState.h"
 #include "app/acquire/gui/AcquireUi.h"
 #include "app/acquire/gui/TreeCommands.h"
 #include "foundation/FailureReason.h"
@@ -76,14 +74,13 @@ QIcon TreeNodeIcon(int i_iImage, int i_iSelected)
 
 TAcquireDocumentController::TAcquireDocumentController(
     TDocumentAreaUi &i_Ui, TAcquireModel &i_Model, TTreeCommands &i_Commands, IAcquireBusy &i_Busy,
-    TAcquireViewState &io_View, TThumbSizeManager &i_TrayThumbs, TThumbSizeManager &i_DocThumbs,
-    TQynNotifier *i_Notifier, QObject *i_Parent)
+    TThumbSizeManager &i_TrayThumbs, TThumbSizeManager &i_DocThumbs, TQynNotifier *i_Notifier,
+    QObject *i_Parent)
     : QObject(i_Parent)
     , m_Ui(i_Ui)
     , m_Model(i_Model)
     , m_Commands(i_Commands)
     , m_Busy(i_Busy)
-    , m_View(io_View)
     , m_TrayThumbs(i_TrayThumbs)
     , m_DocThumbs(i_DocThumbs)
     , m_Notifier(i_Notifier)
@@ -112,7 +109,7 @@ TAcquireDocumentController::TAcquireDocumentController(
     connect(&docs, &TTrayDocuments::Refreshed, this, [this](int i_Index) {
         // Its files were written anew: what shows it is drawn again from them.
         if (i_Index == m_Model.Documents.Current() && !m_Model.Selection.IsEmpty() &&
-            m_View.m_eModeAffichage != TeModeAffichage::Classeur)
+            m_Model.Area.Mode() != TeModeAffichage::Classeur)
             ShowSelection();
     });
     connect(&docs, &TTrayDocuments::PagesRemoved, this,
@@ -143,9 +140,11 @@ TAcquireDocumentController::TAcquireDocumentController(
         }
     });
     connect(&m_Model.Images, &TPageImages::Ready, this, &TAcquireDocumentController::OnImageReady);
+    connect(&m_Model.Area, &TDocumentArea::Turned, this,
+            &TAcquireDocumentController::DrawTurnedPages);
     connect(&m_Model.Session, &TCompanySession::CountChanged, this, [this](int i_Tray) {
         if (i_Tray == m_Model.Session.CurrentTray() &&
-            m_View.m_eModeAffichage == TeModeAffichage::Classeur)
+            m_Model.Area.Mode() == TeModeAffichage::Classeur)
             m_Ui.PanHelp->setVisible(m_Model.Session.Trays()[i_Tray].Count == 0);
     });
 
@@ -168,6 +167,8 @@ TAcquireDocumentController::TAcquireDocumentController(
     }
     connect(m_Ui.ImageEnMViewDoc->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { RequestVisibleDocumentThumbnails(); });
+    connect(m_Ui.ImageEnViewPage, &TQynImageView::MousePressed, this,
+            [this](Qt::MouseButton i_Button) { SetPageViewFit(i_Button == Qt::LeftButton); });
 
     // The menu's items run their registered handlers; this controller's own come first.
     for (int i = 0; i < static_cast<int>(TreeMenuItem::Count); ++i) {
@@ -413,7 +414,7 @@ void TAcquireDocumentController::ShowDocument(int i_Index)
 void TAcquireDocumentController::RequestVisibleDocumentThumbnails()
 {
     QListWidget *view = m_Ui.ImageEnMViewDoc;
-    if (!view->isVisible() && m_View.m_eModeAffichage != TeModeAffichage::Document)
+    if (!view->isVisible() && m_Model.Area.Mode() != TeModeAffichage::Document)
         return;
     const QRect area = view->viewport()->rect();
     for (int i = 0; i < view->count(); ++i) {
@@ -461,8 +462,21 @@ void TAcquireDocumentController::ShowPage(int i_Page)
             u'\n' + error);
     }
     m_Ui.ImageEnViewPage->SetImage(image);
-    m_Ui.ImageEnViewPage->setProperty("Page", i_Page);
+    m_Model.Area.SetShownPage(i_Page);
     ShowPageMode();
+}
+
+void TAcquireDocumentController::SetPageViewFit(bool i_bLeftButton)
+{
+    TQynImageView *view = m_Ui.ImageEnViewPage;
+    view->setUpdatesEnabled(false);
+    if (i_bLeftButton) {
+        view->SetAutoFit(false);
+    } else {
+        view->SetZoom(100);
+        view->SetAutoFit(true);
+    }
+    view->setUpdatesEnabled(true);
 }
 
 // --- Modes -------------------------------------------------------------------------------
@@ -486,13 +500,13 @@ void TAcquireDocumentController::UpdateHelpText()
     const QString gedCaption = ged >= 0 ? m_Model.Session.Trays()[ged].Label : QString();
     m_Ui.mmHelp->setPlainText(
         TrayTexts::HelpLines(tray->Kind, Globals::GetEditionIndex(), gedCaption).join(u'\n'));
-    if (m_View.m_eModeAffichage == TeModeAffichage::Classeur)
+    if (m_Model.Area.Mode() == TeModeAffichage::Classeur)
         m_Ui.PanHelp->setVisible(tray->Count == 0);
 }
 
 void TAcquireDocumentController::ShowTrayMode()
 {
-    m_View.m_eModeAffichage = TeModeAffichage::Classeur;
+    m_Model.Area.SetMode(TeModeAffichage::Classeur);
     m_Ui.BtRotationGauche->hide();
     m_Ui.BtRotationDroite->hide();
     SetViewVisible(m_Ui.ImageEnMViewClasseur);
@@ -518,7 +532,7 @@ void TAcquireDocumentController::ShowTrayMode()
 
 void TAcquireDocumentController::ShowDocumentMode()
 {
-    m_View.m_eModeAffichage = TeModeAffichage::Document;
+    m_Model.Area.SetMode(TeModeAffichage::Document);
     m_Ui.BtRotationGauche->show();
     m_Ui.BtRotationDroite->show();
     SetViewVisible(m_Ui.ImageEnMViewDoc);
@@ -541,7 +555,7 @@ void TAcquireDocumentController::ShowDocumentMode()
 
 void TAcquireDocumentController::ShowPageMode()
 {
-    m_View.m_eModeAffichage = TeModeAffichage::Page;
+    m_Model.Area.SetMode(TeModeAffichage::Page);
     m_Ui.BtRotationGauche->show();
     m_Ui.BtRotationDroite->show();
     SetViewVisible(m_Ui.ImageEnViewPage);
@@ -552,7 +566,7 @@ void TAcquireDocumentController::ShowPageMode()
 
 void TAcquireDocumentController::ShowFileTypeMode()
 {
-    m_View.m_eModeAffichage = TeModeAffichage::None;
+    m_Model.Area.SetMode(TeModeAffichage::None);
     m_Ui.BtRotationGauche->hide();
     m_Ui.BtRotationDroite->hide();
     SetViewVisible(m_Ui.PanFileExtension);
@@ -566,10 +580,10 @@ void TAcquireDocumentController::TrackBarTailleMiniatureChange()
 {
     TThumbSizeManager *mgr = nullptr;
     QListWidget *view = nullptr;
-    if (m_View.m_eModeAffichage == TeModeAffichage::Document) {
+    if (m_Model.Area.Mode() == TeModeAffichage::Document) {
         mgr = &m_DocThumbs;
         view = m_Ui.ImageEnMViewDoc;
-    } else if (m_View.m_eModeAffichage == TeModeAffichage::Classeur) {
+    } else if (m_Model.Area.Mode() == TeModeAffichage::Classeur) {
         mgr = &m_TrayThumbs;
         view = m_Ui.ImageEnMViewClasseur;
     }
@@ -659,7 +673,7 @@ bool TAcquireDocumentController::IsOffered(TreeMenuItem i_eItem) const
     // Selecting all is offered as soon as there is a document, also from an empty selection.
     const bool offered =
         TreeSelectionRules::IsOffered(i_eItem, kind, CanEditSelection(kind), readOnlyOriginal) ||
-        (i_eItem == TreeMenuItem::SelectAll && m_Ui.TreeViewDocs->topLevelItemCount() > 0);
+        (i_eItem == TreeMenuItem::SelectAll && m_Model.Documents.Count() > 0);
     // Items whose flow is not there yet stay hidden.
     return m_Commands.Has(i_eItem) && offered;
 }
@@ -674,7 +688,7 @@ void TAcquireDocumentController::UpdateTreeMenu()
         }
     }
     const bool rotate =
-        IsOffered(TreeMenuItem::Rotate) && m_View.m_eModeAffichage != TeModeAffichage::None;
+        IsOffered(TreeMenuItem::Rotate) && m_Model.Area.Mode() != TeModeAffichage::None;
     m_Ui.BtRotationGauche->setVisible(rotate);
     m_Ui.BtRotationDroite->setVisible(rotate);
     m_Ui.btUnlockDocument->setVisible(IsOffered(TreeMenuItem::Unlock));
@@ -689,15 +703,14 @@ void TAcquireDocumentController::DisableTreeMenu()
 void TAcquireDocumentController::UpdateImageProcessingButton()
 {
     const QList<SelectedNode> selection = Selection();
-    const bool docOrPage = m_View.m_eModeAffichage == TeModeAffichage::Document ||
-                           m_View.m_eModeAffichage == TeModeAffichage::Page;
+    const bool docOrPage = m_Model.Area.Mode() == TeModeAffichage::Document ||
+                           m_Model.Area.Mode() == TeModeAffichage::Page;
     bool hasSource = false;
     bool readOnly = true;
     if (selection.size() == 1) {
         readOnly = IsReadOnlyDocument(selection.first().Document);
-        const int page = m_View.m_eModeAffichage == TeModeAffichage::Document
-                             ? 0
-                             : qMax(0, selection.first().Page);
+        const int page =
+            m_Model.Area.Mode() == TeModeAffichage::Document ? 0 : qMax(0, selection.first().Page);
         const IDocumentRefPtr &ref = m_Model.Documents.Pages().DocRef();
         hasSource = ref && ref->CheckAvailabilityFor(page);
     }
@@ -721,7 +734,7 @@ void TAcquireDocumentController::LeaveSelection()
     if (!ClearTreeSelection(false))
         return; // the edit that could not be written stays on screen
     ShowTrayMode();
-    if (m_Ui.TreeViewDocs->topLevelItemCount() > 0)
+    if (m_Model.Documents.Count() > 0)
         m_Ui.TreeViewDocs->scrollToTop();
     UpdateTreeMenu();
 }
@@ -791,8 +804,8 @@ void TAcquireDocumentController::FollowSelection()
     }
     // A view keeps what it shows while the user picks in it; the tree's keys change only the
     // selection, unless the document shown is no longer the current one.
-    const bool shownElsewhere = m_iShown != m_Model.Documents.Current() &&
-                                m_View.m_eModeAffichage != TeModeAffichage::Classeur;
+    const bool shownElsewhere =
+        m_iShown != m_Model.Documents.Current() && m_Model.Area.Mode() != TeModeAffichage::Classeur;
     switch (selection.Origin()) {
     case TeSelectionOrigin::Tree:
     case TeSelectionOrigin::Command:
@@ -871,6 +884,11 @@ bool TAcquireDocumentController::eventFilter(QObject *i_Watched, QEvent *i_Event
         }
     }
     return QObject::eventFilter(i_Watched, i_Event);
+}
+
+void TAcquireDocumentController::FocusTree()
+{
+    m_Ui.TreeViewDocs->setFocus();
 }
 
 void TAcquireDocumentController::TreeViewDocsEnter()
@@ -1000,7 +1018,7 @@ void TAcquireDocumentController::ExpandAllDocuments(bool i_bExpand, bool i_bSele
 void TAcquireDocumentController::SelectAllDocuments()
 {
     QTreeWidget *tree = m_Ui.TreeViewDocs;
-    if (!m_Model.Session.Current() || tree->topLevelItemCount() == 0)
+    if (!m_Model.Session.Current() || m_Model.Documents.Count() == 0)
         return;
     // An edit that cannot be written keeps its document and the panel: nothing is selected.
     if (!m_Model.Selection.Commit())
@@ -1014,7 +1032,7 @@ void TAcquireDocumentController::SelectAllDocuments()
         // The first document is the primary node; the metadata panel keeps what it showed, or
         // shows the first document's metadata when it showed none.
         QList<SelectedNode> all;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int i = 0; i < m_Model.Documents.Count(); ++i)
             all.append({i, -1});
         m_Model.Selection.Select(all, TeSelectionOrigin::Command);
         ShowTrayMode();
@@ -1035,65 +1053,45 @@ void TAcquireDocumentController::SelectAllDocuments()
 
 void TAcquireDocumentController::RotateSelection(int i_Angle_deg)
 {
-    const QList<SelectedNode> selection = Selection();
-    if (selection.isEmpty() && m_Model.Documents.Current() < 0)
-        return;
     TQynBusyCursor busy;
-    TTrayDocuments &docs = m_Model.Documents;
-    const bool trayMode = m_View.m_eModeAffichage == TeModeAffichage::Classeur;
-    QList<int> pages;
-    switch (TreeSelectionRules::KindOf(selection)) {
-    case TeSelectionKind::skOneDocument: {
-        const int doc = selection.first().Document;
-        if (doc != docs.Current() && !docs.Open(doc))
-            return;
-        for (int i = 0; i < docs.Pages().Count(); ++i)
-            pages.append(i);
-        break;
-    }
-    case TeSelectionKind::skSeveralDocuments:
+    const TTrayDocuments &docs = m_Model.Documents;
+    switch (m_Model.Area.RotateSelection(i_Angle_deg)) {
+    case TeRotation::SeveralDocuments:
         if (m_Notifier)
             m_Notifier->Warning(qynTr("Rotation de document"),
                                 qynTr("La rotation n'est pas permise lorsque plusieurs documents "
                                       "sont sélectionnés."));
-        return;
-    case TeSelectionKind::skOnePage:
-    case TeSelectionKind::skSeveralPages:
-        if (selection.first().Document != docs.Current())
-            return;
-        for (const SelectedNode &n : selection)
-            pages.append(n.Page);
         break;
-    case TeSelectionKind::skNone:
+    case TeRotation::Unsupported:
         TqynDialog::Error(qynTr("La sélection n'est pas prise en charge."));
-        return;
-    }
-    const int current = docs.Current();
-    // The turned pages are written when the document is left: a full disk is told now.
-    if (!DiskRoom::Ask(DiskRoom::EditLead(), m_Model.Session.CurrentFolder(),
-                       DiskRoom::ForEditOf(docs.FileName(current))))
-        return;
-    if (!docs.RotatePages(pages, i_Angle_deg)) {
+        break;
+    case TeRotation::Unreadable:
         // No page could be read to turn it (each one is traced).
-        TqynDialog::Error(TMessageFormat::Fill(qynTr("Les pages de %s n'ont pas pu être pivotées."),
-                                               {QFileInfo(docs.FileName(current)).fileName()}) +
-                          u'\n' + TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
-        return;
+        TqynDialog::Error(
+            TMessageFormat::Fill(qynTr("Les pages de %s n'ont pas pu être pivotées."),
+                                 {QFileInfo(docs.FileName(docs.Current())).fileName()}) +
+            u'\n' + TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
+        break;
+    case TeRotation::Turned:
+    case TeRotation::NothingToTurn:
+    case TeRotation::NoRoom:
+    case TeRotation::NotWritten:
+        break; // nothing to do, or told already
     }
-    for (int page : pages)
+}
+
+void TAcquireDocumentController::DrawTurnedPages(int i_iDocument, const QList<int> &i_Pages)
+{
+    const TTrayDocuments &docs = m_Model.Documents;
+    for (int page : i_Pages)
         SetDocumentThumbnail(page);
-    if (m_View.m_eModeAffichage == TeModeAffichage::Page) {
-        const int shown = m_Ui.ImageEnViewPage->property("Page").toInt();
-        if (pages.contains(shown))
-            m_Ui.ImageEnViewPage->SetImage(docs.Pages().Image(shown));
-    }
-    if (pages.contains(0)) {
+    if (m_Model.Area.Mode() == TeModeAffichage::Page && i_Pages.contains(m_Model.Area.ShownPage()))
+        m_Ui.ImageEnViewPage->SetImage(docs.Pages().Image(m_Model.Area.ShownPage()));
+    if (i_Pages.contains(0)) {
         // The tray's thumbnail follows the turned first page at once.
         const QSize box(m_TrayThumbs.MaxWidth(), m_TrayThumbs.MaxHeight());
-        if (QListWidgetItem *item = m_Ui.ImageEnMViewClasseur->item(current))
+        if (QListWidgetItem *item = m_Ui.ImageEnMViewClasseur->item(i_iDocument))
             item->setIcon(
                 QIcon(QPixmap::fromImage(TPageImages::MakeThumbnail(docs.Pages().Image(0), box))));
     }
-    if (trayMode)
-        docs.CommitCurrent();
 }

@@ -6,11 +6,9 @@
 // rotation of pages and documents. It draws TTrayDocuments, the model's selection
 // (TDocumentSelection) and TPageImages, and sends the user's acts to them: the tree and the
 // thumbnail views only show the model's selection and hand the user's edits of it to the
-// model, whose commit gate decides whether they happen. Some reads still go to the widgets:
-// the number of documents is read in places from the tree's rows, the page shown from the
-// page view; rotation opens the selected document itself (TTrayDocuments::Open, which
-// commits the pending edit first) and draws the turned thumbnails and the shown page
-// directly.
+// model, whose commit gate decides whether they happen. What the area shows (its mode, the
+// page in the page view) is the model's TDocumentArea, which also turns the selection's pages;
+// the turned pages are drawn from its signal.
 
 #include "app/acquire/DocumentSelection.h"
 #include "app/acquire/MainWindowTypes.h"
@@ -30,7 +28,6 @@ class TQynNotifier;
 class TThumbSizeManager;
 class TTreeCommands;
 struct TAcquireModel;
-struct TAcquireViewState;
 struct TDocumentAreaUi;
 struct TSupportedFileHandlers;
 
@@ -40,9 +37,8 @@ class TAcquireDocumentController : public QObject
 public:
     TAcquireDocumentController(TDocumentAreaUi &i_Ui, TAcquireModel &i_Model,
                                TTreeCommands &i_Commands, IAcquireBusy &i_Busy,
-                               TAcquireViewState &io_View, TThumbSizeManager &i_TrayThumbs,
-                               TThumbSizeManager &i_DocThumbs, TQynNotifier *i_Notifier,
-                               QObject *i_Parent = nullptr);
+                               TThumbSizeManager &i_TrayThumbs, TThumbSizeManager &i_DocThumbs,
+                               TQynNotifier *i_Notifier, QObject *i_Parent = nullptr);
     ~TAcquireDocumentController() override;
 
     // The view handlers of the file-type rows (thumbnail, document, page).
@@ -54,6 +50,10 @@ public:
     void ShowPageMode();
     void ShowFileTypeMode();
 
+    // The program gives the focus to the tree (no entry of the user's: nothing shown anew).
+    void FocusTree();
+    // The page view's fit: off for the left button, on at 100 % for the others.
+    void SetPageViewFit(bool i_bLeftButton);
     // The focus came to the tree: the model's selection is shown.
     void TreeViewDocsEnter();
     // Clears the selection (keeping the primary node when asked), which leaves the open
@@ -101,6 +101,8 @@ private:
     void SetDocumentThumbnail(int i_Page);
     void OnDocumentRemoved(int i_Index);
     void OnPagesChanged(int i_Index);
+    // Pages of the current document turned: their thumbnails and the shown page follow.
+    void DrawTurnedPages(int i_iDocument, const QList<int> &i_Pages);
     // The user changed the tree's selection: the model takes it (or refuses it).
     void TreeEdited(TeSelectionOrigin i_eOrigin);
     // The tree's selection as the user left it, primary node first.
@@ -125,7 +127,6 @@ private:
     TAcquireModel &m_Model;
     TTreeCommands &m_Commands;
     IAcquireBusy &m_Busy;
-    TAcquireViewState &m_View;
     TThumbSizeManager &m_TrayThumbs;
     TThumbSizeManager &m_DocThumbs;
     TQynNotifier *m_Notifier;

@@ -840,7 +840,7 @@ TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
     EXPECT_FALSE(ui.ImageEnMViewDoc->isVisible());
     EXPECT_FALSE(ui.ImageEnMViewClasseur->isVisible());
     EXPECT_FALSE(ui.TrackBarTailleMiniature->isVisible());
-    EXPECT_EQ(ui.ImageEnViewPage->property("Page").toInt(), 0);
+    EXPECT_EQ(m_Frm->Model().Area.ShownPage(), 0);
     EXPECT_EQ(Ink(ui.ImageEnViewPage->Image()), replaced[0]);
     ASSERT_EQ(ui.ImageEnMViewClasseur->item(index), thumbnail);
     EXPECT_TRUE(Eventually(
@@ -959,9 +959,9 @@ TEST_F(MainWindowEndToEnd, ScanControlsFollowTheDevice)
         QTest::mouseDClick(icon, Qt::LeftButton);
         EXPECT_EQ(slider->value(), 0);
     }
-    m_Frm->Scan().SetPageViewFit(true);
+    m_Frm->Documents().SetPageViewFit(true);
     EXPECT_FALSE(ui.ImageEnViewPage->AutoFit());
-    m_Frm->Scan().SetPageViewFit(false);
+    m_Frm->Documents().SetPageViewFit(false);
     EXPECT_TRUE(ui.ImageEnViewPage->AutoFit());
     EXPECT_DOUBLE_EQ(ui.ImageEnViewPage->Zoom(), 100.0);
 }
@@ -1116,7 +1116,7 @@ TEST_F(MainWindowEndToEnd, CancelledScanKeepsWhatArrived)
 {
     ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
-    auto *cancel = m_Frm->findChild<QPushButton *>(QStringLiteral("BtAnnulerNumerisation"));
+    auto *cancel = m_Frm->findChild<QPushButton *>(QStringLiteral("BtAnnulerTraitement"));
     ASSERT_NE(cancel, nullptr);
     // Slow reads (small reads, 100 ms each): the feeder is still busy when the first page is
     // shown and Cancel is pressed.
