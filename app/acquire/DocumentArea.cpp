@@ -14,12 +14,24 @@ TDocumentArea::TDocumentArea(TCompanySession &i_Session, TTrayDocuments &i_Docum
     , m_Documents(i_Documents)
     , m_Selection(i_Selection)
 {
-    connect(&m_Documents, &TTrayDocuments::Reset, this, [this] { m_iShownPage = -1; });
+    connect(&m_Documents, &TTrayDocuments::Reset, this, [this] {
+        m_iShownDocument = -1;
+        m_iShownPage = -1;
+    });
+    connect(&m_Documents, &TTrayDocuments::Removed, this, &TDocumentArea::DocumentRemoved);
     connect(&m_Documents, &TTrayDocuments::CurrentChanged, this, [this] { m_iShownPage = -1; });
     connect(&m_Documents, &TTrayDocuments::PagesRemoved, this, &TDocumentArea::PagesRemoved);
 }
 
 TDocumentArea::~TDocumentArea() = default;
+
+void TDocumentArea::DocumentRemoved(int i_iDocument)
+{
+    if (m_iShownDocument == i_iDocument)
+        m_iShownDocument = -1;
+    else if (m_iShownDocument > i_iDocument)
+        --m_iShownDocument;
+}
 
 void TDocumentArea::PagesRemoved(int i_iDocument, const QList<int> &i_Pages)
 {

@@ -1,11 +1,13 @@
 #pragma once
 
 // What the document area shows, as the model holds it, and the rotation of what it shows: the
-// display mode of the view area and the page of the page view. The window's document
-// controller draws this state and keeps none of its own; commands read it here, never from a
-// widget.
+// display mode of the view area, the document whose pages it shows and the page of the page
+// view. The window's document controller draws this state and keeps none of its own; commands
+// read it here, never from a widget.
 //
 // What callers may rely on:
+// - ShownDocument() is the document whose pages the view area holds, -1 for none; documents
+//   removed before it move it up, its own removal or a new tray clear it.
 // - ShownPage() is the page of the current document that the page view shows, -1 for none.
 //   It follows the document: pages removed before it move it up, its own removal, a change of
 //   the current document or a new tray clear it.
@@ -49,6 +51,8 @@ public:
 
     TeModeAffichage Mode() const { return m_eMode; }
     void SetMode(TeModeAffichage i_eMode) { m_eMode = i_eMode; }
+    int ShownDocument() const { return m_iShownDocument; }
+    void SetShownDocument(int i_iDocument) { m_iShownDocument = i_iDocument; }
     int ShownPage() const { return m_iShownPage; }
     void SetShownPage(int i_iPage) { m_iShownPage = i_iPage; }
 
@@ -60,11 +64,13 @@ signals:
     void Turned(int i_iDocument, const QList<int> &i_Pages);
 
 private:
+    void DocumentRemoved(int i_iDocument);
     void PagesRemoved(int i_iDocument, const QList<int> &i_Pages);
 
     TCompanySession &m_Session;
     TTrayDocuments &m_Documents;
     TDocumentSelection &m_Selection;
     TeModeAffichage m_eMode = TeModeAffichage::None;
+    int m_iShownDocument = -1;
     int m_iShownPage = -1;
 };

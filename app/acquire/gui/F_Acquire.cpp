@@ -500,10 +500,10 @@ bool TFrmAcquire::FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWid
         m_TreeCommands->Run(TreeMenuItem::DeleteDocuments);
         break;
     case MainKeyCommand::CollapseAllDocuments:
-        m_Documents->ExpandAllDocuments(false, false);
+        m_Documents->ExpandAllDocuments(false);
         break;
     case MainKeyCommand::ExpandAllDocuments:
-        m_Documents->ExpandAllDocuments(true, false);
+        m_Documents->ExpandAllDocuments(true);
         break;
     case MainKeyCommand::SelectAllDocuments:
         m_Documents->SelectAllDocuments();

@@ -141,9 +141,9 @@ TEST_F(DocumentAreaTest, ATurnInTheOverviewWhoseCommitFailsSaysSoAndKeepsItsDocu
     EXPECT_TRUE(m_Model.Selection.Clear());
 }
 
-// Catches a page view that redraws (or turns) a page it no longer shows: the shown page follows
-// the removal of pages before it, and goes with its own removal or its document.
-TEST_F(DocumentAreaTest, TheShownPageFollowsTheDocumentsPages)
+// Catches a view area that redraws (or turns) a page or a document it no longer shows: the shown
+// page and document follow the removals before them, and go with their own removal.
+TEST_F(DocumentAreaTest, TheShownPageAndDocumentFollowRemovals)
 {
     ASSERT_TRUE(m_Model.Selection.Select({{1, 2}}, TeSelectionOrigin::Tree));
     TDocumentArea &area = m_Model.Area;
@@ -158,6 +158,12 @@ TEST_F(DocumentAreaTest, TheShownPageFollowsTheDocumentsPages)
     area.SetShownPage(0);
     ASSERT_TRUE(m_Model.Selection.Select({{0, 0}}, TeSelectionOrigin::Tree));
     EXPECT_EQ(area.ShownPage(), -1);
+
+    area.SetShownDocument(1);
+    m_Model.Documents.Remove(0);
+    EXPECT_EQ(area.ShownDocument(), 0);
+    m_Model.Documents.Remove(0);
+    EXPECT_EQ(area.ShownDocument(), -1);
 }
 
 } // namespace

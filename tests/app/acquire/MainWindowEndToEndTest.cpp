@@ -951,13 +951,21 @@ TEST_F(MainWindowEndToEnd, ScanControlsFollowTheDevice)
     EXPECT_EQ(ui.TrackBContrast->isVisible(), m_Frm->Scan().ContrastBar().bVisible);
     EXPECT_EQ(ui.PanAdjustScan->isVisible(),
               m_Frm->Scan().BrightnessBar().bVisible || m_Frm->Scan().ContrastBar().bVisible);
-    for (auto [slider, icon] :
-         {std::pair{ui.TrackBBright, static_cast<QWidget *>(ui.ImgLuminosite)},
-          std::pair{ui.TrackBContrast, static_cast<QWidget *>(ui.ImgContraste)}}) {
+    // A device with both settings: the bars hand their moves to the model and show its
+    // positions.
+    TScanAdjustments &adjustments = m_Frm->Model().ScanAdjustments;
+    adjustments.SetBars(TScanTrackBar{true, -10, 10, 1}, TScanTrackBar{true, -10, 10, 1});
+    for (auto [slider, icon, position] :
+         {std::tuple{ui.TrackBBright, static_cast<QWidget *>(ui.ImgLuminosite),
+                     &TScanAdjustments::Brightness},
+          std::tuple{ui.TrackBContrast, static_cast<QWidget *>(ui.ImgContraste),
+                     &TScanAdjustments::Contrast}}) {
         slider->setRange(-10, 10);
         slider->setValue(7);
+        EXPECT_EQ((adjustments.*position)(), 7);
         QTest::mouseDClick(icon, Qt::LeftButton);
         EXPECT_EQ(slider->value(), 0);
+        EXPECT_EQ((adjustments.*position)(), 0);
     }
     m_Frm->Documents().SetPageViewFit(true);
     EXPECT_FALSE(ui.ImageEnViewPage->AutoFit());
