@@ -2,8 +2,8 @@
 
 // The documents of the current tray and the open ("current") document, with what is pending
 // for it. The tree and the thumbnail views draw this list; the editing, deleting, moving and
-// scanning flows change it through the operations below, never through widgets, except that
-// the scanning flow emits PagesChanged and ThumbnailStale itself after replacing a page.
+// scanning flows change it through the operations below, never through widgets; the signals
+// are its own.
 //
 // What callers may rely on:
 // - The list follows the session: a tray switch or a company change first commits the current

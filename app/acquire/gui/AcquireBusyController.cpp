@@ -10,8 +10,45 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTreeWidget>
+
+TAcquireBusyController::TAcquireBusyController(QWidget &i_Window, QWidget *i_PanAll,
+                                               const TProgressUi &i_Progress,
+                                               const TDocumentAreaUi &i_Documents,
+                                               const TAcquireSendState &i_Send)
+    : m_Window(i_Window)
+    , m_PanAll(i_PanAll)
+    , m_Progress(i_Progress)
+    , m_Documents(i_Documents)
+    , m_Send(i_Send)
+{
+    if (TQynCyProgressionPanel *panel = m_Progress.cyProgPanTraitement) {
+        m_BtCancel = new QPushButton(qynTr("Annuler"), panel);
+        m_BtCancel->setObjectName(QStringLiteral("BtAnnulerTraitement"));
+        m_BtCancel->hide();
+        QObject::connect(m_BtCancel, &QPushButton::clicked, m_BtCancel, [this] {
+            if (m_Cancel)
+                m_Cancel();
+        });
+    }
+}
+
+void TAcquireBusyController::OfferCancel(std::function<void()> i_Cancel)
+{
+    m_Cancel = std::move(i_Cancel);
+    TQynCyProgressionPanel *panel = m_Progress.cyProgPanTraitement;
+    if (!m_BtCancel || !m_Cancel || panel->isHidden()) {
+        if (m_BtCancel)
+            m_BtCancel->hide();
+        return;
+    }
+    m_BtCancel->move(panel->width() - m_BtCancel->sizeHint().width() - 8,
+                     panel->height() - m_BtCancel->sizeHint().height() - 8);
+    m_BtCancel->show();
+    m_BtCancel->raise();
+}
 
 void TAcquireBusyController::OpenPanel(TQynCyProgressionPanel *i_Panel)
 {
@@ -31,6 +68,8 @@ void TAcquireBusyController::ClosePanel(TQynCyProgressionPanel *i_Panel)
 {
     if (!i_Panel || i_Panel->isHidden())
         return;
+    if (i_Panel == m_Progress.cyProgPanTraitement)
+        OfferCancel({});
     i_Panel->hide();
     cyProgPanXClose();
 }

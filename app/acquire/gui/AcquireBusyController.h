@@ -2,13 +2,15 @@
 
 // The busy states of the main window: a progress panel disables the whole client area and
 // gives the focus back when it closes; locked views stop the tree's events and the views'
-// painting during a long change; the processing panel shows a caption with the hourglass.
+// painting during a long change; the processing panel shows a caption with the hourglass, and
+// an "Annuler" button for a flow that can stop.
 
 #include "app/acquire/gui/AcquireServices.h"
 
 #include <QPointer>
 #include <QString>
 
+class QPushButton;
 class QWidget;
 struct TDocumentAreaUi;
 struct TProgressUi;
@@ -19,16 +21,11 @@ class TAcquireBusyController : public IAcquireBusy
 public:
     // i_Window: the window whose focus is kept; i_PanAll: what a panel disables.
     TAcquireBusyController(QWidget &i_Window, QWidget *i_PanAll, const TProgressUi &i_Progress,
-                           const TDocumentAreaUi &i_Documents, const TAcquireSendState &i_Send)
-        : m_Window(i_Window)
-        , m_PanAll(i_PanAll)
-        , m_Progress(i_Progress)
-        , m_Documents(i_Documents)
-        , m_Send(i_Send)
-    {}
+                           const TDocumentAreaUi &i_Documents, const TAcquireSendState &i_Send);
 
     void OpenPanel(TQynCyProgressionPanel *i_Panel) override;
     void ClosePanel(TQynCyProgressionPanel *i_Panel) override;
+    void OfferCancel(std::function<void()> i_Cancel) override;
     // The open and close handlers shared by the three panels.
     void cyProgPanXOpen();
     void cyProgPanXClose();
@@ -45,6 +42,8 @@ private:
     const TDocumentAreaUi &m_Documents;
     const TAcquireSendState &m_Send;
     QPointer<QWidget> FMemoActiveControl;
+    QPointer<QPushButton> m_BtCancel;
+    std::function<void()> m_Cancel;
     int m_iOpenPanels = 0;
     bool m_bViewsLocked = false;
 };

@@ -1,97 +1,56 @@
 #include "app/acquire/gui/AcquireDocumentController.h"
 
 #include "app/acquire/AcquireModel.h"
-#include "app/acquire/DiskRoom.h"
-#include "app/acquire/ThumbSizeManager.h"
-#include "app/acquire/TrayTexts.h"
 #include "app/acquire/gui/AcquireServices.h"
-#include "app/acquire/gui/AcquireState.h"
 #include "app/acquire/gui/AcquireUi.h"
+#include "app/acquire/gui/DocumentTree.h"
+#include "app/acquire/gui/DocumentTreeMenu.h"
+#include "app/acquire/gui/DocumentViews.h"
 #include "app/acquire/gui/TreeCommands.h"
 #include "foundation/FailureReason.h"
-#include "foundation/Globals.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/QynRoutine.h"
 #include "foundation/QynTranslate.h"
-#include "foundation/gui/F_Skin.h"
 #include "foundation/gui/QynCyFlatButton.h"
-#include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynHMI.h"
-#include "foundation/gui/QynImage.h"
-#include "foundation/gui/QynImageView.h"
-#include "foundation/gui/SkinFactory.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QSignalBlocker>
-#include <QSlider>
-#include <QTimer>
 #include <QTreeWidget>
-#include <algorithm>
-#include <functional>
-
-namespace {
-
-constexpr int kPathRole = Qt::UserRole;
-constexpr int kPageRole = Qt::UserRole + 1;
-
-QString PageText(int i_Page)
-{
-    return TMessageFormat::Fill(qynTr("Page %d"), {QString::number(i_Page + 1)});
-}
-
-// A grey placeholder of the thumbnail's size, until its image is decoded.
-QIcon Placeholder(const QSize &i_Size)
-{
-    static QHash<quint64, QIcon> cache;
-    const quint64 key = (quint64(i_Size.width()) << 32) | quint64(i_Size.height());
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    QPixmap p(i_Size);
-    p.fill(QColor(235, 235, 235));
-    return cache.insert(key, QIcon(p)).value();
-}
-
-// A node picture of the skin's tree list, with its own picture for a selected node.
-QIcon TreeNodeIcon(int i_iImage, int i_iSelected)
-{
-    const TFrmSkin *skin = QynActiveSkin();
-    if (!skin || skin->GetTreeViewDocImage(i_iImage).isNull())
-        return {};
-    QIcon icon(skin->GetTreeViewDocImage(i_iImage));
-    icon.addPixmap(skin->GetTreeViewDocImage(i_iSelected), QIcon::Selected);
-    return icon;
-}
-
-} // namespace
 
 TAcquireDocumentController::TAcquireDocumentController(
     TDocumentAreaUi &i_Ui, TAcquireModel &i_Model, TTreeCommands &i_Commands, IAcquireBusy &i_Busy,
-    TAcquireViewState &io_View, TThumbSizeManager &i_TrayThumbs, TThumbSizeManager &i_DocThumbs,
-    TQynNotifier *i_Notifier, QObject *i_Parent)
+    TThumbSizeManager &i_TrayThumbs, TThumbSizeManager &i_DocThumbs, TQynNotifier *i_Notifier,
+    QObject *i_Parent)
     : QObject(i_Parent)
     , m_Ui(i_Ui)
     , m_Model(i_Model)
     , m_Commands(i_Commands)
     , m_Busy(i_Busy)
-    , m_View(io_View)
-    , m_TrayThumbs(i_TrayThumbs)
-    , m_DocThumbs(i_DocThumbs)
     , m_Notifier(i_Notifier)
-    , m_DocumentIcon(TreeNodeIcon(0, 2))
-    , m_PageIcon(TreeNodeIcon(1, 3))
+    , m_Tree(std::make_unique<TDocumentTree>(*i_Ui.TreeViewDocs, i_Model))
+    , m_Menu(std::make_unique<TDocumentTreeMenu>(i_Ui, i_Model, i_Commands))
+    , m_Views(std::make_unique<TDocumentViews>(i_Ui, i_Model, i_TrayThumbs, i_DocThumbs,
+                                               [this] { m_Menu->UpdateImageProcessingButton(); }))
 {
-    AddViewHandlers(m_Model.Tables.Handlers());
-    m_Commands.SetSelectionSource([this] { return Selection(); });
+    m_Views->AddViewHandlers(m_Model.Tables.Handlers());
+    m_Commands.SetSelectionSource([this] { return m_Model.Selection.Nodes(); });
+    ConnectModel();
+    ConnectWidgets();
+    ShowTrayMode();
+    m_Menu->Update();
+}
+
+TAcquireDocumentController::~TAcquireDocumentController() = default;
+
+void TAcquireDocumentController::ConnectModel()
+{
     TDocumentSelection &selection = m_Model.Selection;
     connect(&selection, &TDocumentSelection::Changed, this,
             &TAcquireDocumentController::FollowSelection);
@@ -102,72 +61,45 @@ TAcquireDocumentController::TAcquireDocumentController(
 
     TTrayDocuments &docs = m_Model.Documents;
     connect(&docs, &TTrayDocuments::Reset, this, &TAcquireDocumentController::Rebuild);
-    connect(&docs, &TTrayDocuments::Added, this, [this](int i_Index) {
-        if (QTreeWidgetItem *node = AddDocumentNode(i_Index))
-            node->setExpanded(true);
-        AddTrayThumbnail(i_Index);
-        UpdateHelpText();
-    });
+    connect(&docs, &TTrayDocuments::Added, this, &TAcquireDocumentController::OnDocumentAdded);
     connect(&docs, &TTrayDocuments::Removed, this, &TAcquireDocumentController::OnDocumentRemoved);
     connect(&docs, &TTrayDocuments::Refreshed, this, [this](int i_Index) {
         // Its files were written anew: what shows it is drawn again from them.
         if (i_Index == m_Model.Documents.Current() && !m_Model.Selection.IsEmpty() &&
-            m_View.m_eModeAffichage != TeModeAffichage::Classeur)
+            m_Model.Area.Mode() != TeModeAffichage::Classeur)
             ShowSelection();
     });
     connect(&docs, &TTrayDocuments::PagesRemoved, this,
             [this](int i_Index, const QList<int> &i_Pages) {
                 // The nodes of the pages that left go, with their selection.
-                QTreeWidgetItem *node = m_Ui.TreeViewDocs->topLevelItem(i_Index);
-                QList<int> pages = i_Pages;
-                std::sort(pages.begin(), pages.end(), std::greater<>());
-                {
-                    const QSignalBlocker block(m_Ui.TreeViewDocs);
-                    for (const int page : pages)
-                        if (node && page >= 0 && page < node->childCount())
-                            delete node->takeChild(page);
-                }
+                m_Tree->RemovePages(i_Index, i_Pages);
                 DrawSelection();
             });
     connect(&docs, &TTrayDocuments::PagesChanged, this,
             &TAcquireDocumentController::OnPagesChanged);
-    connect(&docs, &TTrayDocuments::Renamed, this, [this](int i_Index) {
-        if (QTreeWidgetItem *node = m_Ui.TreeViewDocs->topLevelItem(i_Index))
-            node->setText(0, m_Model.Documents.At(i_Index).Name);
-    });
-    connect(&docs, &TTrayDocuments::ThumbnailStale, this, [this](int i_Index) {
-        if (QListWidgetItem *item = m_Ui.ImageEnMViewClasseur->item(i_Index)) {
-            m_Model.Images.Forget(m_Model.Documents.FileName(i_Index));
-            item->setData(kPathRole, m_Model.Documents.FileName(i_Index));
-            OnImageReady(m_Model.Documents.FileName(i_Index), 0);
-        }
-    });
-    connect(&m_Model.Images, &TPageImages::Ready, this, &TAcquireDocumentController::OnImageReady);
-    connect(&m_Model.Session, &TCompanySession::CountChanged, this, [this](int i_Tray) {
-        if (i_Tray == m_Model.Session.CurrentTray() &&
-            m_View.m_eModeAffichage == TeModeAffichage::Classeur)
-            m_Ui.PanHelp->setVisible(m_Model.Session.Trays()[i_Tray].Count == 0);
-    });
+    connect(&docs, &TTrayDocuments::Renamed, this,
+            [this](int i_Index) { m_Tree->Rename(i_Index); });
+}
 
+void TAcquireDocumentController::ConnectWidgets()
+{
     QTreeWidget *tree = m_Ui.TreeViewDocs;
     connect(tree, &QTreeWidget::itemSelectionChanged, this,
             [this] { TreeEdited(TeSelectionOrigin::Tree); });
     tree->installEventFilter(this); // the user entering the tree
     connect(tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        UpdateTreeMenu();
+        m_Menu->Update();
         m_Ui.PpmTreeView->popup(m_Ui.TreeViewDocs->viewport()->mapToGlobal(p));
     });
     for (QListWidget *view : {m_Ui.ImageEnMViewClasseur, m_Ui.ImageEnMViewDoc}) {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &p) {
-            UpdateTreeMenu();
+            m_Menu->Update();
             m_Ui.PpmTreeView->popup(view->viewport()->mapToGlobal(p));
         });
         connect(view, &QListWidget::itemSelectionChanged, this,
                 [this, view] { SyncTreeWithView(view); });
     }
-    connect(m_Ui.ImageEnMViewDoc->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { RequestVisibleDocumentThumbnails(); });
 
     // The menu's items run their registered handlers; this controller's own come first.
     for (int i = 0; i < static_cast<int>(TreeMenuItem::Count); ++i) {
@@ -175,11 +107,11 @@ TAcquireDocumentController::TAcquireDocumentController(
         if (QAction *a = m_Ui.MenuAction(item); a && item != TreeMenuItem::SplitDocument)
             connect(a, &QAction::triggered, this, [this, item] { m_Commands.Run(item); });
     }
-    m_Commands.Register(TreeMenuItem::ExpandAll, [this] { ExpandAllDocuments(true, false); });
-    m_Commands.Register(TreeMenuItem::CollapseAll, [this] { ExpandAllDocuments(false, false); });
+    m_Commands.Register(TreeMenuItem::ExpandAll, [this] { ExpandAllDocuments(true); });
+    m_Commands.Register(TreeMenuItem::CollapseAll, [this] { ExpandAllDocuments(false); });
     m_Commands.Register(TreeMenuItem::SelectAll, [this] { SelectAllDocuments(); });
     m_Commands.Register(TreeMenuItem::Rotate, [] {}); // the two buttons below
-    connect(&m_Commands, &TTreeCommands::HandlersChanged, this, [this] { UpdateTreeMenu(); });
+    connect(&m_Commands, &TTreeCommands::HandlersChanged, this, [this] { m_Menu->Update(); });
     connect(m_Ui.btUnlockDocument, &QAbstractButton::clicked, this,
             [this] { m_Commands.Run(TreeMenuItem::Unlock); });
     connect(m_Ui.BtImageProcessing, &QAbstractButton::clicked, this,
@@ -188,91 +120,16 @@ TAcquireDocumentController::TAcquireDocumentController(
             [this] { RotateSelection(90); });
     connect(m_Ui.BtRotationDroite, &QAbstractButton::clicked, this,
             [this] { RotateSelection(270); });
-    connect(m_Ui.TrackBarTailleMiniature, &QSlider::valueChanged, this,
-            [this] { TrackBarTailleMiniatureChange(); });
-    // The zoom runs once at creation for the page thumbnails, from the bar's designed position.
-    m_DocThumbs.ComputeWidthFor(m_Ui.TrackBarTailleMiniature->value());
-    ShowTrayMode();
-    UpdateTreeMenu();
 }
 
-TAcquireDocumentController::~TAcquireDocumentController() = default;
-
-void TAcquireDocumentController::AddViewHandlers(TSupportedFileHandlers &io_Handlers)
-{
-    const auto thumbnail = [this](const QString &i_File) {
-        AddTrayThumbnail(m_Model.Documents.IndexOfFile(i_File));
-    };
-    io_Handlers.ViewThumbnail_TIF = thumbnail;
-    io_Handlers.ViewThumbnail_Image = thumbnail;
-    const auto document = [this](const QString &i_File) {
-        ShowDocument(m_Model.Documents.IndexOfFile(i_File));
-    };
-    io_Handlers.ViewDocument_TIF = document;
-    io_Handlers.ViewDocument_Image = document;
-    io_Handlers.ViewPage = [this](const QString &i_File, int i_Page) {
-        if (!i_File.isEmpty())
-            ShowPage(i_Page);
-    };
-}
-
-// --- Tree and tray view --------------------------------------------------------------------
-
-QTreeWidgetItem *TAcquireDocumentController::NewDocumentNode(int i_Index) const
-{
-    const TrayDocument &doc = m_Model.Documents.At(i_Index);
-    auto *node = new QTreeWidgetItem(QStringList(doc.Name));
-    // A type without a viewer is known by its file-type picture, here as in the views.
-    if (doc.Row && !doc.Row->FuncViewDocument() && !doc.Row->Picture().isNull())
-        node->setIcon(0, QIcon(QPixmap::fromImage(doc.Row->Picture())));
-    else
-        node->setIcon(0, m_DocumentIcon);
-    return node;
-}
-
-QTreeWidgetItem *TAcquireDocumentController::AddDocumentNode(int i_Index)
-{
-    QTreeWidgetItem *node = NewDocumentNode(i_Index);
-    m_Ui.TreeViewDocs->insertTopLevelItem(i_Index, node);
-    SetPageNodes(node, m_Model.Documents.At(i_Index).PageCount);
-    return node;
-}
-
-void TAcquireDocumentController::SetPageNodes(QTreeWidgetItem *i_Doc, int i_iPages)
-{
-    while (i_Doc->childCount() > i_iPages)
-        delete i_Doc->takeChild(i_Doc->childCount() - 1);
-    for (int i = 0; i < i_Doc->childCount(); ++i)
-        i_Doc->child(i)->setText(0, PageText(i)); // the pages that stay, numbered anew
-    QList<QTreeWidgetItem *> pages;
-    for (int i = i_Doc->childCount(); i < i_iPages; ++i) {
-        pages.append(new QTreeWidgetItem(QStringList(PageText(i))));
-        pages.last()->setIcon(0, m_PageIcon);
-    }
-    i_Doc->addChildren(pages);
-}
+// --- The tray's documents ------------------------------------------------------------------
 
 void TAcquireDocumentController::Rebuild()
 {
     const QSignalBlocker blockTree(m_Ui.TreeViewDocs);
     const QSignalBlocker blockTray(m_Ui.ImageEnMViewClasseur);
-    m_Ui.TreeViewDocs->clear();
-    m_Ui.ImageEnMViewClasseur->clear();
-    m_Ui.ImageEnMViewDoc->clear();
-    m_Ui.ImageEnViewPage->SetImage({});
-    m_iShown = -1;
-    // Built once at the largest size, so that the zoom never reads the files again.
-    m_Ui.ImageEnMViewClasseur->setIconSize(
-        QSize(m_TrayThumbs.CurrentWidth(), m_TrayThumbs.CurrentHeight()));
-    QList<QTreeWidgetItem *> nodes;
-    for (int i = 0; i < m_Model.Documents.Count(); ++i) {
-        QTreeWidgetItem *node = NewDocumentNode(i);
-        SetPageNodes(node, m_Model.Documents.At(i).PageCount);
-        nodes.append(node);
-    }
-    m_Ui.TreeViewDocs->addTopLevelItems(nodes);
-    for (QTreeWidgetItem *node : nodes)
-        node->setExpanded(true);
+    m_Views->Clear();
+    m_Tree->Fill();
     // A document without a file type has no thumbnail: the user is told and it leaves the
     // list once the walk is over; its file stays where it is.
     QList<int> untyped;
@@ -283,494 +140,94 @@ void TAcquireDocumentController::Rebuild()
                 qynTr("Une erreur est survenue durant la génération de l'aperçu de %s."),
                 {m_Model.Documents.At(i).Name}));
             untyped.prepend(i);
-            AddTrayThumbnail(i); // keeps the views' positions those of the list meanwhile
+            m_Views->AddTrayThumbnail(i); // keeps the views' positions those of the list meanwhile
         } else if (row->FuncViewThumbnail()) {
             row->FuncViewThumbnail()(m_Model.Documents.DocumentFileName(i));
         } else {
-            AddTrayThumbnail(i);
+            m_Views->AddTrayThumbnail(i);
         }
     }
     for (int i : untyped)
         m_Model.Documents.Remove(i);
     ShowTrayMode();
-    UpdateTreeMenu();
+    m_Menu->Update();
 }
 
-void TAcquireDocumentController::AddTrayThumbnail(int i_Index)
+void TAcquireDocumentController::OnDocumentAdded(int i_Index)
 {
-    if (i_Index < 0 || i_Index >= m_Model.Documents.Count())
-        return;
-    const TrayDocument &doc = m_Model.Documents.At(i_Index);
-    auto *item = new QListWidgetItem(doc.Name);
-    const QSize box(m_TrayThumbs.MaxWidth(), m_TrayThumbs.MaxHeight());
-    if (doc.Row && doc.Row->FuncViewThumbnail()) {
-        const QString file = m_Model.Documents.FileName(i_Index);
-        item->setData(kPathRole, file);
-        item->setData(kPageRole, 0);
-        const QImage image = m_Model.Images.Thumbnail(file, 0, box);
-        item->setIcon(image.isNull() ? Placeholder(m_Ui.ImageEnMViewClasseur->iconSize())
-                                     : QIcon(QPixmap::fromImage(image)));
-    } else if (doc.Row && !doc.Row->Picture().isNull()) {
-        item->setIcon(QIcon(QPixmap::fromImage(doc.Row->Picture())));
-    }
-    m_Ui.ImageEnMViewClasseur->insertItem(i_Index, item);
-}
-
-void TAcquireDocumentController::OnImageReady(const QString &i_Path, int i_Page)
-{
-    const QSize trayBox(m_TrayThumbs.MaxWidth(), m_TrayThumbs.MaxHeight());
-    QListWidget *tray = m_Ui.ImageEnMViewClasseur;
-    if (i_Page == 0) {
-        for (int i = 0; i < tray->count(); ++i) {
-            QListWidgetItem *item = tray->item(i);
-            if (item->data(kPathRole).toString() != i_Path)
-                continue;
-            const QImage image = m_Model.Images.CachedThumbnail(i_Path, 0, trayBox);
-            if (!image.isNull())
-                item->setIcon(QIcon(QPixmap::fromImage(image)));
-            else
-                m_Model.Images.Thumbnail(i_Path, 0, trayBox); // rewritten since: ask again
-        }
-    }
-    if (i_Path == m_Model.Documents.Pages().File())
-        SetDocumentThumbnail(i_Page);
+    m_Tree->AddDocument(i_Index);
+    m_Views->AddTrayThumbnail(i_Index);
+    m_Views->UpdateHelpText();
 }
 
 void TAcquireDocumentController::OnDocumentRemoved(int i_Index)
 {
     {
         const QSignalBlocker block(m_Ui.TreeViewDocs);
-        delete m_Ui.TreeViewDocs->takeTopLevelItem(i_Index);
-        delete m_Ui.ImageEnMViewClasseur->takeItem(i_Index);
+        m_Tree->RemoveDocument(i_Index);
+        m_Views->RemoveTrayThumbnail(i_Index);
     }
-    m_iShown = m_iShown == i_Index ? -1 : m_iShown - (m_iShown > i_Index ? 1 : 0);
     // The selection followed the removal before the node went: drawn again on the tree as it
     // now is.
     DrawSelection();
-    UpdateTreeMenu();
+    m_Menu->Update();
 }
 
 void TAcquireDocumentController::OnPagesChanged(int i_Index)
 {
-    QTreeWidgetItem *node = m_Ui.TreeViewDocs->topLevelItem(i_Index);
-    if (!node)
-        return;
     const TTrayDocuments &docs = m_Model.Documents;
+    if (i_Index < 0 || i_Index >= docs.Count())
+        return;
     const int pages = i_Index == docs.Current() ? docs.Pages().Count() : docs.At(i_Index).PageCount;
-    const QSignalBlocker block(m_Ui.TreeViewDocs);
-    SetPageNodes(node, pages);
+    m_Tree->SetPageCount(i_Index, pages);
     if (i_Index != docs.Current())
         return;
     // A document unlocked or rewritten by another flow: the banner and the commands follow.
-    m_Ui.PanReadOnlyDoc->setVisible(IsReadOnlyDocument(i_Index));
-    UpdateTreeMenu();
-    QListWidget *view = m_Ui.ImageEnMViewDoc;
-    while (view->count() > pages)
-        delete view->takeItem(view->count() - 1);
-    for (int i = view->count(); i < pages; ++i)
-        view->addItem(new QListWidgetItem(PageText(i)));
-    for (int i = 0; i < pages; ++i)
-        SetDocumentThumbnail(i);
-}
-
-// --- Document view and page view -----------------------------------------------------------
-
-void TAcquireDocumentController::ShowDocument(int i_Index)
-{
-    if (i_Index < 0 || i_Index != m_Model.Documents.Current())
-        return;
-    const TSupportedFile *row = m_Model.Documents.At(i_Index).Row;
-    QListWidget *view = m_Ui.ImageEnMViewDoc;
-    const QString file = m_Model.Documents.FileName(i_Index);
-    const int pages = m_Model.Documents.Pages().Count();
-    if (row && row->FuncViewDocument() && view->count() == pages && pages > 0 &&
-        view->item(0)->data(kPathRole).toString() == file) {
-        // Already shown: only the pictures are asked again (a rewritten file's are new).
-        ShowDocumentMode();
-        QTimer::singleShot(0, this, [this] { RequestVisibleDocumentThumbnails(); });
-        return;
-    }
-    const QSignalBlocker block(view);
-    view->clear();
-    if (!row || !row->FuncViewDocument()) {
-        m_Ui.ImgFileExtension->SetPicture(QPixmap::fromImage(row ? row->Picture() : QImage()));
-        ShowFileTypeMode();
-        return;
-    }
-    m_Ui.PanFileExtension->hide();
-    view->setIconSize(QSize(m_DocThumbs.CurrentWidth(), m_DocThumbs.CurrentHeight()));
-    for (int i = 0; i < pages; ++i) {
-        auto *item = new QListWidgetItem(Placeholder(view->iconSize()), PageText(i));
-        item->setData(kPathRole, file);
-        item->setData(kPageRole, i);
-        view->addItem(item);
-    }
-    ShowDocumentMode();
-    // Pages are decoded as they come into sight: a long document costs only what is seen.
-    QTimer::singleShot(0, this, [this] { RequestVisibleDocumentThumbnails(); });
-}
-
-void TAcquireDocumentController::RequestVisibleDocumentThumbnails()
-{
-    QListWidget *view = m_Ui.ImageEnMViewDoc;
-    if (!view->isVisible() && m_View.m_eModeAffichage != TeModeAffichage::Document)
-        return;
-    const QRect area = view->viewport()->rect();
-    for (int i = 0; i < view->count(); ++i) {
-        if (view->visualItemRect(view->item(i)).intersects(area))
-            SetDocumentThumbnail(i);
-    }
-}
-
-void TAcquireDocumentController::SetDocumentThumbnail(int i_Page)
-{
-    QListWidget *view = m_Ui.ImageEnMViewDoc;
-    QListWidgetItem *item = view->item(i_Page);
-    const TDocumentPages &pages = m_Model.Documents.Pages();
-    if (!item || i_Page >= pages.Count())
-        return;
-    const QSize box = view->iconSize();
-    QImage image;
-    if (pages.IsEdited(i_Page))
-        image = TPageImages::MakeThumbnail(pages.Image(i_Page), box);
-    else
-        image = m_Model.Images.Thumbnail(pages.File(), pages.SourcePage(i_Page), box);
-    if (!image.isNull())
-        item->setIcon(QIcon(QPixmap::fromImage(image)));
-}
-
-void TAcquireDocumentController::ShowPage(int i_Page)
-{
-    const TSupportedFile *row = m_Model.Documents.Current() >= 0
-                                    ? m_Model.Documents.At(m_Model.Documents.Current()).Row
-                                    : nullptr;
-    if (!row || !row->FuncViewPage()) {
-        m_Ui.ImgFileExtension->SetPicture(QPixmap::fromImage(row ? row->Picture() : QImage()));
-        m_Ui.ImageEnViewPage->SetImage({});
-        ShowFileTypeMode();
-        return;
-    }
-    QString error;
-    const QImage image = m_Model.Documents.Pages().Image(i_Page, &error);
-    if (image.isNull()) {
-        QynTrace(QStringLiteral("!!! %1").arg(error));
-        TqynDialog::Error(
-            TMessageFormat::Fill(
-                qynTr("Une erreur est survenue durant le chargement de la page %d de %s."),
-                {QString::number(i_Page + 1), m_Model.Documents.Pages().File()}) +
-            u'\n' + error);
-    }
-    m_Ui.ImageEnViewPage->SetImage(image);
-    m_Ui.ImageEnViewPage->setProperty("Page", i_Page);
-    ShowPageMode();
-}
-
-// --- Modes -------------------------------------------------------------------------------
-
-void TAcquireDocumentController::SetViewVisible(QWidget *i_Visible)
-{
-    for (QWidget *w : {static_cast<QWidget *>(m_Ui.ImageEnMViewClasseur),
-                       static_cast<QWidget *>(m_Ui.ImageEnMViewDoc),
-                       static_cast<QWidget *>(m_Ui.ImageEnViewPage),
-                       static_cast<QWidget *>(m_Ui.PanFileExtension)})
-        w->setVisible(w == i_Visible);
-}
-
-void TAcquireDocumentController::UpdateHelpText()
-{
-    m_Ui.mmHelp->clear();
-    const TrayInfo *tray = m_Model.Session.Current();
-    if (!tray)
-        return;
-    const int ged = m_Model.Session.IndexOf(TrayKind::Ged);
-    const QString gedCaption = ged >= 0 ? m_Model.Session.Trays()[ged].Label : QString();
-    m_Ui.mmHelp->setPlainText(
-        TrayTexts::HelpLines(tray->Kind, Globals::GetEditionIndex(), gedCaption).join(u'\n'));
-    if (m_View.m_eModeAffichage == TeModeAffichage::Classeur)
-        m_Ui.PanHelp->setVisible(tray->Count == 0);
+    m_Ui.PanReadOnlyDoc->setVisible(docs.IsReadOnly(i_Index));
+    m_Menu->Update();
+    m_Views->SetPageCount(pages);
 }
 
 void TAcquireDocumentController::ShowTrayMode()
 {
-    m_View.m_eModeAffichage = TeModeAffichage::Classeur;
-    m_Ui.BtRotationGauche->hide();
-    m_Ui.BtRotationDroite->hide();
-    SetViewVisible(m_Ui.ImageEnMViewClasseur);
-    QSlider *bar = m_Ui.TrackBarTailleMiniature;
-    {
-        const QSignalBlocker block(bar);
-        bar->setRange(m_TrayThumbs.MinHeight(), m_TrayThumbs.MaxHeight());
-        bar->setValue(m_TrayThumbs.CurrentHeight());
-    }
-    m_Ui.LblZoom->show();
-    bar->show();
-    const TrayInfo *tray = m_Model.Session.Current();
-    m_Ui.PanHelp->setVisible(tray && tray->Count == 0);
+    m_Views->ShowTrayMode();
     QynHMI::MakeFirstNodeVisible(m_Ui.TreeViewDocs);
-    {
-        const QSignalBlocker block(m_Ui.ImageEnMViewClasseur);
-        m_Ui.ImageEnMViewClasseur->clearSelection();
-    }
-    m_Ui.PanReadOnlyDoc->hide();
-    UpdateHelpText();
-    UpdateImageProcessingButton();
 }
 
-void TAcquireDocumentController::ShowDocumentMode()
+void TAcquireDocumentController::SetPageViewFit(bool i_bLeftButton)
 {
-    m_View.m_eModeAffichage = TeModeAffichage::Document;
-    m_Ui.BtRotationGauche->show();
-    m_Ui.BtRotationDroite->show();
-    SetViewVisible(m_Ui.ImageEnMViewDoc);
-    QSlider *bar = m_Ui.TrackBarTailleMiniature;
-    {
-        const QSignalBlocker block(bar);
-        bar->setRange(m_DocThumbs.MinHeight(), m_DocThumbs.MaxHeight());
-        bar->setValue(m_DocThumbs.CurrentHeight());
-    }
-    m_Ui.LblZoom->show();
-    bar->show();
-    TrackBarTailleMiniatureChange();
-    m_Ui.PanHelp->hide();
-    {
-        const QSignalBlocker block(m_Ui.ImageEnMViewDoc);
-        m_Ui.ImageEnMViewDoc->clearSelection();
-    }
-    UpdateImageProcessingButton();
-}
-
-void TAcquireDocumentController::ShowPageMode()
-{
-    m_View.m_eModeAffichage = TeModeAffichage::Page;
-    m_Ui.BtRotationGauche->show();
-    m_Ui.BtRotationDroite->show();
-    SetViewVisible(m_Ui.ImageEnViewPage);
-    m_Ui.LblZoom->hide();
-    m_Ui.TrackBarTailleMiniature->hide();
-    UpdateImageProcessingButton();
-}
-
-void TAcquireDocumentController::ShowFileTypeMode()
-{
-    m_View.m_eModeAffichage = TeModeAffichage::None;
-    m_Ui.BtRotationGauche->hide();
-    m_Ui.BtRotationDroite->hide();
-    SetViewVisible(m_Ui.PanFileExtension);
-    m_Ui.PanHelp->hide();
-    m_Ui.LblZoom->hide();
-    m_Ui.TrackBarTailleMiniature->hide();
-    m_Ui.BtImageProcessing->hide();
-}
-
-void TAcquireDocumentController::TrackBarTailleMiniatureChange()
-{
-    TThumbSizeManager *mgr = nullptr;
-    QListWidget *view = nullptr;
-    if (m_View.m_eModeAffichage == TeModeAffichage::Document) {
-        mgr = &m_DocThumbs;
-        view = m_Ui.ImageEnMViewDoc;
-    } else if (m_View.m_eModeAffichage == TeModeAffichage::Classeur) {
-        mgr = &m_TrayThumbs;
-        view = m_Ui.ImageEnMViewClasseur;
-    }
-    if (!mgr)
-        return;
-    mgr->ComputeWidthFor(m_Ui.TrackBarTailleMiniature->value());
-    view->setIconSize(QSize(mgr->CurrentWidth(), mgr->CurrentHeight()));
-    if (view == m_Ui.ImageEnMViewDoc)
-        QTimer::singleShot(0, this, [this] { RequestVisibleDocumentThumbnails(); });
-}
-
-// --- Selection ----------------------------------------------------------------------------
-
-int TAcquireDocumentController::DocumentOf(const QTreeWidgetItem *i_Node) const
-{
-    if (!i_Node)
-        return -1;
-    const QTreeWidgetItem *doc = i_Node->parent() ? i_Node->parent() : i_Node;
-    return m_Ui.TreeViewDocs->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(doc));
-}
-
-QList<SelectedNode> TAcquireDocumentController::Selection() const
-{
-    return m_Model.Selection.Nodes();
-}
-
-QList<SelectedNode> TAcquireDocumentController::TreeSelection() const
-{
-    // The tree's own selection, as the user left it: the focused node first when selected,
-    // then the others in tree order.
-    QTreeWidget *tree = m_Ui.TreeViewDocs;
-    const QItemSelectionModel *model = tree->selectionModel();
-    const auto nodeOf = [tree](const QModelIndex &i_Index) {
-        const QModelIndex parent = i_Index.parent();
-        return parent.isValid() ? SelectedNode{parent.row(), i_Index.row()}
-                                : SelectedNode{i_Index.row(), -1};
-    };
-    QList<SelectedNode> nodes;
-    const QModelIndex focused = model->currentIndex();
-    if (focused.isValid() && model->isSelected(focused))
-        nodes.append(nodeOf(focused));
-    for (int d = 0; d < tree->topLevelItemCount(); ++d) {
-        QTreeWidgetItem *doc = tree->topLevelItem(d);
-        if (doc->isSelected() && !nodes.contains(SelectedNode{d, -1}))
-            nodes.append({d, -1});
-        for (int p = 0; p < doc->childCount(); ++p)
-            if (doc->child(p)->isSelected() && !nodes.contains(SelectedNode{d, p}))
-                nodes.append({d, p});
-    }
-    return nodes;
-}
-
-TeSelectionKind TAcquireDocumentController::GetSelectionKind() const
-{
-    return TreeSelectionRules::KindOf(Selection());
-}
-
-bool TAcquireDocumentController::IsSelectionHomogeneous() const
-{
-    return TreeSelectionRules::IsHomogeneous(Selection());
-}
-
-bool TAcquireDocumentController::IsReadOnlyDocument(int i_Index) const
-{
-    return m_Model.Documents.IsReadOnly(i_Index);
-}
-
-bool TAcquireDocumentController::CanEditSelection(TeSelectionKind i_eKind) const
-{
-    return TreeSelectionRules::CanEdit(i_eKind, Selection(), [this](int i_Doc) {
-        SelectedDocumentFacts f;
-        if (i_Doc >= 0 && i_Doc < m_Model.Documents.Count()) {
-            const TrayDocument &doc = m_Model.Documents.At(i_Doc);
-            f.Extension = doc.Row ? doc.Row->Extension() : QString();
-            f.bReadOnly = doc.bReadOnly;
-        }
-        return f;
-    });
+    m_Views->SetPageViewFit(i_bLeftButton);
 }
 
 bool TAcquireDocumentController::IsOffered(TreeMenuItem i_eItem) const
 {
-    const QList<SelectedNode> selection = Selection();
-    const TeSelectionKind kind = TreeSelectionRules::KindOf(selection);
-    const bool readOnlyOriginal = i_eItem != TreeMenuItem::Rotate && !selection.isEmpty() &&
-                                  IsReadOnlyDocument(selection.first().Document);
-    // Selecting all is offered as soon as there is a document, also from an empty selection.
-    const bool offered =
-        TreeSelectionRules::IsOffered(i_eItem, kind, CanEditSelection(kind), readOnlyOriginal) ||
-        (i_eItem == TreeMenuItem::SelectAll && m_Ui.TreeViewDocs->topLevelItemCount() > 0);
-    // Items whose flow is not there yet stay hidden.
-    return m_Commands.Has(i_eItem) && offered;
+    return m_Menu->IsOffered(i_eItem);
 }
 
-void TAcquireDocumentController::UpdateTreeMenu()
-{
-    for (int i = 0; i < static_cast<int>(TreeMenuItem::Count); ++i) {
-        const auto item = static_cast<TreeMenuItem>(i);
-        if (QAction *a = m_Ui.MenuAction(item)) {
-            a->setVisible(IsOffered(item));
-            a->setEnabled(true);
-        }
-    }
-    const bool rotate =
-        IsOffered(TreeMenuItem::Rotate) && m_View.m_eModeAffichage != TeModeAffichage::None;
-    m_Ui.BtRotationGauche->setVisible(rotate);
-    m_Ui.BtRotationDroite->setVisible(rotate);
-    m_Ui.btUnlockDocument->setVisible(IsOffered(TreeMenuItem::Unlock));
-}
-
-void TAcquireDocumentController::DisableTreeMenu()
-{
-    for (QAction *a : m_Ui.PpmTreeView->actions())
-        a->setEnabled(false);
-}
-
-void TAcquireDocumentController::UpdateImageProcessingButton()
-{
-    const QList<SelectedNode> selection = Selection();
-    const bool docOrPage = m_View.m_eModeAffichage == TeModeAffichage::Document ||
-                           m_View.m_eModeAffichage == TeModeAffichage::Page;
-    bool hasSource = false;
-    bool readOnly = true;
-    if (selection.size() == 1) {
-        readOnly = IsReadOnlyDocument(selection.first().Document);
-        const int page = m_View.m_eModeAffichage == TeModeAffichage::Document
-                             ? 0
-                             : qMax(0, selection.first().Page);
-        const IDocumentRefPtr &ref = m_Model.Documents.Pages().DocRef();
-        hasSource = ref && ref->CheckAvailabilityFor(page);
-    }
-    m_Ui.BtImageProcessing->setVisible(
-        TreeSelectionRules::ImageProcessingVisible(static_cast<int>(selection.size()), docOrPage,
-                                                   readOnly, hasSource) &&
-        m_Commands.Has(TreeMenuItem::AdjustContrast));
-}
-
-bool TAcquireDocumentController::ClearTreeSelection(bool i_bKeepPrimary)
-{
-    const QList<SelectedNode> &nodes = m_Model.Selection.Nodes();
-    return m_Model.Selection.Select(i_bKeepPrimary && !nodes.isEmpty()
-                                        ? QList<SelectedNode>{nodes.first()}
-                                        : QList<SelectedNode>{},
-                                    TeSelectionOrigin::Command);
-}
+// --- Selection ----------------------------------------------------------------------------
 
 void TAcquireDocumentController::LeaveSelection()
 {
-    if (!ClearTreeSelection(false))
+    if (!m_Model.Selection.Clear())
         return; // the edit that could not be written stays on screen
     ShowTrayMode();
-    if (m_Ui.TreeViewDocs->topLevelItemCount() > 0)
+    if (m_Model.Documents.Count() > 0)
         m_Ui.TreeViewDocs->scrollToTop();
-    UpdateTreeMenu();
+    m_Menu->Update();
 }
 
 void TAcquireDocumentController::TreeEdited(TeSelectionOrigin i_eOrigin)
 {
     if (m_bSyncing)
         return;
-    m_Model.Selection.Select(TreeSelection(), i_eOrigin);
+    m_Model.Selection.Select(m_Tree->Selection(), i_eOrigin);
 }
 
 void TAcquireDocumentController::DrawSelection()
 {
-    const QList<SelectedNode> &nodes = m_Model.Selection.Nodes();
-    QTreeWidget *tree = m_Ui.TreeViewDocs;
-    const auto item = [tree](const SelectedNode &i_Node) -> QTreeWidgetItem * {
-        QTreeWidgetItem *doc = tree->topLevelItem(i_Node.Document);
-        return doc && i_Node.IsPage() ? doc->child(i_Node.Page) : doc;
-    };
     m_bSyncing = true;
-    {
-        const QSignalBlocker block(tree);
-        tree->clearSelection();
-        for (const SelectedNode &n : nodes)
-            if (QTreeWidgetItem *node = item(n))
-                node->setSelected(true);
-        // The focused node stays where the keys left it while nothing is selected.
-        if (QTreeWidgetItem *primary = nodes.isEmpty() ? nullptr : item(nodes.first())) {
-            tree->setCurrentItem(primary, 0, QItemSelectionModel::NoUpdate);
-            tree->scrollToItem(primary);
-        }
-    }
-    const int current = m_Model.Documents.Current();
-    for (QListWidget *view : {m_Ui.ImageEnMViewClasseur, m_Ui.ImageEnMViewDoc}) {
-        const QSignalBlocker block(view);
-        view->clearSelection();
-        const bool trayView = view == m_Ui.ImageEnMViewClasseur;
-        QListWidgetItem *primary = nullptr;
-        for (const SelectedNode &n : nodes) {
-            const int index =
-                trayView ? (n.IsPage() ? -1 : n.Document) : (n.Document == current ? n.Page : -1);
-            if (QListWidgetItem *thumbnail = index >= 0 ? view->item(index) : nullptr) {
-                thumbnail->setSelected(true);
-                primary = primary ? primary : thumbnail;
-            }
-        }
-        if (primary)
-            view->setCurrentItem(primary, QItemSelectionModel::NoUpdate);
-    }
+    m_Tree->Draw(m_Model.Selection.Nodes());
+    m_Views->DrawSelection(m_Model.Selection.Nodes());
     m_bSyncing = false;
 }
 
@@ -779,20 +236,16 @@ void TAcquireDocumentController::FollowSelection()
     DrawSelection();
     const TDocumentSelection &selection = m_Model.Selection;
     if (selection.IsEmpty()) {
-        {
-            const QSignalBlocker block(m_Ui.ImageEnMViewDoc);
-            m_Ui.ImageEnMViewDoc->clear();
-        }
-        m_Ui.ImageEnViewPage->SetImage({});
-        m_iShown = -1;
+        m_Views->ClearDocument();
+        m_Model.Area.SetShownDocument(-1);
         ShowTrayMode();
-        UpdateTreeMenu();
+        m_Menu->Update();
         return;
     }
     // A view keeps what it shows while the user picks in it; the tree's keys change only the
     // selection, unless the document shown is no longer the current one.
-    const bool shownElsewhere = m_iShown != m_Model.Documents.Current() &&
-                                m_View.m_eModeAffichage != TeModeAffichage::Classeur;
+    const bool shownElsewhere = m_Model.Area.ShownDocument() != m_Model.Documents.Current() &&
+                                m_Model.Area.Mode() != TeModeAffichage::Classeur;
     switch (selection.Origin()) {
     case TeSelectionOrigin::Tree:
     case TeSelectionOrigin::Command:
@@ -804,8 +257,8 @@ void TAcquireDocumentController::FollowSelection()
             ShowSelection();
         break;
     }
-    UpdateImageProcessingButton();
-    UpdateTreeMenu();
+    m_Menu->UpdateImageProcessingButton();
+    m_Menu->Update();
 }
 
 void TAcquireDocumentController::ShowSelection()
@@ -817,22 +270,22 @@ void TAcquireDocumentController::ShowSelection()
     TQynBusyCursor busy;
     const SelectedNode primary = m_Model.Selection.Nodes().first();
     const TSupportedFile *row = docs.At(doc).Row;
-    m_Ui.PanReadOnlyDoc->setVisible(IsReadOnlyDocument(doc));
+    m_Ui.PanReadOnlyDoc->setVisible(m_Model.Documents.IsReadOnly(doc));
     // The document view always holds the current document's pages (nothing is read again
     // when it already does); a selected page shows in the page view.
     if (row && row->FuncViewDocument())
         row->FuncViewDocument()(docs.DocumentFileName(doc));
     else
-        ShowDocument(doc);
-    m_iShown = doc;
+        m_Views->ShowDocument(doc);
+    m_Model.Area.SetShownDocument(doc);
     if (primary.IsPage() && primary.Document == doc) {
         if (row && row->FuncViewPage())
             row->FuncViewPage()(docs.DocumentFileName(doc), primary.Page);
         else
-            ShowPage(primary.Page);
+            m_Views->ShowPage(primary.Page);
     }
-    UpdateImageProcessingButton();
-    UpdateTreeMenu();
+    m_Menu->UpdateImageProcessingButton();
+    m_Menu->Update();
 }
 
 void TAcquireDocumentController::DocumentNotOpened(int i_iDocument)
@@ -847,11 +300,11 @@ void TAcquireDocumentController::DocumentNotOpened(int i_iDocument)
         return;
     }
     QynTrace(QStringLiteral("!!! %1 could not be opened").arg(docs.FileName(i_iDocument)));
-    DisableTreeMenu();
+    m_Menu->Disable();
     TqynDialog::Warning(TMessageFormat::Fill(qynTr("%s est invalide ou n'existe pas."), {name}));
     docs.Remove(i_iDocument);
     m_Model.Session.AddToCount(m_Model.Session.CurrentTray(), -1);
-    UpdateTreeMenu();
+    m_Menu->Update();
 }
 
 bool TAcquireDocumentController::eventFilter(QObject *i_Watched, QEvent *i_Event)
@@ -871,6 +324,11 @@ bool TAcquireDocumentController::eventFilter(QObject *i_Watched, QEvent *i_Event
         }
     }
     return QObject::eventFilter(i_Watched, i_Event);
+}
+
+void TAcquireDocumentController::FocusTree()
+{
+    m_Ui.TreeViewDocs->setFocus();
 }
 
 void TAcquireDocumentController::TreeViewDocsEnter()
@@ -910,7 +368,7 @@ void TAcquireDocumentController::SyncTreeWithView(QListWidget *i_View)
         nodes.clear();
     m_Model.Selection.Select(nodes, TeSelectionOrigin::View);
     if (i_View == m_Ui.ImageEnMViewDoc)
-        UpdateImageProcessingButton();
+        m_Menu->UpdateImageProcessingButton();
 }
 
 // --- Keys, expanding, selecting all ----------------------------------------------------------
@@ -945,7 +403,7 @@ bool TAcquireDocumentController::HandleTreeKey(QWidget *i_Sender, int i_Key)
         return false;
     const QList<SelectedNode> &nodes = m_Model.Selection.Nodes();
     const SelectedNode primary = nodes.isEmpty() ? SelectedNode{} : nodes.first();
-    const bool docReadOnly = IsReadOnlyDocument(primary.Document);
+    const bool docReadOnly = m_Model.Documents.IsReadOnly(primary.Document);
     // The same rule as the menu's: the keys follow what the selection offers.
     const TreeKeyAction action = TreeSelectionRules::KeyAction(
         TreeKeyCode(i_Key), IsOffered(TreeMenuItem::MoveToNewDocument), docReadOnly,
@@ -975,32 +433,21 @@ bool TAcquireDocumentController::HandleTreeKey(QWidget *i_Sender, int i_Key)
         }
         m_bSyncing = false;
     }
-    if (!m_Model.Selection.Select(TreeSelection(), TeSelectionOrigin::Keys))
+    if (!m_Model.Selection.Select(m_Tree->Selection(), TeSelectionOrigin::Keys))
         return true;
     DrawSelection();
     return true;
 }
 
-void TAcquireDocumentController::ExpandAllDocuments(bool i_bExpand, bool i_bSelect)
+void TAcquireDocumentController::ExpandAllDocuments(bool i_bExpand)
 {
-    QTreeWidget *tree = m_Ui.TreeViewDocs;
-    tree->setUpdatesEnabled(false);
-    {
-        const QSignalBlocker block(tree);
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *doc = tree->topLevelItem(i);
-            doc->setExpanded(i_bExpand);
-            if (i_bSelect)
-                doc->setSelected(true);
-        }
-    }
-    tree->setUpdatesEnabled(true);
+    m_Tree->ExpandAll(i_bExpand);
 }
 
 void TAcquireDocumentController::SelectAllDocuments()
 {
     QTreeWidget *tree = m_Ui.TreeViewDocs;
-    if (!m_Model.Session.Current() || tree->topLevelItemCount() == 0)
+    if (!m_Model.Session.Current() || m_Model.Documents.Count() == 0)
         return;
     // An edit that cannot be written keeps its document and the panel: nothing is selected.
     if (!m_Model.Selection.Commit())
@@ -1010,11 +457,11 @@ void TAcquireDocumentController::SelectAllDocuments()
         m_Busy.ShowProcessingPanel(true);
     m_Busy.SetViewsLocked(true);
     try {
-        ExpandAllDocuments(false, false);
+        ExpandAllDocuments(false);
         // The first document is the primary node; the metadata panel keeps what it showed, or
         // shows the first document's metadata when it showed none.
         QList<SelectedNode> all;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int i = 0; i < m_Model.Documents.Count(); ++i)
             all.append({i, -1});
         m_Model.Selection.Select(all, TeSelectionOrigin::Command);
         ShowTrayMode();
@@ -1028,72 +475,36 @@ void TAcquireDocumentController::SelectAllDocuments()
     // The focus comes to the tree from the program: no entry of the user's, nothing shown.
     tree->setFocus();
     m_Busy.SetViewsLocked(false);
-    UpdateTreeMenu();
+    m_Menu->Update();
 }
 
 // --- Rotation ----------------------------------------------------------------------------------
 
 void TAcquireDocumentController::RotateSelection(int i_Angle_deg)
 {
-    const QList<SelectedNode> selection = Selection();
-    if (selection.isEmpty() && m_Model.Documents.Current() < 0)
-        return;
     TQynBusyCursor busy;
-    TTrayDocuments &docs = m_Model.Documents;
-    const bool trayMode = m_View.m_eModeAffichage == TeModeAffichage::Classeur;
-    QList<int> pages;
-    switch (TreeSelectionRules::KindOf(selection)) {
-    case TeSelectionKind::skOneDocument: {
-        const int doc = selection.first().Document;
-        if (doc != docs.Current() && !docs.Open(doc))
-            return;
-        for (int i = 0; i < docs.Pages().Count(); ++i)
-            pages.append(i);
-        break;
-    }
-    case TeSelectionKind::skSeveralDocuments:
+    const TTrayDocuments &docs = m_Model.Documents;
+    switch (m_Model.Area.RotateSelection(i_Angle_deg)) {
+    case TeRotation::SeveralDocuments:
         if (m_Notifier)
             m_Notifier->Warning(qynTr("Rotation de document"),
                                 qynTr("La rotation n'est pas permise lorsque plusieurs documents "
                                       "sont sélectionnés."));
-        return;
-    case TeSelectionKind::skOnePage:
-    case TeSelectionKind::skSeveralPages:
-        if (selection.first().Document != docs.Current())
-            return;
-        for (const SelectedNode &n : selection)
-            pages.append(n.Page);
         break;
-    case TeSelectionKind::skNone:
+    case TeRotation::Unsupported:
         TqynDialog::Error(qynTr("La sélection n'est pas prise en charge."));
-        return;
-    }
-    const int current = docs.Current();
-    // The turned pages are written when the document is left: a full disk is told now.
-    if (!DiskRoom::Ask(DiskRoom::EditLead(), m_Model.Session.CurrentFolder(),
-                       DiskRoom::ForEditOf(docs.FileName(current))))
-        return;
-    if (!docs.RotatePages(pages, i_Angle_deg)) {
+        break;
+    case TeRotation::Unreadable:
         // No page could be read to turn it (each one is traced).
-        TqynDialog::Error(TMessageFormat::Fill(qynTr("Les pages de %s n'ont pas pu être pivotées."),
-                                               {QFileInfo(docs.FileName(current)).fileName()}) +
-                          u'\n' + TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
-        return;
+        TqynDialog::Error(
+            TMessageFormat::Fill(qynTr("Les pages de %s n'ont pas pu être pivotées."),
+                                 {QFileInfo(docs.FileName(docs.Current())).fileName()}) +
+            u'\n' + TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
+        break;
+    case TeRotation::Turned:
+    case TeRotation::NothingToTurn:
+    case TeRotation::NoRoom:
+    case TeRotation::NotWritten:
+        break; // nothing to do, or told already
     }
-    for (int page : pages)
-        SetDocumentThumbnail(page);
-    if (m_View.m_eModeAffichage == TeModeAffichage::Page) {
-        const int shown = m_Ui.ImageEnViewPage->property("Page").toInt();
-        if (pages.contains(shown))
-            m_Ui.ImageEnViewPage->SetImage(docs.Pages().Image(shown));
-    }
-    if (pages.contains(0)) {
-        // The tray's thumbnail follows the turned first page at once.
-        const QSize box(m_TrayThumbs.MaxWidth(), m_TrayThumbs.MaxHeight());
-        if (QListWidgetItem *item = m_Ui.ImageEnMViewClasseur->item(current))
-            item->setIcon(
-                QIcon(QPixmap::fromImage(TPageImages::MakeThumbnail(docs.Pages().Image(0), box))));
-    }
-    if (trayMode)
-        docs.CommitCurrent();
 }

@@ -1,38 +1,34 @@
 #pragma once
 
 // The document side of the main window over the model: the tree of the current tray's
-// documents and their pages, the tray, document and page views, the display modes, the
-// selection rules that drive the context menu and the view buttons, the tree keys, and the
-// rotation of pages and documents. It draws TTrayDocuments, the model's selection
-// (TDocumentSelection) and TPageImages, and sends the user's acts to them: the tree and the
-// thumbnail views only show the model's selection and hand the user's edits of it to the
-// model, whose commit gate decides whether they happen. Some reads still go to the widgets:
-// the number of documents is read in places from the tree's rows, the page shown from the
-// page view; rotation opens the selected document itself (TTrayDocuments::Open, which
-// commits the pending edit first) and draws the turned thumbnails and the shown page
-// directly.
+// documents and their pages (TDocumentTree), the tray, document and page views with the
+// display modes (TDocumentViews), the menu and buttons that follow the selection
+// (TDocumentTreeMenu), the tree keys, select all and the rotation buttons. It draws
+// TTrayDocuments, the model's selection (TDocumentSelection), TDocumentArea and TPageImages,
+// and sends the user's acts to them: the tree and the thumbnail views only show the model's
+// selection and hand the user's edits of it to the model, whose commit gate decides whether
+// they happen. What the area shows (its mode, its document and page) is TDocumentArea's,
+// which also turns the selection's pages.
 
 #include "app/acquire/DocumentSelection.h"
 #include "app/acquire/MainWindowTypes.h"
 #include "app/acquire/TreeSelectionRules.h"
 
-#include <QIcon>
 #include <QList>
 #include <QObject>
-#include <QString>
+#include <memory>
 
 class QListWidget;
-class QListWidgetItem;
-class QTreeWidgetItem;
 class QWidget;
 class IAcquireBusy;
+class TDocumentTree;
+class TDocumentTreeMenu;
+class TDocumentViews;
 class TQynNotifier;
 class TThumbSizeManager;
 class TTreeCommands;
 struct TAcquireModel;
-struct TAcquireViewState;
 struct TDocumentAreaUi;
-struct TSupportedFileHandlers;
 
 class TAcquireDocumentController : public QObject
 {
@@ -40,49 +36,30 @@ class TAcquireDocumentController : public QObject
 public:
     TAcquireDocumentController(TDocumentAreaUi &i_Ui, TAcquireModel &i_Model,
                                TTreeCommands &i_Commands, IAcquireBusy &i_Busy,
-                               TAcquireViewState &io_View, TThumbSizeManager &i_TrayThumbs,
-                               TThumbSizeManager &i_DocThumbs, TQynNotifier *i_Notifier,
-                               QObject *i_Parent = nullptr);
+                               TThumbSizeManager &i_TrayThumbs, TThumbSizeManager &i_DocThumbs,
+                               TQynNotifier *i_Notifier, QObject *i_Parent = nullptr);
     ~TAcquireDocumentController() override;
 
-    // The view handlers of the file-type rows (thumbnail, document, page).
-    void AddViewHandlers(TSupportedFileHandlers &io_Handlers);
-
-    // Display modes of the view area.
+    // The tray's overview in the view area.
     void ShowTrayMode();
-    void ShowDocumentMode();
-    void ShowPageMode();
-    void ShowFileTypeMode();
-
-    // The focus came to the tree: the model's selection is shown.
-    void TreeViewDocsEnter();
-    // Clears the selection (keeping the primary node when asked), which leaves the open
-    // document; false when the commit gate refused.
-    bool ClearTreeSelection(bool i_bKeepPrimary);
+    // The program gives the focus to the tree (no entry of the user's: nothing shown anew).
+    void FocusTree();
+    // The page view's fit: off for the left button, on at 100 % for the others.
+    void SetPageViewFit(bool i_bLeftButton);
     // Esc: back to the tray's overview (not while an edit cannot be written).
     void LeaveSelection();
 
-    QList<SelectedNode> Selection() const;
-    TeSelectionKind GetSelectionKind() const;
-    bool IsSelectionHomogeneous() const;
-    bool CanEditSelection(TeSelectionKind i_eKind) const;
     // Whether the selection offers the item (the selection rules) and a flow handles it: what
     // the context menu shows and what the keys may run.
     bool IsOffered(TreeMenuItem i_eItem) const;
-    void UpdateTreeMenu();
-    void UpdateImageProcessingButton();
-    // While the failed opening is told: the menu's items stay disabled until UpdateTreeMenu.
-    void DisableTreeMenu();
 
     // Enter, Space, minus and plus on the tree and the thumbnail views (Qt key codes); true
     // when the key was acted on (the focused control must not handle it again).
     bool HandleTreeKey(QWidget *i_Sender, int i_Key);
-    void ExpandAllDocuments(bool i_bExpand, bool i_bSelect);
+    void ExpandAllDocuments(bool i_bExpand);
     void SelectAllDocuments();
-    // 90: a quarter turn left, 270: right.
+    // 90: a quarter turn left, 270: right; what cannot be turned is told.
     void RotateSelection(int i_Angle_deg);
-    // Applies the zoom track bar to the visible thumbnail view.
-    void TrackBarTailleMiniatureChange();
 
     // The Windows key code the tree rules are written for, from a Qt key.
     static int TreeKeyCode(int i_QtKey);
@@ -91,20 +68,16 @@ protected:
     bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
 
 private:
+    void ConnectModel();
+    void ConnectWidgets();
     void Rebuild();
-    QTreeWidgetItem *AddDocumentNode(int i_Index);
-    QTreeWidgetItem *NewDocumentNode(int i_Index) const;
-    void SetPageNodes(QTreeWidgetItem *i_Doc, int i_iPages);
-    void AddTrayThumbnail(int i_Index);
-    void OnImageReady(const QString &i_Path, int i_Page);
-    void RequestVisibleDocumentThumbnails();
-    void SetDocumentThumbnail(int i_Page);
+    void OnDocumentAdded(int i_Index);
     void OnDocumentRemoved(int i_Index);
     void OnPagesChanged(int i_Index);
+    // The focus came to the tree: the model's selection is shown.
+    void TreeViewDocsEnter();
     // The user changed the tree's selection: the model takes it (or refuses it).
     void TreeEdited(TeSelectionOrigin i_eOrigin);
-    // The tree's selection as the user left it, primary node first.
-    QList<SelectedNode> TreeSelection() const;
     // The tree and both thumbnail views drawn from the model's selection.
     void DrawSelection();
     // The model's selection changed: drawn, and shown in the view area as its origin asks.
@@ -113,26 +86,17 @@ private:
     // pages in the document view.
     void ShowSelection();
     void DocumentNotOpened(int i_iDocument);
-    void ShowDocument(int i_Index);
-    void ShowPage(int i_Page);
-    void SetViewVisible(QWidget *i_Visible);
-    void UpdateHelpText();
+    // A thumbnail view's picks become the model's selection.
     void SyncTreeWithView(QListWidget *i_View);
-    bool IsReadOnlyDocument(int i_Index) const;
-    int DocumentOf(const QTreeWidgetItem *i_Node) const;
 
     TDocumentAreaUi &m_Ui;
     TAcquireModel &m_Model;
     TTreeCommands &m_Commands;
     IAcquireBusy &m_Busy;
-    TAcquireViewState &m_View;
-    TThumbSizeManager &m_TrayThumbs;
-    TThumbSizeManager &m_DocThumbs;
     TQynNotifier *m_Notifier;
-    // The tree's node pictures (normal and selected), from the skin.
-    QIcon m_DocumentIcon;
-    QIcon m_PageIcon;
+    std::unique_ptr<TDocumentTree> m_Tree;
+    std::unique_ptr<TDocumentTreeMenu> m_Menu;
+    std::unique_ptr<TDocumentViews> m_Views;
+    // The views are being drawn from the model: their selection signals are not the user's.
     bool m_bSyncing = false;
-    // The document whose pages the view area shows (-1: none).
-    int m_iShown = -1;
 };

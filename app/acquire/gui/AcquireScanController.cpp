@@ -14,7 +14,6 @@
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynCyProgressionPanel.h"
 #include "foundation/gui/QynImage.h"
-#include "foundation/gui/QynImageView.h"
 #include "scanning/ConfigNumerisation.h"
 #include "scanning/ScanEngine.h"
 
@@ -22,19 +21,16 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QSlider>
-#include <QTreeWidget>
 
-TAcquireScanController::TAcquireScanController(TTopBarUi &i_Top, TDocumentAreaUi &i_Documents,
-                                               const TProgressUi &i_Progress,
+TAcquireScanController::TAcquireScanController(TTopBarUi &i_Top, const TProgressUi &i_Progress,
                                                TAcquireModel &i_Model, TTreeCommands &i_Commands,
                                                TAcquireScanState &io_State,
                                                TScanServices i_Services, QObject *i_Parent)
     : QObject(i_Parent)
     , m_Top(i_Top)
-    , m_Documents(i_Documents)
     , m_Progress(i_Progress)
     , m_Model(i_Model)
     , m_Commands(i_Commands)
@@ -55,20 +51,18 @@ TAcquireScanController::TAcquireScanController(TTopBarUi &i_Top, TDocumentAreaUi
         });
     m_Top.ImgLuminosite->installEventFilter(this);
     m_Top.ImgContraste->installEventFilter(this);
-    if (m_Documents.ImageEnViewPage) {
-        connect(m_Documents.ImageEnViewPage, &TQynImageView::MousePressed, this,
-                [this](Qt::MouseButton i_Button) { SetPageViewFit(i_Button == Qt::LeftButton); });
-    }
-    // The Cancel button of a running scan, on the processing panel.
-    if (m_Progress.cyProgPanTraitement) {
-        m_BtCancel = new QPushButton(qynTr("Annuler"), m_Progress.cyProgPanTraitement);
-        m_BtCancel->setObjectName(QStringLiteral("BtAnnulerNumerisation"));
-        m_BtCancel->hide();
-        connect(m_BtCancel, &QPushButton::clicked, this, [this] {
-            if (m_Services.Engine)
-                m_Services.Engine->CancelAcquisition();
-        });
-    }
+    // The bars show the model's positions; a move the model holds otherwise is drawn back.
+    TScanAdjustments &adjustments = m_Model.ScanAdjustments;
+    connect(&adjustments, &TScanAdjustments::Changed, this,
+            &TAcquireScanController::ShowAdjustments);
+    connect(m_Top.TrackBBright, &QSlider::valueChanged, this, [this](int i_iPosition) {
+        m_Model.ScanAdjustments.SetBrightness(i_iPosition);
+        ShowAdjustments();
+    });
+    connect(m_Top.TrackBContrast, &QSlider::valueChanged, this, [this](int i_iPosition) {
+        m_Model.ScanAdjustments.SetContrast(i_iPosition);
+        ShowAdjustments();
+    });
 }
 
 TAcquireScanController::~TAcquireScanController() = default;
@@ -118,6 +112,7 @@ bool TAcquireScanController::SetupScanner()
     if (!found) {
         m_bDeviceDuplex = false;
         OfferDuplexItems();
+        m_Model.ScanAdjustments.SetBars({}, {});
         for (QWidget *w : std::initializer_list<QWidget *>{m_Top.BtNumeriser, m_Top.TrackBBright,
                                                            m_Top.TrackBContrast,
                                                            m_Top.ImgLuminosite, m_Top.ImgContraste})
@@ -133,10 +128,12 @@ bool TAcquireScanController::SetupScanner()
     // documents split on both sides of sheets that have one are not.
     m_bDeviceDuplex = caps && caps->hasDuplex;
     OfferDuplexItems();
-    m_Brightness = TScanPlanner::TrackBar(caps ? caps->brightness : std::nullopt);
-    m_Contrast = TScanPlanner::TrackBar(caps ? caps->contrast : std::nullopt);
-    ApplyTrackBar(m_Brightness, m_Top.TrackBBright, m_Top.ImgLuminosite);
-    ApplyTrackBar(m_Contrast, m_Top.TrackBContrast, m_Top.ImgContraste);
+    TScanAdjustments &adjustments = m_Model.ScanAdjustments;
+    adjustments.SetBars(TScanPlanner::TrackBar(caps ? caps->brightness : std::nullopt),
+                        TScanPlanner::TrackBar(caps ? caps->contrast : std::nullopt));
+    ApplyTrackBar(adjustments.BrightnessBar(), m_Top.TrackBBright, m_Top.ImgLuminosite);
+    ApplyTrackBar(adjustments.ContrastBar(), m_Top.TrackBContrast, m_Top.ImgContraste);
+    ShowAdjustments();
     // With a company open, a scanner found now (the configuration window's OK) allows scanning
     // at once.
     if (m_Services.Areas && m_Model.Session.IsOpen())
@@ -163,32 +160,53 @@ void TAcquireScanController::ShowScanControls(bool i_bCanScan)
 {
     m_Top.BtNumeriser->setVisible(i_bCanScan && m_State.m_bScannerFound);
     m_Top.PanAdjustScan->setVisible(i_bCanScan && m_State.m_bScannerFound &&
-                                    (m_Brightness.bVisible || m_Contrast.bVisible));
+                                    (BrightnessBar().bVisible || ContrastBar().bVisible));
 }
 
-void TAcquireScanController::ApplyTrackBar(const TScanTrackBar &i_Bar, QWidget *i_Slider,
+void TAcquireScanController::ApplyTrackBar(const TScanTrackBar &i_Bar, QSlider *i_Slider,
                                            QWidget *i_Icon)
 {
-    auto *slider = static_cast<QSlider *>(i_Slider);
-    slider->setValue(0);
     if (i_Bar.bVisible) {
-        slider->setRange(i_Bar.iMin, i_Bar.iMax);
-        slider->setTickInterval(i_Bar.iTick);
-        slider->setSingleStep(i_Bar.iTick);
-        slider->setValue(0);
+        const QSignalBlocker block(i_Slider);
+        i_Slider->setRange(i_Bar.iMin, i_Bar.iMax);
+        i_Slider->setTickInterval(i_Bar.iTick);
+        i_Slider->setSingleStep(i_Bar.iTick);
     }
-    slider->setVisible(i_Bar.bVisible);
+    i_Slider->setVisible(i_Bar.bVisible);
     i_Icon->setVisible(i_Bar.bVisible);
+}
+
+void TAcquireScanController::ShowAdjustments()
+{
+    const TScanAdjustments &adjustments = m_Model.ScanAdjustments;
+    for (const auto &[slider, position] :
+         {std::pair{m_Top.TrackBBright, adjustments.Brightness()},
+          std::pair{m_Top.TrackBContrast, adjustments.Contrast()}}) {
+        const QSignalBlocker block(slider);
+        slider->setValue(position);
+    }
+}
+
+const TScanTrackBar &TAcquireScanController::BrightnessBar() const
+{
+    return m_Model.ScanAdjustments.BrightnessBar();
+}
+
+const TScanTrackBar &TAcquireScanController::ContrastBar() const
+{
+    return m_Model.ScanAdjustments.ContrastBar();
 }
 
 void TAcquireScanController::ImgLuminositeDblClick()
 {
-    m_Top.TrackBBright->setValue(0);
+    m_Model.ScanAdjustments.SetBrightness(0);
+    ShowAdjustments();
 }
 
 void TAcquireScanController::ImgContrasteDblClick()
 {
-    m_Top.TrackBContrast->setValue(0);
+    m_Model.ScanAdjustments.SetContrast(0);
+    ShowAdjustments();
 }
 
 bool TAcquireScanController::eventFilter(QObject *i_Watched, QEvent *i_Event)
@@ -200,21 +218,6 @@ bool TAcquireScanController::eventFilter(QObject *i_Watched, QEvent *i_Event)
             ImgContrasteDblClick();
     }
     return QObject::eventFilter(i_Watched, i_Event);
-}
-
-void TAcquireScanController::SetPageViewFit(bool i_bLeftButton)
-{
-    TQynImageView *view = m_Documents.ImageEnViewPage;
-    if (!view)
-        return;
-    view->setUpdatesEnabled(false);
-    if (i_bLeftButton) {
-        view->SetAutoFit(false);
-    } else {
-        view->SetZoom(100);
-        view->SetAutoFit(true);
-    }
-    view->setUpdatesEnabled(true);
 }
 
 bool TAcquireScanController::EnsureScanner()
@@ -256,8 +259,8 @@ TScanOutcome TAcquireScanController::Acquire(const TScanPlan &i_Plan, TScanSessi
     config.eEmplacementDocument = i_Plan.eSource;
     scanner::ScanRequest request =
         engine->BuildRequest(config, GetScanPreset(), i_Plan.iPages, i_Plan.bDuplex);
-    request.brightness = TScanPlanner::TrackBarValue(m_Brightness, m_Top.TrackBBright->value());
-    request.contrast = TScanPlanner::TrackBarValue(m_Contrast, m_Top.TrackBContrast->value());
+    request.brightness = m_Model.ScanAdjustments.BrightnessValue();
+    request.contrast = m_Model.ScanAdjustments.ContrastValue();
     if (m_Services.AdjustRequest)
         m_Services.AdjustRequest(request);
     if (m_State.ScannerChanged) {
@@ -293,19 +296,13 @@ TScanOutcome TAcquireScanController::Acquire(const TScanPlan &i_Plan, TScanSessi
     const QString caption = panel ? panel->Caption() : QString();
     if (panel)
         panel->SetCaption(qynTr("Numérisation en cours..."));
-    if (m_Services.Busy)
+    if (m_Services.Busy) {
         m_Services.Busy->OpenPanel(panel);
-    if (m_BtCancel) {
-        m_BtCancel->move(panel->width() - m_BtCancel->sizeHint().width() - 8,
-                         panel->height() - m_BtCancel->sizeHint().height() - 8);
-        m_BtCancel->show();
-        m_BtCancel->raise();
+        m_Services.Busy->OfferCancel([engine] { engine->CancelAcquisition(); });
     }
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const auto restore = qScopeGuard([&] {
         QApplication::restoreOverrideCursor();
-        if (m_BtCancel)
-            m_BtCancel->hide();
         if (m_Services.Busy)
             m_Services.Busy->ClosePanel(panel);
         if (panel)
@@ -420,11 +417,9 @@ void TAcquireScanController::MIRemplacerPageClick()
     const int reopened = docs.IndexOfFile(file);
     if (reopened < 0)
         return;
-    if (!outcome.Documents.isEmpty()) {
-        emit docs.PagesChanged(reopened);
-        if (page == 0)
-            emit docs.ThumbnailStale(reopened);
-    }
+    // The scan rewrote the document's file: the model reads it again and tells its views.
+    if (!outcome.Documents.isEmpty())
+        docs.Refresh(reopened);
     // The page at the replaced position: the new one, or the old one when the scan failed.
     Select(reopened, page);
 }
@@ -460,8 +455,6 @@ void TAcquireScanController::Report(const TScanOutcome &i_Outcome)
     const auto front = qScopeGuard([this] {
         if (m_Services.BringToFront)
             m_Services.BringToFront();
-        if (m_Documents.TreeViewDocs)
-            m_Documents.TreeViewDocs->setFocus();
     });
     const QString message = i_Outcome.Message();
     if (i_Outcome.IsSuccess() && i_Outcome.iPagesReceived > 0 && i_Outcome.iPagesKept == 0 &&

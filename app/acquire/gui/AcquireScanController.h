@@ -1,12 +1,13 @@
 #pragma once
 
 // Scanning into the trays of the main window: the "Scanner" button, the add-page and
-// replace-page items of the tree's menu, the scanner set-up with its brightness and contrast
-// track bars, and the page view's fit on a mouse press. Pages arrive from the scanner engine
-// one by one; a scan session (TScanSession) turns them into documents on disk, and this
-// controller tells the model (new documents, changed page counts, tray counters). While a scan
-// runs the window is busy (no tray clicks, drops or sends) and a Cancel button stops it; what
-// arrived before a cancel or a failure is kept and the user is told.
+// replace-page items of the tree's menu, and the scanner set-up with its brightness and
+// contrast track bars (they show the model's TScanAdjustments). Pages arrive from the scanner
+// engine one by one; a scan session (TScanSession) turns them into documents on disk, and this
+// controller tells the model (new documents, changed page counts, tray counters), whose
+// signals the other regions follow. While a scan runs the window is busy (no tray clicks,
+// drops or sends) and the busy panel's Cancel stops it; what arrived before a cancel or a
+// failure is kept and the user is told.
 
 #include "app/acquire/ScanPlan.h"
 #include "app/acquire/ScanSession.h"
@@ -14,11 +15,10 @@
 #include "workspace/MetadataDefaults.h"
 
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <memory>
 
-class QPushButton;
+class QSlider;
 class QWidget;
 class IAcquireAreas;
 class IAcquireBusy;
@@ -27,7 +27,6 @@ class TScanEngine;
 class TTreeCommands;
 struct TAcquireModel;
 struct TAcquireScanState;
-struct TDocumentAreaUi;
 struct TProgressUi;
 struct TSConfigNumerisation;
 struct TTopBarUi;
@@ -44,7 +43,8 @@ struct TScanServices
     std::function<int(QWidget *)> ShowScanConfiguration;
     // What new documents' metadata take from the connected user; none: no mail, not visible.
     std::function<TMetadataDefaults()> MetadataDefaults;
-    // Brings the window back to the front after the scanner's own windows.
+    // Brings the window back to the front after the scanner's own windows, the document tree
+    // focused.
     std::function<void()> BringToFront;
     // Replaces the engine's selection of the configured scanner (window pictures).
     std::function<bool()> SelectScanner;
@@ -58,8 +58,7 @@ class TAcquireScanController : public QObject, private IScanSessionObserver
 {
     Q_OBJECT
 public:
-    TAcquireScanController(TTopBarUi &i_Top, TDocumentAreaUi &i_Documents,
-                           const TProgressUi &i_Progress, TAcquireModel &i_Model,
+    TAcquireScanController(TTopBarUi &i_Top, const TProgressUi &i_Progress, TAcquireModel &i_Model,
                            TTreeCommands &i_Commands, TAcquireScanState &io_State,
                            TScanServices i_Services, QObject *i_Parent = nullptr);
     ~TAcquireScanController() override;
@@ -75,8 +74,6 @@ public:
     void AddPages(bool i_bAllPages, bool i_bDuplex);
     // "Remplacer la page": the selected page of the open document.
     void MIRemplacerPageClick();
-    // The page view's fit: off for the left button, on at 100 % for the others.
-    void SetPageViewFit(bool i_bLeftButton);
     void ImgLuminositeDblClick();
     void ImgContrasteDblClick();
 
@@ -89,8 +86,8 @@ public:
     // so that the program does not stay behind, scanning, after its window went.
     void StopForClose();
     const TScanOutcome &LastOutcome() const { return m_LastOutcome; }
-    const TScanTrackBar &BrightnessBar() const { return m_Brightness; }
-    const TScanTrackBar &ContrastBar() const { return m_Contrast; }
+    const TScanTrackBar &BrightnessBar() const;
+    const TScanTrackBar &ContrastBar() const;
 
 signals:
     // A scan command ended (also after a refusal before any page); for tests and the window.
@@ -124,12 +121,13 @@ private:
     bool EnsureScanner();
     // Runs one acquisition into the session, busy with Cancel; the session's outcome.
     TScanOutcome Acquire(const TScanPlan &i_Plan, TScanSession &io_Session);
-    void ApplyTrackBar(const TScanTrackBar &i_Bar, QWidget *i_Slider, QWidget *i_Icon);
+    // A bar's range and visibility; its position is the model's (ShowAdjustments).
+    void ApplyTrackBar(const TScanTrackBar &i_Bar, QSlider *i_Slider, QWidget *i_Icon);
+    void ShowAdjustments();
     TScanTray CurrentScanTray() const;
     void Report(const TScanOutcome &i_Outcome);
 
     TTopBarUi &m_Top;
-    TDocumentAreaUi &m_Documents;
     const TProgressUi &m_Progress;
     TAcquireModel &m_Model;
     TTreeCommands &m_Commands;
@@ -137,9 +135,6 @@ private:
     TScanServices m_Services;
     THALIOParamsVals m_oScanParam_BlackAndWhite{true};
     bool m_bDeviceDuplex = false;
-    TScanTrackBar m_Brightness;
-    TScanTrackBar m_Contrast;
-    QPointer<QPushButton> m_BtCancel;
     TScanSession *m_Session = nullptr; // the running one
     int m_iScanTray = -1;              // tray of the documents being scanned
     bool m_bAcquiring = false;

@@ -6,6 +6,7 @@
 // window's widget itself is given to those that open a window over it or watch its focus.
 
 #include <QString>
+#include <functional>
 
 class TQynCyProgressionPanel;
 
@@ -16,6 +17,9 @@ public:
     // Opens or closes a progress panel over the window (the window is disabled meanwhile).
     virtual void OpenPanel(TQynCyProgressionPanel *i_Panel) = 0;
     virtual void ClosePanel(TQynCyProgressionPanel *i_Panel) = 0;
+    // While the processing panel is open, its "Annuler" button calls i_Cancel; closing the
+    // panel takes the button away.
+    virtual void OfferCancel(std::function<void()> i_Cancel) = 0;
     // Stops the tree's events and the views' painting during a long change.
     virtual void SetViewsLocked(bool i_bLocked) = 0;
     virtual bool AreViewsLocked() const = 0;

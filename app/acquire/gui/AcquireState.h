@@ -52,12 +52,6 @@ struct TAcquireSendState
     bool m_bEnvoiEnCours = false;
 };
 
-// What the view area shows.
-struct TAcquireViewState
-{
-    TeModeAffichage m_eModeAffichage = TeModeAffichage::None;
-};
-
 struct TAcquireState
 {
     TAcquireAccountState Account;
@@ -65,5 +59,4 @@ struct TAcquireState
     TAcquireSelectionState Selection;
     TAcquireScanState Scan;
     TAcquireSendState Send;
-    TAcquireViewState View;
 };

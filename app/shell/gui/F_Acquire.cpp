@@ -108,8 +108,8 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     m_Busy = std::make_unique<TAcquireBusyController>(*this, m_Ui.PanAll, m_Ui, m_Ui, m_State.Send);
     m_Trays = std::make_unique<TAcquireTrayController>(m_Ui, m_Model->Session, *m_Busy);
     m_Documents = std::make_unique<TAcquireDocumentController>(
-        m_Ui, *m_Model, *m_TreeCommands, *m_Busy, m_State.View, *FThumbSizeMgr_Classeur,
-        *FThumbSizeMgr_Document, UINotifier());
+        m_Ui, *m_Model, *m_TreeCommands, *m_Busy, *FThumbSizeMgr_Classeur, *FThumbSizeMgr_Document,
+        UINotifier());
     m_Model->Documents.AddSaveHandlers(m_Model->Tables.Handlers());
     CreateSelectionController();
     CreateScanController();
@@ -500,10 +500,10 @@ bool TFrmAcquire::FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWid
         m_TreeCommands->Run(TreeMenuItem::DeleteDocuments);
         break;
     case MainKeyCommand::CollapseAllDocuments:
-        m_Documents->ExpandAllDocuments(false, false);
+        m_Documents->ExpandAllDocuments(false);
         break;
     case MainKeyCommand::ExpandAllDocuments:
-        m_Documents->ExpandAllDocuments(true, false);
+        m_Documents->ExpandAllDocuments(true);
         break;
     case MainKeyCommand::SelectAllDocuments:
         m_Documents->SelectAllDocuments();
@@ -653,9 +653,12 @@ void TFrmAcquire::CreateScanController()
     scan.AdjustRequest = m_Services.AdjustScanRequest;
     scan.SenseFeederPaper = m_Services.SenseFeederPaper;
     scan.SelectScanner = m_Services.SetUpScanner;
-    scan.BringToFront = [this] { BringToFront(); };
+    scan.BringToFront = [this] {
+        BringToFront();
+        m_Documents->FocusTree();
+    };
     scan.MetadataDefaults = [this] { return MetadataDefaults(); };
-    m_Scan = std::make_unique<TAcquireScanController>(m_Ui, m_Ui, m_Ui, *m_Model, *m_TreeCommands,
+    m_Scan = std::make_unique<TAcquireScanController>(m_Ui, m_Ui, *m_Model, *m_TreeCommands,
                                                       m_State.Scan, std::move(scan));
 }
 

@@ -685,4 +685,43 @@ TEST_F(DocumentAreaEndToEnd, EnterDoesWhatTheMenuOffers)
     ASSERT_NO_FATAL_FAILURE(ExpectCountsMatchRecount());
 }
 
+// The tray's overview keeps no view of a document to leave later: a document picked in the
+// tray view and turned with the button is written at once, only that one, and the overview
+// stays with its thumbnail following. In the document view the turn waits for the leave.
+TEST_F(DocumentAreaEndToEnd, ATurnInTheOverviewIsWrittenAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTrayWith({{"A", {100, 110}}, {"B", {200}}}));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    QListWidget *trayView = ui.ImageEnMViewClasseur;
+    ASSERT_TRUE(trayView->isVisible());
+    ASSERT_EQ(trayView->count(), 2);
+    const QIcon thumbnail = trayView->item(1)->icon();
+    ASSERT_NO_FATAL_FAILURE(
+        XClick(trayView->viewport(), trayView->visualItemRect(trayView->item(1)).center()));
+    ASSERT_TRUE(Eventually([&] { return model.Documents.Current(); }, 1));
+    ASSERT_TRUE(ui.BtRotationDroite->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtRotationDroite, ui.BtRotationDroite->rect().center()));
+    // The fixture's pages are 8 high: turned, they read back 8 wide.
+    EXPECT_TRUE(
+        Eventually([&] { return PageWidthFixtures::Widths(Tray() + "/B.tif"); }, QList<int>{8}));
+    EXPECT_EQ(PageWidthFixtures::Widths(Tray() + "/A.tif"), (QList<int>{100, 110}));
+    EXPECT_FALSE(model.Documents.Status().bContentModified);
+    EXPECT_TRUE(trayView->isVisible());
+    EXPECT_EQ(model.Documents.Current(), 1);
+    EXPECT_NE(trayView->item(1)->icon().cacheKey(), thumbnail.cacheKey());
+
+    // A's pages in the document view: turned, written only when A is left.
+    ASSERT_NO_FATAL_FAILURE(XClickNode(Tree(), Node("A")));
+    ASSERT_TRUE(Eventually([&] { return ui.ImageEnMViewDoc->isVisible(); }, true));
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtRotationDroite, ui.BtRotationDroite->rect().center()));
+    ASSERT_TRUE(Eventually([&] { return model.Documents.Status().bContentModified; }, true));
+    EXPECT_EQ(PageWidthFixtures::Widths(Tray() + "/A.tif"), (QList<int>{100, 110}));
+    ASSERT_NO_FATAL_FAILURE(Type({"Escape"}));
+    EXPECT_TRUE(ShowsTheTrayEventually());
+    EXPECT_EQ(PageWidthFixtures::Widths(Tray() + "/A.tif"), (QList<int>{8, 8}));
+    EXPECT_EQ(PageWidthFixtures::Widths(Tray() + "/B.tif"), QList<int>{8});
+}
+
 } // namespace

@@ -840,7 +840,7 @@ TEST_F(MainWindowEndToEnd, AddAndReplaceKeepThePageOrder)
     EXPECT_FALSE(ui.ImageEnMViewDoc->isVisible());
     EXPECT_FALSE(ui.ImageEnMViewClasseur->isVisible());
     EXPECT_FALSE(ui.TrackBarTailleMiniature->isVisible());
-    EXPECT_EQ(ui.ImageEnViewPage->property("Page").toInt(), 0);
+    EXPECT_EQ(m_Frm->Model().Area.ShownPage(), 0);
     EXPECT_EQ(Ink(ui.ImageEnViewPage->Image()), replaced[0]);
     ASSERT_EQ(ui.ImageEnMViewClasseur->item(index), thumbnail);
     EXPECT_TRUE(Eventually(
@@ -951,17 +951,25 @@ TEST_F(MainWindowEndToEnd, ScanControlsFollowTheDevice)
     EXPECT_EQ(ui.TrackBContrast->isVisible(), m_Frm->Scan().ContrastBar().bVisible);
     EXPECT_EQ(ui.PanAdjustScan->isVisible(),
               m_Frm->Scan().BrightnessBar().bVisible || m_Frm->Scan().ContrastBar().bVisible);
-    for (auto [slider, icon] :
-         {std::pair{ui.TrackBBright, static_cast<QWidget *>(ui.ImgLuminosite)},
-          std::pair{ui.TrackBContrast, static_cast<QWidget *>(ui.ImgContraste)}}) {
+    // A device with both settings: the bars hand their moves to the model and show its
+    // positions.
+    TScanAdjustments &adjustments = m_Frm->Model().ScanAdjustments;
+    adjustments.SetBars(TScanTrackBar{true, -10, 10, 1}, TScanTrackBar{true, -10, 10, 1});
+    for (auto [slider, icon, position] :
+         {std::tuple{ui.TrackBBright, static_cast<QWidget *>(ui.ImgLuminosite),
+                     &TScanAdjustments::Brightness},
+          std::tuple{ui.TrackBContrast, static_cast<QWidget *>(ui.ImgContraste),
+                     &TScanAdjustments::Contrast}}) {
         slider->setRange(-10, 10);
         slider->setValue(7);
+        EXPECT_EQ((adjustments.*position)(), 7);
         QTest::mouseDClick(icon, Qt::LeftButton);
         EXPECT_EQ(slider->value(), 0);
+        EXPECT_EQ((adjustments.*position)(), 0);
     }
-    m_Frm->Scan().SetPageViewFit(true);
+    m_Frm->Documents().SetPageViewFit(true);
     EXPECT_FALSE(ui.ImageEnViewPage->AutoFit());
-    m_Frm->Scan().SetPageViewFit(false);
+    m_Frm->Documents().SetPageViewFit(false);
     EXPECT_TRUE(ui.ImageEnViewPage->AutoFit());
     EXPECT_DOUBLE_EQ(ui.ImageEnViewPage->Zoom(), 100.0);
 }
@@ -1116,7 +1124,7 @@ TEST_F(MainWindowEndToEnd, CancelledScanKeepsWhatArrived)
 {
     ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireUi &ui = m_Frm->Ui();
-    auto *cancel = m_Frm->findChild<QPushButton *>(QStringLiteral("BtAnnulerNumerisation"));
+    auto *cancel = m_Frm->findChild<QPushButton *>(QStringLiteral("BtAnnulerTraitement"));
     ASSERT_NE(cancel, nullptr);
     // Slow reads (small reads, 100 ms each): the feeder is still busy when the first page is
     // shown and Cancel is pressed.
