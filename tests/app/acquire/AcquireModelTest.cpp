@@ -371,8 +371,9 @@ TEST_F(AcquireModelTest, CommitGateKeepsTheCurrentDocumentWhileItsEditCannotBeWr
     };
     for (const Way &way : ways) {
         SCOPED_TRACE(way.Name);
-        if (!m_Session.IsOpen() || m_Session.CompanyId() != "345")
+        if (!m_Session.IsOpen() || m_Session.CompanyId() != "345") {
             ASSERT_TRUE(m_Session.Open(Choice()));
+        }
         m_Session.SetCurrentTray(tray);
         ASSERT_TRUE(selection.Select({{1, -1}}, TeSelectionOrigin::Tree));
         saves = false;

@@ -1772,8 +1772,9 @@ TEST_F(MainWindowEndToEnd, CloseAfterDropsEndsTheProgram)
     ImportSendFixtures::WritePdf(drop + "/Facture.pdf", 1);
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE("close " + std::to_string(i + 1));
-        if (i > 0)
+        if (i > 0) {
             ASSERT_NO_FATAL_FAILURE(CreateWindow());
+        }
         ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
         TAcquireUi &ui = m_Frm->Ui();
         TAcquireModel &model = m_Frm->Model();

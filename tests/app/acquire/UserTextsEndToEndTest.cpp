@@ -168,7 +168,7 @@ TEST_F(UserTextsEndToEnd, ThresholdOfAPageWithoutItsSourceIsToldInFrench)
     ASSERT_TRUE(Eventually([&] { return ui.BtImageProcessing->isVisible(); }, true));
     m_Dialogs->Clear();
     ASSERT_NO_FATAL_FAILURE(XClickCentre(ui.BtImageProcessing));
-    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, size_t(1)));
+    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, qsizetype(1)));
     EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Error);
     EXPECT_TRUE(m_Dialogs->Requests()[0].Message.startsWith(QStringLiteral(
         "Une erreur est survenue durant l'ajustement du contraste de Releve.tif.\n"
@@ -226,8 +226,9 @@ TEST_F(UserTextsEndToEnd, TypedDayOfTheIssueDateIsTaken)
     };
     for (const auto &c : cases) {
         ASSERT_NO_FATAL_FAILURE(clickTheDay());
-        if (!c.KeysFirst.isEmpty())
+        if (!c.KeysFirst.isEmpty()) {
             ASSERT_NO_FATAL_FAILURE(XKeys(c.KeysFirst));
+        }
         ASSERT_NO_FATAL_FAILURE(XType(c.Typed));
         ASSERT_NO_FATAL_FAILURE(XKeys({"Tab"}));
         EXPECT_EQ(issued->date().toString(Qt::ISODate), c.Date.toString(Qt::ISODate))
@@ -371,7 +372,7 @@ TEST_F(UserTextsEndToEnd, FailedDeletesAndMovesAreTold)
     m_Dialogs->Clear();
     m_Notices.Clear();
     ASSERT_NO_FATAL_FAILURE(XKeys({"Delete"}));
-    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, size_t(1)));
+    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, qsizetype(1)));
     EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Error);
     EXPECT_TRUE(m_Dialogs->Requests()[0].Message.startsWith(
         "Une erreur est survenue durant le déplacement des pages de Facture.tif.\n" + noRight))
@@ -389,7 +390,7 @@ TEST_F(UserTextsEndToEnd, FailedDeletesAndMovesAreTold)
     ASSERT_TRUE(frozenFile.IsFrozen());
     m_Dialogs->Clear();
     ASSERT_NO_FATAL_FAILURE(XKeys({"Delete"}));
-    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, size_t(1)));
+    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, qsizetype(1)));
     EXPECT_TRUE(m_Dialogs->Requests()[0].Message.startsWith(
         "Une erreur est survenue durant la suppression de Vieux.tif.\n" + noRight))
         << m_Dialogs->Requests()[0].Message.toStdString();
