@@ -11,6 +11,7 @@
 #include "app/acquire/gui/AcquireDocumentController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/AcquireUi.h"
+#include "foundation/FailureReason.h"
 #include "foundation/gui/QynCyFlatGriddedButton.h"
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynImageView.h"
@@ -26,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -560,13 +563,18 @@ TEST_F(DocumentAreaEndToEnd, AFailedCommitChangesNothing)
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     m_Dialogs->Clear();
+    // The save's own reason: the metadata folder's, not that of an earlier or later write.
+    const QString refused = "Une erreur est survenue durant l'enregistrement de A.tif.\n" +
+                            TFailure::Of(TeFailureKind::Other, {}).Reason() +
+                            "\nDétail technique : " + folder + ": " +
+                            QString::fromLocal8Bit(std::strerror(ENOTDIR));
 
     const auto stillOnA = [&](const char *i_Step) {
         SCOPED_TRACE(i_Step);
         QStringList told;
         for (const auto &request : m_Dialogs->Requests())
             told << request.Message;
-        EXPECT_EQ(told, QStringList{"Une erreur est survenue durant l'enregistrement de A.tif."});
+        EXPECT_EQ(told, QStringList{refused});
         m_Dialogs->Clear();
         EXPECT_EQ(SelectedNames(), QStringList{"A"});
         EXPECT_EQ(m_Frm->Model().Documents.Current(), 0);

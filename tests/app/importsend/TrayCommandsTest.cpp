@@ -321,7 +321,7 @@ TEST_F(TrayCommandsTest, FailedThresholdAndUnlockAreTold)
     WriteBytes(TMyMetadata::MetadataFileOf(doc), locked);
     struct TUnwritable : TAccountingDocMetadata
     {
-        bool Save() override { return false; }
+        TOutcome Save() override { return TFailure::Of(TeFailureKind::NoPermission, {}); }
     };
     m_Commands.SetUnlockMetadata([](TrayKind) { return std::make_unique<TUnwritable>(); });
     m_Import.Dialog->QueueAnswer(QynDialogResult::Yes);
