@@ -377,7 +377,8 @@ bool TTrayDocuments::SaveDocumentContent(const QString &i_File)
     QString error;
     if (m_Pages.Save(i_File, m_PageParams, &error))
         return true;
-    QynTrace(QStringLiteral("!!! %1").arg(error));
-    TqynDialog::Error(SaveFailureText(i_File));
+    const TOutcome failed = TFailure::Writing(i_File, error);
+    QynTrace(QStringLiteral("!!! %1").arg(failed.TraceText()));
+    TqynDialog::Error(failed.Told(SaveFailureText(i_File)));
     return false;
 }

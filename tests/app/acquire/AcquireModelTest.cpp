@@ -505,8 +505,9 @@ TEST_F(AcquireModelTest, PendingPagesAreWrittenOnlyIntoTheirOwnTiffFile)
     EXPECT_EQ(o.readAll(), otherBytes);
     EXPECT_EQ(QFileInfo(Tray("7") + "/B.pdf").size(), 9);
     ASSERT_EQ(m_Dialog->Requests().size(), 1);
-    EXPECT_EQ(m_Dialog->Requests()[0].Message,
-              "Une erreur est survenue durant l'enregistrement de A.tif.");
+    EXPECT_TRUE(m_Dialog->Requests()[0].Message.startsWith(
+        "Une erreur est survenue durant l'enregistrement de A.tif.\n"))
+        << m_Dialog->Requests()[0].Message.toStdString();
     EXPECT_TRUE(m_Documents.Pages().IsModified());
 }
 

@@ -210,7 +210,8 @@ TEST_F(TransferControllerTest, AnOpenDocumentThatCannotBeSavedStopsTheThresholdA
     });
     m_iThresholdPage = 1;
     m_SelectedPages = {1};
-    const QString told = "Une erreur est survenue durant l'enregistrement de Facture.tif.";
+    const QString told = "Une erreur est survenue durant l'enregistrement de Facture.tif.\n" +
+                         TFailure::Of(TeFailureKind::NoPermission, {}).Reason();
     const QList<std::pair<const char *, std::function<void()>>> commands{
         {"threshold", [this] { m_Controller->BtImageProcessingClick(); }},
         {"delete page", [this] { m_Controller->MISupprimerPageClick(); }},
