@@ -546,6 +546,30 @@ TEST_F(DocumentAreaEndToEnd, SelectionKeysOpenNothing)
     ASSERT_NO_FATAL_FAILURE(ExpectWhatIsTypedGoesToAOnly());
 }
 
+// A document whose pages cannot be read any more is not turned: the rotation button tells so,
+// with the reason, and leaves nothing pending to write over the file.
+TEST_F(DocumentAreaEndToEnd, ARotationThatCannotReadItsPagesIsTold)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAWithComments());
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_TRUE(Eventually([&] { return ui.BtRotationGauche->isVisible(); }, true));
+    // A's rendering damaged on the disk once it is open.
+    {
+        QFile rendering(Tray() + "/A.tif");
+        ASSERT_TRUE(rendering.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(rendering.write("II*\0not a page"), 0);
+    }
+    m_Dialogs->Clear();
+
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtRotationGauche, ui.BtRotationGauche->rect().center()));
+    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, qsizetype(1)));
+    EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
+              "Les pages de A.tif n'ont pas pu être pivotées.\n" +
+                  TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
+    EXPECT_FALSE(m_Frm->Model().Documents.Status().bContentModified);
+}
+
 // A comment that cannot be written keeps its document: another document clicked, Ctrl+A, Esc
 // and another tray are each refused once with the error, the comment stays in the panel, and
 // it is written as soon as it can be.
