@@ -124,8 +124,8 @@ QString TQynIniFile::ReadString(const QString &i_Section, const QString &i_Key,
     return Lookup(i_Section, i_Key).value_or(i_Default);
 }
 
-void TQynIniFile::WriteString(const QString &i_Section, const QString &i_Key,
-                              const QString &i_Value)
+TOutcome TQynIniFile::WriteString(const QString &i_Section, const QString &i_Key,
+                                  const QString &i_Value)
 {
     TIniText text = Load(FPath);
     QStringList &lines = text.lines;
@@ -163,7 +163,7 @@ void TQynIniFile::WriteString(const QString &i_Section, const QString &i_Key,
             lines.append(newLine);
         }
     }
-    FLastWriteOk = SaveLines(lines, text.hasBom);
+    return SaveLines(lines, text.hasBom);
 }
 
 int TQynIniFile::ReadInteger(const QString &i_Section, const QString &i_Key, int i_Default) const
@@ -198,9 +198,9 @@ int TQynIniFile::ReadInteger(const QString &i_Section, const QString &i_Key, int
     return static_cast<int>(value);
 }
 
-void TQynIniFile::WriteInteger(const QString &i_Section, const QString &i_Key, int i_Value)
+TOutcome TQynIniFile::WriteInteger(const QString &i_Section, const QString &i_Key, int i_Value)
 {
-    WriteString(i_Section, i_Key, QString::number(i_Value));
+    return WriteString(i_Section, i_Key, QString::number(i_Value));
 }
 
 bool TQynIniFile::ReadBool(const QString &i_Section, const QString &i_Key, bool i_Default) const
@@ -208,9 +208,9 @@ bool TQynIniFile::ReadBool(const QString &i_Section, const QString &i_Key, bool 
     return ReadInteger(i_Section, i_Key, i_Default ? 1 : 0) != 0;
 }
 
-void TQynIniFile::WriteBool(const QString &i_Section, const QString &i_Key, bool i_Value)
+TOutcome TQynIniFile::WriteBool(const QString &i_Section, const QString &i_Key, bool i_Value)
 {
-    WriteString(i_Section, i_Key, i_Value ? QStringLiteral("1") : QStringLiteral("0"));
+    return WriteString(i_Section, i_Key, i_Value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 double TQynIniFile::ReadFloat(const QString &i_Section, const QString &i_Key,
@@ -223,9 +223,9 @@ double TQynIniFile::ReadFloat(const QString &i_Section, const QString &i_Key,
     return ok ? value : i_Default;
 }
 
-void TQynIniFile::WriteFloat(const QString &i_Section, const QString &i_Key, double i_Value)
+TOutcome TQynIniFile::WriteFloat(const QString &i_Section, const QString &i_Key, double i_Value)
 {
-    WriteString(i_Section, i_Key, QString::number(i_Value, 'g', 15));
+    return WriteString(i_Section, i_Key, QString::number(i_Value, 'g', 15));
 }
 
 bool TQynIniFile::SectionExists(const QString &i_Section) const
@@ -242,7 +242,7 @@ bool TQynIniFile::ValueExists(const QString &i_Section, const QString &i_Key) co
     return Lookup(i_Section, i_Key).has_value();
 }
 
-void TQynIniFile::EraseSection(const QString &i_Section)
+TOutcome TQynIniFile::EraseSection(const QString &i_Section)
 {
     TIniText text = Load(FPath);
     QStringList kept;
@@ -253,11 +253,12 @@ void TQynIniFile::EraseSection(const QString &i_Section)
         if (!inSection)
             kept.append(line);
     }
-    if (kept.size() != text.lines.size())
-        FLastWriteOk = SaveLines(kept, text.hasBom);
+    if (kept.size() == text.lines.size())
+        return {};
+    return SaveLines(kept, text.hasBom);
 }
 
-void TQynIniFile::DeleteKey(const QString &i_Section, const QString &i_Key)
+TOutcome TQynIniFile::DeleteKey(const QString &i_Section, const QString &i_Key)
 {
     TIniText text = Load(FPath);
     QList<qsizetype> doomed;
@@ -267,10 +268,10 @@ void TQynIniFile::DeleteKey(const QString &i_Section, const QString &i_Key)
         return true;
     });
     if (doomed.isEmpty())
-        return;
+        return {};
     for (const qsizetype i : std::as_const(doomed))
         text.lines.removeAt(i);
-    FLastWriteOk = SaveLines(text.lines, text.hasBom);
+    return SaveLines(text.lines, text.hasBom);
 }
 
 QStringList TQynIniFile::ReadSection(const QString &i_Section) const
@@ -295,16 +296,15 @@ QStringList TQynIniFile::ReadSections() const
     return sections;
 }
 
-bool TQynIniFile::UpdateFile()
+TOutcome TQynIniFile::UpdateFile()
 {
     if (!QFile::exists(FPath))
-        return FLastWriteOk;
+        return {};
     const TIniText text = Load(FPath);
-    FLastWriteOk = SaveLines(text.lines, text.hasBom);
-    return FLastWriteOk;
+    return SaveLines(text.lines, text.hasBom);
 }
 
-bool TQynIniFile::SaveLines(const QStringList &i_Lines, bool i_bBom)
+TOutcome TQynIniFile::SaveLines(const QStringList &i_Lines, bool i_bBom)
 {
     QByteArray bytes = i_bBom ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
     for (const QString &line : i_Lines)

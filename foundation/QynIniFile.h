@@ -7,6 +7,8 @@
 // sees the file as it is on disk and every write goes to disk at once (atomically), so several
 // objects on the same file never undo each other's changes.
 
+#include "foundation/Outcome.h"
+
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
@@ -22,39 +24,38 @@ public:
     QString ReadString(const QString &i_Section, const QString &i_Key,
                        const QString &i_Default) const;
     // A line break in the value is written as a blank: the format has no escape for it.
-    void WriteString(const QString &i_Section, const QString &i_Key, const QString &i_Value);
+    TOutcome WriteString(const QString &i_Section, const QString &i_Key, const QString &i_Value);
     // Decimal, or hexadecimal with "0x" / "$"; the default when the text is no integer.
     int ReadInteger(const QString &i_Section, const QString &i_Key, int i_Default) const;
-    void WriteInteger(const QString &i_Section, const QString &i_Key, int i_Value);
+    TOutcome WriteInteger(const QString &i_Section, const QString &i_Key, int i_Value);
     // An integer other than 0 is true; the default when the text is no integer.
     bool ReadBool(const QString &i_Section, const QString &i_Key, bool i_Default) const;
-    void WriteBool(const QString &i_Section, const QString &i_Key, bool i_Value);
+    TOutcome WriteBool(const QString &i_Section, const QString &i_Key, bool i_Value);
     // Accepts '.' or ',' as decimal separator; writes '.'.
     double ReadFloat(const QString &i_Section, const QString &i_Key, double i_Default) const;
-    void WriteFloat(const QString &i_Section, const QString &i_Key, double i_Value);
+    TOutcome WriteFloat(const QString &i_Section, const QString &i_Key, double i_Value);
 
     bool SectionExists(const QString &i_Section) const;
     bool ValueExists(const QString &i_Section, const QString &i_Key) const;
-    void EraseSection(const QString &i_Section);
-    void DeleteKey(const QString &i_Section, const QString &i_Key);
+    TOutcome EraseSection(const QString &i_Section);
+    TOutcome DeleteKey(const QString &i_Section, const QString &i_Key);
     // The keys of the section, in file order.
     QStringList ReadSection(const QString &i_Section) const;
     QStringList ReadSections() const;
 
-    // Writes what the object holds (changes are already on disk; kept for callers that flush).
-    bool UpdateFile();
+    // Every write above answers whether the file reached the disk, and why not.
+    // Writes the file again as it is on disk (changes are already there; kept for callers that
+    // flush); success when there is no file.
+    TOutcome UpdateFile();
     // Permissions given to the file at every write; owner read and write by default, since the
     // program's settings name the user's firms, companies and login.
     void SetPermissions(QFileDevice::Permissions i_Permissions) { FPermissions = i_Permissions; }
-    // Whether the last write reached the disk.
-    bool LastWriteOk() const { return FLastWriteOk; }
 
 private:
     QStringList LoadLines() const;
-    bool SaveLines(const QStringList &i_Lines, bool i_bBom);
+    TOutcome SaveLines(const QStringList &i_Lines, bool i_bBom);
     std::optional<QString> Lookup(const QString &i_Section, const QString &i_Key) const;
 
     QString FPath;
     QFileDevice::Permissions FPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    bool FLastWriteOk = true;
 };

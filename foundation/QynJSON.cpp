@@ -383,11 +383,11 @@ std::optional<TJSONObject> TqynJSON::ValueFromFile(const QString &i_Filename)
     return ParseFirstKeyWins(text.toStdString());
 }
 
-bool TqynJSON::ToFile(const QString &i_Filename, const TJSONObject &i_oJSON,
-                      const QByteArray &i_LineEnd)
+TOutcome TqynJSON::ToFile(const QString &i_Filename, const TJSONObject &i_oJSON,
+                          const QByteArray &i_LineEnd)
 {
     if (i_oJSON.is_null() || i_oJSON.is_discarded())
-        return false;
+        return TOutcome::Failed(QStringLiteral("no JSON value to write to ") + i_Filename);
     const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + ToBytes(i_oJSON) + i_LineEnd;
     return TqynFile::WriteFileAtomic(i_Filename, bytes);
 }

@@ -5,6 +5,8 @@
 // default; nothing here throws. Keys keep their insertion order; when a parsed text holds the
 // same key twice, the first pair wins.
 
+#include "foundation/Outcome.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -56,8 +58,8 @@ public:
     static std::optional<TJSONObject> ValueFromFile(const QString &i_Filename);
     // BOM + compact text + i_LineEnd, written atomically; false for a null value or when
     // writing failed (the previous file is then left as it was).
-    static bool ToFile(const QString &i_Filename, const TJSONObject &i_oJSON,
-                       const QByteArray &i_LineEnd = QByteArrayLiteral("\r\n"));
+    static TOutcome ToFile(const QString &i_Filename, const TJSONObject &i_oJSON,
+                           const QByteArray &i_LineEnd = QByteArrayLiteral("\r\n"));
     // Compact UTF-8 text: non-ASCII raw, '"', '\' and control characters escaped.
     static QByteArray ToBytes(const TJSONObject &i_oJSON);
     // The text parsed as an object; nullopt when it is not valid JSON or not an object. With

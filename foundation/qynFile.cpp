@@ -241,17 +241,10 @@ bool TqynFile::IsDirectoryEmpty(const QString &i_StrDir)
                                   QDir::NoDotAndDotDot);
 }
 
-bool TqynFile::WriteFileAtomic(const QString &i_StrFileName, const QByteArray &i_Data,
-                               QFileDevice::Permissions i_Permissions)
+TOutcome TqynFile::WriteFileAtomic(const QString &i_StrFileName, const QByteArray &i_Data,
+                                   QFileDevice::Permissions i_Permissions)
 {
-    return TDurableFile::Write(i_StrFileName, i_Data, i_Permissions).Ok();
-}
-
-QString TqynFile::WithWriteFailure(const QString &i_Text, const TDurableOutcome &i_Outcome)
-{
-    if (i_Outcome.Ok())
-        return i_Text;
-    return i_Text + u'\n' + TFailure::OfDurable(i_Outcome).UserText();
+    return TOutcome::OfDurable(TDurableFile::Write(i_StrFileName, i_Data, i_Permissions));
 }
 
 quint32 TqynMem::GetOpenHandles()

@@ -4,6 +4,8 @@
 // result. Folder listings are sorted by name without regard to case; deletions never follow
 // symbolic links (a link is removed, never what it points to).
 
+#include "foundation/Outcome.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFileDevice>
@@ -11,8 +13,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
-
-struct TDurableOutcome;
 
 class TqynFile
 {
@@ -46,12 +46,8 @@ public:
     // TDurableFile::Write: a short temporary file in the same folder, every step checked and
     // synced, then the rename: a crash or a full disk never leaves half a file or an empty one;
     // on failure the old file stays. Empty permissions keep the default (or the replaced file's).
-    static bool WriteFileAtomic(const QString &i_StrFileName, const QByteArray &i_Data,
-                                QFileDevice::Permissions i_Permissions = {});
-    // i_Text for the user, then on lines of their own why a durable write failed, by its kind
-    // (TFailure: a full disk in plain words, else the reason and the technical detail); i_Text
-    // alone when i_Outcome holds no failure.
-    static QString WithWriteFailure(const QString &i_Text, const TDurableOutcome &i_Outcome);
+    static TOutcome WriteFileAtomic(const QString &i_StrFileName, const QByteArray &i_Data,
+                                    QFileDevice::Permissions i_Permissions = {});
 };
 
 class TqynMem

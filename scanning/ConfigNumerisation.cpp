@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 TSConfigNumerisation gConfigNumerisation;
 
@@ -67,38 +68,47 @@ bool TSConfigNumerisation::LoadConfig(const QString &i_StrFileName)
     return true;
 }
 
-bool TSConfigNumerisation::SaveConfig(const QString &i_StrFileName) const
+TOutcome TSConfigNumerisation::SaveConfig(const QString &i_StrFileName) const
 {
     TQynIniFile ini(i_StrFileName);
-    bool ok = true;
-    auto check = [&] { ok = ok && ini.LastWriteOk(); };
-    ini.WriteInteger(kSection, QStringLiteral("NbPagesDoc"), iNbPageDoc);
-    check();
-    ini.WriteFloat(kSection, QStringLiteral("ParamPourcentBlanc"), fParamBlanc_Prct);
-    check();
-    ini.WriteInteger(kSection, QStringLiteral("Resolution"), iResolution_DPI);
-    check();
-    ini.WriteInteger(kSection, QStringLiteral("PaletteCouleur"), ePaletteCouleur);
-    check();
-    ini.WriteInteger(kSection, QStringLiteral("Mode"), eModeScanner);
-    check();
-    ini.WriteInteger(kSection, QStringLiteral("Format"), eFormatPage);
-    check();
-    ini.WriteString(kSection, QStringLiteral("ScannerDefaut"), StrScannerDefaut);
-    check();
-    ini.WriteBool(kSection, QStringLiteral("BufferTwain"), bBufferTwain);
-    check();
-    ini.WriteBool(kSection, QStringLiteral("RectoVerso"), bRectoVerso);
-    check();
-    ini.WriteBool(kSection, QStringLiteral("IgnorerPageBlanche"), bIgnorerPageBlanche);
-    check();
-    ini.WriteBool(kSection, QStringLiteral("DetecSeparateurAuto"), bDetecSeparateurAuto);
-    check();
-    ini.WriteInteger(kSection, QStringLiteral("EmplacementDoc"), eEmplacementDocument);
-    check();
-    ini.WriteInteger(kSection, QStringLiteral("ArchiveDepth"), iArchiveDepth_days);
-    check();
-    return ok;
+    const std::function<TOutcome()> writes[] = {
+        [&] { return ini.WriteInteger(kSection, QStringLiteral("NbPagesDoc"), iNbPageDoc); },
+        [&] {
+            return ini.WriteFloat(kSection, QStringLiteral("ParamPourcentBlanc"), fParamBlanc_Prct);
+        },
+        [&] { return ini.WriteInteger(kSection, QStringLiteral("Resolution"), iResolution_DPI); },
+        [&] {
+            return ini.WriteInteger(kSection, QStringLiteral("PaletteCouleur"), ePaletteCouleur);
+        },
+        [&] { return ini.WriteInteger(kSection, QStringLiteral("Mode"), eModeScanner); },
+        [&] { return ini.WriteInteger(kSection, QStringLiteral("Format"), eFormatPage); },
+        [&] {
+            return ini.WriteString(kSection, QStringLiteral("ScannerDefaut"), StrScannerDefaut);
+        },
+        [&] { return ini.WriteBool(kSection, QStringLiteral("BufferTwain"), bBufferTwain); },
+        [&] { return ini.WriteBool(kSection, QStringLiteral("RectoVerso"), bRectoVerso); },
+        [&] {
+            return ini.WriteBool(kSection, QStringLiteral("IgnorerPageBlanche"),
+                                 bIgnorerPageBlanche);
+        },
+        [&] {
+            return ini.WriteBool(kSection, QStringLiteral("DetecSeparateurAuto"),
+                                 bDetecSeparateurAuto);
+        },
+        [&] {
+            return ini.WriteInteger(kSection, QStringLiteral("EmplacementDoc"),
+                                    eEmplacementDocument);
+        },
+        [&] {
+            return ini.WriteInteger(kSection, QStringLiteral("ArchiveDepth"), iArchiveDepth_days);
+        },
+    };
+    // Each value is its own write: the first that fails stops the save.
+    for (const auto &write : writes) {
+        if (TOutcome written = write(); !written)
+            return written;
+    }
+    return {};
 }
 
 void TSConfigNumerisation::TracerConfig(QStringList *zelst) const

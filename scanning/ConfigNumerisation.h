@@ -5,6 +5,8 @@
 // stored enumeration ordinal outside its range reads as the enumeration's default, and a page
 // count per document outside the range the window accepts reads as the nearest bound.
 
+#include "foundation/Outcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -54,8 +56,9 @@ struct TSConfigNumerisation
     // Every field back to its default, except the archive depth.
     void Init();
     bool LoadConfig(const QString &i_StrFileName);
-    // False when the file could not be written (the record itself is unchanged).
-    bool SaveConfig(const QString &i_StrFileName) const;
+    // Stops at the first value that cannot be written and answers why (the record itself is
+    // unchanged).
+    TOutcome SaveConfig(const QString &i_StrFileName) const;
     bool IsMultiPages() const { return iNbPageDoc == 0; }
     // Appends a readable dump of the settings; nothing when zelst is null.
     void TracerConfig(QStringList *zelst) const;

@@ -218,30 +218,28 @@ bool TConfigProxy::LoadFromFile(const QString &i_Filename)
     return true;
 }
 
-bool TConfigProxy::SaveToFile(const QString &i_Filename) const
+TOutcome TConfigProxy::SaveToFile(const QString &i_Filename) const
 {
     TQynIniFile ini(i_Filename);
     ini.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // Every key is its own write: the first that fails stops the save and answers false.
+    // Every key is its own write: the first that fails stops the save and answers why.
     const QList<QPair<const char *, QString>> values{
         {"Enabled", FEnabled ? "1" : "0"}, {"Server", FServer},
         {"Port", QString::number(FPort)},  {"Username", FUsername},
         {"EPassword", FEncryptedPassword},
     };
     for (const auto &[key, value] : values) {
-        ini.WriteString(Section, key, value);
-        if (!ini.LastWriteOk())
-            return false;
+        if (TOutcome written = ini.WriteString(Section, key, value); !written)
+            return written;
     }
     if (ini.ValueExists(Section, "Password")) {
-        ini.DeleteKey(Section, "Password");
-        if (!ini.LastWriteOk())
-            return false;
+        if (TOutcome deleted = ini.DeleteKey(Section, "Password"); !deleted)
+            return deleted;
     }
     // A file written by an older version may still be readable by others.
     if (!QFile::setPermissions(i_Filename, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         QynTrace(QStringLiteral("!!! %1: permissions not restricted to the owner").arg(i_Filename));
-    return true;
+    return {};
 }
 
 TConfigProxy::TeLoadOutcome TConfigProxy::LoadFirstFound(const QString &i_ConfigFilename,
@@ -260,11 +258,21 @@ bool TConfigProxy::MigrateSection(const QString &i_ConfigFilename, const QString
     if (!config.SectionExists(Section))
         return false;
     TConfigProxy moved;
-    if (!moved.LoadFromFile(i_ConfigFilename) || !moved.SaveToFile(i_ProxyFilename))
+    if (!moved.LoadFromFile(i_ConfigFilename))
         return false;
+    if (TOutcome saved = moved.SaveToFile(i_ProxyFilename); !saved) {
+        // The section stays in config.cfg, read from there until a later start moves it.
+        QynTrace(QStringLiteral("!!! proxy settings not moved to %1: %2")
+                     .arg(i_ProxyFilename, saved.TraceText()));
+        return false;
+    }
     // The section (and any clear password in it) leaves config.cfg only once proxy.cfg holds it.
-    config.EraseSection(Section);
-    return config.LastWriteOk();
+    if (TOutcome erased = config.EraseSection(Section); !erased) {
+        QynTrace(QStringLiteral("!!! proxy settings not removed from %1: %2")
+                     .arg(i_ConfigFilename, erased.TraceText()));
+        return false;
+    }
+    return true;
 }
 
 bool TConfigProxy::LoadWithMigration(const QString &i_ConfigFilename,

@@ -6,6 +6,8 @@
 // a pass phrase, hexadecimal text. The pass phrase is a setting (SetPassPhrase) whose default
 // is the historical built-in one, so existing values stay readable.
 
+#include "foundation/Outcome.h"
+
 #include <QString>
 
 #include <memory>
@@ -14,7 +16,8 @@ class TConfigProxy
 {
 public:
     bool LoadFromFile(const QString &i_Filename);
-    bool SaveToFile(const QString &i_Filename) const;
+    // Stops at the first key that cannot be written and answers why.
+    TOutcome SaveToFile(const QString &i_Filename) const;
     // Start-up: takes the pass phrase from config.cfg ([CIPHER] PassPhrase=, the default when
     // absent or empty), then loads proxy.cfg when it exists, otherwise config.cfg and moves its
     // PROXY section into proxy.cfg. True when proxy.cfg was read or the migration completed.

@@ -29,12 +29,13 @@ bool TEnvironmentManager::LoadFromFile(const QString &i_Filename)
     return true;
 }
 
-bool TEnvironmentManager::SaveToFile(const QString &i_Filename) const
+TOutcome TEnvironmentManager::SaveToFile(const QString &i_Filename) const
 {
     if (i_Filename.isEmpty())
-        return false;
-    if (!QDir().mkpath(QFileInfo(i_Filename).absolutePath()))
-        return false;
+        return TOutcome::Failed(QStringLiteral("no file named for the environment"));
+    const QString folder = QFileInfo(i_Filename).absolutePath();
+    if (!QDir().mkpath(folder))
+        return TFailure::Writing(folder, folder + QStringLiteral(": cannot create the folder"));
     TJSONObject json = TJSONObject::object();
     EnvironmentSerializer::WriteEnvironment(FEnvironment, &json, "env");
     return TqynJSON::ToFile(i_Filename, json);

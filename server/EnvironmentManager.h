@@ -3,6 +3,7 @@
 // firms, companies, journals, upload, summary, ping, user) and the document-management
 // server's. Each REST client takes a copy of one set.
 
+#include "foundation/Outcome.h"
 #include "server/Environment.h"
 #include "server/URL.h"
 
@@ -15,7 +16,7 @@ public:
     // sets then keep their previous contents. A relative "ca_file" is made absolute against
     // the file's own folder.
     bool LoadFromFile(const QString &i_Filename);
-    bool SaveToFile(const QString &i_Filename) const;
+    TOutcome SaveToFile(const QString &i_Filename) const;
 
     const TEnvironment &Current() const { return FEnvironment; }
     TEnvironment &Current() { return FEnvironment; }

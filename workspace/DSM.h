@@ -7,6 +7,7 @@
 // a repository never holds documents. A repository writes its index when its last reference
 // goes. Everything here runs on the user-interface thread.
 
+#include "foundation/Outcome.h"
 #include "workspace/qynRefList.h"
 
 #include <QString>
@@ -78,10 +79,10 @@ public:
     // Throws std::out_of_range for an index outside 0..PageCount-1.
     virtual void DeletePage(int i_Index) = 0;
     // Writes the .docref of the document file i_DocumentFilename (full path of the rendering);
-    // with no page the .docref is deleted and the result is true.
-    [[nodiscard]] virtual bool Save(const QString &i_DocumentFilename) = 0;
+    // with no page the .docref is deleted.
+    virtual TOutcome Save(const QString &i_DocumentFilename) = 0;
     // Deletes the .docref only (rendering and metadata are the caller's).
-    virtual void Remove(const QString &i_DocumentFilename) = 0;
+    virtual TOutcome Remove(const QString &i_DocumentFilename) = 0;
 };
 
 // The repository of the source files of one company (a folder with "_Index.dsms").
@@ -115,5 +116,5 @@ public:
     // Releases every page of the document; no document file is touched (the index is written).
     virtual void DeleteDocumentRef(const IDocumentRefPtr &i_DocumentRef) = 0;
     // Writes the index.
-    [[nodiscard]] virtual bool Save() = 0;
+    virtual TOutcome Save() = 0;
 };

@@ -51,18 +51,16 @@ void TDocumentRef::DeletePage(int i_Index)
     FPageRefList.Delete(i_Index);
 }
 
-bool TDocumentRef::Save(const QString &i_DocumentFilename)
+TOutcome TDocumentRef::Save(const QString &i_DocumentFilename)
 {
-    if (GetPageCount() == 0) {
-        TDocumentRefSerializer::Delete(i_DocumentFilename);
-        return true;
-    }
+    if (GetPageCount() == 0)
+        return TDocumentRefSerializer::Delete(i_DocumentFilename);
     return TDocumentRefSerializer::Serialize(i_DocumentFilename, this);
 }
 
-void TDocumentRef::Remove(const QString &i_DocumentFilename)
+TOutcome TDocumentRef::Remove(const QString &i_DocumentFilename)
 {
-    TDocumentRefSerializer::Delete(i_DocumentFilename);
+    return TDocumentRefSerializer::Delete(i_DocumentFilename);
 }
 
 void TDocumentRef::SetAssociatedDSM(const IDSMPtr &i_DSM)

@@ -30,8 +30,8 @@ public:
     bool MovePage(int i_IndexPageOld, int i_IndexPageNew) override;
     void DeleteAllPages() override;
     void DeletePage(int i_Index) override;
-    bool Save(const QString &i_DocumentFilename) override;
-    void Remove(const QString &i_DocumentFilename) override;
+    TOutcome Save(const QString &i_DocumentFilename) override;
+    TOutcome Remove(const QString &i_DocumentFilename) override;
 
     // Sets the repository of the document and of its page list (counts nothing).
     void SetAssociatedDSM(const IDSMPtr &i_DSM);

@@ -70,12 +70,12 @@ TDocumentRefList TDocumentRefSerializer::DeserializeList(const QString &i_Workin
     return result;
 }
 
-bool TDocumentRefSerializer::Serialize(const QString &i_DocumentFilename,
-                                       const TDocumentRef *i_DocumentRef)
+TOutcome TDocumentRefSerializer::Serialize(const QString &i_DocumentFilename,
+                                           const TDocumentRef *i_DocumentRef)
 {
     // An empty name would put ".docref" in the current folder.
     if (!i_DocumentRef || i_DocumentFilename.isEmpty())
-        return false;
+        return TOutcome::Failed(QStringLiteral("no document to write page references for"));
     try {
         TJSONObject array = TJSONObject::array();
         const TPageRefList &pages = i_DocumentRef->PageRefList();
@@ -92,23 +92,29 @@ bool TDocumentRefSerializer::Serialize(const QString &i_DocumentFilename,
         return JsonArrayFile::Write(DocRefFilename(i_DocumentFilename), array);
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("(silent)"), e);
-        return false;
+        return TOutcome::Failed(QString::fromLocal8Bit(e.what()));
     }
 }
 
-void TDocumentRefSerializer::Delete(const QString &i_DocumentFilename)
+TOutcome TDocumentRefSerializer::Delete(const QString &i_DocumentFilename)
 {
     if (i_DocumentFilename.isEmpty())
-        return;
-    QFile::remove(DocRefFilename(i_DocumentFilename));
+        return {};
+    QFile file(DocRefFilename(i_DocumentFilename));
+    if (!file.exists() || file.remove())
+        return {};
+    return TFailure::Writing(file.fileName(),
+                             file.fileName() + QStringLiteral(": ") + file.errorString());
 }
 
-bool TDocumentRefSerializer::Rename(const QString &i_DocumentFilename_old,
-                                    const QString &i_DocumentFilename_new)
+TOutcome TDocumentRefSerializer::Rename(const QString &i_DocumentFilename_old,
+                                        const QString &i_DocumentFilename_new)
 {
     const QString oldName = DocRefFilename(i_DocumentFilename_old);
     const QString newName = DocRefFilename(i_DocumentFilename_new);
-    if (!QFileInfo::exists(oldName) || QFileInfo::exists(newName))
-        return false;
-    return TDurableFile::Rename(oldName, newName, false).Ok();
+    if (!QFileInfo::exists(oldName))
+        return TFailure::Of(TeFailureKind::MissingFile, oldName);
+    if (QFileInfo::exists(newName))
+        return TFailure::OfErrno(EEXIST, newName);
+    return TOutcome::OfDurable(TDurableFile::Rename(oldName, newName, false));
 }

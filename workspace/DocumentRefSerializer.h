@@ -21,12 +21,12 @@ public:
     static TDocumentRefPtr DeserializeRaw(const QString &i_RawFilename, const IDSMPtr &i_DSM);
     // Every readable .docref directly inside i_WorkingDir; unreadable ones are left out.
     static TDocumentRefList DeserializeList(const QString &i_WorkingDir, const IDSMPtr &i_DSM);
-    // Writes the .docref (atomically); false for nullptr or a failed write (old file kept).
-    static bool Serialize(const QString &i_DocumentFilename, const TDocumentRef *i_DocumentRef);
+    // Writes the .docref (atomically); a failure for nullptr or a failed write (old file kept).
+    static TOutcome Serialize(const QString &i_DocumentFilename, const TDocumentRef *i_DocumentRef);
     // Deletes the .docref; a missing file is no error.
-    static void Delete(const QString &i_DocumentFilename);
-    // Renames the .docref of one document to that of another; false when the old one is
+    static TOutcome Delete(const QString &i_DocumentFilename);
+    // Renames the .docref of one document to that of another; a failure when the old one is
     // missing, the new one exists, or the move fails.
-    static bool Rename(const QString &i_DocumentFilename_old,
-                       const QString &i_DocumentFilename_new);
+    static TOutcome Rename(const QString &i_DocumentFilename_old,
+                           const QString &i_DocumentFilename_new);
 };

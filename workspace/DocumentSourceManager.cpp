@@ -76,8 +76,12 @@ TDocumentSourceManager::~TDocumentSourceManager()
     // not exist yet, is written. Another object read from the same folder (a check, a second
     // reader) therefore never puts its older view over the index when it goes.
     Flush();
-    if (!QFileInfo::exists(TDocumentSourceManagerSerializer::IndexFilename(FRepository)))
-        Save();
+    if (!QFileInfo::exists(TDocumentSourceManagerSerializer::IndexFilename(FRepository))) {
+        // Nothing is lost without it: the next opening rebuilds the index from the .docref files.
+        if (TOutcome saved = Save(); !saved)
+            QynTrace(QStringLiteral("!!! index of %1 not written: %2")
+                         .arg(FRepository, saved.TraceText()));
+    }
 }
 
 TDocumentSourceManagerPtr TDocumentSourceManager::Create(const QString &i_Repository)
@@ -104,9 +108,9 @@ TDocumentSourceManagerPtr TDocumentSourceManager::Load(const QString &i_Reposito
         QynTrace(QStringLiteral("Repository %1: negative reference counts recounted from %2")
                      .arg(i_Repository, root));
         // Not written: the counts in memory are right, and the next load recounts again.
-        if (!dsm->Save())
-            QynTrace(
-                QStringLiteral("!!! Repository %1: recounted index not written").arg(i_Repository));
+        if (TOutcome saved = dsm->Save(); !saved)
+            QynTrace(QStringLiteral("!!! Repository %1: recounted index not written: %2")
+                         .arg(i_Repository, saved.TraceText()));
         return dsm;
     case TIndexReadStatus::Missing:
     case TIndexReadStatus::Unreadable:
@@ -161,8 +165,9 @@ TDocumentSourceManagerPtr TDocumentSourceManager::Recover(const QString &i_Repos
                             "recounted from %3")
                  .arg(i_Repository, QString::number(dsm->GetFileCount()), i_DocumentsRoot));
     // Not written: the index in memory is right, and the next load rebuilds it again.
-    if (!dsm->Save())
-        QynTrace(QStringLiteral("!!! Repository %1: rebuilt index not written").arg(i_Repository));
+    if (TOutcome saved = dsm->Save(); !saved)
+        QynTrace(QStringLiteral("!!! Repository %1: rebuilt index not written: %2")
+                     .arg(i_Repository, saved.TraceText()));
     return dsm;
 }
 
@@ -300,8 +305,12 @@ void TDocumentSourceManager::CountsChanged()
 void TDocumentSourceManager::Flush()
 {
     if (m_bIndexDirty) {
-        if (!Save())
-            return; // keep the copies until their removal is recorded
+        if (TOutcome saved = Save(); !saved) {
+            // The copies stay until their removal is recorded; the next change writes again.
+            QynTrace(QStringLiteral("!!! index of %1 not written: %2")
+                         .arg(FRepository, saved.TraceText()));
+            return;
+        }
         m_bIndexDirty = false;
     }
     for (const QString &file : std::as_const(m_PendingDeletes))
@@ -309,14 +318,14 @@ void TDocumentSourceManager::Flush()
     m_PendingDeletes.clear();
 }
 
-bool TDocumentSourceManager::Save()
+TOutcome TDocumentSourceManager::Save()
 {
     if (!m_bIndexWritable)
-        return false;
-    if (!TDocumentSourceManagerSerializer::Serialize(FRepository, this))
-        return false;
-    m_bIndexDirty = false;
-    return true;
+        return TOutcome::Failed(QStringLiteral("index of %1 not writable").arg(FRepository));
+    TOutcome saved = TDocumentSourceManagerSerializer::Serialize(FRepository, this);
+    if (saved)
+        m_bIndexDirty = false;
+    return saved;
 }
 
 // ---- Look-ups -------------------------------------------------------------------------------
@@ -414,9 +423,9 @@ IDocumentRefPtr TDocumentSourceManager::AddAFile(const QString &i_SourceFilename
     // A file without pages touches no .docref (another document may share its stem). Without
     // its .docref nothing would ever release these pages: they are released now, and the
     // stored copy goes with them.
-    if (i_PageCount > 0 && !doc->Save(i_DestinationFilename)) {
-        QynTrace(QStringLiteral("AddAFile: page references of %1 not written")
-                     .arg(i_DestinationFilename));
+    if (TOutcome saved = i_PageCount > 0 ? doc->Save(i_DestinationFilename) : TOutcome(); !saved) {
+        QynTrace(QStringLiteral("AddAFile: page references of %1 not written: %2")
+                     .arg(i_DestinationFilename, saved.TraceText()));
         DeleteDocumentRef(doc);
         return nullptr;
     }
@@ -436,8 +445,13 @@ void TDocumentSourceManager::DeleteDocumentRef(const QString &i_DocumentFilename
         TDocumentRefSerializer::Deserialize(i_DocumentFilename, shared_from_this());
     if (!doc)
         return;
-    // The .docref goes first: a crash then leaves counts too high, never too low.
-    TDocumentRefSerializer::Delete(i_DocumentFilename);
+    // The .docref goes first: a crash then leaves counts too high, never too low. One that
+    // stays keeps its pages counted, so that no source it names is deleted.
+    if (TOutcome deleted = TDocumentRefSerializer::Delete(i_DocumentFilename); !deleted) {
+        QynTrace(QStringLiteral("!!! page references of %1 not deleted, pages kept: %2")
+                     .arg(i_DocumentFilename, deleted.TraceText()));
+        return;
+    }
     TIndexWriteBatch batch(*this);
     doc->DeleteAllPages();
     CountsChanged();

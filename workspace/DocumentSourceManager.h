@@ -66,7 +66,7 @@ public:
     void DeletePageRef(const IDocumentRefPtr &i_DocumentRef, int i_Index) override;
     void DeleteDocumentRef(const QString &i_DocumentFilename) override;
     void DeleteDocumentRef(const IDocumentRefPtr &i_DocumentRef) override;
-    bool Save() override;
+    TOutcome Save() override;
 
     // True when the stored copy of every held source exists.
     bool CheckConsistence() const;

@@ -69,11 +69,12 @@ TDocumentSourceManagerPtr TDocumentSourceManagerSerializer::Deserialize(const QS
     return dsm;
 }
 
-bool TDocumentSourceManagerSerializer::Serialize(
-    const QString &i_Repository, const TDocumentSourceManager *i_DocumentSourceManager)
+TOutcome
+TDocumentSourceManagerSerializer::Serialize(const QString &i_Repository,
+                                            const TDocumentSourceManager *i_DocumentSourceManager)
 {
     if (!i_DocumentSourceManager)
-        return false;
+        return TOutcome::Failed(QStringLiteral("no repository to write the index of"));
     try {
         TJSONObject array = TJSONObject::array();
         for (const auto &[guid, source] : i_DocumentSourceManager->Dictionary()) {
@@ -87,7 +88,7 @@ bool TDocumentSourceManagerSerializer::Serialize(
         return JsonArrayFile::Write(IndexFilename(i_Repository), array);
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("(silent)"), e);
-        return false;
+        return TOutcome::Failed(QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -23,8 +23,8 @@ public:
     // whose "guid" or "ext" cannot name a file are skipped with a trace line.
     static TDocumentSourceManagerPtr Deserialize(const QString &i_Repository,
                                                  TIndexReadStatus *o_Status = nullptr);
-    static bool Serialize(const QString &i_Repository,
-                          const TDocumentSourceManager *i_DocumentSourceManager);
+    static TOutcome Serialize(const QString &i_Repository,
+                              const TDocumentSourceManager *i_DocumentSourceManager);
     static void Delete(const QString &i_Repository);
     // Deletes the folder with its content and creates it again (refused for an empty path).
     static bool Armagueddon(const QString &i_Repository);

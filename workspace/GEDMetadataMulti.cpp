@@ -15,20 +15,22 @@ void TGEDMetadataMulti::Reset()
     FProperty.Clear();
 }
 
-bool TGEDMetadataMulti::MergeTo(const QString &i_Filename, IWorkspaceReporterPtr i_Reporter)
+TOutcome TGEDMetadataMulti::MergeTo(const QString &i_Filename, IWorkspaceReporterPtr i_Reporter)
 {
     if (i_Filename.isEmpty())
-        return false;
+        return TOutcome::Failed(QStringLiteral("no document to merge metadata into"));
     TGEDMetadata destination(std::move(i_Reporter));
-    if (!destination.Load(i_Filename, true))
-        return false;
+    if (!destination.Load(i_Filename, true)) {
+        const QString file = destination.MetadataFullFileName();
+        return TFailure::Reading(file, file + QStringLiteral(": not readable"));
+    }
     return MergeTo(&destination);
 }
 
-bool TGEDMetadataMulti::MergeTo(TGEDMetadata *i_oDestination)
+TOutcome TGEDMetadataMulti::MergeTo(TGEDMetadata *i_oDestination)
 {
     if (!i_oDestination)
-        return false;
+        return TOutcome::Failed(QStringLiteral("no metadata to merge into"));
     TGEDMetadata &d = *i_oDestination;
     d.SetdtCreatedAt(FCreatedAt.SelectIfValue(d.dtCreatedAt()));
     d.SetdtUpdatedAt(FUpdatedAt.SelectIfValue(d.dtUpdatedAt()));

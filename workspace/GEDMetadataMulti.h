@@ -12,11 +12,11 @@ public:
     TGEDMetadataMulti() = default;
 
     void Reset();
-    // Loads the document's metadata file, merges, saves. False for an empty name or a missing
-    // or unreadable file (left unchanged).
-    bool MergeTo(const QString &i_Filename, IWorkspaceReporterPtr i_Reporter = nullptr);
+    // Loads the document's metadata file, merges, saves. A failure for an empty name or a
+    // missing or unreadable file (left unchanged), or when the save fails.
+    TOutcome MergeTo(const QString &i_Filename, IWorkspaceReporterPtr i_Reporter = nullptr);
     // Merges into a loaded object and saves it.
-    bool MergeTo(TGEDMetadata *i_oDestination);
+    TOutcome MergeTo(TGEDMetadata *i_oDestination);
 
     TQynNullable<QDateTime> &CreatedAt() { return FCreatedAt; }
     TQynNullable<QDateTime> &UpdatedAt() { return FUpdatedAt; }

@@ -104,14 +104,15 @@ bool TGEDMetadata::ReadFields()
     }
 }
 
-bool TGEDMetadata::CloneTo(const QString &i_StrDestinationFilename)
+TOutcome TGEDMetadata::CloneTo(const QString &i_StrDestinationFilename)
 {
-    if (!TMyMetadata::CloneTo(i_StrDestinationFilename))
-        return false;
+    if (TOutcome cloned = TMyMetadata::CloneTo(i_StrDestinationFilename); !cloned)
+        return cloned;
     TGEDMetadata copy(Reporter());
     // An unreadable copy is left as copied rather than overwritten with defaults.
     if (!copy.Load(i_StrDestinationFilename, true))
-        return false;
+        return TFailure::Reading(copy.MetadataFullFileName(),
+                                 copy.MetadataFullFileName() + QStringLiteral(": not readable"));
     copy.SetStrName(TqynMisc::ExtractFileNameWithoutExt(i_StrDestinationFilename));
     return copy.Save();
 }
@@ -651,10 +652,10 @@ int TGEDDocTypeList::ToTreeView(QStandardItemModel *zeTreeView, TeTypeDoc i_eTyp
                      kept);
 }
 
-bool TGEDDocTypeList::SaveToFile(const QString &i_Filename, TeTypeDoc i_eTypeDocFilter) const
+TOutcome TGEDDocTypeList::SaveToFile(const QString &i_Filename, TeTypeDoc i_eTypeDocFilter) const
 {
     if (i_Filename.isEmpty() || FContainer.empty())
-        return false;
+        return TOutcome::Failed(QStringLiteral("no document type to write"));
     QByteArray text;
     for (const IChainedObjectPtr &object : FContainer) {
         const auto *type = static_cast<const TGEDDocType *>(object.get());

@@ -55,7 +55,7 @@ public:
     // Keeps the default visibility of later SetDefaults (the mail is not kept).
     void SetDefaultValues(const QString &i_StrUserMail, TeDocumentAccess i_DefaultAccess);
 
-    bool CloneTo(const QString &i_StrDestinationFilename) override;
+    TOutcome CloneTo(const QString &i_StrDestinationFilename) override;
     // One "key = value" line per change item.
     void DEBUG_ToStringList(QStringList &zeList) const;
 
@@ -291,7 +291,7 @@ public:
     // filter or None (all for None). Returns the number of types kept.
     int ToTreeView(QStandardItemModel *zeTreeView, TeTypeDoc i_eTypeDocFilter);
     // "[parent].[id] <name> (kind)" lines, UTF-8, CR LF.
-    bool SaveToFile(const QString &i_Filename, TeTypeDoc i_eTypeDocFilter) const;
+    TOutcome SaveToFile(const QString &i_Filename, TeTypeDoc i_eTypeDocFilter) const;
 };
 
 class TGEDFolderList : public TCustomChainedObjectList

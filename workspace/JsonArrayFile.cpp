@@ -31,12 +31,9 @@ QString GetString(const TJSONObject &i_Element, const char *i_Key, const QString
     return QString::fromStdString(it->get<std::string>());
 }
 
-bool Write(const QString &i_Filename, const TJSONObject &i_Array)
+TOutcome Write(const QString &i_Filename, const TJSONObject &i_Array)
 {
-    if (TqynJSON::ToFile(i_Filename, i_Array, QByteArrayLiteral("\r\n")))
-        return true;
-    QynTrace(QStringLiteral("(silent) cannot write %1").arg(i_Filename));
-    return false;
+    return TqynJSON::ToFile(i_Filename, i_Array, QByteArrayLiteral("\r\n"));
 }
 
 } // namespace JsonArrayFile

@@ -13,7 +13,6 @@ namespace JsonArrayFile {
 std::optional<TJSONObject> Read(const QString &i_Filename);
 // The text of a key when it is a JSON string, else the default.
 QString GetString(const TJSONObject &i_Element, const char *i_Key, const QString &i_Default);
-// Writes the array (atomically); false, with a "(silent)" trace line, when that fails and the
-// previous file is left as it was.
-bool Write(const QString &i_Filename, const TJSONObject &i_Array);
+// Writes the array (atomically); on failure the previous file is left as it was.
+TOutcome Write(const QString &i_Filename, const TJSONObject &i_Array);
 } // namespace JsonArrayFile

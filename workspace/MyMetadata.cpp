@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <exception>
 #include <stdexcept>
 
@@ -73,41 +74,68 @@ bool TMyMetadata::Load(const QString &i_StrDocFullFileName, bool i_bLoadData)
     return ok;
 }
 
-bool TMyMetadata::Save()
+namespace {
+
+// The "metadatas" folder of i_StrFile, made when missing.
+TOutcome MakeFolderOf(const QString &i_StrFile)
 {
-    if (m_StrMetadataFullFileName.isEmpty())
-        return false;
-    m_oJSON = std::make_unique<TJSONObject>(TJSONObject::object());
-    bool ok = WriteFields();
-    if (ok) {
-        ok = QDir().mkpath(QFileInfo(m_StrMetadataFullFileName).path()) &&
-             TqynJSON::ToFile(m_StrMetadataFullFileName, *m_oJSON, QByteArray());
-        if (!ok)
-            QynTrace(QStringLiteral("!!! cannot write %1").arg(m_StrMetadataFullFileName));
-    }
-    m_oJSON.reset();
-    return ok;
+    const QString folder = QFileInfo(i_StrFile).path();
+    if (QDir().mkpath(folder))
+        return {};
+    // Something other than a folder in its place is the usual cause, and says most.
+    const QFileInfo there(folder);
+    if (there.exists() && !there.isDir())
+        return TFailure::OfErrno(ENOTDIR, folder);
+    return TFailure::Writing(folder, folder + QStringLiteral(": cannot create the folder"));
 }
 
-bool TMyMetadata::SaveAs(const QString &i_StrShortDocName, const QString &i_StrDirDest)
+TOutcome NoMetadataFile()
+{
+    return TOutcome::Failed(QStringLiteral("no document bound to the metadata"));
+}
+
+} // namespace
+
+TOutcome TMyMetadata::Save()
+{
+    if (m_StrMetadataFullFileName.isEmpty())
+        return NoMetadataFile();
+    m_oJSON = std::make_unique<TJSONObject>(TJSONObject::object());
+    TOutcome saved =
+        WriteFields()
+            ? TOutcome()
+            : TOutcome::Failed(
+                  QStringLiteral("fields of %1 not written").arg(m_StrMetadataFullFileName));
+    if (saved)
+        saved = MakeFolderOf(m_StrMetadataFullFileName);
+    if (saved)
+        saved = TqynJSON::ToFile(m_StrMetadataFullFileName, *m_oJSON, QByteArray());
+    m_oJSON.reset();
+    return saved;
+}
+
+TOutcome TMyMetadata::SaveAs(const QString &i_StrShortDocName, const QString &i_StrDirDest)
 {
     if (m_StrMetadataFullFileName.isEmpty() || i_StrShortDocName.isEmpty())
-        return false;
+        return NoMetadataFile();
     const QString targetDir =
         i_StrDirDest.isEmpty() ? QFileInfo(m_StrDocFullFileName).path() : i_StrDirDest;
     const QString newFile = GetMetadataFilename(targetDir, i_StrShortDocName);
-    QDir().mkpath(QFileInfo(newFile).path());
-    if (!TDurableFile::Rename(m_StrMetadataFullFileName, newFile, false))
-        return false;
+    if (TOutcome made = MakeFolderOf(newFile); !made)
+        return made;
+    if (TOutcome moved =
+            TOutcome::OfDurable(TDurableFile::Rename(m_StrMetadataFullFileName, newFile, false));
+        !moved)
+        return moved;
     m_StrMetadataFullFileName = newFile;
     m_StrDocFullFileName = QDir(targetDir).filePath(i_StrShortDocName);
-    return true;
+    return {};
 }
 
-bool TMyMetadata::CloneTo(const QString &i_StrDestinationFilename)
+TOutcome TMyMetadata::CloneTo(const QString &i_StrDestinationFilename)
 {
     if (m_StrMetadataFullFileName.isEmpty() || i_StrDestinationFilename.isEmpty())
-        return false;
+        return NoMetadataFile();
     const QFileInfo dest(i_StrDestinationFilename);
     const QString targetDir = i_StrDestinationFilename.contains(QLatin1Char('/'))
                                   ? dest.path()
@@ -115,19 +143,24 @@ bool TMyMetadata::CloneTo(const QString &i_StrDestinationFilename)
     const QString newFile = GetMetadataFilename(targetDir, dest.fileName());
     if (QFileInfo(newFile).absoluteFilePath() ==
         QFileInfo(m_StrMetadataFullFileName).absoluteFilePath())
-        return true;
+        return {};
     QFile source(m_StrMetadataFullFileName);
     if (!source.open(QIODevice::ReadOnly))
-        return false;
+        return TFailure::Reading(source.fileName(),
+                                 source.fileName() + QStringLiteral(": ") + source.errorString());
     const QByteArray bytes = source.readAll();
-    return QDir().mkpath(QFileInfo(newFile).path()) && TqynFile::WriteFileAtomic(newFile, bytes);
+    if (TOutcome made = MakeFolderOf(newFile); !made)
+        return made;
+    return TqynFile::WriteFileAtomic(newFile, bytes);
 }
 
-bool TMyMetadata::DeleteFile()
+TOutcome TMyMetadata::DeleteFile()
 {
-    if (m_StrMetadataFullFileName.isEmpty() || !QFileInfo::exists(m_StrMetadataFullFileName))
-        return false;
-    return QFile::remove(m_StrMetadataFullFileName);
+    QFile file(m_StrMetadataFullFileName);
+    if (m_StrMetadataFullFileName.isEmpty() || !file.exists() || file.remove())
+        return {};
+    return TFailure::Writing(file.fileName(),
+                             file.fileName() + QStringLiteral(": ") + file.errorString());
 }
 
 TSItemData TMyMetadata::GetItem(int Index) const

@@ -5,6 +5,7 @@
 // atomically. TMyMetadata holds the read-only flag and the list of changed fields
 // (TSItemData) that an upload sends as form fields; subclasses add their fields.
 
+#include "foundation/Outcome.h"
 #include "foundation/QynJSON.h"
 #include "workspace/WorkspaceReporter.h"
 
@@ -64,17 +65,17 @@ public:
     // starts empty. True when the file was read; false (defaults set) when there is no file or
     // loading is not asked; false with the error box when the file cannot be read.
     virtual bool Load(const QString &i_StrDocFullFileName, bool i_bLoadData);
-    // Writes the metadata file (atomically, creating "metadatas"); false when nothing was
+    // Writes the metadata file (atomically, creating "metadatas"); a failure when nothing was
     // written.
-    [[nodiscard]] virtual bool Save();
+    virtual TOutcome Save();
     // Moves the metadata file to follow its document moved to i_StrDirDest (the document's own
-    // folder when empty) under i_StrShortDocName; false (nothing changed) when the move fails
-    // or the target exists.
-    virtual bool SaveAs(const QString &i_StrShortDocName, const QString &i_StrDirDest);
+    // folder when empty) under i_StrShortDocName; a failure (nothing changed) when the move
+    // fails or the target exists.
+    virtual TOutcome SaveAs(const QString &i_StrShortDocName, const QString &i_StrDirDest);
     // Copies the metadata file for the document i_StrDestinationFilename.
-    virtual bool CloneTo(const QString &i_StrDestinationFilename);
-    // Deletes the metadata file when it exists.
-    bool DeleteFile();
+    virtual TOutcome CloneTo(const QString &i_StrDestinationFilename);
+    // Deletes the metadata file; a missing one is no failure.
+    TOutcome DeleteFile();
 
     int GetCount() const { return static_cast<int>(m_lstItemData.size()); }
     // The item at Index, or an empty item when out of range.

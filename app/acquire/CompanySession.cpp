@@ -31,9 +31,12 @@ void TCompanySession::Forget()
         emit AboutToLeave();
     // An index that cannot be written here is not lost: the next opening of the company recounts
     // the references from its documents (RepairCounts).
-    if (m_Repository && !m_Repository->Save())
-        QynTrace(QStringLiteral("!!! repository index of %1 not written when the company was left")
-                     .arg(m_Folders.Documents));
+    if (m_Repository) {
+        if (TOutcome saved = m_Repository->Save(); !saved)
+            QynTrace(QStringLiteral("!!! repository index of %1 not written when the company was "
+                                    "left: %2")
+                         .arg(m_Folders.Documents, saved.TraceText()));
+    }
     m_bOpen = false;
     m_iCurrent = -1;
     m_Trays.clear();

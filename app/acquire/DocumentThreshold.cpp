@@ -291,16 +291,17 @@ bool TDocumentThreshold::Write(const QString &i_StrFile, const TPlan &i_Plan,
     in.close();
     for (auto it = i_Rendered.Index.cbegin(); it != i_Rendered.Index.cend(); ++it)
         i_Plan.Doc->GetPageRefList().MyGetItem(it.key())->SetThreshold(i_Threshold);
-    if (!i_Plan.Doc->Save(i_StrFile)) {
-        *o_Failure = TFailure::Writing(refFile, refFile + QStringLiteral(" not written"));
+    if (TOutcome saved = i_Plan.Doc->Save(i_StrFile); !saved) {
+        *o_Failure = saved.Failure();
         return false;
     }
     if (const TDurableOutcome replaced = TDurableFile::Rename(newFile, i_StrFile, true);
         !replaced) {
         *o_Failure = TFailure::OfDurable(replaced);
         // The old rendering stays: its old references must too.
-        if (!TqynFile::WriteFileAtomic(refFile, oldRef))
-            QynTrace(QStringLiteral("!!! page references of %1 not put back").arg(i_StrFile));
+        if (TOutcome putBack = TqynFile::WriteFileAtomic(refFile, oldRef); !putBack)
+            QynTrace(QStringLiteral("!!! page references of %1 not put back: %2")
+                         .arg(i_StrFile, putBack.TraceText()));
         return false;
     }
     return true;

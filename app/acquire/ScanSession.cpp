@@ -218,56 +218,65 @@ void TScanSession::Complete(TPendingWrite &io_Write)
 {
     const QString file = io_Write.Build.File;
     const QString error = io_Write.Error.get();
-    bool ok = error.isEmpty();
-    if (!ok)
+    TOutcome saved;
+    if (!error.isEmpty()) {
         QynTrace(QStringLiteral("!!! Scanned document %1 not written: %2").arg(file, error));
-    else if (io_Write.Build.bNew)
-        ok = SaveNewDocumentFiles(file, io_Write.Build.iNewPages);
-    else
-        ok = SaveChangedDocumentRefs(io_Write.Build);
+        saved = TFailure::Writing(file, error);
+    } else if (io_Write.Build.bNew) {
+        saved = SaveNewDocumentFiles(file, io_Write.Build.iNewPages);
+    } else {
+        saved = SaveChangedDocumentRefs(io_Write.Build);
+    }
+    const bool ok = saved.Ok();
     m_Reserved.remove(file);
     (ok ? m_Outcome.Documents : m_Outcome.FailedDocuments).append(file);
     if (!ok && m_Observer)
-        m_Observer->ShowError(
+        m_Observer->ShowError(saved.Told(
             TMessageFormat::Fill(qynTr("Une erreur est survenue durant l'enregistrement de %s."),
-                                 {QFileInfo(file).fileName()}));
+                                 {QFileInfo(file).fileName()})));
     if (m_Observer)
         m_Observer->DocumentSaved(file, ok);
 }
 
-bool TScanSession::SaveNewDocumentFiles(const QString &i_StrFile, int i_iPages)
+TOutcome TScanSession::SaveNewDocumentFiles(const QString &i_StrFile, int i_iPages)
 {
-    bool ok = true;
+    TOutcome saved;
     if (m_Tray.DSM) {
         const IDocumentRefPtr doc = m_Tray.DSM->CreateDocumentRef();
         for (int page = 0; page < i_iPages; ++page)
             doc->AddPageFrom(nullptr, -1);
-        ok = doc->Save(i_StrFile);
+        saved = doc->Save(i_StrFile);
     }
     const std::unique_ptr<TMyMetadata> metadata =
         m_Tray.MetadataDefaults.NewMetadata(m_Tray.bGEDTray);
     try {
         metadata->Load(i_StrFile, false);
-        ok = metadata->Save() && ok;
+        // The first failure is the one told.
+        if (TOutcome metadataSaved = metadata->Save(); saved && !metadataSaved)
+            saved = metadataSaved;
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
-        ok = false;
+        if (saved)
+            saved = TOutcome::Failed(QString::fromLocal8Bit(e.what()));
     }
-    if (!ok) {
+    if (!saved) {
+        QynTrace(QStringLiteral("!!! %1 taken out: %2").arg(i_StrFile, saved.TraceText()));
         // A rendering without its references would be counted wrong later: take it out.
         if (m_Tray.DSM)
             m_Tray.DSM->DeleteDocumentRef(i_StrFile);
-        metadata->DeleteFile();
+        if (TOutcome deleted = metadata->DeleteFile(); !deleted)
+            QynTrace(QStringLiteral("!!! metadata of %1 left behind: %2")
+                         .arg(i_StrFile, deleted.TraceText()));
         if (QFileInfo::exists(i_StrFile) && !QFile::remove(i_StrFile))
             QynTrace(QStringLiteral("!!! %1 left without its references").arg(i_StrFile));
     }
-    return ok;
+    return saved;
 }
 
-bool TScanSession::SaveChangedDocumentRefs(const TDocumentBuild &i_Build)
+TOutcome TScanSession::SaveChangedDocumentRefs(const TDocumentBuild &i_Build)
 {
     if (!m_Tray.DSM)
-        return true;
+        return {};
     const IDocumentRefPtr old = m_Tray.DSM->LoadDocumentRef(i_Build.File, m_iExistingPages);
     // The new list is counted and saved before the old one is released, so a failure in
     // between leaves counts too high, never too low.
@@ -280,10 +289,10 @@ bool TScanSession::SaveChangedDocumentRefs(const TDocumentBuild &i_Build)
             fresh->AddPageFrom(from, -1);
         }
     }
-    if (!fresh->Save(i_Build.File)) {
+    if (TOutcome saved = fresh->Save(i_Build.File); !saved) {
         m_Tray.DSM->DeleteDocumentRef(fresh);
-        return false;
+        return saved;
     }
     m_Tray.DSM->DeleteDocumentRef(old);
-    return true;
+    return {};
 }

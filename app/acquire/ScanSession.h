@@ -145,8 +145,8 @@ private:
     // Registers the writes that ended; with i_bWait, waits for all of them first.
     void CollectWrites(bool i_bWait);
     void Complete(TPendingWrite &io_Write);
-    bool SaveNewDocumentFiles(const QString &i_StrFile, int i_iPages);
-    bool SaveChangedDocumentRefs(const TDocumentBuild &i_Build);
+    TOutcome SaveNewDocumentFiles(const QString &i_StrFile, int i_iPages);
+    TOutcome SaveChangedDocumentRefs(const TDocumentBuild &i_Build);
     QString NewDocumentFile();
     static QString WriteDocument(const TDocumentBuild &i_Build, const QString &i_StrRawSource,
                                  const imaging::TiffPageParams &i_Params);

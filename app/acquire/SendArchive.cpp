@@ -164,8 +164,13 @@ QString TSendArchive::ArchiveMetadata(const QString &i_StrArchivePath,
     const QString target = MetadataPath(i_StrArchivePath);
     if (!io_Metadata.MetadataFullFileName().isEmpty() &&
         QFileInfo::exists(io_Metadata.MetadataFullFileName())) {
-        return io_Metadata.SaveAs(MetadataShortName(i_StrArchivePath), m_StrFolder) ? target
-                                                                                    : QString();
+        if (TOutcome moved = io_Metadata.SaveAs(MetadataShortName(i_StrArchivePath), m_StrFolder);
+            !moved) {
+            QynTrace(QStringLiteral("!!! Archive: metadata not moved to %1: %2")
+                         .arg(target, moved.TraceText()));
+            return {};
+        }
+        return target;
     }
     // No metadata file: the document had its defaults; they are written beside the archive.
     try {
@@ -173,7 +178,12 @@ QString TSendArchive::ArchiveMetadata(const QString &i_StrArchivePath,
         io_Metadata.Load(m_StrFolder + QLatin1Char('/') + MetadataShortName(i_StrArchivePath),
                          false);
         io_Metadata.SetReadOnly(bReadOnly);
-        return io_Metadata.Save() && QFileInfo::exists(target) ? target : QString();
+        if (TOutcome saved = io_Metadata.Save(); !saved) {
+            QynTrace(QStringLiteral("!!! Archive: metadata not written to %1: %2")
+                         .arg(target, saved.TraceText()));
+            return {};
+        }
+        return QFileInfo::exists(target) ? target : QString();
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
         return {};
@@ -189,8 +199,9 @@ bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QStrin
     if (!archived.isEmpty() && !bLeftTray) {
         // The document must not be both archived and half in its tray: undo the archive.
         const QFileInfo tray(i_StrTrayFile);
-        if (!io_Metadata.SaveAs(tray.fileName(), tray.path()))
-            QynTrace(QStringLiteral("!!! Archive: metadata of %1 not put back").arg(i_StrTrayFile));
+        if (TOutcome putBack = io_Metadata.SaveAs(tray.fileName(), tray.path()); !putBack)
+            QynTrace(QStringLiteral("!!! Archive: metadata of %1 not put back: %2")
+                         .arg(i_StrTrayFile, putBack.TraceText()));
         if (!QFile::remove(archived))
             QynTrace(QStringLiteral("!!! Archive: %1 left in the archive").arg(archived));
         QynTrace(QStringLiteral("Archive: %1 could not leave its tray").arg(i_StrTrayFile));

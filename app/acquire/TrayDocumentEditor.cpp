@@ -210,21 +210,21 @@ void TTrayDocumentEditor::ReleaseReferences(const IDocumentRefPtr &i_Refs) const
     i_Refs->DeleteAllPages();
 }
 
-bool TTrayDocumentEditor::WriteMetadata(const QString &i_StrFile, TeNewMetadata i_Metadata,
-                                        const QString &i_StrMetadataFrom) const
+TOutcome TTrayDocumentEditor::WriteMetadata(const QString &i_StrFile, TeNewMetadata i_Metadata,
+                                            const QString &i_StrMetadataFrom) const
 {
     if (!m_NewMetadata)
-        return true;
+        return {};
     const std::unique_ptr<TMyMetadata> metadata = m_NewMetadata();
     if (!metadata)
-        return true;
+        return {};
     if (i_Metadata == TeNewMetadata::Defaults) {
         metadata->Load(i_StrFile, false);
         return metadata->Save();
     }
     // A source without metadata file gives a document without one, as it had.
     if (!QFileInfo::exists(TMyMetadata::MetadataFileOf(i_StrMetadataFrom)))
-        return true;
+        return {};
     metadata->Load(i_StrMetadataFrom, false);
     return metadata->CloneTo(i_StrFile);
 }
@@ -252,11 +252,15 @@ QString TTrayDocumentEditor::CreateDocument(const QList<TPageSource> &i_Pages,
         o_StrError = QStringLiteral("cannot place %1").arg(i_StrWantedFile);
         return {};
     }
-    if (!refs->Save(placed)) {
-        o_StrError = QStringLiteral("cannot write the page references of %1").arg(placed);
-    } else if (!WriteMetadata(placed, i_Metadata, i_StrMetadataFrom)) {
-        o_StrError = QStringLiteral("cannot write the metadata of %1").arg(placed);
-        refs->Remove(placed);
+    if (TOutcome saved = refs->Save(placed); !saved) {
+        o_StrError = QStringLiteral("cannot write the page references of %1: %2")
+                         .arg(placed, saved.TraceText());
+    } else if (TOutcome written = WriteMetadata(placed, i_Metadata, i_StrMetadataFrom); !written) {
+        o_StrError =
+            QStringLiteral("cannot write the metadata of %1: %2").arg(placed, written.TraceText());
+        if (TOutcome removed = refs->Remove(placed); !removed)
+            QynTrace(QStringLiteral("!!! page references of %1 left behind: %2")
+                         .arg(placed, removed.TraceText()));
     } else {
         return placed;
     }
@@ -278,16 +282,18 @@ bool TTrayDocumentEditor::ReplaceDocument(TOpenDocument &io_Doc, const QList<TPa
     if (!WriteRendering(i_Pages, staged, o_StrError))
         return false;
     const IDocumentRefPtr refs = CloneReferences(i_Pages);
-    if (!refs->Save(io_Doc.StrFile)) {
+    if (TOutcome saved = refs->Save(io_Doc.StrFile); !saved) {
         ReleaseReferences(refs);
-        o_StrError = QStringLiteral("cannot write the page references of %1").arg(io_Doc.StrFile);
+        o_StrError = QStringLiteral("cannot write the page references of %1: %2")
+                         .arg(io_Doc.StrFile, saved.TraceText());
         return false;
     }
     if (const TDurableOutcome replaced = TDurableFile::Rename(staged, io_Doc.StrFile, true);
         !replaced) {
         // The old references go back with the old rendering.
-        if (!io_Doc.Refs->Save(io_Doc.StrFile))
-            QynTrace(QStringLiteral("!!! page references of %1 not put back").arg(io_Doc.StrFile));
+        if (TOutcome putBack = io_Doc.Refs->Save(io_Doc.StrFile); !putBack)
+            QynTrace(QStringLiteral("!!! page references of %1 not put back: %2")
+                         .arg(io_Doc.StrFile, putBack.TraceText()));
         ReleaseReferences(refs);
         o_StrError = QStringLiteral("cannot replace %1: %2").arg(io_Doc.StrFile, replaced.Detail());
         return false;
@@ -305,7 +311,11 @@ bool TTrayDocumentEditor::DeleteDocument(const TOpenDocument &i_Doc, QString &o_
         return false;
     }
     ReleaseReferences(i_Doc.Refs);
-    i_Doc.Refs->Remove(i_Doc.StrFile);
+    // The rendering is gone: a .docref left behind is listed with no document and counts
+    // nothing (its pages were released above).
+    if (TOutcome removed = i_Doc.Refs->Remove(i_Doc.StrFile); !removed)
+        QynTrace(QStringLiteral("!!! page references of %1 left behind: %2")
+                     .arg(i_Doc.StrFile, removed.TraceText()));
     // The document is gone with its rendering: a metadata file left behind names nothing.
     if (const QString metadata = TMyMetadata::MetadataFileOf(i_Doc.StrFile);
         QFileInfo::exists(metadata) && !QFile::remove(metadata))

@@ -164,8 +164,8 @@ private:
     // no page is left.
     void RemoveMovedPages(TOpenDocument &io_Source, const QList<int> &i_Moved,
                           TTrayEditResult &io_Result);
-    bool WriteMetadata(const QString &i_StrFile, TeNewMetadata i_Metadata,
-                       const QString &i_StrMetadataFrom) const;
+    TOutcome WriteMetadata(const QString &i_StrFile, TeNewMetadata i_Metadata,
+                           const QString &i_StrMetadataFrom) const;
     void ReportProgress();
 
     QString m_StrTrayFolder;

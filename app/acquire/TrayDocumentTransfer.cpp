@@ -210,8 +210,11 @@ bool TTrayDocumentTransfer::TransferMetadata(const QString &i_StrOld, const QStr
                 return false;
             readOnly = old.ReadOnly();
         }
-        if (!SaveDefaultGEDMetadata(i_StrNew, readOnly))
+        if (TOutcome saved = SaveDefaultGEDMetadata(i_StrNew, readOnly); !saved) {
+            QynTrace(QStringLiteral("!!! metadata of %1 not written: %2")
+                         .arg(i_StrNew, saved.TraceText()));
             return false;
+        }
         o_eDone = TMetadataMove::Written;
         return true;
     } catch (const std::exception &e) {
@@ -220,7 +223,8 @@ bool TTrayDocumentTransfer::TransferMetadata(const QString &i_StrOld, const QStr
     }
 }
 
-bool TTrayDocumentTransfer::SaveDefaultGEDMetadata(const QString &i_StrFile, bool i_bReadOnly) const
+TOutcome TTrayDocumentTransfer::SaveDefaultGEDMetadata(const QString &i_StrFile,
+                                                       bool i_bReadOnly) const
 {
     try {
         const std::unique_ptr<TMyMetadata> metadata = m_MetadataDefaults.NewMetadata(true);
@@ -229,7 +233,7 @@ bool TTrayDocumentTransfer::SaveDefaultGEDMetadata(const QString &i_StrFile, boo
         return metadata->Save();
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
-        return false;
+        return TOutcome::Failed(QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -310,22 +314,25 @@ QString TTrayDocumentTransfer::WritePageDocument(const QString &i_StrSource, int
         return {};
     }
     // The new reference is counted (and the index written) before the .docref that holds it.
-    bool ok = true;
+    TOutcome saved;
     IDocumentRefPtr pageDoc;
     if (m_DSM) {
         pageDoc = m_DSM->CreateDocumentRef();
         pageDoc->AddPageFrom(i_PageRef, -1);
-        ok = pageDoc->Save(placed);
+        saved = pageDoc->Save(placed);
     } else {
         TDocumentRef unbound(nullptr);
         unbound.AddPageFrom(i_PageRef, -1);
-        ok = unbound.Save(placed);
+        saved = unbound.Save(placed);
     }
-    if (ok && i_Target.Kind == TrayKind::Ged)
-        ok = SaveDefaultGEDMetadata(placed, false);
-    if (!ok) {
+    if (saved && i_Target.Kind == TrayKind::Ged)
+        saved = SaveDefaultGEDMetadata(placed, false);
+    if (!saved) {
+        QynTrace(QStringLiteral("!!! %1 taken out: %2").arg(placed, saved.TraceText()));
         QFile::remove(placed);
-        TDocumentRefSerializer::Delete(placed);
+        if (TOutcome deleted = TDocumentRefSerializer::Delete(placed); !deleted)
+            QynTrace(QStringLiteral("!!! page references of %1 left behind: %2")
+                         .arg(placed, deleted.TraceText()));
         if (pageDoc)
             m_DSM->DeleteDocumentRef(pageDoc);
         return {};
@@ -379,17 +386,20 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
             released.append(ref->GetSourceGUID());
         doc->DeletePage(*it);
     }
-    if (!doc->Save(i_StrFile)) {
+    if (TOutcome saved = doc->Save(i_StrFile); !saved) {
+        QynTrace(QStringLiteral("!!! page references of %1 not written: %2")
+                     .arg(i_StrFile, saved.TraceText()));
         QFile::remove(work);
         return false;
     }
     if (const TDurableOutcome replaced = TDurableFile::Rename(work, i_StrFile, true); !replaced) {
         QynTrace(QStringLiteral("!!! %1 not replaced: %2").arg(i_StrFile, replaced.Detail()));
         // The old rendering stays: its old references must too.
-        if (!hadRef)
-            TDocumentRefSerializer::Delete(i_StrFile);
-        else if (!TqynFile::WriteFileAtomic(refFile, oldRef))
-            QynTrace(QStringLiteral("!!! page references of %1 not put back").arg(i_StrFile));
+        const TOutcome putBack = hadRef ? TqynFile::WriteFileAtomic(refFile, oldRef)
+                                        : TDocumentRefSerializer::Delete(i_StrFile);
+        if (!putBack)
+            QynTrace(QStringLiteral("!!! page references of %1 not put back: %2")
+                         .arg(i_StrFile, putBack.TraceText()));
         QFile::remove(work);
         return false;
     }
@@ -413,8 +423,14 @@ bool TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
     }
     if (m_DSM)
         m_DSM->DeleteDocumentRef(i_StrFile);
-    TDocumentRefSerializer::Delete(i_StrFile); // also an unreadable one
-    QFile::remove(TMyMetadata::MetadataFileOf(i_StrFile));
+    // The rendering is gone: what is left behind names no document, and is traced.
+    if (TOutcome deleted = TDocumentRefSerializer::Delete(i_StrFile);
+        !deleted) // also an unreadable one
+        QynTrace(QStringLiteral("!!! page references of %1 left behind: %2")
+                     .arg(i_StrFile, deleted.TraceText()));
+    if (const QString metadata = TMyMetadata::MetadataFileOf(i_StrFile);
+        QFileInfo::exists(metadata) && !QFile::remove(metadata))
+        QynTrace(QStringLiteral("!!! %1 left behind").arg(metadata));
     return true;
 }
 
@@ -451,10 +467,10 @@ bool TTrayDocumentTransfer::UnlockDocument(const QString &i_StrFile, TrayKind i_
             // The metadata told the user already.
         } else {
             metadata->SetReadOnly(false);
-            if (metadata->Save())
+            const TOutcome saved = metadata->Save();
+            if (saved)
                 return true;
-            failure =
-                TFailure::Writing(metadataFile, metadataFile + QStringLiteral(" not written"));
+            failure = saved.Failure();
         }
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);

@@ -140,7 +140,7 @@ private:
     // when that failed (the caller moves everything back).
     bool TransferMetadata(const QString &i_StrOld, const QString &i_StrNew, TrayKind i_eFrom,
                           TrayKind i_eTo, TMetadataMove &o_eDone);
-    bool SaveDefaultGEDMetadata(const QString &i_StrFile, bool i_bReadOnly) const;
+    TOutcome SaveDefaultGEDMetadata(const QString &i_StrFile, bool i_bReadOnly) const;
     // One-page document of page i_iPage of i_StrSource in i_Target; empty when not written.
     QString WritePageDocument(const QString &i_StrSource, int i_iPage, const IPageRefPtr &i_PageRef,
                               const TTransferTray &i_Target);

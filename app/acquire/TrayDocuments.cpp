@@ -293,28 +293,22 @@ bool TTrayDocuments::SaveDocument(int i_Index)
         m_Status.bContentModified = false;
     }
     QString wanted;
-    bool metadataSaved = true;
-    // Each failure keeps its own reason, taken before the next write replaces it.
-    TDurableOutcome metadataFailure;
-    TDurableOutcome refsFailure;
+    TOutcome metadataSaved;
     if (m_Status.bMetadataModified) {
-        metadataSaved = !m_MetadataSaver || m_MetadataSaver(file, m_Status.FIsGedDoc, &wanted);
+        if (m_MetadataSaver)
+            metadataSaved = m_MetadataSaver(file, m_Status.FIsGedDoc, &wanted);
         if (metadataSaved)
             m_Status.bMetadataModified = false;
-        else
-            metadataFailure = TDurableFile::LastOutcome();
     }
     // The rendering is on disk by now: its references and thumbnail follow it in any case.
-    bool refsSaved = true;
+    TOutcome refsSaved;
     if (const IDocumentRefPtr &ref = m_Pages.DocRef(); ref && m_bReferencesPending) {
         refsSaved = ref->Save(file);
-        if (refsSaved) {
+        if (refsSaved)
             m_bReferencesPending = false;
-        } else {
-            refsFailure = TDurableFile::LastOutcome();
+        else
             QynTrace(QStringLiteral("!!! page references of %1 not written: %2")
-                         .arg(file, refsFailure.Detail()));
-        }
+                         .arg(file, refsSaved.TraceText()));
     }
     if (m_Status.bFirstPageModified) {
         emit ThumbnailStale(i_Index);
@@ -322,14 +316,14 @@ bool TTrayDocuments::SaveDocument(int i_Index)
     }
     if (!refsSaved) {
         // The old page references stay on the disk; what depends on them stops here.
-        TqynDialog::Error(TqynFile::WithWriteFailure(SaveFailureText(file), refsFailure));
+        TqynDialog::Error(refsSaved.Told(SaveFailureText(file)));
         return false;
     }
     if (!metadataSaved) {
         // The panel keeps the edits and the flag stays, so the next commit tries again.
         QynTrace(QStringLiteral("!!! metadata of %1 not written: %2")
-                     .arg(file, metadataFailure.Detail()));
-        TqynDialog::Error(TqynFile::WithWriteFailure(SaveFailureText(file), metadataFailure));
+                     .arg(file, metadataSaved.TraceText()));
+        TqynDialog::Error(metadataSaved.Told(SaveFailureText(file)));
         return false;
     }
     if (m_Status.FIsGedDoc && !wanted.isEmpty()) {
@@ -383,7 +377,8 @@ bool TTrayDocuments::SaveDocumentContent(const QString &i_File)
     QString error;
     if (m_Pages.Save(i_File, m_PageParams, &error))
         return true;
-    QynTrace(QStringLiteral("!!! %1").arg(error));
-    TqynDialog::Error(SaveFailureText(i_File));
+    const TOutcome failed = TFailure::Writing(i_File, error);
+    QynTrace(QStringLiteral("!!! %1").arg(failed.TraceText()));
+    TqynDialog::Error(failed.Told(SaveFailureText(i_File)));
     return false;
 }

@@ -29,6 +29,7 @@
 
 #include "app/acquire/DocumentPages.h"
 #include "app/acquire/MainWindowTypes.h"
+#include "foundation/Outcome.h"
 
 #include <QList>
 #include <QObject>
@@ -128,10 +129,10 @@ public:
 
     // Writes the metadata panel of a document into its metadata file; for the document-
     // management tray it may name the document (o_WantedName: the name without extension,
-    // empty to keep it). False when nothing could be written. Installed by the metadata flow;
-    // without one, metadata is left as it is.
+    // empty to keep it). A failure, with its reason, when nothing could be written. Installed
+    // by the metadata flow; without one, metadata is left as it is.
     using TMetadataSaver =
-        std::function<bool(const QString &i_File, bool i_bGed, QString *o_WantedName)>;
+        std::function<TOutcome(const QString &i_File, bool i_bGed, QString *o_WantedName)>;
     void SetMetadataSaver(TMetadataSaver i_Saver) { m_MetadataSaver = std::move(i_Saver); }
 
 signals:

@@ -179,10 +179,9 @@ QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,
         QynTrace(QStringLiteral("!!! copy of %1 failed: %2").arg(i_StrSource, copied.Detail()));
         if (IsStopped())
             return {}; // "Annuler" or the program's end: nothing to tell
-        TqynDialog::Error(TqynFile::WithWriteFailure(
+        TqynDialog::Error(TOutcome::OfDurable(copied).Told(
             TMessageFormat::Fill(qynTr("Une erreur est survenue durant la copie de %s."),
-                                 {TqynMisc::ShortName(i_StrSource)}),
-            copied));
+                                 {TqynMisc::ShortName(i_StrSource)})));
         m_bFailureShown = true;
         return {};
     }
@@ -266,7 +265,7 @@ QString TFileImporter::ConvertFileOnImport(const TListSupportedFile *i_List,
     return result;
 }
 
-bool TFileImporter::SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray)
+TOutcome TFileImporter::SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray)
 {
     const std::unique_ptr<TMyMetadata> metadata = m_MetadataDefaults.NewMetadata(i_bGEDTray);
     try {
@@ -275,7 +274,7 @@ bool TFileImporter::SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDT
         return metadata->Save();
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
-        return false;
+        return TOutcome::Failed(QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -390,10 +389,15 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
         doc.bReadOnly = !doc.StrTrayFile.isEmpty() && *readOnly;
         // Without its metadata file a read-only original would later be sent as its rendering:
         // such an import is undone like a failed conversion.
-        if (!doc.StrTrayFile.isEmpty() && !SaveNewMetadata(doc, i_bGEDTray)) {
-            QynTrace(QStringLiteral("!!! metadata of %1 not written").arg(doc.StrTrayFile));
-            RemoveImported(doc.StrTrayFile);
-            doc.StrTrayFile.clear();
+        if (!doc.StrTrayFile.isEmpty()) {
+            if (TOutcome saved = SaveNewMetadata(doc, i_bGEDTray); !saved) {
+                QynTrace(QStringLiteral("!!! metadata of %1 not written: %2")
+                             .arg(doc.StrTrayFile, saved.TraceText()));
+                // Told with the import's failure below.
+                m_ConversionErrors.append(saved.Failure().UserText());
+                RemoveImported(doc.StrTrayFile);
+                doc.StrTrayFile.clear();
+            }
         }
         // The rendering takes its tray name last.
         if (!doc.StrTrayFile.isEmpty() && !PlaceRendering(doc.StrTrayFile)) {

@@ -110,7 +110,7 @@ private:
     template<class TConverter>
     QString RenderWith(const QString &i_StrSource, const QString &i_StrDestinationDir,
                        TConvertedFileInfo *i_ExtObj);
-    bool SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray);
+    TOutcome SaveNewMetadata(const TImportedDocument &i_Doc, bool i_bGEDTray);
     // The rendering pending for i_StrTrayFile moved to that name, never replacing a file; true
     // also for a file that had no pending rendering (a copy).
     bool PlaceRendering(const QString &i_StrTrayFile);

@@ -291,7 +291,10 @@ void TLoginController::LoadLastLogin(const QString &i_StrConfigFile)
 void TLoginController::SaveLastLogin(const QString &i_StrConfigFile) const
 {
     TQynIniFile ini(i_StrConfigFile);
-    ini.WriteString(kParamsSection, kLoginKey, FLastConnectedUser);
+    // Only the login form's next default is lost: the login itself goes on.
+    if (TOutcome written = ini.WriteString(kParamsSection, kLoginKey, FLastConnectedUser); !written)
+        QynTrace(QStringLiteral("!!! last login not written to %1: %2")
+                     .arg(i_StrConfigFile, written.TraceText()));
 }
 
 QString TLoginController::JsStringLiteral(const QString &i_Str)

@@ -79,7 +79,7 @@ bool AddDocument(const IDSMPtr &i_DSM, const QString &i_StrSource, const QString
     TAccountingDocMetadata metadata;
     metadata.Load(i_StrTrayFile, false);
     metadata.SetReadOnly(i_bReadOnly);
-    return metadata.Save();
+    return metadata.Save().Ok();
 }
 
 } // namespace

@@ -24,17 +24,9 @@ QByteArray Native(const QString &i_Path)
     return QFile::encodeName(i_Path);
 }
 
-thread_local TDurableOutcome t_LastOutcome;
-
 TDurableOutcome Failure(const char *i_Step, const QString &i_Path, int i_Errno)
 {
     return {QString::fromLatin1(i_Step), i_Path, i_Errno};
-}
-
-TDurableOutcome Recorded(TDurableOutcome i_Outcome)
-{
-    t_LastOutcome = i_Outcome;
-    return i_Outcome;
 }
 
 QString FolderOf(const QString &i_Path)
@@ -344,29 +336,29 @@ TDurableOutcome SyncNow(const QString &i_StrFile)
 TDurableOutcome TDurableFile::Write(const QString &i_StrFile, const QByteArray &i_Data,
                                     QFileDevice::Permissions i_Permissions)
 {
-    return Recorded(WriteNow(i_StrFile, i_Data, i_Permissions));
+    return WriteNow(i_StrFile, i_Data, i_Permissions);
 }
 
 TDurableOutcome TDurableFile::Copy(const QString &i_StrFrom, const QString &i_StrTo,
                                    bool i_bReplace, const std::atomic<bool> *i_Cancelled)
 {
-    return Recorded(CopyNow(i_StrFrom, i_StrTo, i_bReplace, i_Cancelled));
+    return CopyNow(i_StrFrom, i_StrTo, i_bReplace, i_Cancelled);
 }
 
 TDurableOutcome TDurableFile::Rename(const QString &i_StrFrom, const QString &i_StrTo,
                                      bool i_bReplace)
 {
-    return Recorded(RenameNow(i_StrFrom, i_StrTo, i_bReplace));
+    return RenameNow(i_StrFrom, i_StrTo, i_bReplace);
 }
 
 TDurableOutcome TDurableFile::Sync(const QString &i_StrFile)
 {
-    return Recorded(SyncNow(i_StrFile));
+    return SyncNow(i_StrFile);
 }
 
 TDurableOutcome TDurableFile::SyncFolder(const QString &i_StrFolder)
 {
-    return Recorded(SyncFolderNow(i_StrFolder));
+    return SyncFolderNow(i_StrFolder);
 }
 
 bool TDurableOutcome::IsDiskFull() const
@@ -385,13 +377,8 @@ QString TDurableOutcome::Detail() const
 QString TDurableFile::CreateTemporary(const QString &i_StrFolder, TDurableOutcome *o_Outcome)
 {
     TTemporaryFile temp;
-    TDurableOutcome created = Recorded(temp.Create(i_StrFolder));
+    TDurableOutcome created = temp.Create(i_StrFolder);
     if (o_Outcome)
         *o_Outcome = created;
     return created ? temp.Keep() : QString();
-}
-
-TDurableOutcome TDurableFile::LastOutcome()
-{
-    return t_LastOutcome;
 }

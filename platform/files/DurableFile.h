@@ -58,9 +58,4 @@ public:
     // i_StrFolder, for a writer of its own (a library) to fill before Sync and Rename. Its path,
     // or empty with o_Outcome telling why.
     static QString CreateTemporary(const QString &i_StrFolder, TDurableOutcome *o_Outcome);
-    // The outcome of the last operation above on the calling thread: for callers that hear of
-    // a failure through an interface answering only true or false (a page list's Save) and
-    // must still tell the user why. It holds no failure when the last operation succeeded or
-    // the failure came before any write.
-    static TDurableOutcome LastOutcome();
 };

@@ -1579,5 +1579,9 @@
         <source></source>
         <translation>The information could not be saved for %s of the %s selected documents.</translation>
     </message>
+    <message id="Les paramètres du proxy n'ont pas pu être enregistrés : ils servent jusqu'à la fermeture du programme.">
+        <source></source>
+        <translation>The proxy settings could not be saved: they apply until the program is closed.</translation>
+    </message>
 </context>
 </TS>

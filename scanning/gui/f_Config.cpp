@@ -451,8 +451,9 @@ bool TFrmConfig::ValidateAndSave()
     }
     record.iArchiveDepth_days = depth;
 
-    if (!record.SaveConfig(ConfigFilename())) {
-        TqynDialog::Error(qynTr("Impossible d'enregistrer la configuration de la numérisation."));
+    if (TOutcome saved = record.SaveConfig(ConfigFilename()); !saved) {
+        TqynDialog::Error(
+            saved.Told(qynTr("Impossible d'enregistrer la configuration de la numérisation.")));
         return false;
     }
     Config() = record;

@@ -62,10 +62,9 @@ TEST_F(IniTest, WritesKeepTheRestOfTheFile)
     Write("\xEF\xBB\xBF; keep "
           "me\r\n[A]\r\nx=1\r\nunknown=\\\\srv\\share,\"z\"\r\n\r\n[B]\r\ny=2\r\n");
     TQynIniFile ini(path);
-    ini.WriteString("a", "X", "new, value\\");
-    ini.WriteInteger("A", "added", -5);
-    ini.WriteBool("C", "flag", true);
-    EXPECT_TRUE(ini.LastWriteOk());
+    ASSERT_TRUE(ini.WriteString("a", "X", "new, value\\"));
+    ASSERT_TRUE(ini.WriteInteger("A", "added", -5));
+    ASSERT_TRUE(ini.WriteBool("C", "flag", true));
     EXPECT_EQ(Read(), QByteArray("\xEF\xBB\xBF; keep me\r\n[A]\r\nx=new, value\\\r\n"
                                  "unknown=\\\\srv\\share,\"z\"\r\nadded=-5\r\n\r\n[B]\r\ny=2\r\n"
                                  "[C]\r\nflag=1\r\n"));
@@ -77,13 +76,13 @@ TEST_F(IniTest, EraseSectionAndDeleteKey)
 {
     Write("[PROXY]\nServer=p\nPort=8080\n[Configuration]\nDepth=30\n[proxy]\nUser=u\n");
     TQynIniFile ini(path);
-    ini.DeleteKey("configuration", "depth");
+    ASSERT_TRUE(ini.DeleteKey("configuration", "depth"));
     EXPECT_FALSE(ini.ValueExists("Configuration", "Depth"));
     EXPECT_TRUE(ini.SectionExists("Configuration"));
-    ini.EraseSection("Proxy");
+    ASSERT_TRUE(ini.EraseSection("Proxy"));
     EXPECT_FALSE(ini.SectionExists("PROXY"));
     EXPECT_EQ(Read(), QByteArray("[Configuration]\r\n"));
-    ini.DeleteKey("none", "none"); // nothing to do, no error
+    ASSERT_TRUE(ini.DeleteKey("none", "none")); // nothing to do, no error
 }
 
 TEST_F(IniTest, NumbersBooleansFloats)
@@ -100,7 +99,7 @@ TEST_F(IniTest, NumbersBooleansFloats)
     EXPECT_FALSE(ini.ReadBool("N", "b0", true));
     EXPECT_TRUE(ini.ReadBool("N", "bw", true)); // not an integer: the default
     EXPECT_FALSE(ini.ReadBool("N", "bw", false));
-    ini.WriteFloat("N", "w", 0.1);
+    ASSERT_TRUE(ini.WriteFloat("N", "w", 0.1));
     EXPECT_DOUBLE_EQ(ini.ReadFloat("N", "w", 0), 0.1);
 }
 
@@ -142,12 +141,12 @@ TEST_F(IniTest, ObjectsShareTheFileAndLineBreaksAreFlattened)
 {
     TQynIniFile scan(path);
     TQynIniFile login(path);
-    scan.WriteString("Configuration", "Resolution", "200");
-    login.WriteString("PARAMS", "LOGIN", "a@b.c");
-    scan.WriteString("Configuration", "Mode", "1");
+    ASSERT_TRUE(scan.WriteString("Configuration", "Resolution", "200"));
+    ASSERT_TRUE(login.WriteString("PARAMS", "LOGIN", "a@b.c"));
+    ASSERT_TRUE(scan.WriteString("Configuration", "Mode", "1"));
     EXPECT_EQ(login.ReadString("Configuration", "Mode", ""), QStringLiteral("1"));
     EXPECT_EQ(scan.ReadString("PARAMS", "LOGIN", ""), QStringLiteral("a@b.c"));
-    scan.WriteString("Configuration", "Note", "one\r\ntwo\nInjected=1");
+    ASSERT_TRUE(scan.WriteString("Configuration", "Note", "one\r\ntwo\nInjected=1"));
     EXPECT_EQ(scan.ReadString("Configuration", "Note", ""), QStringLiteral("one two Injected=1"));
     EXPECT_FALSE(scan.ValueExists("Configuration", "Injected"));
 }
@@ -156,22 +155,23 @@ TEST_F(IniTest, PermissionsAndFailures)
 {
     TQynIniFile ini(path);
     ini.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ini.WriteString("PROXY", "Password", "enciphered");
+    ASSERT_TRUE(ini.WriteString("PROXY", "Password", "enciphered"));
     EXPECT_EQ(FileMode(path), 0600);
     EXPECT_TRUE(ini.UpdateFile());
     // Another object keeps the file owner-only.
     TQynIniFile other(path);
-    other.WriteString("PROXY", "Server", "proxy.local");
+    ASSERT_TRUE(other.WriteString("PROXY", "Server", "proxy.local"));
     EXPECT_EQ(FileMode(path), 0600);
 
     // Settings files are the owner's only, also without permissions asked for.
     const QString settings = dir.filePath(QStringLiteral("proxy.cfg"));
     TQynIniFile plain(settings);
-    plain.WriteString("PARAMS", "LOGIN", "anne@example.test");
+    ASSERT_TRUE(plain.WriteString("PARAMS", "LOGIN", "anne@example.test"));
     EXPECT_EQ(FileMode(settings), 0600);
 
     TQynIniFile missing(dir.filePath(QStringLiteral("no/dir/x.cfg")));
     EXPECT_EQ(missing.ReadString("A", "b", "d"), QStringLiteral("d"));
-    missing.WriteString("A", "b", "c");
-    EXPECT_FALSE(missing.LastWriteOk());
+    const TOutcome written = missing.WriteString("A", "b", "c");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.Failure().Kind, TeFailureKind::MissingFile);
 }

@@ -8,9 +8,17 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
+
+// Flushes still to fail, as a disk that loses a write does (EIO).
+std::atomic<int> gSyncsToFail{0};
 
 QString WriteFile(const QTemporaryDir &i_Dir, const QString &i_Name, const QByteArray &i_Text)
 {
@@ -29,6 +37,20 @@ QByteArray ReadFile(const QString &i_Path)
 }
 
 } // namespace
+
+// This test program's fsync stands in for the C library's (the code under test is linked into
+// it): it fails the next gSyncsToFail calls, and forwards every other one to the kernel.
+extern "C" int fsync(int i_Fd)
+{
+    int left = gSyncsToFail.load();
+    while (left > 0) {
+        if (gSyncsToFail.compare_exchange_weak(left, left - 1)) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return static_cast<int>(::syscall(SYS_fsync, i_Fd));
+}
 
 // Known answers from tests/server/data/proxy_cipher_vector.sh (openssl enc/dgst only).
 TEST(ProxyCipher, MatchesIndependentlyComputedVectors)
@@ -177,4 +199,29 @@ TEST(ConfigProxy, NoSectionCreatesNoProxyFile)
     EXPECT_FALSE(QFile::exists(dir.filePath("proxy.cfg")));
     EXPECT_FALSE(p.Enabled());
     EXPECT_EQ(p.Server(), "");
+}
+
+// Catches a save that goes on past a lost write and answers with its last write: the settings
+// would be half written and reported saved. The first failure stops it, with its reason, and
+// the file keeps what it held.
+TEST(ConfigProxy, SaveStopsAtTheFirstFailedWriteAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QByteArray before = "[PROXY]\r\nEnabled=0\r\nServer=old.local\r\nPassword=abc\r\n";
+    const QString path = WriteFile(dir, "proxy.cfg", before);
+    TConfigProxy p;
+    ASSERT_TRUE(p.LoadFromFile(path));
+    p.SetEnabled(true);
+    p.SetServer("new.local");
+
+    gSyncsToFail = 1;
+    const TOutcome saved = p.SaveToFile(path);
+    gSyncsToFail = 0;
+    ASSERT_FALSE(saved) << "a lost write was reported as saved";
+    EXPECT_TRUE(saved.Failure().Detail.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+        << saved.TraceText().toStdString();
+    EXPECT_EQ(ReadFile(path), before) << "the save went on after its first failed write";
+
+    ASSERT_TRUE(p.SaveToFile(path)) << "the next save, on a sound disk, is not refused";
+    EXPECT_TRUE(ReadFile(path).contains("Server=new.local"));
 }

@@ -24,7 +24,7 @@ struct TKindOfFile
 {
     const char *Name;
     QString File;                   // relative to the disk
-    std::function<bool(int)> Write; // writes version n of the file; its success
+    std::function<TOutcome(int)> Write; // writes version n of the file; its outcome
 };
 
 } // namespace
@@ -82,8 +82,8 @@ TEST(FullDiskWrites, EveryKindOfFileKeepsItsOldContent)
         {"settings", "folianta.ini",
          [&](int n) {
              TQynIniFile ini(disk.FilePath("folianta.ini"));
-             ini.WriteString("Params", "Login", QStringLiteral("user%1@example.test").arg(n));
-             return ini.LastWriteOk();
+             return ini.WriteString("Params", "Login",
+                                    QStringLiteral("user%1@example.test").arg(n));
          }},
         {"configuration", "env.json",
          [&](int n) {
@@ -97,7 +97,10 @@ TEST(FullDiskWrites, EveryKindOfFileKeepsItsOldContent)
         const QByteArray old = ReadBytes(disk.FilePath(kind.File));
         ASSERT_FALSE(old.isEmpty());
         ASSERT_TRUE(disk.Fill());
-        EXPECT_FALSE(kind.Write(3)) << "a write on a full disk reported success";
+        const TOutcome full = kind.Write(3);
+        ASSERT_FALSE(full) << "a write on a full disk reported success";
+        // The answer itself says why, for the box that tells the user.
+        EXPECT_EQ(full.Failure().Kind, TeFailureKind::DiskFull) << full.TraceText().toStdString();
         EXPECT_EQ(ReadBytes(disk.FilePath(kind.File)), old);
         disk.Free();
         EXPECT_TRUE(kind.Write(2));

@@ -29,7 +29,7 @@ public:
     void DeletePageRef(const IDocumentRefPtr &, int) override {}
     void DeleteDocumentRef(const QString &) override {}
     void DeleteDocumentRef(const IDocumentRefPtr &) override {}
-    bool Save() override { return true; }
+    TOutcome Save() override { return {}; }
 };
 
 } // namespace

@@ -76,7 +76,8 @@ QYN_RENDER_WINDOW("scanning-config")
     record = TSConfigNumerisation();
     record.iNbPageDoc = 2;
     record.StrScannerDefaut = QString();
-    record.SaveConfig(file);
+    if (TOutcome saved = record.SaveConfig(file); !saved)
+        qWarning("%s", qPrintable(saved.TraceText()));
     auto window = std::make_unique<TFrmConfig>();
     window->SetConfigFilename(file);
     window->SetConfigRecord(&record);

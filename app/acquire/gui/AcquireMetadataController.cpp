@@ -366,13 +366,15 @@ void TAcquireMetadataController::Fill(int i_Index, bool i_bGed)
     m_iFilledFrom = i_Index;
 }
 
-bool TAcquireMetadataController::SaveMetadata(const QString &i_File, bool i_bGed,
-                                              QString *o_WantedName)
+TOutcome TAcquireMetadataController::SaveMetadata(const QString &i_File, bool i_bGed,
+                                                  QString *o_WantedName)
 {
     if (!i_bGed) {
         TAccountingDocMetadata metadata;
         metadata.Load(i_File, true);
-        return ClassicPanelToMetadata(&metadata) && metadata.Save();
+        if (!ClassicPanelToMetadata(&metadata))
+            return TOutcome::Failed(QStringLiteral("no metadata for %1").arg(i_File));
+        return metadata.Save();
     }
     TGEDMetadata metadata;
     SetGEDDefaults(metadata);
@@ -383,11 +385,13 @@ bool TAcquireMetadataController::SaveMetadata(const QString &i_File, bool i_bGed
         if (i != self)
             others << m_Documents->At(i).Name;
     TeNameOutcome outcome = TeNameOutcome::Unchanged;
-    if (!GEDPanelToMetadata(&metadata, false, others, &outcome) || !metadata.Save())
-        return false;
+    if (!GEDPanelToMetadata(&metadata, false, others, &outcome))
+        return TOutcome::Failed(QStringLiteral("no metadata for %1").arg(i_File));
+    if (TOutcome saved = metadata.Save(); !saved)
+        return saved;
     if (outcome == TeNameOutcome::Written && o_WantedName)
         *o_WantedName = metadata.StrName();
-    return true;
+    return {};
 }
 
 void TAcquireMetadataController::RenameRefused(int i_Index, const QString &,
@@ -402,11 +406,12 @@ void TAcquireMetadataController::RenameRefused(int i_Index, const QString &,
     QString reason = i_Reason;
     if (metadata.Load(file, true)) {
         metadata.SetStrName(name);
-        if (!metadata.Save()) {
+        if (TOutcome saved = metadata.Save(); !saved) {
             // Told: the refused name stays in the metadata and comes back at the next save.
-            QynTrace(QStringLiteral("!!! name of %1 not put back into its metadata").arg(file));
-            reason += u'\n' + qynTr("Le nom refusé reste enregistré dans les informations du "
-                                    "document.");
+            QynTrace(QStringLiteral("!!! name of %1 not put back into its metadata: %2")
+                         .arg(file, saved.TraceText()));
+            reason += u'\n' + saved.Told(qynTr("Le nom refusé reste enregistré dans les "
+                                               "informations du document."));
         }
     }
     if (i_Index == m_Documents->Current()) {
@@ -619,21 +624,32 @@ void TAcquireMetadataController::ResetMulti()
     m_Multi->Reset();
 }
 
-int TAcquireMetadataController::ApplyToDocuments(const QStringList &i_Files)
+int TAcquireMetadataController::ApplyToDocuments(const QStringList &i_Files,
+                                                 TOutcome *o_FirstFailure)
 {
     int written = 0;
+    bool failed = false;
     for (const QString &file : i_Files) {
         // A document without metadata file yet gets one from its defaults, so that it is not
         // silently left out; an unreadable file is left as it is.
+        TOutcome merged;
         if (!QFileInfo::exists(TMyMetadata::MetadataFileOf(file))) {
             TGEDMetadata metadata;
             SetGEDDefaults(metadata);
             metadata.Load(file, false);
-            if (m_Multi->MergeTo(&metadata))
-                ++written;
-        } else if (m_Multi->MergeTo(file)) {
-            ++written;
+            merged = m_Multi->MergeTo(&metadata);
+        } else {
+            merged = m_Multi->MergeTo(file);
         }
+        if (merged) {
+            ++written;
+            continue;
+        }
+        QynTrace(
+            QStringLiteral("!!! metadata of %1 not applied: %2").arg(file, merged.TraceText()));
+        if (!failed && o_FirstFailure)
+            *o_FirstFailure = merged;
+        failed = true;
     }
     return written;
 }
@@ -642,16 +658,18 @@ void TAcquireMetadataController::ApplyClicked()
 {
     const QStringList files =
         m_Services.SelectedDocumentFiles ? m_Services.SelectedDocumentFiles() : QStringList();
-    const int written = ApplyToDocuments(files);
-    // Each document is written on its own: those that were not are told, the others stay.
+    TOutcome firstFailure;
+    const int written = ApplyToDocuments(files, &firstFailure);
+    // Each document is written on its own: those that were not are told, with the first one's
+    // reason; the others stay.
     if (written < files.size()) {
         QynTrace(QStringLiteral("!!! metadata applied to %1 of %2 documents")
                      .arg(written)
                      .arg(files.size()));
-        TqynDialog::Error(TMessageFormat::Fill(
+        TqynDialog::Error(firstFailure.Told(TMessageFormat::Fill(
             qynTr("Les informations n'ont pas pu être enregistrées pour %s des %s documents "
                   "sélectionnés."),
-            {QString::number(files.size() - written), QString::number(files.size())}));
+            {QString::number(files.size() - written), QString::number(files.size())})));
     }
     emit Applied(written);
 }

@@ -101,8 +101,9 @@ public:
     TGEDMetadataMulti &Multi() { return *m_Multi; }
     void ResetMulti();
     // Merges the multi set into each file's metadata (a document without one gets it from its
-    // defaults; an unreadable one is skipped); the number of documents written.
-    int ApplyToDocuments(const QStringList &i_Files);
+    // defaults; an unreadable one is skipped); the number of documents written, and in
+    // o_FirstFailure why the first one that was not written failed.
+    int ApplyToDocuments(const QStringList &i_Files, TOutcome *o_FirstFailure = nullptr);
 
     // Whether the user changed a field since the last fill or ClearModified.
     bool IsModified() const { return m_bModified; }
@@ -139,7 +140,7 @@ private:
     // The panels follow the model's selection and current document.
     void FollowSelection();
     void Fill(int i_Index, bool i_bGed);
-    bool SaveMetadata(const QString &i_File, bool i_bGed, QString *o_WantedName);
+    TOutcome SaveMetadata(const QString &i_File, bool i_bGed, QString *o_WantedName);
     void RenameRefused(int i_Index, const QString &i_WantedName, const QString &i_Reason);
     void Warn(const QString &i_StrMessage);
     // A key typed in a date picker: the first digit after the cursor moved selects the section

@@ -293,8 +293,13 @@ int TProgramBlock::EditProxySettings()
     if (iResult != 1)
         return iResult;
     m_Globals.ReplaceConfigProxy(m_ConfigProxy->GetObject());
-    if (!gConfigProxy->SaveToFile(Globals::GetProxyConfigFilename()))
-        QynTrace(QStringLiteral("proxy.cfg could not be written"));
+    // The new settings serve this session in any case; the user learns they will not outlast it.
+    if (TOutcome saved = gConfigProxy->SaveToFile(Globals::GetProxyConfigFilename()); !saved) {
+        QynTrace(QStringLiteral("!!! proxy.cfg not written: %1").arg(saved.TraceText()));
+        TqynDialog::Error(saved.Told(
+            qynTr("Les paramètres du proxy n'ont pas pu être enregistrés : ils servent jusqu'à "
+                  "la fermeture du programme.")));
+    }
     if (m_Rest)
         m_Rest->SetProxy(gConfigProxy);
     if (m_RestGED)

@@ -349,7 +349,7 @@ TEST_F(AcquireModelTest, CommitGateKeepsTheCurrentDocumentWhileItsEditCannotBeWr
     int saved = 0;
     m_Documents.SetMetadataSaver([&](const QString &, bool, QString *) {
         saved += saves ? 1 : 0;
-        return saves;
+        return saves ? TOutcome() : TOutcome(TFailure::Of(TeFailureKind::NoPermission, {}));
     });
     ASSERT_NO_FATAL_FAILURE(OpenWithJournalDocs());
     const int tray = m_Session.CurrentTray();
@@ -428,7 +428,7 @@ TEST_F(AcquireModelTest, AFailedMetadataSaveIsToldKeepsItsFlagAndRenamesNothing)
     bool saves = false;
     m_Documents.SetMetadataSaver([&saves](const QString &, bool, QString *o_Name) {
         *o_Name = "Facture";
-        return saves;
+        return saves ? TOutcome() : TOutcome(TFailure::Of(TeFailureKind::NoPermission, {}));
     });
     QSignalSpy renamed(&m_Documents, &TTrayDocuments::Renamed);
     ASSERT_TRUE(m_Documents.Open(0));
@@ -440,7 +440,8 @@ TEST_F(AcquireModelTest, AFailedMetadataSaveIsToldKeepsItsFlagAndRenamesNothing)
     ASSERT_EQ(m_Dialog->Requests().size(), 1);
     EXPECT_EQ(m_Dialog->Requests()[0].Kind, TeQynDialogKind::Error);
     EXPECT_EQ(m_Dialog->Requests()[0].Message,
-              "Une erreur est survenue durant l'enregistrement de Scan.tif.");
+              "Une erreur est survenue durant l'enregistrement de Scan.tif.\n" +
+                  TFailure::Of(TeFailureKind::NoPermission, {}).Reason());
     EXPECT_EQ(renamed.count(), 0);
     EXPECT_TRUE(QFileInfo::exists(Tray("GED") + "/Scan.tif"));
 
@@ -505,8 +506,9 @@ TEST_F(AcquireModelTest, PendingPagesAreWrittenOnlyIntoTheirOwnTiffFile)
     EXPECT_EQ(o.readAll(), otherBytes);
     EXPECT_EQ(QFileInfo(Tray("7") + "/B.pdf").size(), 9);
     ASSERT_EQ(m_Dialog->Requests().size(), 1);
-    EXPECT_EQ(m_Dialog->Requests()[0].Message,
-              "Une erreur est survenue durant l'enregistrement de A.tif.");
+    EXPECT_TRUE(m_Dialog->Requests()[0].Message.startsWith(
+        "Une erreur est survenue durant l'enregistrement de A.tif.\n"))
+        << m_Dialog->Requests()[0].Message.toStdString();
     EXPECT_TRUE(m_Documents.Pages().IsModified());
 }
 
@@ -599,7 +601,7 @@ TEST_F(AcquireModelTest, TheMetadataNameRenamesADocumentManagementDocumentOnlyWh
     m_Documents.SetMetadataSaver([&wanted](const QString &, bool i_bGed, QString *o_Name) {
         EXPECT_TRUE(i_bGed);
         *o_Name = wanted;
-        return true;
+        return TOutcome();
     });
     QSignalSpy renamed(&m_Documents, &TTrayDocuments::Renamed);
     QSignalSpy refused(&m_Documents, &TTrayDocuments::RenameRefused);

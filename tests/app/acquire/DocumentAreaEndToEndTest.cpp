@@ -11,6 +11,7 @@
 #include "app/acquire/gui/AcquireDocumentController.h"
 #include "app/acquire/gui/AcquireTrayController.h"
 #include "app/acquire/gui/AcquireUi.h"
+#include "foundation/FailureReason.h"
 #include "foundation/gui/QynCyFlatGriddedButton.h"
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynImageView.h"
@@ -26,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -543,6 +546,30 @@ TEST_F(DocumentAreaEndToEnd, SelectionKeysOpenNothing)
     ASSERT_NO_FATAL_FAILURE(ExpectWhatIsTypedGoesToAOnly());
 }
 
+// A document whose pages cannot be read any more is not turned: the rotation button tells so,
+// with the reason, and leaves nothing pending to write over the file.
+TEST_F(DocumentAreaEndToEnd, ARotationThatCannotReadItsPagesIsTold)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAWithComments());
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_TRUE(Eventually([&] { return ui.BtRotationGauche->isVisible(); }, true));
+    // A's rendering damaged on the disk once it is open.
+    {
+        QFile rendering(Tray() + "/A.tif");
+        ASSERT_TRUE(rendering.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(rendering.write("II*\0not a page"), 0);
+    }
+    m_Dialogs->Clear();
+
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtRotationGauche, ui.BtRotationGauche->rect().center()));
+    ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, qsizetype(1)));
+    EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
+              "Les pages de A.tif n'ont pas pu être pivotées.\n" +
+                  TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
+    EXPECT_FALSE(m_Frm->Model().Documents.Status().bContentModified);
+}
+
 // A comment that cannot be written keeps its document: another document clicked, Ctrl+A, Esc
 // and another tray are each refused once with the error, the comment stays in the panel, and
 // it is written as soon as it can be.
@@ -560,13 +587,18 @@ TEST_F(DocumentAreaEndToEnd, AFailedCommitChangesNothing)
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     m_Dialogs->Clear();
+    // The save's own reason: the metadata folder's, not that of an earlier or later write.
+    const QString refused = "Une erreur est survenue durant l'enregistrement de A.tif.\n" +
+                            TFailure::Of(TeFailureKind::Other, {}).Reason() +
+                            "\nDétail technique : " + folder + ": " +
+                            QString::fromLocal8Bit(std::strerror(ENOTDIR));
 
     const auto stillOnA = [&](const char *i_Step) {
         SCOPED_TRACE(i_Step);
         QStringList told;
         for (const auto &request : m_Dialogs->Requests())
             told << request.Message;
-        EXPECT_EQ(told, QStringList{"Une erreur est survenue durant l'enregistrement de A.tif."});
+        EXPECT_EQ(told, QStringList{refused});
         m_Dialogs->Clear();
         EXPECT_EQ(SelectedNames(), QStringList{"A"});
         EXPECT_EQ(m_Frm->Model().Documents.Current(), 0);

@@ -8,6 +8,8 @@
 #include "app/acquire/TrayDocuments.h"
 #include "app/acquire/gui/AcquireMetadataController.h"
 #include "app/acquire/gui/AcquireUi.h"
+#include "foundation/FailureReason.h"
+#include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyPanel.h"
@@ -21,6 +23,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -387,6 +393,41 @@ TEST_F(MetadataPanelTest, MultiEditAppliesOnlyTheMarkedFields)
     // ... and the marked fields with it: a later multi edit applies none of them unseen.
     EXPECT_FALSE(m_Panel->Multi().TypeID().HasValue());
     EXPECT_FALSE(m_Panel->Multi().Complement().HasValue());
+}
+
+// "Appliquer" over documents of which one cannot be written: the others are written all the
+// same, and the user is told how many were not, with the reason of the failure.
+TEST_F(MetadataPanelTest, ApplyTellsTheDocumentsNotWrittenAndWhy)
+{
+    const auto dialog = std::make_shared<TQynRecordingDialog>();
+    const TQynDialogScope dialogScope(dialog);
+    // A file in place of that folder's "metadatas" folder: no metadata can be made there.
+    const QString elsewhere = m_Dir.filePath("other");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    {
+        QFile blocker(elsewhere + "/metadatas");
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    m_Selected = {Document("a", "2"), elsewhere + "/b.tif", Document("c", "2")};
+    m_Panel->GEDMetadataToPanel(Loaded(m_Selected[0]).get());
+    m_Panel->ResetMulti();
+    m_Panel->SetGEDPanelVisible(true, true);
+    m_Ui.mmGED_Complement->selectAll();
+    QTest::keyClicks(m_Ui.mmGED_Complement, "new");
+
+    QSignalSpy applied(m_Panel.get(), &TAcquireMetadataController::Applied);
+    QTest::mouseClick(m_Ui.btGEDApplyToMetadatas, Qt::LeftButton);
+    ASSERT_EQ(applied.count(), 1);
+    EXPECT_EQ(applied.first().first().toInt(), 2);
+    EXPECT_EQ(Loaded(m_Selected[2])->StrComplement(), "new")
+        << "the failure stopped the documents after it";
+    ASSERT_EQ(dialog->Requests().size(), 1);
+    EXPECT_EQ(dialog->Requests()[0].Kind, TeQynDialogKind::Error);
+    EXPECT_EQ(dialog->Requests()[0].Message,
+              "Les informations n'ont pas pu être enregistrées pour 1 des 3 documents "
+              "sélectionnés.\n" +
+                  TFailure::Of(TeFailureKind::Other, {}).Reason() + "\nDétail technique : " +
+                  elsewhere + "/metadatas: " + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
 }
 
 namespace {

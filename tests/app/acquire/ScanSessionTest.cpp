@@ -458,10 +458,13 @@ TEST(ScanSessionTest, AFailedSaveLeavesNothingBehind)
         EXPECT_FALSE(outcome.IsSuccess()) << c.what;
         EXPECT_TRUE(outcome.Documents.isEmpty()) << c.what;
         EXPECT_EQ(QStringList({fx.tray + "/Document 0001.tif"}), outcome.FailedDocuments) << c.what;
-        EXPECT_EQ(QStringList({"Une erreur est survenue durant l'enregistrement de "
-                               "Document 0001.tif."}),
-                  recorder.errors)
+        // Told with its own reason, which names what stood in the way.
+        ASSERT_EQ(recorder.errors.size(), 1) << c.what;
+        EXPECT_TRUE(recorder.errors[0].startsWith(
+            "Une erreur est survenue durant l'enregistrement de Document 0001.tif.\n"))
             << c.what;
+        EXPECT_TRUE(recorder.errors[0].contains(blocker))
+            << c.what << ": " << recorder.errors[0].toStdString();
         EXPECT_TRUE(recorder.events.contains("saved Document 0001 failed")) << c.what;
         const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
         QStringList left = QDir(fx.tray).entryList(all);

@@ -205,10 +205,13 @@ TEST_F(TransferControllerTest, AnOpenDocumentThatCannotBeSavedStopsTheThresholdA
     Show(TrayKind::Journal);
     const int index = m_Docs.IndexOfFile(file);
     ASSERT_TRUE(m_Docs.Open(index));
-    m_Docs.SetMetadataSaver([](const QString &, bool, QString *) { return false; });
+    m_Docs.SetMetadataSaver([](const QString &, bool, QString *) {
+        return TOutcome(TFailure::Of(TeFailureKind::NoPermission, {}));
+    });
     m_iThresholdPage = 1;
     m_SelectedPages = {1};
-    const QString told = "Une erreur est survenue durant l'enregistrement de Facture.tif.";
+    const QString told = "Une erreur est survenue durant l'enregistrement de Facture.tif.\n" +
+                         TFailure::Of(TeFailureKind::NoPermission, {}).Reason();
     const QList<std::pair<const char *, std::function<void()>>> commands{
         {"threshold", [this] { m_Controller->BtImageProcessingClick(); }},
         {"delete page", [this] { m_Controller->MISupprimerPageClick(); }},

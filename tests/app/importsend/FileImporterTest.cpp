@@ -6,6 +6,7 @@
 #include "app/acquire/FreeFileName.h"
 #include "app/acquire/SupportedFileTables.h"
 #include "app/importsend/FileImporter.h"
+#include "foundation/FailureReason.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "scanning/QynGS.h"
@@ -14,6 +15,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -543,8 +546,11 @@ TEST_F(FileImporterTest, MetadataThatCannotBeWrittenUndoesTheImport)
     const TImportResult result = Drop({"Signe.pdf"}, "ACH", false);
     EXPECT_TRUE(result.Imported.isEmpty());
     ASSERT_EQ(m_Dialog->Requests().size(), 1);
+    // Told with the reason: what stands in place of the metadata folder.
     EXPECT_EQ(m_Dialog->Requests()[0].Message,
-              QString("Une erreur est survenue durant l'import de Signe.pdf."));
+              "Une erreur est survenue durant l'import de Signe.pdf.\n" +
+                  TFailure::Of(TeFailureKind::Other, {}).Reason() + "\nDétail technique : " +
+                  tray + "/metadatas: " + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     EXPECT_EQ(QDir(tray).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"metadatas"}));
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);

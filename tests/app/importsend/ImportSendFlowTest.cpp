@@ -324,7 +324,7 @@ TEST_F(ImportSendFlowTest, SendCommitsFirstThenRecountsAndShowsTheUnfiledTray)
     m_Documents.SetMetadataSaver([&](const QString &, bool, QString *) {
         dialogsAtCommit << static_cast<int>(m_Dialog->Requests().size());
         requestsAtCommit = static_cast<int>(m_Server.Requests().size());
-        return true;
+        return TOutcome();
     });
     m_Dialog->Clear();
     m_Documents.Status().bMetadataModified = true;
@@ -410,15 +410,19 @@ TEST_F(ImportSendFlowTest, FailedCommitStopsTheSend)
         {"rendering", true, {refused}},
         {"metadata",
          false,
-         {"Une erreur est survenue durant l'enregistrement de Facture.tif.", refused}},
+         {"Une erreur est survenue durant l'enregistrement de Facture.tif.\n" +
+              TFailure::Of(TeFailureKind::NoPermission, {}).Reason(),
+          refused}},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(m_Documents.Open(0)) << c.Name;
         ASSERT_TRUE(m_Documents.RotatePages({0}, 90));
         m_Documents.Status().bMetadataModified = true;
         m_bFailSave = c.bRendering;
-        m_Documents.SetMetadataSaver(
-            [&c](const QString &, bool, QString *) { return c.bRendering; });
+        m_Documents.SetMetadataSaver([&c](const QString &, bool, QString *) {
+            return c.bRendering ? TOutcome()
+                                : TOutcome(TFailure::Of(TeFailureKind::NoPermission, {}));
+        });
         m_Server.ClearLog();
         m_Dialog->Clear();
 
@@ -434,7 +438,7 @@ TEST_F(ImportSendFlowTest, FailedCommitStopsTheSend)
         EXPECT_EQ(m_Session.CurrentTray(), journal) << c.Name;
         EXPECT_EQ(Count(journal), 1) << c.Name;
         m_bFailSave = false;
-        m_Documents.SetMetadataSaver([](const QString &, bool, QString *) { return true; });
+        m_Documents.SetMetadataSaver([](const QString &, bool, QString *) { return TOutcome(); });
         m_Documents.Forget();
     }
 }

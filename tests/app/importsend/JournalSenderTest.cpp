@@ -220,7 +220,7 @@ TEST_F(SendFixture, UploadStatusMapping)
             m_Company.DSM()->DeleteDocumentRef(tray);
             TAccountingDocMetadata metadata;
             metadata.Load(tray, false);
-            metadata.DeleteFile();
+            ASSERT_TRUE(metadata.DeleteFile());
         }
     }
     m_bSnapshotTaken = false;

@@ -321,7 +321,10 @@ TEST_F(TrayCommandsTest, FailedThresholdAndUnlockAreTold)
     WriteBytes(TMyMetadata::MetadataFileOf(doc), locked);
     struct TUnwritable : TAccountingDocMetadata
     {
-        bool Save() override { return false; }
+        TOutcome Save() override
+        {
+            return TFailure::Of(TeFailureKind::NoPermission, QStringLiteral("denied"));
+        }
     };
     m_Commands.SetUnlockMetadata([](TrayKind) { return std::make_unique<TUnwritable>(); });
     m_Import.Dialog->QueueAnswer(QynDialogResult::Yes);
@@ -331,9 +334,8 @@ TEST_F(TrayCommandsTest, FailedThresholdAndUnlockAreTold)
     ASSERT_EQ(m_Import.Dialog->Requests().size(), 2);
     EXPECT_EQ(m_Import.Dialog->Requests()[1].Kind, TeQynDialogKind::Error);
     EXPECT_EQ(m_Import.Dialog->Requests()[1].Message,
-              "Une erreur est survenue durant le déverrouillage de Releve.tif.\n"
-              "Le fichier n'a pas pu être lu ou écrit.\nDétail technique : " +
-                  TMyMetadata::MetadataFileOf(doc) + " not written");
+              "Une erreur est survenue durant le déverrouillage de Releve.tif.\n" +
+                  TFailure::Of(TeFailureKind::NoPermission, "denied").UserText());
 }
 
 // Moved pages the source cannot lose and whose new documents cannot be taken back are in both:

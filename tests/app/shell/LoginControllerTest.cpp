@@ -639,7 +639,7 @@ TEST_F(LoginFlow, AFailedExchangeGivesItsReason)
 TEST_F(LoginFlow, LastLoginRoundTripKeepsOtherSettings)
 {
     TQynIniFile ini(Globals::GetConfigFilename());
-    ini.WriteString("Configuration", "Resolution", "300");
+    ASSERT_TRUE(ini.WriteString("Configuration", "Resolution", "300"));
     TLoginController login;
     login.LoadLastLogin(Globals::GetConfigFilename());
     EXPECT_TRUE(login.LastConnectedUser().isEmpty());
@@ -670,7 +670,8 @@ TEST_F(LoginFlow, OnlyAnEmailSizedValueBecomesTheLastLogin)
     };
     const QString previous = QStringLiteral("previous@example.test");
     for (const auto &c : cases) {
-        TQynIniFile(Globals::GetConfigFilename()).WriteString("PARAMS", "LOGIN", previous);
+        ASSERT_TRUE(
+            TQynIniFile(Globals::GetConfigFilename()).WriteString("PARAMS", "LOGIN", previous));
         m_Server.Mail = c.Mail;
         ASSERT_EQ(Run(), TeLoginOutcome::Success) << c.Name;
         EXPECT_EQ(TQynIniFile(Globals::GetConfigFilename()).ReadString("PARAMS", "LOGIN", ""),
