@@ -125,7 +125,9 @@ TEST_F(DocumentAreaTest, RotationTurnsTheSelectionOfTheCurrentDocumentOnly)
 TEST_F(DocumentAreaTest, ATurnInTheOverviewWhoseCommitFailsSaysSoAndKeepsItsDocument)
 {
     bool saves = false;
-    m_Model.Documents.SetMetadataSaver([&](const QString &, bool, QString *) { return saves; });
+    m_Model.Documents.SetMetadataSaver([&](const QString &, bool, QString *) {
+        return saves ? TOutcome() : TOutcome(TFailure::Of(TeFailureKind::NoPermission, {}));
+    });
     ASSERT_TRUE(m_Model.Selection.Select({{0, -1}}, TeSelectionOrigin::View));
     m_Model.Area.SetMode(TeModeAffichage::Classeur);
     m_Model.Documents.Status().bMetadataModified = true;
