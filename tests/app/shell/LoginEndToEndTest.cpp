@@ -335,9 +335,13 @@ protected:
         m_Standin.Stop();
     }
 
+    // The program of this build, or of the build whose bin folder QYN_PROGRAM_DIR names (to run
+    // a case against an older program).
     void CopyProgram()
     {
-        const QString bin = QStringLiteral(QYN_TEST_BINARY_DIR "/../../../bin");
+        const QString bin = qEnvironmentVariableIsEmpty("QYN_PROGRAM_DIR")
+                                ? QStringLiteral(QYN_TEST_BINARY_DIR "/../../../bin")
+                                : qEnvironmentVariable("QYN_PROGRAM_DIR");
         // The program and the helper it inspects PDF files in.
         for (const QString program : {"folianta", imaging::PdfInspector::HelperName}) {
             ASSERT_TRUE(QFile::copy(bin + "/" + program, m_ProgramFolder + "/" + program))
