@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
@@ -59,7 +60,13 @@ struct TExchange
     bool AbortedByCaller = false;
     bool TooLarge = false;
     qint64 HeaderBytes = 0;
+    std::chrono::steady_clock::time_point LastProgress = std::chrono::steady_clock::now();
 };
+
+// The longest the caller's progress callback waits between two calls, also while the server is
+// silent: the callback turns the program's event loop, and a window manager's close must not
+// wait on a slow answer. libcurl itself calls it only about once a second in a silent stretch.
+constexpr std::chrono::milliseconds kProgressInterval(100);
 
 size_t OnBody(char *i_Data, size_t i_Size, size_t i_Count, void *i_User)
 {
@@ -106,11 +113,60 @@ size_t OnHeader(char *i_Data, size_t i_Size, size_t i_Count, void *i_User)
 int OnProgress(void *i_User, curl_off_t i_DlTotal, curl_off_t i_DlNow, curl_off_t, curl_off_t)
 {
     auto *x = static_cast<TExchange *>(i_User);
+    x->LastProgress = std::chrono::steady_clock::now();
     if (x->Request->Progress && !x->Request->Progress(qint64(i_DlNow), qint64(i_DlTotal))) {
         x->AbortedByCaller = true;
         return 1;
     }
     return 0;
+}
+
+// The progress callback as libcurl calls it, with the exchange's counts of the moment.
+int ProgressNow(CURL *i_Curl, TExchange &io_Exchange)
+{
+    curl_off_t total = -1, now = 0;
+    curl_easy_getinfo(i_Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    curl_easy_getinfo(i_Curl, CURLINFO_SIZE_DOWNLOAD_T, &now);
+    return OnProgress(&io_Exchange, total < 0 ? 0 : total, now, 0, 0);
+}
+
+// Runs the exchange as curl_easy_perform does, through a multi handle woken at least every
+// kProgressInterval, so that the progress callback runs that often whatever the server does.
+CURLcode PerformInSteps(CURL *i_Curl, TExchange &io_Exchange)
+{
+    struct TMulti
+    {
+        CURLM *Multi = curl_multi_init();
+        ~TMulti() { curl_multi_cleanup(Multi); }
+    } m;
+    if (!m.Multi || curl_multi_add_handle(m.Multi, i_Curl) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(m.Multi, &running) != CURLM_OK) {
+            rc = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        int left = 0;
+        bool bDone = running == 0;
+        while (const CURLMsg *msg = curl_multi_info_read(m.Multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == i_Curl) {
+                rc = msg->data.result;
+                bDone = true;
+            }
+        }
+        if (bDone)
+            break;
+        curl_multi_poll(m.Multi, nullptr, 0, int(kProgressInterval.count()), nullptr);
+        if (std::chrono::steady_clock::now() - io_Exchange.LastProgress >= kProgressInterval &&
+            ProgressNow(i_Curl, io_Exchange) != 0) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+    }
+    curl_multi_remove_handle(m.Multi, i_Curl);
+    return rc;
 }
 
 THttpOutcome OutcomeOf(CURLcode i_Code)
@@ -345,7 +401,7 @@ bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &x);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = PerformInSteps(c, x);
 
     long status = 0, connectStatus = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -240,6 +242,38 @@ TEST(CurlHttpTransport, ProgressCallbackAbortsSlowRequest)
     EXPECT_FALSE(t.Perform(r, resp));
     EXPECT_EQ(resp.Outcome, THttpOutcome::Aborted);
     EXPECT_GE(calls, 3);
+}
+
+// Catches a transfer that leaves its caller without a progress call for long while the server
+// is silent (the caller turns the program's event loop from there: a window manager's close
+// waited up to a second on a slow answer). The answer still arrives whole.
+TEST(CurlHttpTransport, ProgressIsCalledOftenWhileTheServerIsSilent)
+{
+    QTemporaryDir dir;
+    auto server = StartStandin(false, dir);
+    ASSERT_TRUE(server.Start());
+    standin::TFault slow;
+    slow.Method = "GET";
+    slow.PathPattern = "/help";
+    slow.Kind = standin::TFaultKind::Delay;
+    slow.DelayMs = 1500;
+    server.AddFault(slow);
+    THttpRequest r = Get(QString::fromStdString(server.BaseUrl()) + "/help");
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    Clock::duration longest{0};
+    r.Progress = [&](qint64, qint64) {
+        longest = std::max(longest, Clock::now() - last);
+        last = Clock::now();
+        return true;
+    };
+    TCurlHttpTransport t;
+    THttpResponse resp;
+    ASSERT_TRUE(t.Perform(r, resp)) << resp.ErrorText.toStdString();
+    EXPECT_EQ(resp.StatusCode, 200);
+    EXPECT_FALSE(resp.Body.isEmpty());
+    longest = std::max(longest, Clock::now() - last);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 400);
 }
 
 // Catches cookies leaking between clients or being forgotten between requests.
