@@ -2,6 +2,7 @@
 
 #include "app/acquire/DiskRoom.h"
 #include "app/acquire/DocumentThreshold.h"
+#include "foundation/LoopTurns.h"
 #include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
@@ -163,8 +164,21 @@ void TTrayCommands::MoveDocumentsToTray(const TTransferTray &i_Target)
     TBusy busy(m_Host, qynTr("Veuillez patienter..."));
     if (!m_Host.CommitCurrentDocument())
         return;
-    const TMoveDocumentsResult result =
-        m_Transfer.MoveDocumentsToTray(selected, m_Host.CurrentTray().Kind, i_Target);
+    // One document at a time: a long move turns the event loop now and then, and stops when
+    // the program ends (the documents not reached stay whole where they are).
+    const TrayKind from = m_Host.CurrentTray().Kind;
+    TLoopTurns turns([this] { m_Host.ProcessMessages(); });
+    TMoveDocumentsResult result;
+    QStringList reached;
+    for (const QString &file : selected) {
+        if (m_Host.IsAppClosing())
+            break;
+        const TMoveDocumentsResult one = m_Transfer.MoveDocumentsToTray({file}, from, i_Target);
+        result.Moved += one.Moved;
+        result.Refused += one.Refused;
+        reached.append(file);
+        turns.Due();
+    }
     QStringList moved;
     for (const TMovedDocument &document : result.Moved)
         moved.append(document.OldFile);
@@ -175,7 +189,7 @@ void TTrayCommands::MoveDocumentsToTray(const TTransferTray &i_Target)
         m_Host.Notifier()->Warning(TTrayDocumentTransfer::RefusalTitle(),
                                    TTrayDocumentTransfer::RefusalMessage(result.Refused));
     // Neither moved nor refused: the move failed on the disk.
-    for (const QString &file : selected)
+    for (const QString &file : reached)
         if (!moved.contains(file) && !result.Refused.contains(QFileInfo(file).fileName()))
             CommandFailed(qynTr("Une erreur est survenue durant le déplacement de %s."), file,
                           i_Target.Folder + u'/' + QFileInfo(file).fileName());

@@ -22,12 +22,15 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 #include <xcb/xcb.h>
 
@@ -75,13 +78,16 @@ struct TCloseDuringStep
     milliseconds LongestHold{0}; // the longest time the loop was not turned
     milliseconds ReadAfter{-1};  // from the close's sending to the program's reading it
     milliseconds Step{0};        // how long the step ran
+    qsizetype iCloseLines = 0;   // "Close request 1" lines of the trace
 };
 
 // Runs the message loop as the program does, starts i_Step from it, and i_Delay_ms after the
 // step began asks i_Window to close the way a window manager does, from a thread and a process
-// of their own (the step holds the application's thread).
-TCloseDuringStep CloseDuring(QWidget *i_Window, const std::function<void()> &i_Step, int i_Delay_ms)
+// of their own (the step holds the application's thread). The trace goes to i_StrTraceFile.
+TCloseDuringStep CloseDuring(QWidget *i_Window, const std::function<void()> &i_Step, int i_Delay_ms,
+                             const QString &i_StrTraceFile)
 {
+    const TTraceCapture trace(i_StrTraceFile);
     const TCloseRequestWatch watch;
     const TClientMessageClock clock;
     const std::string command = std::string(QYN_WM_CLOSE) + " " + std::to_string(i_Window->winId());
@@ -112,6 +118,8 @@ TCloseDuringStep CloseDuring(QWidget *i_Window, const std::function<void()> &i_S
     if (clock.m_Seen && sent != 0)
         result.ReadAfter = std::chrono::duration_cast<milliseconds>(
             *clock.m_Seen - Clock::time_point(Clock::duration(sent.load())));
+    result.iCloseLines =
+        trace.Text().count(QStringLiteral("Close request 1 from the window manager"));
     std::cout << "[ hold ] step " << result.Step.count() << " ms, longest hold "
               << result.LongestHold.count() << " ms, close read after " << result.ReadAfter.count()
               << " ms\n";
@@ -124,6 +132,39 @@ QStringList FilesOf(const QString &i_StrDir)
     return QDir(i_StrDir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The close was read within a second, the loop was never held longer than i_Hold_ms, and the
+// close ended the loop once.
+void ExpectClosedInTime(const TCloseDuringStep &i_Closed, int i_Hold_ms)
+{
+    EXPECT_EQ(i_Closed.iExit, 0);
+    EXPECT_GE(i_Closed.ReadAfter.count(), 0);
+    EXPECT_LT(i_Closed.ReadAfter.count(), 1000 * kBuildSlowdown);
+    EXPECT_LT(i_Closed.LongestHold.count(), i_Hold_ms * kBuildSlowdown);
+    EXPECT_EQ(i_Closed.iCloseLines, 1);
+}
+
+// Fills the unfiled tray of the open company with i_iCount copies of one imported document,
+// under names of their own (the next opening recounts their source); o_StrTray: its folder.
+void FillUnfiledTray(TAcquireModel &i_Model, TQynNotifier *i_Notices, const QString &i_StrDrop,
+                     int i_iCount, QString *o_StrTray)
+{
+    const QString tray =
+        i_Model.Session.TrayFolder(i_Model.Session.IndexOf(TrayKind::Unclassified));
+    *o_StrTray = tray;
+    const QStringList before = FilesOf(tray);
+    ImportSendFixtures::WritePdf(i_StrDrop + "/Facture.pdf", 1);
+    ASSERT_NO_FATAL_FAILURE(ImportIntoTray(i_Model, i_Notices, i_StrDrop + "/Facture.pdf", tray));
+    QStringList made = FilesOf(tray);
+    for (const QString &f : before)
+        made.removeAll(f);
+    ASSERT_FALSE(made.isEmpty());
+    const QString name = QFileInfo(made.first()).completeBaseName();
+    for (int i = 0; i < i_iCount; ++i)
+        for (const QString &f : made)
+            ASSERT_TRUE(QFile::copy(
+                tray + "/" + f, tray + "/" + QString(f).replace(name, name + QString::number(i))));
+}
+
 } // namespace
 
 // A company of 300 documents in its unfiled tray (the tray shown once it opens), opened again
@@ -133,31 +174,14 @@ TEST_F(MainWindowEndToEnd, CloseDuringTheOpeningOfABigCompany)
 {
     ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
     TAcquireModel &model = m_Frm->Model();
-    const QString tray = model.Session.TrayFolder(model.Session.IndexOf(TrayKind::Unclassified));
-    const QStringList before = FilesOf(tray);
-    const QString drop = m_Dir.path() + "/drop";
-    ImportSendFixtures::WritePdf(drop + "/Facture.pdf", 1);
-    ASSERT_NO_FATAL_FAILURE(ImportIntoTray(model, &m_Notices, drop + "/Facture.pdf", tray));
-    QStringList made = FilesOf(tray);
-    for (const QString &f : before)
-        made.removeAll(f);
-    ASSERT_FALSE(made.isEmpty());
-    // Copies of the document under names of their own: the opening recounts their source.
-    const QString name = QFileInfo(made.first()).completeBaseName();
-    for (int i = 0; i < 300; ++i)
-        for (const QString &f : made)
-            ASSERT_TRUE(QFile::copy(
-                tray + "/" + f, tray + "/" + QString(f).replace(name, name + QString::number(i))));
+    QString tray;
+    ASSERT_NO_FATAL_FAILURE(FillUnfiledTray(model, &m_Notices, m_Dir.path() + "/drop", 300, &tray));
     const int files = FilesOf(tray).size();
 
-    const TTraceCapture trace(m_Dir.filePath("close-trace.log"));
     const TCloseDuringStep closed = CloseDuring(
-        m_Frm.get(), [this] { m_Frm->Selection().DBLookupSocietesClick(); }, 200);
-    EXPECT_EQ(closed.iExit, 0);
-    EXPECT_GE(closed.ReadAfter.count(), 0);
-    EXPECT_LT(closed.ReadAfter.count(), 1000 * kBuildSlowdown);
-    EXPECT_LT(closed.LongestHold.count(), 1000 * kBuildSlowdown);
-    EXPECT_EQ(trace.Text().count("Close request 1 from the window manager"), 1);
+        m_Frm.get(), [this] { m_Frm->Selection().DBLookupSocietesClick(); }, 200,
+        m_Dir.filePath("close-trace.log"));
+    ExpectClosedInTime(closed, 1000);
     EXPECT_EQ(FilesOf(tray).size(), files);
 }
 
@@ -170,16 +194,11 @@ TEST_F(MainWindowEndToEnd, CloseDuringTheImportOfAManyPageDrop)
     ASSERT_TRUE(QDir().mkpath(drop));
     ASSERT_NO_FATAL_FAILURE(WriteGreyPdf(drop + "/Grand livre.pdf", 60));
 
-    const TTraceCapture trace(m_Dir.filePath("close-trace.log"));
     const TCloseDuringStep closed = CloseDuring(
         m_Frm.get(),
         [&] { m_Frm->ImportSend().WMDropFiles({QUrl::fromLocalFile(drop + "/Grand livre.pdf")}); },
-        300);
-    EXPECT_EQ(closed.iExit, 0);
-    EXPECT_GE(closed.ReadAfter.count(), 0);
-    EXPECT_LT(closed.ReadAfter.count(), 1000 * kBuildSlowdown);
-    EXPECT_LT(closed.LongestHold.count(), 1000 * kBuildSlowdown);
-    EXPECT_EQ(trace.Text().count("Close request 1 from the window manager"), 1);
+        300, m_Dir.filePath("close-trace.log"));
+    ExpectClosedInTime(closed, 1000);
 }
 
 // "Envoyer" on four documents of a journal tray, the platform taking 1.5 s to answer each
@@ -216,19 +235,66 @@ TEST_F(MainWindowEndToEnd, CloseDuringASlowSend)
     slow.DelayMs = 1500;
     m_Standin->AddFault(slow);
 
-    const TTraceCapture trace(m_Dir.filePath("close-trace.log"));
     m_Dialogs->QueueAnswer(QynDialogResult::Yes);
     const TCloseDuringStep closed = CloseDuring(
-        m_Frm.get(), [&] { m_Frm->Ui().BtEnvoyer->click(); }, 1000);
+        m_Frm.get(), [&] { m_Frm->Ui().BtEnvoyer->click(); }, 1000,
+        m_Dir.filePath("close-trace.log"));
     m_Frm->SetSendServers(nullptr, nullptr);
-    EXPECT_EQ(closed.iExit, 0);
-    EXPECT_GE(closed.ReadAfter.count(), 0);
-    EXPECT_LT(closed.ReadAfter.count(), 1000 * kBuildSlowdown);
-    EXPECT_LT(closed.LongestHold.count(), 500 * kBuildSlowdown);
-    EXPECT_EQ(trace.Text().count("Close request 1 from the window manager"), 1);
+    ExpectClosedInTime(closed, 500);
     // An upload cut by the close may have reached the platform unanswered: its document stays.
     const auto sent = m_Standin->Uploads().size();
     const auto kept = FilesOf(tray).filter(".docref").size();
     EXPECT_GE(kept, 1) << "the send ran to its end";
     EXPECT_GE(kept + sent, 4u);
+}
+
+// A scan of the feeder on SANE's test device, each page read slowly, with a close sent two
+// seconds in: the close is read within a second, the scan stops, the pages already scanned are
+// kept as documents.
+TEST_F(MainWindowEndToEnd, CloseDuringAScan)
+{
+    m_ExtraOptions = {{QStringLiteral("read-delay"), QStringLiteral("yes")},
+                      {QStringLiteral("read-delay-duration"), QStringLiteral("100000")}};
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireModel &model = m_Frm->Model();
+    const QString tray = model.Session.TrayFolder(model.Session.IndexOf(TrayKind::Unclassified));
+
+    const TCloseDuringStep closed = CloseDuring(
+        m_Frm.get(), [this] { QTest::mouseClick(m_Frm->Ui().BtNumeriser, Qt::LeftButton); }, 2000,
+        m_Dir.filePath("close-trace.log"));
+    ExpectClosedInTime(closed, 1000);
+    EXPECT_FALSE(FilesOf(tray).filter(".tif").isEmpty()) << "the pages scanned were lost";
+}
+
+// Three hundred documents selected in the tree and deleted (into the trash), with a close sent
+// 300 ms in: the move turns the loop as it goes and stops at the close, the close is read
+// within a second, and every document is whole either in its tray or in the trash.
+TEST_F(MainWindowEndToEnd, CloseDuringTheDeletionOfManyDocuments)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireModel &model = m_Frm->Model();
+    QString tray;
+    ASSERT_NO_FATAL_FAILURE(FillUnfiledTray(model, &m_Notices, m_Dir.path() + "/drop", 300, &tray));
+    model.Session.Recount();
+    model.Session.SetCurrentTray(model.Session.IndexOfFolder("31"));
+    model.Session.SetCurrentTray(model.Session.IndexOf(TrayKind::Unclassified));
+    QTreeWidget *tree = m_Frm->Ui().TreeViewDocs;
+    ASSERT_TRUE(Eventually([&] { return tree->topLevelItemCount(); }, 301));
+    const auto files = FilesOf(tray).size();
+    const QString trash = Documents("21", "2101") + "/Trash";
+
+    m_Dialogs->QueueAnswer(QynDialogResult::Yes);
+    const TCloseDuringStep closed = CloseDuring(
+        m_Frm.get(),
+        [&] {
+            tree->setFocus();
+            m_Frm->Ui().ActionSelectAllDocs->trigger();
+            QTest::keyClick(tree, Qt::Key_Delete);
+        },
+        300, m_Dir.filePath("close-trace.log"));
+    ExpectClosedInTime(closed, 1000);
+    EXPECT_EQ(FilesOf(tray).size() + FilesOf(trash).size(), files);
+    // A move stopped by the close is no failure: no error box.
+    for (const TQynDialogRequest &r : m_Dialogs->Requests())
+        EXPECT_FALSE(r.Message.contains(QStringLiteral("erreur"))) << r.Message.toStdString();
 }
