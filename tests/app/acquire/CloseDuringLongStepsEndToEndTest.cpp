@@ -211,7 +211,7 @@ TEST_F(MainWindowEndToEnd, CloseDuringASlowSend)
     for (TFrmREST *r : {m_Rest.get(), m_RestGED.get()})
         r->SetTransferCallbacks(
             [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
-            [this] { return m_Frm->IsAppClosing(); });
+            [this] { return !m_Frm || m_Frm->IsAppClosing(); });
     TRestSendServer sendServer(m_Rest.get());
     TRestSendServer sendServerGED(m_RestGED.get(), m_Rest.get());
     m_Frm->SetSendServers(&sendServer, &sendServerGED);

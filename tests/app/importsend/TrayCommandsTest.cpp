@@ -6,6 +6,7 @@
 #include "app/acquire/TrayCommands.h"
 #include "workspace/AccountingDoc_Data.h"
 #include "workspace/DocumentRef.h"
+#include "workspace/DocumentRefSerializer.h"
 #include "workspace/MyMetadata.h"
 
 #include <QFile>
@@ -66,7 +67,7 @@ public:
     void SetBusyCaption(const QString &i_StrCaption) override { Captions << i_StrCaption; }
     void EndBusy() override { --Busy; }
     void ProcessMessages() override {}
-    bool IsAppClosing() override { return false; }
+    bool IsAppClosing() override { return Closing && Closing(); }
     TQynNotifier *Notifier() override { return &Notices; }
 
     TTransferTray Current;
@@ -76,6 +77,7 @@ public:
     QList<int> Pages;
     bool ReadOnly = false;
     std::function<void()> OnCommit;
+    std::function<bool()> Closing; // none: the program runs on
     bool Commits = true;
     QStringList Log;
     QStringList Captions;
@@ -200,6 +202,27 @@ TEST_F(TrayCommandsTest, DropOnTray)
     m_Commands.DropOnTray(journal);
     EXPECT_TRUE(m_Host.Log.isEmpty());
     EXPECT_EQ(TiffPageCount(moved), 2);
+}
+
+// A move that the program's end interrupts keeps what it moved and leaves the documents it did
+// not reach whole in their tray, with no failure told for them.
+TEST_F(TrayCommandsTest, MoveStopsWhenTheProgramEnds)
+{
+    m_Host.Current = {TrayKind::Journal, m_Company.Tray("ACH")};
+    for (const char *name : {"A.pdf", "B.pdf", "C.pdf", "D.pdf"})
+        m_Host.Documents << Import(name, "ACH", 1);
+    int asked = 0;
+    m_Host.Closing = [&asked] { return ++asked > 2; }; // the close comes after two documents
+    m_Commands.DeleteDocuments();
+    EXPECT_EQ(m_Host.Log,
+              (QStringList{"commit", "removed A.tif,B.tif", "count ACH -2", "count Trash 2"}));
+    for (const QString &file : m_Host.Documents.mid(2)) {
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(TDocumentRefSerializer::DocRefFilename(file)))
+            << file.toStdString();
+    }
+    EXPECT_TRUE(m_Import.Dialog->Requests().empty());
+    EXPECT_TRUE(m_Host.Notices.Notices().isEmpty());
 }
 
 // The unlock question with its texts; No changes nothing, Yes unlocks the document named.
