@@ -215,7 +215,11 @@ bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QStrin
     }
     // Only documents with page references own their .docref (another document of the same
     // stem may own it otherwise).
+    // A .docref left behind keeps its pages counted, which deletes no source in use: the next
+    // send finishes it.
     if (i_DSM && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
-        i_DSM->DeleteDocumentRef(i_StrTrayFile);
+        if (TOutcome released = i_DSM->DeleteDocumentRef(i_StrTrayFile); !released)
+            QynTrace(QStringLiteral("!!! page references of %1 kept: %2")
+                         .arg(i_StrTrayFile, released.TraceText()));
     return true;
 }

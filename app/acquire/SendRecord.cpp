@@ -96,6 +96,15 @@ QHash<QString, THeldState> &HeldStates()
     return states;
 }
 
+// A document out of its tray gives back its pages. A .docref that stays keeps them counted,
+// which deletes no source in use; the next send finishes it.
+void ReleaseReferences(const IDSMPtr &i_DSM, const QString &i_StrTrayFile)
+{
+    if (TOutcome released = i_DSM->DeleteDocumentRef(i_StrTrayFile); !released)
+        QynTrace(QStringLiteral("!!! page references of %1 kept: %2")
+                     .arg(i_StrTrayFile, released.TraceText()));
+}
+
 } // namespace
 
 TSendRecord::TIdentity TSendRecord::IdentityOf(const QString &i_StrFile)
@@ -402,7 +411,7 @@ TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
     if (!QFileInfo::exists(tray)) {
         // Archived and out of its tray; only the release of its references may be missing.
         if (dsm && bHasReferences && QFileInfo::exists(TFreeFileName::DocRefNameOf(tray)))
-            dsm->DeleteDocumentRef(tray);
+            ReleaseReferences(dsm, tray);
         return TeFinish::Done;
     }
     if (!Matches(i_Entry))
@@ -448,7 +457,7 @@ TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
                 return TeFinish::Left;
             }
             if (dsm && bHasReferences)
-                dsm->DeleteDocumentRef(tray);
+                ReleaseReferences(dsm, tray);
             return TeFinish::Done;
         }
         QFile::remove(copy); // a copy without its metadata: archived again below

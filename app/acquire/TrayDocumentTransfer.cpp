@@ -93,22 +93,23 @@ QString TTrayDocumentTransfer::GetNewDocumentName(const QString &i_StrFolder)
     return TNewDocumentName::GetNewDocumentName(i_StrFolder);
 }
 
-bool TTrayDocumentTransfer::WriteStoredPages(const QList<TStoredPage> &i_Pages,
-                                             const QString &i_StrDestination, QString *o_Error)
+TOutcome TTrayDocumentTransfer::WriteStoredPages(const QList<TStoredPage> &i_Pages,
+                                                 const QString &i_StrDestination)
 {
     QList<TRenderingPage> pages;
     for (const TStoredPage &stored : i_Pages)
         pages.append(TRenderingPage::Kept(stored.File, stored.Page));
-    return WriteRendering(i_StrDestination, pages, o_Error);
+    return WriteRendering(i_StrDestination, pages);
 }
 
-bool TTrayDocumentTransfer::WriteStoredPages(const QString &i_StrFile, const QList<int> &i_Pages,
-                                             const QString &i_StrDestination, QString *o_Error)
+TOutcome TTrayDocumentTransfer::WriteStoredPages(const QString &i_StrFile,
+                                                 const QList<int> &i_Pages,
+                                                 const QString &i_StrDestination)
 {
     QList<TStoredPage> pages;
     for (const int page : i_Pages)
         pages.append({i_StrFile, page});
-    return WriteStoredPages(pages, i_StrDestination, o_Error);
+    return WriteStoredPages(pages, i_StrDestination);
 }
 
 // ---- Moving documents ---------------------------------------------------------------------------
@@ -298,9 +299,10 @@ QString TTrayDocumentTransfer::WritePageDocument(const QString &i_StrSource, int
                                                  const TTransferTray &i_Target)
 {
     const QString work = WorkFileIn(i_Target.Folder);
-    QString error;
-    if (!WriteStoredPages(i_StrSource, {i_iPage}, work, &error)) {
-        QynTrace(QStringLiteral("!!! page %1 of %2: %3").arg(i_iPage + 1).arg(i_StrSource, error));
+    if (TOutcome written = WriteStoredPages(i_StrSource, {i_iPage}, work); !written) {
+        QynTrace(QStringLiteral("!!! page %1 of %2: %3")
+                     .arg(i_iPage + 1)
+                     .arg(i_StrSource, written.TraceText()));
         QFile::remove(work);
         return {};
     }
@@ -361,9 +363,10 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
         if (!i_Pages.contains(i))
             keep.append(i);
     const QString work = WorkFileIn(QFileInfo(i_StrFile).path());
-    QString error;
-    if (keep.isEmpty() || !WriteStoredPages(i_StrFile, keep, work, &error)) {
-        QynTrace(QStringLiteral("!!! %1 not rewritten: %2").arg(i_StrFile, error));
+    if (TOutcome written = keep.isEmpty() ? TOutcome::Failed(QStringLiteral("no page left"))
+                                          : WriteStoredPages(i_StrFile, keep, work);
+        !written) {
+        QynTrace(QStringLiteral("!!! %1 not rewritten: %2").arg(i_StrFile, written.TraceText()));
         QFile::remove(work);
         return false;
     }
@@ -421,8 +424,9 @@ bool TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
         QynTrace(QStringLiteral("!!! %1 cannot be deleted").arg(i_StrFile));
         return false;
     }
-    if (m_DSM)
-        m_DSM->DeleteDocumentRef(i_StrFile);
+    if (TOutcome released = m_DSM ? m_DSM->DeleteDocumentRef(i_StrFile) : TOutcome(); !released)
+        QynTrace(QStringLiteral("!!! page references of %1 kept: %2")
+                     .arg(i_StrFile, released.TraceText()));
     // The rendering is gone: what is left behind names no document, and is traced.
     if (TOutcome deleted = TDocumentRefSerializer::Delete(i_StrFile);
         !deleted) // also an unreadable one

@@ -121,11 +121,11 @@ public:
     };
     // Writes the pages, in the order given and copied as stored, as the new content of
     // i_StrDestination, which is replaced only once every page is written.
-    static bool WriteStoredPages(const QList<TStoredPage> &i_Pages, const QString &i_StrDestination,
-                                 QString *o_Error);
+    static TOutcome WriteStoredPages(const QList<TStoredPage> &i_Pages,
+                                     const QString &i_StrDestination);
     // Page i_Pages of i_StrFile.
-    static bool WriteStoredPages(const QString &i_StrFile, const QList<int> &i_Pages,
-                                 const QString &i_StrDestination, QString *o_Error);
+    static TOutcome WriteStoredPages(const QString &i_StrFile, const QList<int> &i_Pages,
+                                     const QString &i_StrDestination);
 
 private:
     bool MoveOneDocument(const QString &i_StrFile, TrayKind i_eFrom, const TTransferTray &i_Target,

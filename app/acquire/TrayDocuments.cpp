@@ -374,10 +374,9 @@ bool TTrayDocuments::RotatePages(const QList<int> &i_Pages, int i_Angle_deg)
 
 bool TTrayDocuments::SaveDocumentContent(const QString &i_File)
 {
-    QString error;
-    if (m_Pages.Save(i_File, m_PageParams, &error))
+    const TOutcome failed = m_Pages.Save(i_File, m_PageParams);
+    if (failed)
         return true;
-    const TOutcome failed = TFailure::Writing(i_File, error);
     QynTrace(QStringLiteral("!!! %1").arg(failed.TraceText()));
     TqynDialog::Error(failed.Told(SaveFailureText(i_File)));
     return false;

@@ -283,8 +283,11 @@ void TFileImporter::RemoveImported(const QString &i_StrTrayFile)
     QFile::remove(i_StrTrayFile);
     QFile::remove(TMyMetadata::MetadataFileOf(i_StrTrayFile));
     const IDSMPtr dsm = CurrentDSM();
+    // References left behind name no document and keep their pages counted: safe, traced.
     if (dsm && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
-        dsm->DeleteDocumentRef(i_StrTrayFile);
+        if (TOutcome released = dsm->DeleteDocumentRef(i_StrTrayFile); !released)
+            QynTrace(QStringLiteral("!!! page references of %1 left behind: %2")
+                         .arg(i_StrTrayFile, released.TraceText()));
 }
 
 std::optional<bool> TFileImporter::ExamineBeforeImport(const TListSupportedFile *i_List,

@@ -217,7 +217,7 @@ TEST_F(SendFixture, UploadStatusMapping)
         m_Company.ExpectNothingLost(m_Before);
         if (!c.sent) {
             QFile::remove(tray); // next case starts from an empty tray
-            m_Company.DSM()->DeleteDocumentRef(tray);
+            ASSERT_TRUE(m_Company.DSM()->DeleteDocumentRef(tray));
             TAccountingDocMetadata metadata;
             metadata.Load(tray, false);
             ASSERT_TRUE(metadata.DeleteFile());
