@@ -182,7 +182,7 @@ void TScanSession::CloseCurrentDocument()
     TPendingWrite write;
     write.Build = *build;
     write.Written = std::async(std::launch::async, &TScanSession::WriteDocument, *build, rawSource,
-                             m_Settings.PageParams);
+                               m_Settings.PageParams);
     m_Writes.push_back(std::move(write));
 }
 
@@ -216,8 +216,8 @@ void TScanSession::Complete(TPendingWrite &io_Write)
     const QString file = io_Write.Build.File;
     TOutcome saved = io_Write.Written.get();
     if (!saved) {
-        QynTrace(QStringLiteral("!!! Scanned document %1 not written: %2")
-                     .arg(file, saved.TraceText()));
+        QynTrace(
+            QStringLiteral("!!! Scanned document %1 not written: %2").arg(file, saved.TraceText()));
     } else if (io_Write.Build.bNew) {
         saved = SaveNewDocumentFiles(file, io_Write.Build.iNewPages);
     } else {

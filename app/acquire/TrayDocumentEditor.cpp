@@ -235,8 +235,7 @@ TOutcome TTrayDocumentEditor::CreateDocument(const QList<TPageSource> &i_Pages,
     // that appeared meanwhile is never replaced.
     QTemporaryDir staging(m_StrTrayFolder + QStringLiteral("/.edit-XXXXXX"));
     if (!staging.isValid())
-        return TFailure::Writing(m_StrTrayFolder + QStringLiteral("/.edit"),
-                                 staging.errorString());
+        return TFailure::Writing(m_StrTrayFolder + QStringLiteral("/.edit"), staging.errorString());
     const QString staged = staging.filePath(QFileInfo(i_StrWantedFile).fileName());
     if (TOutcome written = WriteRendering(i_Pages, staged); !written)
         return written;
@@ -274,8 +273,7 @@ TOutcome TTrayDocumentEditor::ReplaceDocument(TOpenDocument &io_Doc,
 {
     QTemporaryDir staging(m_StrTrayFolder + QStringLiteral("/.edit-XXXXXX"));
     if (!staging.isValid())
-        return TFailure::Writing(m_StrTrayFolder + QStringLiteral("/.edit"),
-                                 staging.errorString());
+        return TFailure::Writing(m_StrTrayFolder + QStringLiteral("/.edit"), staging.errorString());
     const QString staged = staging.filePath(QFileInfo(io_Doc.StrFile).fileName());
     if (TOutcome written = WriteRendering(i_Pages, staged); !written)
         return written;
@@ -491,8 +489,8 @@ TTrayEditResult TTrayDocumentEditor::SplitDocument(const QString &i_StrFile, int
         result.NewDocuments.append(created);
     }
     if (TOutcome deleted = DeleteDocument(doc); !deleted) {
-        QynTrace(QStringLiteral("!!! split document %1 left: %2")
-                     .arg(i_StrFile, deleted.TraceText()));
+        QynTrace(
+            QStringLiteral("!!! split document %1 left: %2").arg(i_StrFile, deleted.TraceText()));
         result.Outcome = std::move(deleted);
         return result;
     }
