@@ -195,7 +195,9 @@ bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QStrin
                                     const IDSMPtr &i_DSM) const
 {
     const QString archived = Archive(i_StrFileToKeep, i_StrTrayFile, i_StrExtension, io_Metadata);
-    const bool bLeftTray = !archived.isEmpty() && qynSystem::ForceDeleteFile(i_StrTrayFile);
+    const TOutcome left = archived.isEmpty() ? TOutcome::Failed(QStringLiteral("not archived"))
+                                             : qynSystem::ForceDeleteFile(i_StrTrayFile);
+    const bool bLeftTray = left.Ok();
     if (!archived.isEmpty() && !bLeftTray) {
         // The document must not be both archived and half in its tray: undo the archive.
         const QFileInfo tray(i_StrTrayFile);
@@ -204,13 +206,16 @@ bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QStrin
                          .arg(i_StrTrayFile, putBack.TraceText()));
         if (!QFile::remove(archived))
             QynTrace(QStringLiteral("!!! Archive: %1 left in the archive").arg(archived));
-        QynTrace(QStringLiteral("Archive: %1 could not leave its tray").arg(i_StrTrayFile));
+        QynTrace(QStringLiteral("Archive: %1 could not leave its tray: %2")
+                     .arg(i_StrTrayFile, left.TraceText()));
     }
     if (!bLeftTray) {
-        TqynDialog::Error(TMessageFormat::Fill(
+        // A failed archive was traced with its reason; a tray file that stays is told with it.
+        const QString text = TMessageFormat::Fill(
             qynTr("Le document %s a été envoyé mais n'a pas pu être archivé : il reste dans sa "
                   "bannette."),
-            {QFileInfo(i_StrTrayFile).fileName()}));
+            {QFileInfo(i_StrTrayFile).fileName()});
+        TqynDialog::Error(archived.isEmpty() ? text : left.Told(text));
         return false;
     }
     // Only documents with page references own their .docref (another document of the same

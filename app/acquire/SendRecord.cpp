@@ -445,15 +445,15 @@ TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
     if (!copy.isEmpty()) {
         if (QFileInfo::exists(archive.MetadataPath(copy))) {
             // Copy and metadata are archived: only the departure from the tray is missing.
-            if (!qynSystem::ForceDeleteFile(tray)) {
-                QynTrace(
-                    QStringLiteral("!!! accepted document %1: tray file not deleted").arg(tray));
-                TqynDialog::Error(TMessageFormat::Fill(
+            if (TOutcome deleted = qynSystem::ForceDeleteFile(tray); !deleted) {
+                QynTrace(QStringLiteral("!!! accepted document %1: tray file not deleted: %2")
+                             .arg(tray, deleted.TraceText()));
+                TqynDialog::Error(deleted.Told(TMessageFormat::Fill(
                     qynTr("Le document %s a été envoyé et archivé, mais n'a pas pu être retiré "
                           "de sa bannette : il est peut-être ouvert dans un autre programme. "
                           "Fermez ce programme ; le document sera retiré au prochain envoi, "
                           "sans être envoyé à nouveau."),
-                    {name}));
+                    {name})));
                 return TeFinish::Left;
             }
             if (dsm && bHasReferences)

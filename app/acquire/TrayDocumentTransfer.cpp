@@ -148,27 +148,36 @@ bool TTrayDocumentTransfer::MoveOneDocument(const QString &i_StrFile, TrayKind i
     const QString oldRef = TDocumentRefSerializer::DocRefFilename(i_StrFile);
     const QString newRef = TDocumentRefSerializer::DocRefFilename(newFile);
     const bool hasRef = QFileInfo::exists(oldRef);
-    if (hasRef && !TFreeFileName::RenameNoReplace(oldRef, newRef)) {
-        QynTrace(QStringLiteral("!!! page references of %1 not moved").arg(i_StrFile));
+    if (TOutcome moved = hasRef ? TFreeFileName::RenameNoReplace(oldRef, newRef) : TOutcome();
+        !moved) {
+        QynTrace(QStringLiteral("!!! page references of %1 not moved: %2")
+                     .arg(i_StrFile, moved.TraceText()));
         return false;
     }
     TMetadataMove metadata;
     const bool metadataOk = TransferMetadata(i_StrFile, newFile, i_eFrom, i_Target.Kind, metadata);
-    if (!metadataOk || !TFreeFileName::RenameNoReplace(i_StrFile, newFile)) {
-        QynTrace(QStringLiteral("!!! %1 not moved to %2").arg(i_StrFile, i_Target.Folder));
+    if (TOutcome moved = metadataOk ? TFreeFileName::RenameNoReplace(i_StrFile, newFile)
+                                    : TOutcome::Failed(QStringLiteral("metadata not moved"));
+        !moved) {
+        QynTrace(QStringLiteral("!!! %1 not moved to %2: %3")
+                     .arg(i_StrFile, i_Target.Folder, moved.TraceText()));
         // A store that cannot come back stays in the target, named after the document: traced,
         // and the document itself (still where it was) is told as not moved by the caller.
-        if (metadata == TMetadataMove::Moved &&
-            !TFreeFileName::RenameNoReplace(TMyMetadata::MetadataFileOf(newFile),
-                                            TMyMetadata::MetadataFileOf(i_StrFile)))
-            QynTrace(QStringLiteral("!!! metadata of %1 left as %2")
-                         .arg(i_StrFile, TMyMetadata::MetadataFileOf(newFile)));
+        TOutcome back;
+        if (metadata == TMetadataMove::Moved)
+            back = TFreeFileName::RenameNoReplace(TMyMetadata::MetadataFileOf(newFile),
+                                                  TMyMetadata::MetadataFileOf(i_StrFile));
+        if (!back)
+            QynTrace(QStringLiteral("!!! metadata of %1 left as %2: %3")
+                         .arg(i_StrFile, TMyMetadata::MetadataFileOf(newFile), back.TraceText()));
         else if (metadata == TMetadataMove::Written &&
                  !QFile::remove(TMyMetadata::MetadataFileOf(newFile)))
             QynTrace(
                 QStringLiteral("!!! %1 left behind").arg(TMyMetadata::MetadataFileOf(newFile)));
-        if (hasRef && !TFreeFileName::RenameNoReplace(newRef, oldRef))
-            QynTrace(QStringLiteral("!!! page references of %1 left as %2").arg(i_StrFile, newRef));
+        if (TOutcome refBack = hasRef ? TFreeFileName::RenameNoReplace(newRef, oldRef) : TOutcome();
+            !refBack)
+            QynTrace(QStringLiteral("!!! page references of %1 left as %2: %3")
+                         .arg(i_StrFile, newRef, refBack.TraceText()));
         return false;
     }
     // A metadata file written anew replaces the old one only now.
@@ -187,9 +196,12 @@ bool TTrayDocumentTransfer::TransferMetadata(const QString &i_StrOld, const QStr
     const QString newFile = TMyMetadata::MetadataFileOf(i_StrNew);
     const bool hasOld = QFileInfo::exists(oldFile);
     const auto moveAsItIs = [&] {
-        if (!QDir().mkpath(QFileInfo(newFile).path()) ||
-            !TFreeFileName::RenameNoReplace(oldFile, newFile))
+        if (!QDir().mkpath(QFileInfo(newFile).path()))
             return false;
+        if (TOutcome moved = TFreeFileName::RenameNoReplace(oldFile, newFile); !moved) {
+            QynTrace(QStringLiteral("!!! %1 not moved: %2").arg(oldFile, moved.TraceText()));
+            return false;
+        }
         o_eDone = TMetadataMove::Moved;
         return true;
     };

@@ -99,11 +99,11 @@ bool TFileImporter::PlaceRendering(const QString &i_StrTrayFile)
 {
     if (i_StrTrayFile != m_StrPendingTrayFile)
         return true; // a copy, placed already
-    const bool placed = TFreeFileName::RenameNoReplace(m_StrPendingRendering, i_StrTrayFile);
+    const TOutcome placed = TFreeFileName::RenameNoReplace(m_StrPendingRendering, i_StrTrayFile);
     if (!placed)
-        QynTrace(QStringLiteral("!!! %1 not placed").arg(i_StrTrayFile));
+        QynTrace(QStringLiteral("!!! %1 not placed: %2").arg(i_StrTrayFile, placed.TraceText()));
     DiscardPendingRendering();
-    return placed;
+    return placed.Ok();
 }
 
 void TFileImporter::DiscardPendingRendering()
