@@ -27,9 +27,12 @@ TSendArchive::TSendArchive(const QString &i_StrArchiveRoot, const QString &i_Str
     , m_eMetadataName(i_eMetadataName)
 {}
 
-bool TSendArchive::CreateFolder() const
+TOutcome TSendArchive::CreateFolder() const
 {
-    return QDir().mkpath(m_StrFolder);
+    if (QDir().mkpath(m_StrFolder))
+        return {};
+    return TFailure::Writing(m_StrFolder,
+                             QStringLiteral("archive folder %1 not made").arg(m_StrFolder));
 }
 
 QString TSendArchive::TimePrefix(const QDateTime &i_dt)
@@ -117,8 +120,13 @@ QString TSendArchive::Archive(const QString &i_StrFileToKeep, const QString &i_S
                               const QString &i_StrExtension, TMyMetadata &io_Metadata) const
 {
     const qint64 size = QFileInfo(i_StrFileToKeep).size();
-    if (i_StrFileToKeep.isEmpty() || !QFileInfo(i_StrFileToKeep).isFile() || !CreateFolder())
+    if (i_StrFileToKeep.isEmpty() || !QFileInfo(i_StrFileToKeep).isFile())
         return {};
+    if (TOutcome made = CreateFolder(); !made) {
+        QynTrace(QStringLiteral("!!! Archive: %1 not archived: %2")
+                     .arg(i_StrTrayFile, made.TraceText()));
+        return {};
+    }
 
     // The copy gets a private name first; the final name is taken without replacing anything.
     const QString temp = m_StrFolder + QStringLiteral("/.archiving-") +
