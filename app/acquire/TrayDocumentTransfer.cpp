@@ -299,8 +299,8 @@ TMovePagesResult TTrayDocumentTransfer::MovePagesToTray(const QString &i_StrSour
     return kept;
 }
 
-bool TTrayDocumentTransfer::SourceLosesPages(const QString &i_StrFile, const QList<int> &i_Pages,
-                                             int i_iCount)
+TOutcome TTrayDocumentTransfer::SourceLosesPages(const QString &i_StrFile,
+                                                 const QList<int> &i_Pages, int i_iCount)
 {
     return i_Pages.size() == i_iCount ? DeleteDocument(i_StrFile)
                                       : RemovePagesFromSource(i_StrFile, i_Pages);
@@ -366,8 +366,8 @@ QList<int> TTrayDocumentTransfer::TakeBack(const QStringList &i_Files)
     return stayed;
 }
 
-bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
-                                                  const QList<int> &i_Pages)
+TOutcome TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
+                                                      const QList<int> &i_Pages)
 {
     const int count = PageCountOf(i_StrFile);
     QList<int> keep;
@@ -380,7 +380,7 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
         !written) {
         QynTrace(QStringLiteral("!!! %1 not rewritten: %2").arg(i_StrFile, written.TraceText()));
         QFile::remove(work);
-        return false;
+        return written;
     }
     // The references without the pages are written before the new rendering replaces the old
     // one, and released only once both are on the disk.
@@ -405,7 +405,7 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
         QynTrace(QStringLiteral("!!! page references of %1 not written: %2")
                      .arg(i_StrFile, saved.TraceText()));
         QFile::remove(work);
-        return false;
+        return saved;
     }
     if (const TDurableOutcome replaced = TDurableFile::Rename(work, i_StrFile, true); !replaced) {
         QynTrace(QStringLiteral("!!! %1 not replaced: %2").arg(i_StrFile, replaced.Detail()));
@@ -416,25 +416,29 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
             QynTrace(QStringLiteral("!!! page references of %1 not put back: %2")
                          .arg(i_StrFile, putBack.TraceText()));
         QFile::remove(work);
-        return false;
+        return TOutcome::OfDurable(replaced);
     }
     if (m_DSM) {
         TDSMIndexBatch batch(m_DSM);
         for (const QString &guid : released)
             m_DSM->DeleteRef(guid);
     }
-    return true;
+    return {};
 }
 
 // ---- Deleting -----------------------------------------------------------------------------------
 
-bool TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
+TOutcome TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
 {
     // The rendering first: when it stays, so do its references and its read-only flag.
-    if (QFileInfo::exists(i_StrFile) &&
-        !(m_DeleteFile ? m_DeleteFile(i_StrFile) : QFile::remove(i_StrFile))) {
-        QynTrace(QStringLiteral("!!! %1 cannot be deleted").arg(i_StrFile));
-        return false;
+    if (QFile rendering(i_StrFile);
+        rendering.exists() && !(m_DeleteFile ? m_DeleteFile(i_StrFile) : rendering.remove())) {
+        const TOutcome failed = TFailure::Writing(
+            i_StrFile, rendering.error() != QFileDevice::NoError
+                           ? rendering.errorString()
+                           : QStringLiteral("%1 cannot be deleted").arg(i_StrFile));
+        QynTrace(QStringLiteral("!!! %1").arg(failed.TraceText()));
+        return failed;
     }
     if (TOutcome released = m_DSM ? m_DSM->DeleteDocumentRef(i_StrFile) : TOutcome(); !released)
         QynTrace(QStringLiteral("!!! page references of %1 kept: %2")
@@ -447,15 +451,15 @@ bool TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
     if (const QString metadata = TMyMetadata::MetadataFileOf(i_StrFile);
         QFileInfo::exists(metadata) && !QFile::remove(metadata))
         QynTrace(QStringLiteral("!!! %1 left behind").arg(metadata));
-    return true;
+    return {};
 }
 
-bool TTrayDocumentTransfer::DeletePages(const QString &i_StrFile, const QList<int> &i_Pages)
+TOutcome TTrayDocumentTransfer::DeletePages(const QString &i_StrFile, const QList<int> &i_Pages)
 {
     const int count = PageCountOf(i_StrFile);
     const QList<int> pages = ValidPages(i_Pages, count);
     if (pages.isEmpty())
-        return false;
+        return TFailure::Reading(i_StrFile, QStringLiteral("no such pages in %1").arg(i_StrFile));
     return pages.size() == count ? DeleteDocument(i_StrFile)
                                  : RemovePagesFromSource(i_StrFile, pages);
 }

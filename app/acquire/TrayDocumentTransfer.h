@@ -94,10 +94,10 @@ public:
 
     // Deletes a document for good: the rendering first (kept with everything else when it
     // cannot be deleted), then its page references (counts released), then its metadata file.
-    [[nodiscard]] bool DeleteDocument(const QString &i_StrFile);
+    TOutcome DeleteDocument(const QString &i_StrFile);
     // Removes pages of a document for good (the trash): the rendering is rewritten at once and
     // the pages' references released; removing every page deletes the document.
-    [[nodiscard]] bool DeletePages(const QString &i_StrFile, const QList<int> &i_Pages);
+    TOutcome DeletePages(const QString &i_StrFile, const QList<int> &i_Pages);
 
     // Clears the read-only state of a document: its own metadata file (read by the document's
     // file name, of the kind of its tray) is read and written back not read-only. False, with
@@ -148,8 +148,8 @@ private:
     // of those that stay.
     QList<int> TakeBack(const QStringList &i_Files);
     // Removes the moved pages from the source: the whole document when every page moved.
-    bool SourceLosesPages(const QString &i_StrFile, const QList<int> &i_Pages, int i_iCount);
-    bool RemovePagesFromSource(const QString &i_StrFile, const QList<int> &i_Pages);
+    TOutcome SourceLosesPages(const QString &i_StrFile, const QList<int> &i_Pages, int i_iCount);
+    TOutcome RemovePagesFromSource(const QString &i_StrFile, const QList<int> &i_Pages);
 
     IDSMPtr m_DSM;
     const TSupportedFileTables &m_Tables;
