@@ -431,14 +431,16 @@ TOutcome TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
 TOutcome TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
 {
     // The rendering first: when it stays, so do its references and its read-only flag.
-    if (QFile rendering(i_StrFile);
-        rendering.exists() && !(m_DeleteFile ? m_DeleteFile(i_StrFile) : rendering.remove())) {
-        const TOutcome failed = TFailure::Writing(
-            i_StrFile, rendering.error() != QFileDevice::NoError
-                           ? rendering.errorString()
-                           : QStringLiteral("%1 cannot be deleted").arg(i_StrFile));
-        QynTrace(QStringLiteral("!!! %1").arg(failed.TraceText()));
-        return failed;
+    if (QFile rendering(i_StrFile); rendering.exists()) {
+        TOutcome removed;
+        if (m_DeleteFile)
+            removed = m_DeleteFile(i_StrFile);
+        else if (!rendering.remove())
+            removed = TFailure::Writing(i_StrFile, rendering.errorString());
+        if (!removed) {
+            QynTrace(QStringLiteral("!!! %1").arg(removed.TraceText()));
+            return removed;
+        }
     }
     if (TOutcome released = m_DSM ? m_DSM->DeleteDocumentRef(i_StrFile) : TOutcome(); !released)
         QynTrace(QStringLiteral("!!! page references of %1 kept: %2")

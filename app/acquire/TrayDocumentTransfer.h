@@ -56,7 +56,7 @@ struct TMovePagesResult
 class TTrayDocumentTransfer
 {
 public:
-    using TFuncDeleteFile = std::function<bool(const QString &i_StrFile)>;
+    using TFuncDeleteFile = std::function<TOutcome(const QString &i_StrFile)>;
 
     TTrayDocumentTransfer(IDSMPtr i_DSM, const TSupportedFileTables &i_Tables);
 
