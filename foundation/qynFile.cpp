@@ -179,22 +179,38 @@ QString TqynFile::GetRealFileType(const QString &i_StrFileName)
     return type.isValid() && !type.isDefault() ? type.comment() : QString();
 }
 
-bool TqynFile::RemoveDirWithContent(const QString &i_StrDir)
+namespace {
+
+TOutcome RemoveOne(const QString &i_StrPath)
+{
+    QFile file(i_StrPath);
+    if (file.remove())
+        return {};
+    return TFailure::Writing(i_StrPath, file.errorString());
+}
+
+} // namespace
+
+TOutcome TqynFile::RemoveDirWithContent(const QString &i_StrDir)
 {
     if (IsSymLink(i_StrDir))
-        return QFile::remove(i_StrDir); // the link goes, never what it points to
+        return RemoveOne(i_StrDir); // the link goes, never what it points to
     const QFileInfo info(i_StrDir);
     if (!info.isDir())
-        return false;
-    bool ok = true;
+        return TFailure::Reading(i_StrDir, QStringLiteral("%1 is no folder").arg(i_StrDir));
+    TOutcome first;
     for (const QString &name : EntryNames(i_StrDir, QDir::AllEntries)) {
         const QString path = i_StrDir + u'/' + name;
-        if (!IsSymLink(path) && QFileInfo(path).isDir())
-            ok = RemoveDirWithContent(path) && ok;
-        else
-            ok = QFile::remove(path) && ok;
+        TOutcome removed = !IsSymLink(path) && QFileInfo(path).isDir() ? RemoveDirWithContent(path)
+                                                                       : RemoveOne(path);
+        if (first && !removed)
+            first = std::move(removed);
     }
-    return QDir().rmdir(i_StrDir) && ok;
+    if (!first)
+        return first;
+    if (!QDir().rmdir(i_StrDir))
+        return TFailure::OfErrno(errno, i_StrDir);
+    return {};
 }
 
 namespace {
@@ -278,19 +294,19 @@ QString TqynMisc::ShortName(const QString &i_StrFileName)
 
 namespace qynSystem {
 
-bool ForceDeleteFile(const QString &i_StrFileName)
+TOutcome ForceDeleteFile(const QString &i_StrFileName)
 {
     constexpr int MaxTries = 100;
     if (!QFileInfo::exists(i_StrFileName))
-        return false;
+        return TFailure::Reading(i_StrFileName, QStringLiteral("%1 not found").arg(i_StrFileName));
+    QFile file(i_StrFileName);
     for (int attempt = 1; attempt <= MaxTries; ++attempt) {
-        QFile::setPermissions(i_StrFileName,
-                              QFile::permissions(i_StrFileName) | QFileDevice::WriteOwner);
-        if (QFile::remove(i_StrFileName))
-            return true;
+        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
+        if (file.remove())
+            return {};
         QThread::msleep(100);
     }
-    return false;
+    return TFailure::Writing(i_StrFileName, file.errorString());
 }
 
 bool ShellExecuteFile(const QString &i_StrFileOrUrl)

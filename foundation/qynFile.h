@@ -33,8 +33,9 @@ public:
     static void GetFoldersFromPath(QStringList &zeList, const QString &i_StrDir);
     // The file's type description ("PDF document"); "" when unknown.
     static QString GetRealFileType(const QString &i_StrFileName);
-    // Deletes the folder and everything below it; false when missing or a deletion failed.
-    static bool RemoveDirWithContent(const QString &i_StrDir);
+    // Deletes the folder and everything below it, as much as it can; fails when the folder is
+    // missing or not one, or with the reason of the first entry that stays.
+    static TOutcome RemoveDirWithContent(const QString &i_StrDir);
     // Deletes every file below the folder last modified before i_DtOlderThan; with
     // i_DeleteDirIfEmpty also the sub-folders this leaves empty and empty ones last modified
     // before the limit (one made meanwhile stays). The folder itself stays.
@@ -71,9 +72,9 @@ public:
 
 namespace qynSystem {
 
-// True when the file was deleted; false when missing or still there after 100 tries 100 ms
-// apart. Clears read-only protection first.
-[[nodiscard]] bool ForceDeleteFile(const QString &i_StrFileName);
+// Deletes the file, clearing read-only protection first; fails when it is missing or still
+// there after 100 tries 100 ms apart, with the last refusal's reason.
+TOutcome ForceDeleteFile(const QString &i_StrFileName);
 
 // Opens a local file (path or file: URL) or an http/https address with the desktop's default
 // application; never through a shell command line. False for other schemes, a missing file,

@@ -198,16 +198,17 @@ bool SaveMViewToTIFF(const QList<QImage> &i_Pages, const QList<TPageSaveParams> 
     return false;
 }
 
-bool DeleteFileWithRetry(const QString &i_Filename)
+TOutcome DeleteFileWithRetry(const QString &i_Filename)
 {
+    QFile file(i_Filename);
     for (int attempt = 0; attempt <= 100; ++attempt) {
         // A file that is not there (any more) is as deleted as it gets.
-        if (QFile::remove(i_Filename) || !QFile::exists(i_Filename)) {
-            return true;
+        if (file.remove() || !file.exists()) {
+            return {};
         }
         if (attempt < 100) {
             QThread::msleep(100);
         }
     }
-    return false;
+    return TFailure::Writing(i_Filename, file.errorString());
 }

@@ -4,6 +4,7 @@
 // compression, bits, samples, resolution, JPEG settings). Two exist: black and white, and
 // colour. A preset never changes after its creation.
 
+#include "foundation/Outcome.h"
 #include "platform/imaging/TiffWriter.h"
 #include "platform/scanner/ScannerTypes.h"
 
@@ -103,5 +104,6 @@ imaging::TiffPageParams ToTiffParams(const TPageSaveParams &i_Params);
 bool SaveMViewToTIFF(const QList<QImage> &i_Pages, const QList<TPageSaveParams> &i_Params,
                      const QString &i_Filename, const THALIOParamsVals *i_Preset);
 
-// Deletes a file, retrying every 100 ms up to 100 more times while it fails.
-bool DeleteFileWithRetry(const QString &i_Filename);
+// Deletes a file, retrying every 100 ms up to 100 more times while it fails; a file that is not
+// there is deleted. Fails with the last refusal's reason.
+TOutcome DeleteFileWithRetry(const QString &i_Filename);

@@ -46,25 +46,23 @@ QByteArray TPdfMark::ToBytes() const
            "  /DOCINFO pdfmark\r\n";
 }
 
-bool TPdfMark::SaveToFile(const QString &i_Filename)
+TOutcome TPdfMark::SaveToFile(const QString &i_Filename)
 {
-    FLastError.clear();
     if (i_Filename.isEmpty()) {
-        return false;
+        return TOutcome::Failed(QStringLiteral("no file name for the PDF marks"));
     }
     QFile file(i_Filename);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        FLastError = file.errorString();
-        return false;
+        return TFailure::Writing(i_Filename, file.errorString());
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = ToBytes();
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        FLastError = file.errorString();
+        const TOutcome failed = TFailure::Writing(i_Filename, file.errorString());
         file.close();
         QFile::remove(i_Filename);
-        return false;
+        return failed;
     }
     file.close();
-    return true;
+    return {};
 }

@@ -7,6 +7,8 @@
 // conformance of a document whose information holds non-ASCII text, so the values are written
 // in ASCII (accents dropped). The file is created readable by its owner only.
 
+#include "foundation/Outcome.h"
+
 #include <QString>
 
 class TPdfMark
@@ -20,10 +22,10 @@ public:
     void SetProducer(const QString &i_Value) { FProducer = i_Value; }
     QString Author() const { return FAuthor; }
     void SetAuthor(const QString &i_Value) { FAuthor = i_Value; }
-    QString LastError() const { return FLastError; }
 
-    // False, with nothing written, for an empty name; false with LastError when writing fails.
-    bool SaveToFile(const QString &i_Filename);
+    // Fails, with nothing written, for an empty name, or with the reason the file could not be
+    // written (nothing is left behind then).
+    TOutcome SaveToFile(const QString &i_Filename);
     // The five lines of the file, each ended by CR LF.
     QByteArray ToBytes() const;
 
@@ -37,5 +39,4 @@ private:
     QString FCreator;
     QString FProducer;
     QString FAuthor;
-    QString FLastError;
 };

@@ -282,11 +282,11 @@ bool TSendConverter::MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFi
     mark.SetCreator(FIdentity.AppTitle);
     mark.SetAuthor(FIdentity.UserMail);
     const QString marks = work.filePath(QStringLiteral("pdfmarks"));
-    if (mark.SaveToFile(marks)) {
+    // The marks only name the program and the user: the archive copy is made without them.
+    if (TOutcome saved = mark.SaveToFile(marks); saved) {
         inputs.append(marks);
     } else {
-        QynTraceExc(QStringLiteral("During PDFMark generation, (silent)"),
-                    std::runtime_error(mark.LastError().toStdString()));
+        QynTrace(QStringLiteral("During PDFMark generation, (silent): %1").arg(saved.TraceText()));
     }
     if (!TQynGS::ConvertFiles(inputs, i_PdfAFilename, PdfAParameters(icc), FFuncProcessMessage,
                               FFuncAppClosing, 100)) {

@@ -111,8 +111,9 @@ public:
     virtual IDocumentRefPtr AddAFile(const QString &i_SourceFilename, int i_PageCount,
                                      int i_Threshold, const QString &i_DestinationFilename) = 0;
     virtual void DeletePageRef(const IDocumentRefPtr &i_DocumentRef, int i_Index) = 0;
-    // Releases every page of the document's .docref and deletes that .docref.
-    virtual void DeleteDocumentRef(const QString &i_DocumentFilename) = 0;
+    // Deletes the document's .docref, then releases its pages. A .docref that cannot be deleted
+    // keeps its pages counted (the failure says why); a document without one is no failure.
+    virtual TOutcome DeleteDocumentRef(const QString &i_DocumentFilename) = 0;
     // Releases every page of the document; no document file is touched (the index is written).
     virtual void DeleteDocumentRef(const IDocumentRefPtr &i_DocumentRef) = 0;
     // Writes the index.

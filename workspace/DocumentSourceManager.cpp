@@ -439,22 +439,20 @@ void TDocumentSourceManager::DeletePageRef(const IDocumentRefPtr &i_DocumentRef,
     CountsChanged(); // written now, or at the end of a running batch
 }
 
-void TDocumentSourceManager::DeleteDocumentRef(const QString &i_DocumentFilename)
+TOutcome TDocumentSourceManager::DeleteDocumentRef(const QString &i_DocumentFilename)
 {
     const TDocumentRefPtr doc =
         TDocumentRefSerializer::Deserialize(i_DocumentFilename, shared_from_this());
     if (!doc)
-        return;
+        return {};
     // The .docref goes first: a crash then leaves counts too high, never too low. One that
     // stays keeps its pages counted, so that no source it names is deleted.
-    if (TOutcome deleted = TDocumentRefSerializer::Delete(i_DocumentFilename); !deleted) {
-        QynTrace(QStringLiteral("!!! page references of %1 not deleted, pages kept: %2")
-                     .arg(i_DocumentFilename, deleted.TraceText()));
-        return;
-    }
+    if (TOutcome deleted = TDocumentRefSerializer::Delete(i_DocumentFilename); !deleted)
+        return deleted;
     TIndexWriteBatch batch(*this);
     doc->DeleteAllPages();
     CountsChanged();
+    return {};
 }
 
 void TDocumentSourceManager::DeleteDocumentRef(const IDocumentRefPtr &i_DocumentRef)

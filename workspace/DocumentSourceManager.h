@@ -64,7 +64,7 @@ public:
     IDocumentRefPtr AddAFile(const QString &i_SourceFilename, int i_PageCount, int i_Threshold,
                              const QString &i_DestinationFilename) override;
     void DeletePageRef(const IDocumentRefPtr &i_DocumentRef, int i_Index) override;
-    void DeleteDocumentRef(const QString &i_DocumentFilename) override;
+    TOutcome DeleteDocumentRef(const QString &i_DocumentFilename) override;
     void DeleteDocumentRef(const IDocumentRefPtr &i_DocumentRef) override;
     TOutcome Save() override;
 

@@ -92,9 +92,12 @@ TDocumentSourceManagerSerializer::Serialize(const QString &i_Repository,
     }
 }
 
-void TDocumentSourceManagerSerializer::Delete(const QString &i_Repository)
+TOutcome TDocumentSourceManagerSerializer::Delete(const QString &i_Repository)
 {
-    QFile::remove(IndexFilename(i_Repository));
+    QFile index(IndexFilename(i_Repository));
+    if (!index.exists() || index.remove())
+        return {};
+    return TFailure::Writing(index.fileName(), index.errorString());
 }
 
 bool TDocumentSourceManagerSerializer::Armagueddon(const QString &i_Repository)
@@ -103,8 +106,11 @@ bool TDocumentSourceManagerSerializer::Armagueddon(const QString &i_Repository)
     if (i_Repository.isEmpty() || QDir(clean).isRoot())
         return false;
     // A repository that cannot be emptied is not a fresh one.
-    if (QFileInfo::exists(clean) && !TqynFile::RemoveDirWithContent(clean)) {
-        QynTrace(QStringLiteral("!!! repository %1 not emptied").arg(clean));
+    if (TOutcome removed =
+            QFileInfo::exists(clean) ? TqynFile::RemoveDirWithContent(clean) : TOutcome();
+        !removed) {
+        QynTrace(
+            QStringLiteral("!!! repository %1 not emptied: %2").arg(clean, removed.TraceText()));
         return false;
     }
     return QDir().mkpath(clean);

@@ -25,7 +25,7 @@ public:
                                                  TIndexReadStatus *o_Status = nullptr);
     static TOutcome Serialize(const QString &i_Repository,
                               const TDocumentSourceManager *i_DocumentSourceManager);
-    static void Delete(const QString &i_Repository);
+    static TOutcome Delete(const QString &i_Repository);
     // Deletes the folder with its content and creates it again (refused for an empty path).
     static bool Armagueddon(const QString &i_Repository);
 };

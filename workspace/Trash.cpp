@@ -35,8 +35,9 @@ TTrash::~TTrash()
         return;
     }
     // What stays is kept for the next run, which empties the trash again.
-    if (!TqynFile::RemoveDirWithContent(FDir))
-        QynTrace(QStringLiteral("!!! trash folder %1 not removed").arg(FDir));
+    if (TOutcome removed = TqynFile::RemoveDirWithContent(FDir); !removed)
+        QynTrace(
+            QStringLiteral("!!! trash folder %1 not removed: %2").arg(FDir, removed.TraceText()));
 }
 
 bool TTrash::IsEgal(const TTrash *i_o) const

@@ -4,6 +4,8 @@
 #include "app/acquire/DiskRoom.h"
 #include "app/acquire/DocumentSelection.h"
 #include "app/acquire/TrayDocuments.h"
+#include "foundation/MessageFormat.h"
+#include "foundation/QynTranslate.h"
 
 #include <algorithm>
 
@@ -45,39 +47,54 @@ void TDocumentArea::PagesRemoved(int i_iDocument, const QList<int> &i_Pages)
         i_Pages.begin(), i_Pages.end(), [this](int i_Page) { return i_Page < m_iShownPage; }));
 }
 
-TeRotation TDocumentArea::RotateSelection(int i_Angle_deg)
+TRotationResult TDocumentArea::RotateSelection(int i_Angle_deg)
 {
     const QList<SelectedNode> &nodes = m_Selection.Nodes();
     const int current = m_Documents.Current();
     if (nodes.isEmpty() && current < 0)
-        return TeRotation::NothingToTurn;
+        return {TeRotation::NothingToTurn};
     QList<int> pages;
     switch (m_Selection.Kind()) {
     case TeSelectionKind::skOneDocument:
         if (nodes.first().Document != current)
-            return TeRotation::NothingToTurn;
+            return {TeRotation::NothingToTurn};
         for (int i = 0; i < m_Documents.Pages().Count(); ++i)
             pages.append(i);
         break;
     case TeSelectionKind::skSeveralDocuments:
-        return TeRotation::SeveralDocuments;
+        return {TeRotation::SeveralDocuments};
     case TeSelectionKind::skOnePage:
     case TeSelectionKind::skSeveralPages:
         if (nodes.first().Document != current)
-            return TeRotation::NothingToTurn;
+            return {TeRotation::NothingToTurn};
         pages = m_Selection.PagesOf(current);
         break;
     case TeSelectionKind::skNone:
-        return TeRotation::Unsupported;
+        return {TeRotation::Unsupported};
     }
     // The turned pages are written when the document is left: a full disk is told now.
     if (!DiskRoom::Ask(DiskRoom::EditLead(), m_Session.CurrentFolder(),
                        DiskRoom::ForEditOf(m_Documents.FileName(current))))
-        return TeRotation::NoRoom;
-    if (!m_Documents.RotatePages(pages, i_Angle_deg))
-        return TeRotation::Unreadable;
+        return {TeRotation::NoRoom};
+    TTrayDocuments::TPagesTurned turned = m_Documents.RotatePages(pages, i_Angle_deg);
+    if (!turned)
+        return {TeRotation::Unreadable};
+    for (const int page : std::as_const(turned.NotTurned))
+        pages.removeOne(page);
     emit Turned(current, pages);
     if (m_eMode == TeModeAffichage::Classeur && !m_Selection.Commit())
-        return TeRotation::NotWritten;
-    return TeRotation::Turned;
+        return {TeRotation::NotWritten};
+    if (!turned.NotTurned.isEmpty())
+        return {TeRotation::PartlyTurned, turned.NotTurned, std::move(turned.Failure)};
+    return {TeRotation::Turned};
+}
+
+QString TRotationResult::NotTurnedText(const QString &i_StrFileName) const
+{
+    QStringList pages;
+    for (const int page : NotTurned)
+        pages << QString::number(page + 1);
+    return Failure.Told(
+        TMessageFormat::Fill(qynTr("Les pages suivantes de %s n'ont pas pu être pivotées : %s."),
+                             {i_StrFileName, pages.join(QStringLiteral(", "))}));
 }

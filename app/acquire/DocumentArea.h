@@ -19,6 +19,7 @@
 //   every other edit.
 
 #include "app/acquire/MainWindowTypes.h"
+#include "foundation/Outcome.h"
 
 #include <QList>
 #include <QObject>
@@ -37,7 +38,18 @@ enum class TeRotation
     Unsupported,      // a selection the rotation does not take (not told)
     NoRoom,           // the disk has no room for the edit (told)
     Unreadable,       // no page could be read to turn it (not told)
-    NotWritten        // turned, but the commit gate could not write it (told)
+    NotWritten,       // turned, but the commit gate could not write it (told)
+    PartlyTurned      // some pages could not be read to turn them (not told)
+};
+
+struct [[nodiscard]] TRotationResult
+{
+    TeRotation Kind = TeRotation::Turned;
+    QList<int> NotTurned; // PartlyTurned: the pages left as they were
+    TOutcome Failure;     // and why the first of them could not be turned
+
+    // PartlyTurned, for the user: which pages of i_StrFileName stayed, and why.
+    QString NotTurnedText(const QString &i_StrFileName) const;
 };
 
 class TDocumentArea : public QObject
@@ -57,7 +69,7 @@ public:
     void SetShownPage(int i_iPage) { m_iShownPage = i_iPage; }
 
     // 90: a quarter turn left, 270: right (see the header comment).
-    [[nodiscard]] TeRotation RotateSelection(int i_Angle_deg);
+    TRotationResult RotateSelection(int i_Angle_deg);
 
 signals:
     // Pages of the current document were turned (not written yet).

@@ -133,28 +133,23 @@ imaging::TiffPageParams TDocumentPages::ParamsFor(const QImage &i_Image)
     return p;
 }
 
-bool TDocumentPages::Save(const QString &i_File,
-                          const std::optional<imaging::TiffPageParams> &i_Params, QString *o_Error)
+TOutcome TDocumentPages::Save(const QString &i_File,
+                              const std::optional<imaging::TiffPageParams> &i_Params)
 {
-    if (!IsBound() || i_File != m_File) {
-        if (o_Error)
-            *o_Error = QStringLiteral("pages of %1 cannot be written into %2").arg(m_File, i_File);
-        return false;
-    }
-    if (!IsTiffFileName(i_File)) {
-        if (o_Error)
-            *o_Error = QStringLiteral("%1 is no TIFF file").arg(i_File);
-        return false;
-    }
+    if (!IsBound() || i_File != m_File)
+        return TOutcome::Failed(
+            QStringLiteral("pages of %1 cannot be written into %2").arg(m_File, i_File));
+    if (!IsTiffFileName(i_File))
+        return TOutcome::Failed(QStringLiteral("%1 is no TIFF file").arg(i_File));
     QList<TRenderingPage> pages;
     for (const Page &p : m_Pages)
         pages.append(p.Source >= 0 ? TRenderingPage::Kept(i_File, p.Source)
                                    : TRenderingPage::New(p.Edited, i_Params ? *i_Params
                                                                             : ParamsFor(p.Edited)));
-    if (!WriteRendering(i_File, pages, o_Error))
-        return false;
+    if (TOutcome written = WriteRendering(i_File, pages); !written)
+        return written;
     for (int i = 0; i < m_Pages.size(); ++i)
         m_Pages[i] = {i, {}};
     m_bModified = false;
-    return true;
+    return {};
 }

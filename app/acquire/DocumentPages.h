@@ -13,6 +13,7 @@
 // - Rotate() turns by multiples of 90 degrees, positive counter-clockwise, and turns the page
 //   reference by the same angle when there is one.
 
+#include "foundation/Outcome.h"
 #include "platform/imaging/TiffWriter.h"
 #include "workspace/DSM.h"
 
@@ -52,8 +53,7 @@ public:
 
     // Writes the pages into i_File (see the header comment); edited pages take i_Params when
     // given, else parameters that keep their kind (1-bit G4, grey and colour LZW).
-    bool Save(const QString &i_File, const std::optional<imaging::TiffPageParams> &i_Params,
-              QString *o_Error);
+    TOutcome Save(const QString &i_File, const std::optional<imaging::TiffPageParams> &i_Params);
 
     static bool IsTiffFileName(const QString &i_File);
     // The writer's parameters for an edited image without preset.

@@ -279,9 +279,8 @@ bool TDocumentThreshold::Write(const QString &i_StrFile, const TPlan &i_Plan,
                 ? TTrayDocumentTransfer::TStoredPage{i_Rendered.File, i_Rendered.Index.value(i)}
                 : TTrayDocumentTransfer::TStoredPage{i_StrFile, i});
     const QString newFile = i_StrWorkFolder + QStringLiteral("/document.tif");
-    QString error;
-    if (!TTrayDocumentTransfer::WriteStoredPages(pages, newFile, &error)) {
-        *o_Failure = TFailure::Writing(newFile, error);
+    if (TOutcome written = TTrayDocumentTransfer::WriteStoredPages(pages, newFile); !written) {
+        *o_Failure = written.Failure();
         return false;
     }
     // The references with their new thresholds first, then the rendering over the old one.

@@ -89,19 +89,19 @@ QString TFreeFileName::GetFreeFilename(const QString &i_StrPath, const TFuncIsTa
     return candidate;
 }
 
-bool TFreeFileName::RenameNoReplace(const QString &i_StrFrom, const QString &i_StrTo)
+TOutcome TFreeFileName::RenameNoReplace(const QString &i_StrFrom, const QString &i_StrTo)
 {
     const TDurableOutcome renamed = TDurableFile::Rename(i_StrFrom, i_StrTo, false);
     if (renamed || renamed.FailedStep == QLatin1String("rename"))
-        return renamed.Ok();
+        return TOutcome::OfDurable(renamed);
     // Moved, but its folder could not be synced: moved back, so that a refusal always means
     // that nothing moved. When it cannot go back, it did move: that is the answer.
     if (const TDurableOutcome back = TDurableFile::Rename(i_StrTo, i_StrFrom, false); !back) {
         QynTrace(QStringLiteral("!!! %1 moved to %2 (%3) and not back: %4")
                      .arg(i_StrFrom, i_StrTo, renamed.Detail(), back.Detail()));
-        return true;
+        return {};
     }
-    return false;
+    return TOutcome::OfDurable(renamed);
 }
 
 QString TFreeFileName::PlaceUnderFreeName(const QString &i_StrTempFile,
@@ -112,10 +112,14 @@ QString TFreeFileName::PlaceUnderFreeName(const QString &i_StrTempFile,
     // Each refusal means the name was taken meanwhile; a bounded number of tries keeps a
     // failing file system from looping.
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        if (RenameNoReplace(i_StrTempFile, candidate))
+        const TOutcome placed = RenameNoReplace(i_StrTempFile, candidate);
+        if (placed)
             return candidate;
-        if (!QFileInfo::exists(candidate) || !QFileInfo::exists(i_StrTempFile))
+        if (!QFileInfo::exists(candidate) || !QFileInfo::exists(i_StrTempFile)) {
+            QynTrace(QStringLiteral("!!! %1 not placed as %2: %3")
+                         .arg(i_StrTempFile, candidate, placed.TraceText()));
             return {};
+        }
         candidate = GetFreeFilename(NextFreeName(candidate), i_IsTaken);
     }
     return {};

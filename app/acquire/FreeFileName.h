@@ -7,6 +7,8 @@
 // Facture.docx would otherwise share Facture.docref). Placing a file under a free name never
 // replaces a file that appeared after the check: the final link is made with "no replace".
 
+#include "foundation/Outcome.h"
+
 #include <QString>
 #include <functional>
 
@@ -30,9 +32,9 @@ public:
     static QString PlaceUnderFreeName(const QString &i_StrTempFile, const QString &i_StrWantedPath,
                                       const TFuncIsTaken &i_IsTaken);
 
-    // Renames without replacing, then syncs both folders (TDurableFile::Rename); false when the
+    // Renames without replacing, then syncs both folders (TDurableFile::Rename); fails when the
     // target exists or a step fails, and then nothing moved.
-    [[nodiscard]] static bool RenameNoReplace(const QString &i_StrFrom, const QString &i_StrTo);
+    static TOutcome RenameNoReplace(const QString &i_StrFrom, const QString &i_StrTo);
 
     // The .docref twin of a document file: its last extension replaced by ".docref".
     static QString DocRefNameOf(const QString &i_StrDocumentPath);

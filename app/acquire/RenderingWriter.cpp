@@ -1,7 +1,7 @@
 #include "app/acquire/RenderingWriter.h"
 
-bool WriteRendering(const QString &i_Destination, const QList<TRenderingPage> &i_Pages,
-                    QString *o_Error, const std::function<void()> &i_AfterPage)
+TOutcome WriteRendering(const QString &i_Destination, const QList<TRenderingPage> &i_Pages,
+                        const std::function<void()> &i_AfterPage)
 {
     QString error;
     imaging::TiffWriter writer(i_Destination);
@@ -17,9 +17,9 @@ bool WriteRendering(const QString &i_Destination, const QList<TRenderingPage> &i
     }
     if (ok)
         ok = writer.commit(&error);
-    if (!ok && error.isEmpty())
+    if (ok)
+        return {};
+    if (error.isEmpty())
         error = QStringLiteral("%1 not written").arg(i_Destination);
-    if (!ok && o_Error)
-        *o_Error = error;
-    return ok;
+    return TFailure::Writing(i_Destination, error);
 }

@@ -5,6 +5,7 @@
 // parameters). The pages go to a temporary file that replaces the destination only once every
 // page is written: a failure leaves the destination as it was.
 
+#include "foundation/Outcome.h"
 #include "platform/imaging/TiffWriter.h"
 
 #include <QImage>
@@ -30,7 +31,7 @@ struct TRenderingPage
     }
 };
 
-// i_AfterPage runs after each page written (progress). False with o_Error on the first page
-// that cannot be read or written, or when the file cannot be made or put in place.
-bool WriteRendering(const QString &i_Destination, const QList<TRenderingPage> &i_Pages,
-                    QString *o_Error, const std::function<void()> &i_AfterPage = {});
+// i_AfterPage runs after each page written (progress). Fails with the reason of the first page
+// that cannot be read or written, or of the file that cannot be made or put in place.
+TOutcome WriteRendering(const QString &i_Destination, const QList<TRenderingPage> &i_Pages,
+                        const std::function<void()> &i_AfterPage = {});

@@ -71,7 +71,7 @@ TScanSession::TScanSession(TScanTray i_Tray, TScanSessionSettings i_Settings,
 TScanSession::~TScanSession()
 {
     for (TPendingWrite &write : m_Writes)
-        write.Error.wait();
+        write.Written.wait();
 }
 
 void TScanSession::OnPage(const QImage &i_Page)
@@ -181,13 +181,13 @@ void TScanSession::CloseCurrentDocument()
     const QString rawSource = build->bNew ? QString() : m_StrDocument;
     TPendingWrite write;
     write.Build = *build;
-    write.Error = std::async(std::launch::async, &TScanSession::WriteDocument, *build, rawSource,
-                             m_Settings.PageParams);
+    write.Written = std::async(std::launch::async, &TScanSession::WriteDocument, *build, rawSource,
+                               m_Settings.PageParams);
     m_Writes.push_back(std::move(write));
 }
 
-QString TScanSession::WriteDocument(const TDocumentBuild &i_Build, const QString &i_StrRawSource,
-                                    const imaging::TiffPageParams &i_Params)
+TOutcome TScanSession::WriteDocument(const TDocumentBuild &i_Build, const QString &i_StrRawSource,
+                                     const imaging::TiffPageParams &i_Params)
 {
     // Pages kept from the document are copied as stored, without decoding.
     QList<TRenderingPage> pages;
@@ -196,17 +196,14 @@ QString TScanSession::WriteDocument(const TDocumentBuild &i_Build, const QString
             item.RawIndex >= 0
                 ? TRenderingPage::Kept(i_StrRawSource, item.RawIndex)
                 : TRenderingPage::New(item.Image, paramsOfScannedPage(item.Image, i_Params)));
-    QString error;
-    if (!WriteRendering(i_Build.File, pages, &error))
-        return error;
-    return {};
+    return WriteRendering(i_Build.File, pages);
 }
 
 void TScanSession::CollectWrites(bool i_bWait)
 {
     for (auto it = m_Writes.begin(); it != m_Writes.end();) {
         const bool ready =
-            i_bWait || it->Error.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            i_bWait || it->Written.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         if (!ready)
             break; // documents complete in order
         Complete(*it);
@@ -217,11 +214,10 @@ void TScanSession::CollectWrites(bool i_bWait)
 void TScanSession::Complete(TPendingWrite &io_Write)
 {
     const QString file = io_Write.Build.File;
-    const QString error = io_Write.Error.get();
-    TOutcome saved;
-    if (!error.isEmpty()) {
-        QynTrace(QStringLiteral("!!! Scanned document %1 not written: %2").arg(file, error));
-        saved = TFailure::Writing(file, error);
+    TOutcome saved = io_Write.Written.get();
+    if (!saved) {
+        QynTrace(
+            QStringLiteral("!!! Scanned document %1 not written: %2").arg(file, saved.TraceText()));
     } else if (io_Write.Build.bNew) {
         saved = SaveNewDocumentFiles(file, io_Write.Build.iNewPages);
     } else {
@@ -262,8 +258,10 @@ TOutcome TScanSession::SaveNewDocumentFiles(const QString &i_StrFile, int i_iPag
     if (!saved) {
         QynTrace(QStringLiteral("!!! %1 taken out: %2").arg(i_StrFile, saved.TraceText()));
         // A rendering without its references would be counted wrong later: take it out.
-        if (m_Tray.DSM)
-            m_Tray.DSM->DeleteDocumentRef(i_StrFile);
+        if (TOutcome released = m_Tray.DSM ? m_Tray.DSM->DeleteDocumentRef(i_StrFile) : TOutcome();
+            !released)
+            QynTrace(QStringLiteral("!!! page references of %1 left behind: %2")
+                         .arg(i_StrFile, released.TraceText()));
         if (TOutcome deleted = metadata->DeleteFile(); !deleted)
             QynTrace(QStringLiteral("!!! metadata of %1 left behind: %2")
                          .arg(i_StrFile, deleted.TraceText()));

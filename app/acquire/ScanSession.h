@@ -137,7 +137,7 @@ private:
     struct TPendingWrite
     {
         TDocumentBuild Build;
-        std::future<QString> Error; // empty text: written
+        std::future<TOutcome> Written;
     };
 
     void StartDocument();
@@ -148,8 +148,8 @@ private:
     TOutcome SaveNewDocumentFiles(const QString &i_StrFile, int i_iPages);
     TOutcome SaveChangedDocumentRefs(const TDocumentBuild &i_Build);
     QString NewDocumentFile();
-    static QString WriteDocument(const TDocumentBuild &i_Build, const QString &i_StrRawSource,
-                                 const imaging::TiffPageParams &i_Params);
+    static TOutcome WriteDocument(const TDocumentBuild &i_Build, const QString &i_StrRawSource,
+                                  const imaging::TiffPageParams &i_Params);
 
     TScanTray m_Tray;
     TScanSessionSettings m_Settings;

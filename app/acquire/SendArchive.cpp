@@ -27,9 +27,12 @@ TSendArchive::TSendArchive(const QString &i_StrArchiveRoot, const QString &i_Str
     , m_eMetadataName(i_eMetadataName)
 {}
 
-bool TSendArchive::CreateFolder() const
+TOutcome TSendArchive::CreateFolder() const
 {
-    return QDir().mkpath(m_StrFolder);
+    if (QDir().mkpath(m_StrFolder))
+        return {};
+    return TFailure::Writing(m_StrFolder,
+                             QStringLiteral("archive folder %1 not made").arg(m_StrFolder));
 }
 
 QString TSendArchive::TimePrefix(const QDateTime &i_dt)
@@ -117,8 +120,13 @@ QString TSendArchive::Archive(const QString &i_StrFileToKeep, const QString &i_S
                               const QString &i_StrExtension, TMyMetadata &io_Metadata) const
 {
     const qint64 size = QFileInfo(i_StrFileToKeep).size();
-    if (i_StrFileToKeep.isEmpty() || !QFileInfo(i_StrFileToKeep).isFile() || !CreateFolder())
+    if (i_StrFileToKeep.isEmpty() || !QFileInfo(i_StrFileToKeep).isFile())
         return {};
+    if (TOutcome made = CreateFolder(); !made) {
+        QynTrace(QStringLiteral("!!! Archive: %1 not archived: %2")
+                     .arg(i_StrTrayFile, made.TraceText()));
+        return {};
+    }
 
     // The copy gets a private name first; the final name is taken without replacing anything.
     const QString temp = m_StrFolder + QStringLiteral("/.archiving-") +
@@ -195,7 +203,9 @@ bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QStrin
                                     const IDSMPtr &i_DSM) const
 {
     const QString archived = Archive(i_StrFileToKeep, i_StrTrayFile, i_StrExtension, io_Metadata);
-    const bool bLeftTray = !archived.isEmpty() && qynSystem::ForceDeleteFile(i_StrTrayFile);
+    const TOutcome left = archived.isEmpty() ? TOutcome::Failed(QStringLiteral("not archived"))
+                                             : qynSystem::ForceDeleteFile(i_StrTrayFile);
+    const bool bLeftTray = left.Ok();
     if (!archived.isEmpty() && !bLeftTray) {
         // The document must not be both archived and half in its tray: undo the archive.
         const QFileInfo tray(i_StrTrayFile);
@@ -204,18 +214,25 @@ bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QStrin
                          .arg(i_StrTrayFile, putBack.TraceText()));
         if (!QFile::remove(archived))
             QynTrace(QStringLiteral("!!! Archive: %1 left in the archive").arg(archived));
-        QynTrace(QStringLiteral("Archive: %1 could not leave its tray").arg(i_StrTrayFile));
+        QynTrace(QStringLiteral("Archive: %1 could not leave its tray: %2")
+                     .arg(i_StrTrayFile, left.TraceText()));
     }
     if (!bLeftTray) {
-        TqynDialog::Error(TMessageFormat::Fill(
+        // A failed archive was traced with its reason; a tray file that stays is told with it.
+        const QString text = TMessageFormat::Fill(
             qynTr("Le document %s a été envoyé mais n'a pas pu être archivé : il reste dans sa "
                   "bannette."),
-            {QFileInfo(i_StrTrayFile).fileName()}));
+            {QFileInfo(i_StrTrayFile).fileName()});
+        TqynDialog::Error(archived.isEmpty() ? text : left.Told(text));
         return false;
     }
     // Only documents with page references own their .docref (another document of the same
     // stem may own it otherwise).
+    // A .docref left behind keeps its pages counted, which deletes no source in use: the next
+    // send finishes it.
     if (i_DSM && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
-        i_DSM->DeleteDocumentRef(i_StrTrayFile);
+        if (TOutcome released = i_DSM->DeleteDocumentRef(i_StrTrayFile); !released)
+            QynTrace(QStringLiteral("!!! page references of %1 kept: %2")
+                         .arg(i_StrTrayFile, released.TraceText()));
     return true;
 }

@@ -34,7 +34,7 @@ public:
     const QString &SubFolder() const { return m_StrSubFolder; }
     const QDateTime &SendTime() const { return m_dtSend; }
     TeMetadataName MetadataName() const { return m_eMetadataName; }
-    bool CreateFolder() const;
+    TOutcome CreateFolder() const;
 
     // "14h05min09s"
     static QString TimePrefix(const QDateTime &i_dt);

@@ -96,6 +96,15 @@ QHash<QString, THeldState> &HeldStates()
     return states;
 }
 
+// A document out of its tray gives back its pages. A .docref that stays keeps them counted,
+// which deletes no source in use; the next send finishes it.
+void ReleaseReferences(const IDSMPtr &i_DSM, const QString &i_StrTrayFile)
+{
+    if (TOutcome released = i_DSM->DeleteDocumentRef(i_StrTrayFile); !released)
+        QynTrace(QStringLiteral("!!! page references of %1 kept: %2")
+                     .arg(i_StrTrayFile, released.TraceText()));
+}
+
 } // namespace
 
 TSendRecord::TIdentity TSendRecord::IdentityOf(const QString &i_StrFile)
@@ -199,7 +208,8 @@ void TSendRecord::Close()
 void TSendRecord::Refuse(const QString &i_StrReason, const QString &i_StrDetail)
 {
     m_StrReadRefusal = i_StrReason;
-    Fail(i_StrDetail);
+    m_StrLastError = i_StrDetail;
+    QynTrace(QStringLiteral("!!! send record not read: ") + i_StrDetail);
 }
 
 void TSendRecord::Hold() const
@@ -214,16 +224,16 @@ bool TSendRecord::IsHeld() const
     return HeldStates().contains(m_StrFile);
 }
 
-bool TSendRecord::Fail(const QString &i_StrWhat, int i_iErrno)
+TOutcome TSendRecord::Fail(const QString &i_StrWhat, int i_iErrno)
 {
     return Fail(QStringLiteral("%1 %2: %3").arg(i_StrWhat, m_StrFile, SystemText(i_iErrno)));
 }
 
-bool TSendRecord::Fail(const QString &i_StrDetail)
+TOutcome TSendRecord::Fail(const QString &i_StrDetail)
 {
-    m_StrLastError = i_StrDetail;
-    QynTrace(QStringLiteral("!!! send record: ") + m_StrLastError);
-    return false;
+    const TOutcome failed = TFailure::Writing(m_StrFile, i_StrDetail);
+    QynTrace(QStringLiteral("!!! send record: ") + failed.TraceText());
+    return failed;
 }
 
 void TSendRecord::Apply(const QJsonObject &i_Change)
@@ -281,12 +291,12 @@ QByteArray TSendRecord::StateLine() const
            '\n';
 }
 
-bool TSendRecord::Open()
+TOutcome TSendRecord::Open()
 {
     if (m_Fd >= 0)
-        return true;
+        return {};
     if (!m_StrReadRefusal.isEmpty())
-        return false; // LastError() holds why
+        return TFailure::Reading(m_StrFile, m_StrLastError);
     // The state alone, replacing the file whole: a change is then one appended line.
     const TDurableOutcome written = TDurableFile::Write(m_StrFile, StateLine());
     if (!written)
@@ -297,19 +307,19 @@ bool TSendRecord::Open()
     // The disk holds the whole state now.
     const QMutexLocker lock(&HeldMutex());
     HeldStates().remove(m_StrFile);
-    return true;
+    return {};
 }
 
-bool TSendRecord::Append(const QJsonObject &i_Change)
+TOutcome TSendRecord::Append(const QJsonObject &i_Change)
 {
     // What the change says happened all the same: kept by this process when the disk refuses it.
-    const auto failed = [&](bool i_bResult) {
+    const auto failed = [&](TOutcome i_Failure) {
         Apply(i_Change);
         Hold();
-        return i_bResult;
+        return i_Failure;
     };
-    if (!Open())
-        return failed(false);
+    if (TOutcome opened = Open(); !opened)
+        return failed(std::move(opened));
     const QByteArray line = QJsonDocument(i_Change).toJson(QJsonDocument::Compact) + '\n';
     qsizetype written = 0;
     while (written < line.size()) {
@@ -328,7 +338,7 @@ bool TSendRecord::Append(const QJsonObject &i_Change)
         return failed(Fail(QStringLiteral("sync"), error));
     }
     Apply(i_Change);
-    return true;
+    return {};
 }
 
 QString TSendRecord::Relative(const QString &i_StrTrayFile) const
@@ -350,9 +360,9 @@ bool TSendRecord::Matches(const TAccepted &i_Entry) const
                                                     i_Entry.StrTrayFile) == i_Entry.Identity;
 }
 
-bool TSendRecord::RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
-                                 const TSendArchive &i_Archive, bool i_bSource,
-                                 const QString &i_StrBook)
+TOutcome TSendRecord::RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
+                                     const TSendArchive &i_Archive, bool i_bSource,
+                                     const QString &i_StrBook)
 {
     TAccepted entry;
     entry.StrTrayFile = Relative(i_StrTrayFile);
@@ -367,11 +377,11 @@ bool TSendRecord::RecordAccepted(const QString &i_StrTrayFile, const TIdentity &
     return Append(change);
 }
 
-bool TSendRecord::RecordArchived(const QString &i_StrTrayFile)
+TOutcome TSendRecord::RecordArchived(const QString &i_StrTrayFile)
 {
     const QString relative = Relative(i_StrTrayFile);
     if (Find(relative) == nullptr)
-        return true;
+        return {};
     return Append(QJsonObject{{kEvent, kDone}, {QStringLiteral("file"), relative}});
 }
 
@@ -381,14 +391,14 @@ bool TSendRecord::IsAccepted(const QString &i_StrTrayFile) const
     return entry != nullptr && Matches(*entry);
 }
 
-bool TSendRecord::RecordSummarised(const QHash<QString, int> &i_Counts)
+TOutcome TSendRecord::RecordSummarised(const QHash<QString, int> &i_Counts)
 {
     QJsonObject counts;
     for (auto it = i_Counts.cbegin(); it != i_Counts.cend(); ++it)
         if (it.value() > 0 && m_Unsummarised.contains(it.key()))
             counts.insert(it.key(), it.value());
     if (counts.isEmpty())
-        return true;
+        return {};
     return Append(QJsonObject{{kEvent, kSummarised}, {QStringLiteral("counts"), counts}});
 }
 
@@ -402,7 +412,7 @@ TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
     if (!QFileInfo::exists(tray)) {
         // Archived and out of its tray; only the release of its references may be missing.
         if (dsm && bHasReferences && QFileInfo::exists(TFreeFileName::DocRefNameOf(tray)))
-            dsm->DeleteDocumentRef(tray);
+            ReleaseReferences(dsm, tray);
         return TeFinish::Done;
     }
     if (!Matches(i_Entry))
@@ -436,19 +446,19 @@ TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
     if (!copy.isEmpty()) {
         if (QFileInfo::exists(archive.MetadataPath(copy))) {
             // Copy and metadata are archived: only the departure from the tray is missing.
-            if (!qynSystem::ForceDeleteFile(tray)) {
-                QynTrace(
-                    QStringLiteral("!!! accepted document %1: tray file not deleted").arg(tray));
-                TqynDialog::Error(TMessageFormat::Fill(
+            if (TOutcome deleted = qynSystem::ForceDeleteFile(tray); !deleted) {
+                QynTrace(QStringLiteral("!!! accepted document %1: tray file not deleted: %2")
+                             .arg(tray, deleted.TraceText()));
+                TqynDialog::Error(deleted.Told(TMessageFormat::Fill(
                     qynTr("Le document %s a été envoyé et archivé, mais n'a pas pu être retiré "
                           "de sa bannette : il est peut-être ouvert dans un autre programme. "
                           "Fermez ce programme ; le document sera retiré au prochain envoi, "
                           "sans être envoyé à nouveau."),
-                    {name}));
+                    {name})));
                 return TeFinish::Left;
             }
             if (dsm && bHasReferences)
-                dsm->DeleteDocumentRef(tray);
+                ReleaseReferences(dsm, tray);
             return TeFinish::Done;
         }
         QFile::remove(copy); // a copy without its metadata: archived again below
@@ -461,9 +471,9 @@ TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
 void TSendRecord::Forget(const QString &i_StrTrayFile)
 {
     // This process keeps it forgotten (Append): the next write to the record says so too.
-    if (!RecordArchived(i_StrTrayFile))
+    if (TOutcome recorded = RecordArchived(i_StrTrayFile); !recorded)
         QynTrace(QStringLiteral("!!! %1 done with, not yet in the send record: %2")
-                     .arg(i_StrTrayFile, m_StrLastError));
+                     .arg(i_StrTrayFile, recorded.TraceText()));
 }
 
 QStringList TSendRecord::ArchiveAccepted(const TSendContext &i_Context)

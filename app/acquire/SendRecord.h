@@ -89,8 +89,9 @@ public:
     // Makes the log ready for changes (state rewritten, file open for appending). Every change
     // opens it when needed; a send opens it before its first upload, so that a record that
     // cannot be written stops the send before anything goes.
-    [[nodiscard]] bool Open();
-    // Why the last write failed (the system's text), for the "Détail technique".
+    TOutcome Open();
+    // Why the record was not read (the system's text), for the "Détail technique" that follows
+    // ReadRefusal().
     const QString &LastError() const { return m_StrLastError; }
     // Not empty when the file in place of the record is not read (not a regular file, too
     // large): why, in French. Nothing can be recorded then.
@@ -100,12 +101,12 @@ public:
 
     // The platform accepted i_StrTrayFile (whose bytes were i_Identity when it was sent), to be
     // archived in i_Archive; i_StrBook (a journal id, empty for the document-management tray)
-    // gets one more count to report. False when the record could not be written.
-    [[nodiscard]] bool RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
-                                      const TSendArchive &i_Archive, bool i_bSource,
-                                      const QString &i_StrBook);
+    // gets one more count to report. Fails when the record could not be written.
+    TOutcome RecordAccepted(const QString &i_StrTrayFile, const TIdentity &i_Identity,
+                            const TSendArchive &i_Archive, bool i_bSource,
+                            const QString &i_StrBook);
     // The accepted document is archived and out of its tray (or is no longer the one sent).
-    [[nodiscard]] bool RecordArchived(const QString &i_StrTrayFile);
+    TOutcome RecordArchived(const QString &i_StrTrayFile);
     // The platform holds this tray file as it is now (same name, size and bytes).
     bool IsAccepted(const QString &i_StrTrayFile) const;
     const QList<TAccepted> &Accepted() const { return m_Accepted; }
@@ -113,7 +114,7 @@ public:
     // Accepted documents not yet reported in a summary, per book.
     const QHash<QString, int> &Unsummarised() const { return m_Unsummarised; }
     // The server took a summary holding these counts: they are no longer owed.
-    [[nodiscard]] bool RecordSummarised(const QHash<QString, int> &i_Counts);
+    TOutcome RecordSummarised(const QHash<QString, int> &i_Counts);
 
     // Archives every recorded document still in its tray as it was sent, without any upload
     // (the repository's references of each are released as by a send), and forgets those that
@@ -136,9 +137,9 @@ private:
     void Apply(const QJsonObject &i_Change);
     QByteArray StateLine() const;
     // Appends one change (a JSON line) and syncs its data.
-    bool Append(const QJsonObject &i_Change);
-    bool Fail(const QString &i_StrWhat, int i_iErrno);
-    bool Fail(const QString &i_StrDetail);
+    TOutcome Append(const QJsonObject &i_Change);
+    TOutcome Fail(const QString &i_StrWhat, int i_iErrno);
+    TOutcome Fail(const QString &i_StrDetail);
     void Close();
     void Read();
     // The file is not read: i_StrReason for the user, i_StrDetail as the last error.

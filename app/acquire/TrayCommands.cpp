@@ -44,6 +44,14 @@ void CommandFailed(const QString &i_StrLead, const QString &i_StrFile, const QSt
                       failure.UserText());
 }
 
+// The command's own failure, with its reason.
+void CommandFailed(const QString &i_StrLead, const QString &i_StrFile, const TOutcome &i_Failure)
+{
+    QynTrace(QStringLiteral("!!! %1: %2").arg(i_StrFile, i_Failure.TraceText()));
+    TqynDialog::Error(
+        i_Failure.Told(TMessageFormat::Fill(i_StrLead, {QFileInfo(i_StrFile).fileName()})));
+}
+
 // Rewriting a document needs room for its new copy: a full disk is told before anything starts.
 bool HasRoomToRewrite(const QString &i_StrDocument)
 {
@@ -105,15 +113,18 @@ void TTrayCommands::DeleteDocumentsForGood()
     if (!m_Host.CommitCurrentDocument())
         return;
     QStringList deleted;
-    QStringList failed;
+    QList<std::pair<QString, TOutcome>> failed;
     for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
-        (m_Transfer.DeleteDocument(*it) ? deleted : failed).append(*it);
+        if (TOutcome removed = m_Transfer.DeleteDocument(*it); removed)
+            deleted.append(*it);
+        else
+            failed.append({*it, std::move(removed)});
         m_Host.ProcessMessages();
     }
     m_Host.DocumentsRemoved(deleted);
     m_Host.AddToTrayCount(m_Host.CurrentTray(), -static_cast<int>(deleted.size()));
-    for (const QString &file : failed)
-        CommandFailed(qynTr("Une erreur est survenue durant la suppression de %s."), file, file);
+    for (const auto &[file, failure] : failed)
+        CommandFailed(qynTr("Une erreur est survenue durant la suppression de %s."), file, failure);
 }
 
 void TTrayCommands::DeletePagesForGood()
@@ -125,9 +136,9 @@ void TTrayCommands::DeletePagesForGood()
     TBusy busy(m_Host, qynTr("Veuillez patienter..."));
     if (!m_Host.CommitCurrentDocument())
         return;
-    if (!m_Transfer.DeletePages(document, pages)) {
+    if (TOutcome removed = m_Transfer.DeletePages(document, pages); !removed) {
         CommandFailed(qynTr("Une erreur est survenue durant la suppression des pages de %s."),
-                      document, document);
+                      document, removed);
         return;
     }
     SourceLostPages(document, pages, !QFileInfo::exists(document));

@@ -48,11 +48,11 @@ QList<int> Range(int i_First, int i_End)
     return pages;
 }
 
-TTrayEditResult Failed(const QString &i_StrError)
+TTrayEditResult Failed(TOutcome i_Failure)
 {
     TTrayEditResult result;
-    result.StrError = i_StrError;
-    QynTrace(QStringLiteral("!!! %1").arg(i_StrError));
+    QynTrace(QStringLiteral("!!! %1").arg(i_Failure.TraceText()));
+    result.Outcome = std::move(i_Failure);
     return result;
 }
 
@@ -142,25 +142,23 @@ TTrayDocumentEditor::TDropPlan TTrayDocumentEditor::PlanDrop(int i_iSourceDocume
 
 // ---- Building blocks ------------------------------------------------------------------------
 
-bool TTrayDocumentEditor::OpenDocument(const QString &i_StrFile, TOpenDocument &o_Doc,
-                                       QString &o_StrError) const
+TOutcome TTrayDocumentEditor::OpenDocument(const QString &i_StrFile, TOpenDocument &o_Doc) const
 {
-    if (!IsEditableDocument(i_StrFile)) {
-        o_StrError = QStringLiteral("%1 is not an editable TIFF document").arg(i_StrFile);
-        return false;
-    }
+    if (!IsEditableDocument(i_StrFile))
+        return TOutcome::Failed(
+            QStringLiteral("%1 is not an editable TIFF document").arg(i_StrFile));
+    QString error;
     const std::unique_ptr<imaging::TiffReader> reader =
-        imaging::TiffReader::open(i_StrFile, &o_StrError);
+        imaging::TiffReader::open(i_StrFile, &error);
     if (!reader)
-        return false;
+        return TFailure::Reading(i_StrFile, error);
     o_Doc.StrFile = i_StrFile;
     o_Doc.iPageCount = reader->pageCount();
     o_Doc.Refs = m_DSM ? m_DSM->LoadDocumentRef(i_StrFile, o_Doc.iPageCount) : nullptr;
-    if (!o_Doc.Refs) {
-        o_StrError = QStringLiteral("no page references for %1").arg(i_StrFile);
-        return false;
-    }
-    return true;
+    if (!o_Doc.Refs)
+        return TFailure::Reading(i_StrFile,
+                                 QStringLiteral("no page references for %1").arg(i_StrFile));
+    return {};
 }
 
 QList<TTrayDocumentEditor::TPageSource>
@@ -180,17 +178,15 @@ void TTrayDocumentEditor::ReportProgress()
         m_Progress(m_iProgressDone, m_iProgressTotal);
 }
 
-bool TTrayDocumentEditor::WriteRendering(const QList<TPageSource> &i_Pages,
-                                         const QString &i_StrPath, QString &o_StrError)
+TOutcome TTrayDocumentEditor::WriteRendering(const QList<TPageSource> &i_Pages,
+                                             const QString &i_StrPath)
 {
-    if (i_Pages.isEmpty()) {
-        o_StrError = QStringLiteral("no page to write in %1").arg(i_StrPath);
-        return false;
-    }
+    if (i_Pages.isEmpty())
+        return TOutcome::Failed(QStringLiteral("no page to write in %1").arg(i_StrPath));
     QList<TRenderingPage> pages;
     for (const TPageSource &page : i_Pages)
         pages.append(TRenderingPage::Kept(page.StrFile, page.iPage));
-    return ::WriteRendering(i_StrPath, pages, &o_StrError, [this] { ReportProgress(); });
+    return ::WriteRendering(i_StrPath, pages, [this] { ReportProgress(); });
 }
 
 IDocumentRefPtr TTrayDocumentEditor::CloneReferences(const QList<TPageSource> &i_Pages) const
@@ -229,64 +225,62 @@ TOutcome TTrayDocumentEditor::WriteMetadata(const QString &i_StrFile, TeNewMetad
     return metadata->CloneTo(i_StrFile);
 }
 
-QString TTrayDocumentEditor::CreateDocument(const QList<TPageSource> &i_Pages,
-                                            const QString &i_StrWantedFile,
-                                            TeNewMetadata i_Metadata,
-                                            const QString &i_StrMetadataFrom, QString &o_StrError)
+TOutcome TTrayDocumentEditor::CreateDocument(const QList<TPageSource> &i_Pages,
+                                             const QString &i_StrWantedFile,
+                                             TeNewMetadata i_Metadata,
+                                             const QString &i_StrMetadataFrom, QString &o_StrPlaced)
 {
+    o_StrPlaced.clear();
     // Written in a private folder of the tray, then placed under the first free name: a file
     // that appeared meanwhile is never replaced.
     QTemporaryDir staging(m_StrTrayFolder + QStringLiteral("/.edit-XXXXXX"));
-    if (!staging.isValid()) {
-        o_StrError = QStringLiteral("cannot create a work folder in %1").arg(m_StrTrayFolder);
-        return {};
-    }
+    if (!staging.isValid())
+        return TFailure::Writing(m_StrTrayFolder + QStringLiteral("/.edit"), staging.errorString());
     const QString staged = staging.filePath(QFileInfo(i_StrWantedFile).fileName());
-    if (!WriteRendering(i_Pages, staged, o_StrError))
-        return {};
+    if (TOutcome written = WriteRendering(i_Pages, staged); !written)
+        return written;
     const IDocumentRefPtr refs = CloneReferences(i_Pages);
     const QString placed =
         TFreeFileName::PlaceUnderFreeName(staged, i_StrWantedFile, &TFreeFileName::IsTrayNameTaken);
     if (placed.isEmpty()) {
         ReleaseReferences(refs);
-        o_StrError = QStringLiteral("cannot place %1").arg(i_StrWantedFile);
-        return {};
+        return TFailure::Writing(i_StrWantedFile,
+                                 QStringLiteral("cannot place %1").arg(i_StrWantedFile));
     }
-    if (TOutcome saved = refs->Save(placed); !saved) {
-        o_StrError = QStringLiteral("cannot write the page references of %1: %2")
-                         .arg(placed, saved.TraceText());
-    } else if (TOutcome written = WriteMetadata(placed, i_Metadata, i_StrMetadataFrom); !written) {
-        o_StrError =
-            QStringLiteral("cannot write the metadata of %1: %2").arg(placed, written.TraceText());
+    TOutcome saved = refs->Save(placed);
+    if (saved) {
+        saved = WriteMetadata(placed, i_Metadata, i_StrMetadataFrom);
+        if (saved) {
+            o_StrPlaced = placed;
+            return {};
+        }
         if (TOutcome removed = refs->Remove(placed); !removed)
             QynTrace(QStringLiteral("!!! page references of %1 left behind: %2")
                          .arg(placed, removed.TraceText()));
-    } else {
-        return placed;
     }
-    QFile::remove(TMyMetadata::MetadataFileOf(placed));
-    QFile::remove(placed);
+    QynTrace(QStringLiteral("!!! %1 not completed: %2").arg(placed, saved.TraceText()));
+    if (const QString metadata = TMyMetadata::MetadataFileOf(placed);
+        QFileInfo::exists(metadata) && !QFile::remove(metadata))
+        QynTrace(QStringLiteral("!!! %1 left behind").arg(metadata));
+    if (!QFile::remove(placed))
+        QynTrace(QStringLiteral("!!! %1 left behind").arg(placed));
     ReleaseReferences(refs);
-    return {};
+    return saved;
 }
 
-bool TTrayDocumentEditor::ReplaceDocument(TOpenDocument &io_Doc, const QList<TPageSource> &i_Pages,
-                                          QString &o_StrError)
+TOutcome TTrayDocumentEditor::ReplaceDocument(TOpenDocument &io_Doc,
+                                              const QList<TPageSource> &i_Pages)
 {
     QTemporaryDir staging(m_StrTrayFolder + QStringLiteral("/.edit-XXXXXX"));
-    if (!staging.isValid()) {
-        o_StrError = QStringLiteral("cannot create a work folder in %1").arg(m_StrTrayFolder);
-        return false;
-    }
+    if (!staging.isValid())
+        return TFailure::Writing(m_StrTrayFolder + QStringLiteral("/.edit"), staging.errorString());
     const QString staged = staging.filePath(QFileInfo(io_Doc.StrFile).fileName());
-    if (!WriteRendering(i_Pages, staged, o_StrError))
-        return false;
+    if (TOutcome written = WriteRendering(i_Pages, staged); !written)
+        return written;
     const IDocumentRefPtr refs = CloneReferences(i_Pages);
     if (TOutcome saved = refs->Save(io_Doc.StrFile); !saved) {
         ReleaseReferences(refs);
-        o_StrError = QStringLiteral("cannot write the page references of %1: %2")
-                         .arg(io_Doc.StrFile, saved.TraceText());
-        return false;
+        return saved;
     }
     if (const TDurableOutcome replaced = TDurableFile::Rename(staged, io_Doc.StrFile, true);
         !replaced) {
@@ -295,21 +289,18 @@ bool TTrayDocumentEditor::ReplaceDocument(TOpenDocument &io_Doc, const QList<TPa
             QynTrace(QStringLiteral("!!! page references of %1 not put back: %2")
                          .arg(io_Doc.StrFile, putBack.TraceText()));
         ReleaseReferences(refs);
-        o_StrError = QStringLiteral("cannot replace %1: %2").arg(io_Doc.StrFile, replaced.Detail());
-        return false;
+        return TOutcome::OfDurable(replaced);
     }
     ReleaseReferences(io_Doc.Refs);
     io_Doc.Refs = refs;
     io_Doc.iPageCount = static_cast<int>(i_Pages.size());
-    return true;
+    return {};
 }
 
-bool TTrayDocumentEditor::DeleteDocument(const TOpenDocument &i_Doc, QString &o_StrError) const
+TOutcome TTrayDocumentEditor::DeleteDocument(const TOpenDocument &i_Doc) const
 {
-    if (QFileInfo::exists(i_Doc.StrFile) && !QFile::remove(i_Doc.StrFile)) {
-        o_StrError = QStringLiteral("cannot remove %1").arg(i_Doc.StrFile);
-        return false;
-    }
+    if (QFile rendering(i_Doc.StrFile); rendering.exists() && !rendering.remove())
+        return TFailure::Writing(i_Doc.StrFile, rendering.errorString());
     ReleaseReferences(i_Doc.Refs);
     // The rendering is gone: a .docref left behind is listed with no document and counts
     // nothing (its pages were released above).
@@ -320,26 +311,29 @@ bool TTrayDocumentEditor::DeleteDocument(const TOpenDocument &i_Doc, QString &o_
     if (const QString metadata = TMyMetadata::MetadataFileOf(i_Doc.StrFile);
         QFileInfo::exists(metadata) && !QFile::remove(metadata))
         QynTrace(QStringLiteral("!!! %1 left behind").arg(metadata));
-    return true;
+    return {};
 }
 
 void TTrayDocumentEditor::RemoveMovedPages(TOpenDocument &io_Source, const QList<int> &i_Moved,
                                            TTrayEditResult &io_Result)
 {
-    QString error;
     const QList<int> rest = Complement(i_Moved, io_Source.iPageCount);
+    TOutcome removed;
     if (rest.isEmpty()) {
-        if (DeleteDocument(io_Source, error))
+        removed = DeleteDocument(io_Source);
+        if (removed)
             io_Result.DeletedDocuments.append(io_Source.StrFile);
-    } else if (ReplaceDocument(io_Source, PagesOf(io_Source, rest), error)) {
-        io_Result.ChangedDocuments.append(io_Source.StrFile);
+    } else {
+        removed = ReplaceDocument(io_Source, PagesOf(io_Source, rest));
+        if (removed)
+            io_Result.ChangedDocuments.append(io_Source.StrFile);
     }
     // The pages are in their new place already: a source that could not follow keeps a copy
     // of them, nothing is lost.
-    io_Result.bOk = error.isEmpty();
-    io_Result.StrError = error;
-    if (!error.isEmpty())
-        QynTrace(QStringLiteral("!!! %1").arg(error));
+    if (!removed)
+        QynTrace(QStringLiteral("!!! moved pages left in %1: %2")
+                     .arg(io_Source.StrFile, removed.TraceText()));
+    io_Result.Outcome = std::move(removed);
 }
 
 // ---- Commands -------------------------------------------------------------------------------
@@ -348,24 +342,20 @@ TTrayEditResult TTrayDocumentEditor::ReorderPages(const QString &i_StrFile,
                                                   const QList<int> &i_NewOrder)
 {
     TOpenDocument doc;
-    QString error;
-    if (!OpenDocument(i_StrFile, doc, error))
-        return Failed(error);
+    if (TOutcome opened = OpenDocument(i_StrFile, doc); !opened)
+        return Failed(std::move(opened));
     QList<int> sorted = i_NewOrder;
     std::sort(sorted.begin(), sorted.end());
     if (sorted != Range(0, doc.iPageCount))
-        return Failed(QStringLiteral("%1: not an order of its %2 pages")
-                          .arg(i_StrFile, QString::number(doc.iPageCount)));
+        return Failed(TOutcome::Failed(QStringLiteral("%1: not an order of its %2 pages")
+                                           .arg(i_StrFile, QString::number(doc.iPageCount))));
     TTrayEditResult result;
-    if (i_NewOrder == sorted) {
-        result.bOk = true;
+    if (i_NewOrder == sorted)
         return result;
-    }
     m_iProgressDone = 0;
     m_iProgressTotal = doc.iPageCount;
-    if (!ReplaceDocument(doc, PagesOf(doc, i_NewOrder), error))
-        return Failed(error);
-    result.bOk = true;
+    if (TOutcome replaced = ReplaceDocument(doc, PagesOf(doc, i_NewOrder)); !replaced)
+        return Failed(std::move(replaced));
     result.ChangedDocuments.append(i_StrFile);
     return result;
 }
@@ -376,15 +366,17 @@ TTrayEditResult TTrayDocumentEditor::MovePagesToDocument(const QString &i_StrSou
                                                          int i_AfterPage)
 {
     if (QFileInfo(i_StrSource) == QFileInfo(i_StrTarget))
-        return Failed(QStringLiteral("%1: pages dropped on their own document").arg(i_StrSource));
+        return Failed(TOutcome::Failed(
+            QStringLiteral("%1: pages dropped on their own document").arg(i_StrSource)));
     TOpenDocument source;
     TOpenDocument target;
-    QString error;
-    if (!OpenDocument(i_StrSource, source, error) || !OpenDocument(i_StrTarget, target, error))
-        return Failed(error);
+    if (TOutcome opened = OpenDocument(i_StrSource, source); !opened)
+        return Failed(std::move(opened));
+    if (TOutcome opened = OpenDocument(i_StrTarget, target); !opened)
+        return Failed(std::move(opened));
     const QList<int> moved = NormalizedPages(std::move(i_Pages), source.iPageCount);
     if (moved.isEmpty())
-        return Failed(QStringLiteral("%1: no page to move").arg(i_StrSource));
+        return Failed(TOutcome::Failed(QStringLiteral("%1: no page to move").arg(i_StrSource)));
     const int after =
         (i_AfterPage < 0 || i_AfterPage >= target.iPageCount) ? target.iPageCount - 1 : i_AfterPage;
 
@@ -395,8 +387,8 @@ TTrayEditResult TTrayDocumentEditor::MovePagesToDocument(const QString &i_StrSou
     m_iProgressTotal =
         static_cast<int>(pages.size()) + source.iPageCount - static_cast<int>(moved.size());
     // The target first: until it holds the pages, the source keeps them.
-    if (!ReplaceDocument(target, pages, error))
-        return Failed(error);
+    if (TOutcome replaced = ReplaceDocument(target, pages); !replaced)
+        return Failed(std::move(replaced));
     TTrayEditResult result;
     result.ChangedDocuments.append(i_StrTarget);
     RemoveMovedPages(source, moved, result);
@@ -407,21 +399,21 @@ TTrayEditResult TTrayDocumentEditor::MovePagesToNewDocument(const QString &i_Str
                                                             QList<int> i_Pages)
 {
     TOpenDocument source;
-    QString error;
-    if (!OpenDocument(i_StrSource, source, error))
-        return Failed(error);
+    if (TOutcome opened = OpenDocument(i_StrSource, source); !opened)
+        return Failed(std::move(opened));
     const QList<int> moved = NormalizedPages(std::move(i_Pages), source.iPageCount);
     if (moved.isEmpty())
-        return Failed(QStringLiteral("%1: no page to move").arg(i_StrSource));
+        return Failed(TOutcome::Failed(QStringLiteral("%1: no page to move").arg(i_StrSource)));
     m_iProgressDone = 0;
     m_iProgressTotal = source.iPageCount;
-    const QString created = CreateDocument(
-        PagesOf(source, moved),
-        FreeDocumentFilename(TTrayDocumentTransfer::GetNewDocumentName(m_StrTrayFolder),
-                             QStringLiteral(".tif")),
-        TeNewMetadata::CopyOfSource, i_StrSource, error);
-    if (created.isEmpty())
-        return Failed(error);
+    QString created;
+    if (TOutcome made = CreateDocument(
+            PagesOf(source, moved),
+            FreeDocumentFilename(TTrayDocumentTransfer::GetNewDocumentName(m_StrTrayFolder),
+                                 QStringLiteral(".tif")),
+            TeNewMetadata::CopyOfSource, i_StrSource, created);
+        !made)
+        return Failed(std::move(made));
     TTrayEditResult result;
     result.NewDocuments.append(created);
     RemoveMovedPages(source, moved, result);
@@ -433,48 +425,49 @@ TTrayEditResult TTrayDocumentEditor::MergeDocuments(const QStringList &i_Files)
     QStringList unique = i_Files;
     unique.removeDuplicates();
     if (unique.size() < 2 || unique.size() != i_Files.size())
-        return Failed(QStringLiteral("a merge needs at least two different documents"));
+        return Failed(
+            TOutcome::Failed(QStringLiteral("a merge needs at least two different documents")));
     std::vector<TOpenDocument> docs(static_cast<size_t>(i_Files.size()));
     QList<TPageSource> pages;
-    QString error;
     for (qsizetype i = 0; i < i_Files.size(); ++i) {
         TOpenDocument &doc = docs[static_cast<size_t>(i)];
-        if (!OpenDocument(i_Files[i], doc, error))
-            return Failed(error);
+        if (TOutcome opened = OpenDocument(i_Files[i], doc); !opened)
+            return Failed(std::move(opened));
         pages += PagesOf(doc, Range(0, doc.iPageCount));
     }
     m_iProgressDone = 0;
     m_iProgressTotal = static_cast<int>(pages.size());
-    const QString created = CreateDocument(
-        pages,
-        FreeDocumentFilename(TTrayDocumentTransfer::GetNewDocumentName(m_StrTrayFolder),
-                             QStringLiteral(".tif")),
-        TeNewMetadata::Defaults, QString(), error);
-    if (created.isEmpty())
-        return Failed(error);
+    QString created;
+    if (TOutcome made = CreateDocument(
+            pages,
+            FreeDocumentFilename(TTrayDocumentTransfer::GetNewDocumentName(m_StrTrayFolder),
+                                 QStringLiteral(".tif")),
+            TeNewMetadata::Defaults, QString(), created);
+        !made)
+        return Failed(std::move(made));
     TTrayEditResult result;
     result.NewDocuments.append(created);
     for (auto doc = docs.rbegin(); doc != docs.rend(); ++doc) {
-        if (DeleteDocument(*doc, error))
+        if (TOutcome deleted = DeleteDocument(*doc); deleted) {
             result.DeletedDocuments.prepend(doc->StrFile);
-        else
-            result.StrError = error;
+        } else {
+            // The merged document holds the pages: the one left is a copy, told to the user.
+            QynTrace(QStringLiteral("!!! merged document %1 left: %2")
+                         .arg(doc->StrFile, deleted.TraceText()));
+            result.Outcome = std::move(deleted);
+        }
     }
-    result.bOk = result.StrError.isEmpty();
     return result;
 }
 
 TTrayEditResult TTrayDocumentEditor::SplitDocument(const QString &i_StrFile, int i_PagesPerDocument)
 {
     TOpenDocument doc;
-    QString error;
-    if (!OpenDocument(i_StrFile, doc, error))
-        return Failed(error);
+    if (TOutcome opened = OpenDocument(i_StrFile, doc); !opened)
+        return Failed(std::move(opened));
     TTrayEditResult result;
-    if (i_PagesPerDocument < 1 || doc.iPageCount <= i_PagesPerDocument) {
-        result.bOk = true;
+    if (i_PagesPerDocument < 1 || doc.iPageCount <= i_PagesPerDocument)
         return result;
-    }
     m_iProgressDone = 0;
     m_iProgressTotal = doc.iPageCount;
     const QString stem = QFileInfo(i_StrFile).completeBaseName();
@@ -483,22 +476,24 @@ TTrayEditResult TTrayDocumentEditor::SplitDocument(const QString &i_StrFile, int
         ++part;
         const QString name = QStringLiteral("%1__%2").arg(
             stem, QStringLiteral("%1").arg(part, 3, 10, QLatin1Char('0')));
-        const QString created = CreateDocument(
-            PagesOf(doc, Range(first, std::min(first + i_PagesPerDocument, doc.iPageCount))),
-            FreeDocumentFilename(name, QStringLiteral(".tif")), TeNewMetadata::CopyOfSource,
-            i_StrFile, error);
-        if (created.isEmpty()) {
-            QynTrace(QStringLiteral("!!! %1").arg(error));
-            result.StrError = error;
+        QString created;
+        if (TOutcome made = CreateDocument(
+                PagesOf(doc, Range(first, std::min(first + i_PagesPerDocument, doc.iPageCount))),
+                FreeDocumentFilename(name, QStringLiteral(".tif")), TeNewMetadata::CopyOfSource,
+                i_StrFile, created);
+            !made) {
+            QynTrace(QStringLiteral("!!! %1").arg(made.TraceText()));
+            result.Outcome = std::move(made);
             return result;
         }
         result.NewDocuments.append(created);
     }
-    if (DeleteDocument(doc, error)) {
-        result.DeletedDocuments.append(i_StrFile);
-        result.bOk = true;
-    } else {
-        result.StrError = error;
+    if (TOutcome deleted = DeleteDocument(doc); !deleted) {
+        QynTrace(
+            QStringLiteral("!!! split document %1 left: %2").arg(i_StrFile, deleted.TraceText()));
+        result.Outcome = std::move(deleted);
+        return result;
     }
+    result.DeletedDocuments.append(i_StrFile);
     return result;
 }

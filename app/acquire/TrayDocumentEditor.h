@@ -30,11 +30,12 @@ class TMyMetadata;
 
 struct [[nodiscard]] TTrayEditResult
 {
-    bool bOk = false;
+    TOutcome Outcome;             // the first failure, with its reason
     QStringList NewDocuments;     // files created, in the order they were made
     QStringList ChangedDocuments; // files rewritten in place
     QStringList DeletedDocuments; // files removed (their .docref and metadata too)
-    QString StrError;             // the cause, for the trace; empty on success
+
+    bool Ok() const { return Outcome.Ok(); }
 };
 
 class TTrayDocumentEditor
@@ -138,28 +139,26 @@ private:
         CopyOfSource // a copy of i_StrMetadataFrom's metadata file, when it has one
     };
 
-    bool OpenDocument(const QString &i_StrFile, TOpenDocument &o_Doc, QString &o_StrError) const;
+    TOutcome OpenDocument(const QString &i_StrFile, TOpenDocument &o_Doc) const;
     QList<TPageSource> PagesOf(const TOpenDocument &i_Doc, const QList<int> &i_Indexes) const;
-    // Writes the pages as a rendering at i_StrPath (a staging place); false with the cause.
-    bool WriteRendering(const QList<TPageSource> &i_Pages, const QString &i_StrPath,
-                        QString &o_StrError);
+    // Writes the pages as a rendering at i_StrPath (a staging place).
+    TOutcome WriteRendering(const QList<TPageSource> &i_Pages, const QString &i_StrPath);
     // A new list of copies of the pages' references (counted once, one index write).
     IDocumentRefPtr CloneReferences(const QList<TPageSource> &i_Pages) const;
     // Gives back the references of a list (one index write).
     void ReleaseReferences(const IDocumentRefPtr &i_Refs) const;
     // A new document from i_Pages, placed under the first free name from i_StrWantedFile, with
-    // its page references and metadata; empty (nothing left behind) on failure.
-    QString CreateDocument(const QList<TPageSource> &i_Pages, const QString &i_StrWantedFile,
-                           TeNewMetadata i_Metadata, const QString &i_StrMetadataFrom,
-                           QString &o_StrError);
+    // its page references and metadata, named in o_StrPlaced; nothing left behind on failure.
+    TOutcome CreateDocument(const QList<TPageSource> &i_Pages, const QString &i_StrWantedFile,
+                            TeNewMetadata i_Metadata, const QString &i_StrMetadataFrom,
+                            QString &o_StrPlaced);
     // Rewrites an existing document with i_Pages: the new rendering and page references are
-    // written, then the old references released. False (document unchanged) on failure.
-    bool ReplaceDocument(TOpenDocument &io_Doc, const QList<TPageSource> &i_Pages,
-                         QString &o_StrError);
+    // written, then the old references released. The document is unchanged on failure.
+    TOutcome ReplaceDocument(TOpenDocument &io_Doc, const QList<TPageSource> &i_Pages);
     // Removes a document whose pages live on elsewhere: rendering first, then its page
-    // references (released) and its metadata file. False (nothing removed) when the rendering
-    // cannot be removed.
-    bool DeleteDocument(const TOpenDocument &i_Doc, QString &o_StrError) const;
+    // references (released) and its metadata file. Nothing is removed when the rendering
+    // cannot be.
+    TOutcome DeleteDocument(const TOpenDocument &i_Doc) const;
     // The source's remainder after its pages i_Moved went elsewhere: rewritten, or deleted when
     // no page is left.
     void RemoveMovedPages(TOpenDocument &io_Source, const QList<int> &i_Moved,

@@ -93,22 +93,23 @@ QString TTrayDocumentTransfer::GetNewDocumentName(const QString &i_StrFolder)
     return TNewDocumentName::GetNewDocumentName(i_StrFolder);
 }
 
-bool TTrayDocumentTransfer::WriteStoredPages(const QList<TStoredPage> &i_Pages,
-                                             const QString &i_StrDestination, QString *o_Error)
+TOutcome TTrayDocumentTransfer::WriteStoredPages(const QList<TStoredPage> &i_Pages,
+                                                 const QString &i_StrDestination)
 {
     QList<TRenderingPage> pages;
     for (const TStoredPage &stored : i_Pages)
         pages.append(TRenderingPage::Kept(stored.File, stored.Page));
-    return WriteRendering(i_StrDestination, pages, o_Error);
+    return WriteRendering(i_StrDestination, pages);
 }
 
-bool TTrayDocumentTransfer::WriteStoredPages(const QString &i_StrFile, const QList<int> &i_Pages,
-                                             const QString &i_StrDestination, QString *o_Error)
+TOutcome TTrayDocumentTransfer::WriteStoredPages(const QString &i_StrFile,
+                                                 const QList<int> &i_Pages,
+                                                 const QString &i_StrDestination)
 {
     QList<TStoredPage> pages;
     for (const int page : i_Pages)
         pages.append({i_StrFile, page});
-    return WriteStoredPages(pages, i_StrDestination, o_Error);
+    return WriteStoredPages(pages, i_StrDestination);
 }
 
 // ---- Moving documents ---------------------------------------------------------------------------
@@ -147,27 +148,36 @@ bool TTrayDocumentTransfer::MoveOneDocument(const QString &i_StrFile, TrayKind i
     const QString oldRef = TDocumentRefSerializer::DocRefFilename(i_StrFile);
     const QString newRef = TDocumentRefSerializer::DocRefFilename(newFile);
     const bool hasRef = QFileInfo::exists(oldRef);
-    if (hasRef && !TFreeFileName::RenameNoReplace(oldRef, newRef)) {
-        QynTrace(QStringLiteral("!!! page references of %1 not moved").arg(i_StrFile));
+    if (TOutcome moved = hasRef ? TFreeFileName::RenameNoReplace(oldRef, newRef) : TOutcome();
+        !moved) {
+        QynTrace(QStringLiteral("!!! page references of %1 not moved: %2")
+                     .arg(i_StrFile, moved.TraceText()));
         return false;
     }
     TMetadataMove metadata;
     const bool metadataOk = TransferMetadata(i_StrFile, newFile, i_eFrom, i_Target.Kind, metadata);
-    if (!metadataOk || !TFreeFileName::RenameNoReplace(i_StrFile, newFile)) {
-        QynTrace(QStringLiteral("!!! %1 not moved to %2").arg(i_StrFile, i_Target.Folder));
+    if (TOutcome moved = metadataOk ? TFreeFileName::RenameNoReplace(i_StrFile, newFile)
+                                    : TOutcome::Failed(QStringLiteral("metadata not moved"));
+        !moved) {
+        QynTrace(QStringLiteral("!!! %1 not moved to %2: %3")
+                     .arg(i_StrFile, i_Target.Folder, moved.TraceText()));
         // A store that cannot come back stays in the target, named after the document: traced,
         // and the document itself (still where it was) is told as not moved by the caller.
-        if (metadata == TMetadataMove::Moved &&
-            !TFreeFileName::RenameNoReplace(TMyMetadata::MetadataFileOf(newFile),
-                                            TMyMetadata::MetadataFileOf(i_StrFile)))
-            QynTrace(QStringLiteral("!!! metadata of %1 left as %2")
-                         .arg(i_StrFile, TMyMetadata::MetadataFileOf(newFile)));
+        TOutcome back;
+        if (metadata == TMetadataMove::Moved)
+            back = TFreeFileName::RenameNoReplace(TMyMetadata::MetadataFileOf(newFile),
+                                                  TMyMetadata::MetadataFileOf(i_StrFile));
+        if (!back)
+            QynTrace(QStringLiteral("!!! metadata of %1 left as %2: %3")
+                         .arg(i_StrFile, TMyMetadata::MetadataFileOf(newFile), back.TraceText()));
         else if (metadata == TMetadataMove::Written &&
                  !QFile::remove(TMyMetadata::MetadataFileOf(newFile)))
             QynTrace(
                 QStringLiteral("!!! %1 left behind").arg(TMyMetadata::MetadataFileOf(newFile)));
-        if (hasRef && !TFreeFileName::RenameNoReplace(newRef, oldRef))
-            QynTrace(QStringLiteral("!!! page references of %1 left as %2").arg(i_StrFile, newRef));
+        if (TOutcome refBack = hasRef ? TFreeFileName::RenameNoReplace(newRef, oldRef) : TOutcome();
+            !refBack)
+            QynTrace(QStringLiteral("!!! page references of %1 left as %2: %3")
+                         .arg(i_StrFile, newRef, refBack.TraceText()));
         return false;
     }
     // A metadata file written anew replaces the old one only now.
@@ -186,9 +196,12 @@ bool TTrayDocumentTransfer::TransferMetadata(const QString &i_StrOld, const QStr
     const QString newFile = TMyMetadata::MetadataFileOf(i_StrNew);
     const bool hasOld = QFileInfo::exists(oldFile);
     const auto moveAsItIs = [&] {
-        if (!QDir().mkpath(QFileInfo(newFile).path()) ||
-            !TFreeFileName::RenameNoReplace(oldFile, newFile))
+        if (!QDir().mkpath(QFileInfo(newFile).path()))
             return false;
+        if (TOutcome moved = TFreeFileName::RenameNoReplace(oldFile, newFile); !moved) {
+            QynTrace(QStringLiteral("!!! %1 not moved: %2").arg(oldFile, moved.TraceText()));
+            return false;
+        }
         o_eDone = TMetadataMove::Moved;
         return true;
     };
@@ -286,8 +299,8 @@ TMovePagesResult TTrayDocumentTransfer::MovePagesToTray(const QString &i_StrSour
     return kept;
 }
 
-bool TTrayDocumentTransfer::SourceLosesPages(const QString &i_StrFile, const QList<int> &i_Pages,
-                                             int i_iCount)
+TOutcome TTrayDocumentTransfer::SourceLosesPages(const QString &i_StrFile,
+                                                 const QList<int> &i_Pages, int i_iCount)
 {
     return i_Pages.size() == i_iCount ? DeleteDocument(i_StrFile)
                                       : RemovePagesFromSource(i_StrFile, i_Pages);
@@ -298,9 +311,10 @@ QString TTrayDocumentTransfer::WritePageDocument(const QString &i_StrSource, int
                                                  const TTransferTray &i_Target)
 {
     const QString work = WorkFileIn(i_Target.Folder);
-    QString error;
-    if (!WriteStoredPages(i_StrSource, {i_iPage}, work, &error)) {
-        QynTrace(QStringLiteral("!!! page %1 of %2: %3").arg(i_iPage + 1).arg(i_StrSource, error));
+    if (TOutcome written = WriteStoredPages(i_StrSource, {i_iPage}, work); !written) {
+        QynTrace(QStringLiteral("!!! page %1 of %2: %3")
+                     .arg(i_iPage + 1)
+                     .arg(i_StrSource, written.TraceText()));
         QFile::remove(work);
         return {};
     }
@@ -352,8 +366,8 @@ QList<int> TTrayDocumentTransfer::TakeBack(const QStringList &i_Files)
     return stayed;
 }
 
-bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
-                                                  const QList<int> &i_Pages)
+TOutcome TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
+                                                      const QList<int> &i_Pages)
 {
     const int count = PageCountOf(i_StrFile);
     QList<int> keep;
@@ -361,11 +375,12 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
         if (!i_Pages.contains(i))
             keep.append(i);
     const QString work = WorkFileIn(QFileInfo(i_StrFile).path());
-    QString error;
-    if (keep.isEmpty() || !WriteStoredPages(i_StrFile, keep, work, &error)) {
-        QynTrace(QStringLiteral("!!! %1 not rewritten: %2").arg(i_StrFile, error));
+    if (TOutcome written = keep.isEmpty() ? TOutcome::Failed(QStringLiteral("no page left"))
+                                          : WriteStoredPages(i_StrFile, keep, work);
+        !written) {
+        QynTrace(QStringLiteral("!!! %1 not rewritten: %2").arg(i_StrFile, written.TraceText()));
         QFile::remove(work);
-        return false;
+        return written;
     }
     // The references without the pages are written before the new rendering replaces the old
     // one, and released only once both are on the disk.
@@ -390,7 +405,7 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
         QynTrace(QStringLiteral("!!! page references of %1 not written: %2")
                      .arg(i_StrFile, saved.TraceText()));
         QFile::remove(work);
-        return false;
+        return saved;
     }
     if (const TDurableOutcome replaced = TDurableFile::Rename(work, i_StrFile, true); !replaced) {
         QynTrace(QStringLiteral("!!! %1 not replaced: %2").arg(i_StrFile, replaced.Detail()));
@@ -401,28 +416,35 @@ bool TTrayDocumentTransfer::RemovePagesFromSource(const QString &i_StrFile,
             QynTrace(QStringLiteral("!!! page references of %1 not put back: %2")
                          .arg(i_StrFile, putBack.TraceText()));
         QFile::remove(work);
-        return false;
+        return TOutcome::OfDurable(replaced);
     }
     if (m_DSM) {
         TDSMIndexBatch batch(m_DSM);
         for (const QString &guid : released)
             m_DSM->DeleteRef(guid);
     }
-    return true;
+    return {};
 }
 
 // ---- Deleting -----------------------------------------------------------------------------------
 
-bool TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
+TOutcome TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
 {
     // The rendering first: when it stays, so do its references and its read-only flag.
-    if (QFileInfo::exists(i_StrFile) &&
-        !(m_DeleteFile ? m_DeleteFile(i_StrFile) : QFile::remove(i_StrFile))) {
-        QynTrace(QStringLiteral("!!! %1 cannot be deleted").arg(i_StrFile));
-        return false;
+    if (QFile rendering(i_StrFile); rendering.exists()) {
+        TOutcome removed;
+        if (m_DeleteFile)
+            removed = m_DeleteFile(i_StrFile);
+        else if (!rendering.remove())
+            removed = TFailure::Writing(i_StrFile, rendering.errorString());
+        if (!removed) {
+            QynTrace(QStringLiteral("!!! %1").arg(removed.TraceText()));
+            return removed;
+        }
     }
-    if (m_DSM)
-        m_DSM->DeleteDocumentRef(i_StrFile);
+    if (TOutcome released = m_DSM ? m_DSM->DeleteDocumentRef(i_StrFile) : TOutcome(); !released)
+        QynTrace(QStringLiteral("!!! page references of %1 kept: %2")
+                     .arg(i_StrFile, released.TraceText()));
     // The rendering is gone: what is left behind names no document, and is traced.
     if (TOutcome deleted = TDocumentRefSerializer::Delete(i_StrFile);
         !deleted) // also an unreadable one
@@ -431,15 +453,15 @@ bool TTrayDocumentTransfer::DeleteDocument(const QString &i_StrFile)
     if (const QString metadata = TMyMetadata::MetadataFileOf(i_StrFile);
         QFileInfo::exists(metadata) && !QFile::remove(metadata))
         QynTrace(QStringLiteral("!!! %1 left behind").arg(metadata));
-    return true;
+    return {};
 }
 
-bool TTrayDocumentTransfer::DeletePages(const QString &i_StrFile, const QList<int> &i_Pages)
+TOutcome TTrayDocumentTransfer::DeletePages(const QString &i_StrFile, const QList<int> &i_Pages)
 {
     const int count = PageCountOf(i_StrFile);
     const QList<int> pages = ValidPages(i_Pages, count);
     if (pages.isEmpty())
-        return false;
+        return TFailure::Reading(i_StrFile, QStringLiteral("no such pages in %1").arg(i_StrFile));
     return pages.size() == count ? DeleteDocument(i_StrFile)
                                  : RemovePagesFromSource(i_StrFile, pages);
 }

@@ -56,7 +56,7 @@ struct TMovePagesResult
 class TTrayDocumentTransfer
 {
 public:
-    using TFuncDeleteFile = std::function<bool(const QString &i_StrFile)>;
+    using TFuncDeleteFile = std::function<TOutcome(const QString &i_StrFile)>;
 
     TTrayDocumentTransfer(IDSMPtr i_DSM, const TSupportedFileTables &i_Tables);
 
@@ -94,10 +94,10 @@ public:
 
     // Deletes a document for good: the rendering first (kept with everything else when it
     // cannot be deleted), then its page references (counts released), then its metadata file.
-    [[nodiscard]] bool DeleteDocument(const QString &i_StrFile);
+    TOutcome DeleteDocument(const QString &i_StrFile);
     // Removes pages of a document for good (the trash): the rendering is rewritten at once and
     // the pages' references released; removing every page deletes the document.
-    [[nodiscard]] bool DeletePages(const QString &i_StrFile, const QList<int> &i_Pages);
+    TOutcome DeletePages(const QString &i_StrFile, const QList<int> &i_Pages);
 
     // Clears the read-only state of a document: its own metadata file (read by the document's
     // file name, of the kind of its tray) is read and written back not read-only. False, with
@@ -121,11 +121,11 @@ public:
     };
     // Writes the pages, in the order given and copied as stored, as the new content of
     // i_StrDestination, which is replaced only once every page is written.
-    static bool WriteStoredPages(const QList<TStoredPage> &i_Pages, const QString &i_StrDestination,
-                                 QString *o_Error);
+    static TOutcome WriteStoredPages(const QList<TStoredPage> &i_Pages,
+                                     const QString &i_StrDestination);
     // Page i_Pages of i_StrFile.
-    static bool WriteStoredPages(const QString &i_StrFile, const QList<int> &i_Pages,
-                                 const QString &i_StrDestination, QString *o_Error);
+    static TOutcome WriteStoredPages(const QString &i_StrFile, const QList<int> &i_Pages,
+                                     const QString &i_StrDestination);
 
 private:
     bool MoveOneDocument(const QString &i_StrFile, TrayKind i_eFrom, const TTransferTray &i_Target,
@@ -148,8 +148,8 @@ private:
     // of those that stay.
     QList<int> TakeBack(const QStringList &i_Files);
     // Removes the moved pages from the source: the whole document when every page moved.
-    bool SourceLosesPages(const QString &i_StrFile, const QList<int> &i_Pages, int i_iCount);
-    bool RemovePagesFromSource(const QString &i_StrFile, const QList<int> &i_Pages);
+    TOutcome SourceLosesPages(const QString &i_StrFile, const QList<int> &i_Pages, int i_iCount);
+    TOutcome RemovePagesFromSource(const QString &i_StrFile, const QList<int> &i_Pages);
 
     IDSMPtr m_DSM;
     const TSupportedFileTables &m_Tables;

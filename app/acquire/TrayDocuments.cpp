@@ -348,36 +348,38 @@ bool TTrayDocuments::SaveDocument(int i_Index)
     return true;
 }
 
-bool TTrayDocuments::RotatePages(const QList<int> &i_Pages, int i_Angle_deg)
+TTrayDocuments::TPagesTurned TTrayDocuments::RotatePages(const QList<int> &i_Pages, int i_Angle_deg)
 {
+    TPagesTurned turned;
     if (m_iCurrent < 0)
-        return false;
-    bool any = false;
+        return turned;
     for (int page : i_Pages) {
         QString error;
         if (!m_Pages.Rotate(page, i_Angle_deg, &error)) {
             QynTrace(QStringLiteral("!!! page %1 of %2 not rotated: %3")
                          .arg(page + 1)
                          .arg(m_Pages.File(), error));
+            if (turned.NotTurned.isEmpty())
+                turned.Failure = TFailure::Reading(m_Pages.File(), error);
+            turned.NotTurned.append(page);
             continue;
         }
-        any = true;
+        turned.bAny = true;
         if (page == 0)
             m_Status.bFirstPageModified = true;
     }
-    if (any) {
+    if (turned.bAny) {
         m_Status.bContentModified = true;
         emit PagesChanged(m_iCurrent);
     }
-    return any;
+    return turned;
 }
 
 bool TTrayDocuments::SaveDocumentContent(const QString &i_File)
 {
-    QString error;
-    if (m_Pages.Save(i_File, m_PageParams, &error))
+    const TOutcome failed = m_Pages.Save(i_File, m_PageParams);
+    if (failed)
         return true;
-    const TOutcome failed = TFailure::Writing(i_File, error);
     QynTrace(QStringLiteral("!!! %1").arg(failed.TraceText()));
     TqynDialog::Error(failed.Told(SaveFailureText(i_File)));
     return false;

@@ -114,9 +114,18 @@ public:
     TSStatusDocument &Status() { return m_Status; }
     const TSStatusDocument &Status() const { return m_Status; }
 
+    // Which pages a rotation turned: true when at least one did; those that could not be read
+    // to turn them are listed with the first one's reason.
+    struct [[nodiscard]] TPagesTurned
+    {
+        bool bAny = false;
+        QList<int> NotTurned;
+        TOutcome Failure;
+        explicit operator bool() const { return bAny; }
+    };
     // Rotates pages of the current document by a multiple of 90 degrees (positive counter-
     // clockwise); marks the content modified, and the first page when page 0 turned.
-    bool RotatePages(const QList<int> &i_Pages, int i_Angle_deg);
+    TPagesTurned RotatePages(const QList<int> &i_Pages, int i_Angle_deg);
 
     // Writes the current pages into i_File (the save handler of the TIFF rows): refused for
     // another file than the open one or a file that is no TIFF; error box on failure.

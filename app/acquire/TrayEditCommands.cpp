@@ -114,8 +114,8 @@ void TTrayEditCommands::Reorder(const QList<int> &i_NewOrder, int i_iSelectPage)
         return;
     const TTrayEditResult result = Editor().ReorderPages(m_Documents.FileName(doc), i_NewOrder);
     Apply(result);
-    if (!result.bOk) {
-        TqynDialog::Error(PageMoveErrorText());
+    if (!result.Ok()) {
+        TqynDialog::Error(result.Outcome.Told(PageMoveErrorText()));
         return;
     }
     m_Host.Select(doc, i_iSelectPage);
@@ -154,10 +154,10 @@ int TTrayEditCommands::MoveSelectedPagesToNewDocument()
         result = Editor().MovePagesToNewDocument(m_Documents.FileName(doc), pages);
     }
     Apply(result);
-    if (result.NewDocuments.isEmpty()) {
-        TqynDialog::Error(PageMoveErrorText());
+    if (!result.Ok())
+        TqynDialog::Error(result.Outcome.Told(PageMoveErrorText()));
+    if (result.NewDocuments.isEmpty())
         return -1;
-    }
     const int created = m_Documents.IndexOfFile(result.NewDocuments.first());
     m_Host.Select(created, -1);
     return created;
@@ -178,8 +178,8 @@ void TTrayEditCommands::MoveToDocument(const QList<int> &i_Pages, int i_iTarget,
         result = Editor().MovePagesToDocument(m_Documents.FileName(doc), i_Pages, target, after);
     }
     Apply(result);
-    if (!result.bOk)
-        TqynDialog::Error(PageMoveErrorText());
+    if (!result.Ok())
+        TqynDialog::Error(result.Outcome.Told(PageMoveErrorText()));
     // The first moved page, which opens the target document.
     if (result.ChangedDocuments.contains(target))
         m_Host.Select(m_Documents.IndexOfFile(target), after + 1);
@@ -254,12 +254,13 @@ bool TTrayEditCommands::MergeSelectedDocuments()
         result = Editor().MergeDocuments(files);
     }
     Apply(result);
-    if (result.NewDocuments.isEmpty()) {
-        TqynDialog::Error(MergeErrorText());
+    // A merged document that could not be removed is told too: its pages are now in two places.
+    if (!result.Ok())
+        TqynDialog::Error(result.Outcome.Told(MergeErrorText()));
+    if (result.NewDocuments.isEmpty())
         return false;
-    }
     SelectFile(next);
-    return result.bOk;
+    return result.Ok();
 }
 
 int TTrayEditCommands::SplitSelectedDocuments(int i_PagesPerDocument)
@@ -272,7 +273,7 @@ int TTrayEditCommands::SplitSelectedDocuments(int i_PagesPerDocument)
         files.append(m_Documents.FileName(index));
     const QString next = FileAfter(selected);
     int parts = 0;
-    bool failed = false;
+    TOutcome failed;
     {
         TBusyScope busy(m_Host);
         const TTrayDocumentEditor editor = Editor();
@@ -281,14 +282,14 @@ int TTrayEditCommands::SplitSelectedDocuments(int i_PagesPerDocument)
             const TTrayEditResult result = each.SplitDocument(file, i_PagesPerDocument);
             Apply(result);
             parts += static_cast<int>(result.NewDocuments.size());
-            if (!result.bOk) {
-                failed = true;
+            if (!result.Ok()) {
+                failed = result.Outcome;
                 break;
             }
         }
     }
-    if (failed)
-        TqynDialog::Error(PageMoveErrorText());
+    if (!failed)
+        TqynDialog::Error(failed.Told(PageMoveErrorText()));
     if (parts > 0)
         SelectFile(next);
     return parts;

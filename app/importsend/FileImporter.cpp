@@ -99,11 +99,11 @@ bool TFileImporter::PlaceRendering(const QString &i_StrTrayFile)
 {
     if (i_StrTrayFile != m_StrPendingTrayFile)
         return true; // a copy, placed already
-    const bool placed = TFreeFileName::RenameNoReplace(m_StrPendingRendering, i_StrTrayFile);
+    const TOutcome placed = TFreeFileName::RenameNoReplace(m_StrPendingRendering, i_StrTrayFile);
     if (!placed)
-        QynTrace(QStringLiteral("!!! %1 not placed").arg(i_StrTrayFile));
+        QynTrace(QStringLiteral("!!! %1 not placed: %2").arg(i_StrTrayFile, placed.TraceText()));
     DiscardPendingRendering();
-    return placed;
+    return placed.Ok();
 }
 
 void TFileImporter::DiscardPendingRendering()
@@ -283,8 +283,11 @@ void TFileImporter::RemoveImported(const QString &i_StrTrayFile)
     QFile::remove(i_StrTrayFile);
     QFile::remove(TMyMetadata::MetadataFileOf(i_StrTrayFile));
     const IDSMPtr dsm = CurrentDSM();
+    // References left behind name no document and keep their pages counted: safe, traced.
     if (dsm && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
-        dsm->DeleteDocumentRef(i_StrTrayFile);
+        if (TOutcome released = dsm->DeleteDocumentRef(i_StrTrayFile); !released)
+            QynTrace(QStringLiteral("!!! page references of %1 left behind: %2")
+                         .arg(i_StrTrayFile, released.TraceText()));
 }
 
 std::optional<bool> TFileImporter::ExamineBeforeImport(const TListSupportedFile *i_List,

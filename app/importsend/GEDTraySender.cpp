@@ -30,8 +30,8 @@ int TGEDTraySender::SendGEDTray()
                                QDateTime::currentDateTime(),
                                TSendArchive::TeMetadataName::WithExtension);
     // Each document's archive makes the folder again and tells the user when it cannot.
-    if (!archive.CreateFolder())
-        QynTrace(QStringLiteral("!!! archive folder %1 not made").arg(archive.Folder()));
+    if (TOutcome made = archive.CreateFolder(); !made)
+        QynTrace(QStringLiteral("!!! %1").arg(made.TraceText()));
 
     QStringList extensions;
     m_Tables.GED().ExtensionList(&extensions);

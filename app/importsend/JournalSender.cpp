@@ -177,14 +177,12 @@ bool TJournalSender::TakeOverEarlierRun(QList<TSMyInfoFile> &io_List)
             QLatin1Char('\n') + qynTr("Détail technique : ") + m_SendRecord->LastError());
         return false;
     }
-    if (!m_SendRecord->Open()) {
-        TqynDialog::Error(
-            TMessageFormat::Fill(
-                qynTr("Le registre des envois %s ne peut pas être écrit : l'envoi est arrêté et "
-                      "aucun document n'a été envoyé. Vérifiez l'espace libre du disque et vos "
-                      "droits sur ce dossier, puis relancez l'envoi."),
-                {QDir::toNativeSeparators(m_SendRecord->FilePath())}) +
-            QLatin1Char('\n') + qynTr("Détail technique : ") + m_SendRecord->LastError());
+    if (TOutcome opened = m_SendRecord->Open(); !opened) {
+        TqynDialog::Error(opened.Told(TMessageFormat::Fill(
+            qynTr("Le registre des envois %s ne peut pas être écrit : l'envoi est arrêté et "
+                  "aucun document n'a été envoyé. Vérifiez l'espace libre du disque et vos "
+                  "droits sur ce dossier, puis relancez l'envoi."),
+            {QDir::toNativeSeparators(m_SendRecord->FilePath())})));
         return false;
     }
     const QStringList archived = m_SendRecord->ArchiveAccepted(m_Context);
@@ -313,12 +311,13 @@ bool TJournalSender::RecordSummarised()
     const TBookList &books = m_Context.CompanyDataW->BookList();
     for (int i = 0; i < books.Count(); ++i)
         posted.insert(books.Item(i)->Id(), books.Item(i)->DocumentCount());
-    if (m_SendRecord->RecordSummarised(posted))
+    const TOutcome recorded = m_SendRecord->RecordSummarised(posted);
+    if (recorded)
         return true;
-    TqynDialog::Error(qynTr("Le récapitulatif a été envoyé, mais le registre des envois n'a pas pu "
-                            "l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du "
+    TqynDialog::Error(
+        recorded.Told(qynTr("Le récapitulatif a été envoyé, mais le registre des envois n'a pas "
+                            "pu l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du "
                             "disque et vos droits sur le dossier de la société avant de "
-                            "relancer l'envoi.") +
-                      QLatin1Char('\n') + qynTr("Détail technique : ") + m_SendRecord->LastError());
+                            "relancer l'envoi.")));
     return false;
 }

@@ -98,22 +98,25 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
             if (upload == ISendServer::TeUpload::Sent) {
                 // Before anything else: a run cut short from here on must neither send it
                 // again nor lose its count.
-                const bool bRecorded =
-                    !m_Params.SendRecord ||
-                    m_Params.SendRecord->RecordAccepted(i_StrTrayFile, identity, i_Archive,
-                                                        file.bSource, i_Upload.StrIdJournal);
+                const TOutcome recorded =
+                    m_Params.SendRecord
+                        ? m_Params.SendRecord->RecordAccepted(i_StrTrayFile, identity, i_Archive,
+                                                              file.bSource, i_Upload.StrIdJournal)
+                        : TOutcome();
                 // Out of its tray it cannot go twice, recorded or not.
                 const bool bArchived = Archive(i_StrTrayFile, file, io_Metadata, i_Archive);
-                if (!bRecorded) {
-                    TellSendRecordFailed(i_StrTrayFile);
+                if (!recorded) {
+                    TellSendRecordFailed(i_StrTrayFile, recorded);
                     return TeResult::SendRecordFailed;
                 }
                 // The record keeps what it could not write (TSendRecord): the next send finds the
                 // document archived and only forgets it, with no new upload.
-                if (bArchived && m_Params.SendRecord &&
-                    !m_Params.SendRecord->RecordArchived(i_StrTrayFile))
+                if (TOutcome done = bArchived && m_Params.SendRecord
+                                        ? m_Params.SendRecord->RecordArchived(i_StrTrayFile)
+                                        : TOutcome();
+                    !done)
                     QynTrace(QStringLiteral("!!! %1 archived, not yet in the send record: %2")
-                                 .arg(i_StrTrayFile, m_Params.SendRecord->LastError()));
+                                 .arg(i_StrTrayFile, done.TraceText()));
                 return TeResult::Sent;
             }
             if (upload == ISendServer::TeUpload::LoginLost)
@@ -136,15 +139,14 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
     }
 }
 
-void TSendAttempt::TellSendRecordFailed(const QString &i_StrTrayFile) const
+void TSendAttempt::TellSendRecordFailed(const QString &i_StrTrayFile,
+                                        const TOutcome &i_Failure) const
 {
-    TqynDialog::Error(
-        TMessageFormat::Fill(
-            qynTr("Le document %s a été envoyé, mais le registre des envois n'a pas pu "
-                  "l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du disque et vos "
-                  "droits sur le dossier de la société avant de relancer l'envoi."),
-            {QFileInfo(i_StrTrayFile).fileName()}) +
-        QLatin1Char('\n') + qynTr("Détail technique : ") + m_Params.SendRecord->LastError());
+    TqynDialog::Error(i_Failure.Told(TMessageFormat::Fill(
+        qynTr("Le document %s a été envoyé, mais le registre des envois n'a pas pu "
+              "l'enregistrer : l'envoi est arrêté. Vérifiez l'espace libre du disque et vos "
+              "droits sur le dossier de la société avant de relancer l'envoi."),
+        {QFileInfo(i_StrTrayFile).fileName()})));
 }
 
 bool TSendAttempt::Archive(const QString &i_StrTrayFile, const TFileToSend &i_File,

@@ -91,7 +91,7 @@ private:
     TFileToSend Prepare(const QString &i_StrTrayFile, bool i_bReadOnly,
                         const QString &i_StrWorkDir) const;
     void NotifyError() const;
-    void TellSendRecordFailed(const QString &i_StrTrayFile) const;
+    void TellSendRecordFailed(const QString &i_StrTrayFile, const TOutcome &i_Failure) const;
     bool Archive(const QString &i_StrTrayFile, const TFileToSend &i_File, TMyMetadata &io_Metadata,
                  const TSendArchive &i_Archive) const;
 

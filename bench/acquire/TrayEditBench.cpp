@@ -97,7 +97,7 @@ void BM_Merge(benchmark::State &state)
         TTrayDocumentEditor editor(tray.tray, tray.dsm);
         const long before = PeakRssKb();
         state.ResumeTiming();
-        if (!editor.MergeDocuments(files).bOk)
+        if (!editor.MergeDocuments(files).Ok())
             state.SkipWithError("merge failed");
         state.PauseTiming();
         growth = std::max(growth, PeakRssKb() - before);
@@ -122,7 +122,7 @@ void BM_Split(benchmark::State &state)
         TTrayDocumentEditor editor(tray.tray, tray.dsm);
         const long before = PeakRssKb();
         state.ResumeTiming();
-        if (!editor.SplitDocument(file, perPart).bOk)
+        if (!editor.SplitDocument(file, perPart).Ok())
             state.SkipWithError("split failed");
         state.PauseTiming();
         growth = std::max(growth, PeakRssKb() - before);

@@ -160,7 +160,8 @@ int main(int argc, char **argv)
         QFile::remove(longDoc);
         QFile::copy(longCopy, longDoc);
         model.Documents.Open(0);
-        model.Documents.RotatePages({pages / 2}, 90);
+        if (!model.Documents.RotatePages({pages / 2}, 90))
+            qFatal("rotation failed");
         t.restart();
         if (!model.Documents.CommitCurrent())
             qFatal("save failed");

@@ -199,7 +199,9 @@ TEST_F(FileTest, ForceDeleteFile)
     QFile::setPermissions(Path("ro.txt"), QFileDevice::ReadOwner);
     EXPECT_TRUE(qynSystem::ForceDeleteFile(Path("ro.txt")));
     EXPECT_FALSE(QFileInfo::exists(Path("ro.txt")));
-    EXPECT_FALSE(qynSystem::ForceDeleteFile(Path("missing.txt")));
+    const TOutcome missing = qynSystem::ForceDeleteFile(Path("missing.txt"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.Failure().Kind, TeFailureKind::MissingFile);
 }
 
 TEST(TqynMisc, ExtractFileNameWithoutExt)

@@ -406,8 +406,10 @@ TEST(PdfMarkTest, FileFormatAndPrivacy)
                                          "  /Producer (Folianta 1.0.0 - Linux)\r\n"
                                          "  /Author (a\\(b)\r\n  /DOCINFO pdfmark\r\n"));
     EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
-    EXPECT_FALSE(mark.SaveToFile(dir.filePath(QStringLiteral("no/such/folder/pdfmarks"))));
-    EXPECT_FALSE(mark.LastError().isEmpty());
+    const TOutcome missingFolder =
+        mark.SaveToFile(dir.filePath(QStringLiteral("no/such/folder/pdfmarks")));
+    ASSERT_FALSE(missingFolder);
+    EXPECT_EQ(missingFolder.Failure().Kind, TeFailureKind::MissingFile);
 }
 
 TEST(PaperSize, PointsAreTruncated)

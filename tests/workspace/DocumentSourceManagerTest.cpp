@@ -187,7 +187,7 @@ TEST_F(RepositoryTest, CountsFollowEveryEditAndMatchARecount)
     ExpectCountsMatchRecount(*dsm);
 
     // Delete A: its own source goes, B's stays (the trash still uses it).
-    dsm->DeleteDocumentRef(m_Tray + "/A.tif");
+    EXPECT_TRUE(dsm->DeleteDocumentRef(m_Tray + "/A.tif"));
     EXPECT_FALSE(QFileInfo::exists(m_Tray + "/A.docref"));
     EXPECT_TRUE(dsm->GetSourceFilename(guidA).isEmpty());
     EXPECT_EQ(QDir(m_Repo).entryList(QDir::Files).size(), 2) << "index and B's copy";
@@ -195,7 +195,7 @@ TEST_F(RepositoryTest, CountsFollowEveryEditAndMatchARecount)
     ExpectCountsMatchRecount(*dsm);
 
     // Deleting a document without .docref does nothing.
-    dsm->DeleteDocumentRef(m_Tray + "/Scanned.tif");
+    EXPECT_TRUE(dsm->DeleteDocumentRef(m_Tray + "/Scanned.tif"));
     ExpectCountsMatchRecount(*dsm);
 }
 
@@ -237,8 +237,8 @@ TEST_F(RepositoryTest, BatchWritesTheIndexOnceAtItsEnd)
     ExpectCountsMatchRecount(*dsm);
     {
         TDSMIndexBatch batch(dsm);
-        dsm->DeleteDocumentRef(m_Tray + "/Copy.tif");
-        dsm->DeleteDocumentRef(m_Tray + "/A.tif");
+        EXPECT_TRUE(dsm->DeleteDocumentRef(m_Tray + "/Copy.tif"));
+        EXPECT_TRUE(dsm->DeleteDocumentRef(m_Tray + "/A.tif"));
         EXPECT_TRUE(QFileInfo::exists(dsm->GetRepository() + "/" + guid + ".pdf"))
             << "the copy stays until the index without it is written";
     }
@@ -271,7 +271,7 @@ TEST_F(RepositoryTest, EmptyDocumentNameReleasesNothing)
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(m_Tray));
     WriteBytes(m_Tray + "/.docref", "[{\"guid\":\"" + guid.toLatin1() + "\",\"index\":0}]");
-    dsm->DeleteDocumentRef(QString());
+    EXPECT_TRUE(dsm->DeleteDocumentRef(QString()));
     QDir::setCurrent(previous);
     EXPECT_EQ(dsm->Dictionary().at(guid)->GetRefCount(), 1);
     EXPECT_TRUE(QFileInfo::exists(m_Tray + "/.docref"));

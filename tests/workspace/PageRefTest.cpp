@@ -27,7 +27,7 @@ public:
         return nullptr;
     }
     void DeletePageRef(const IDocumentRefPtr &, int) override {}
-    void DeleteDocumentRef(const QString &) override {}
+    TOutcome DeleteDocumentRef(const QString &) override { return {}; }
     void DeleteDocumentRef(const IDocumentRefPtr &) override {}
     TOutcome Save() override { return {}; }
 };

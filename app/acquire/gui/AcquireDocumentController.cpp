@@ -484,7 +484,8 @@ void TAcquireDocumentController::RotateSelection(int i_Angle_deg)
 {
     TQynBusyCursor busy;
     const TTrayDocuments &docs = m_Model.Documents;
-    switch (m_Model.Area.RotateSelection(i_Angle_deg)) {
+    const TRotationResult rotation = m_Model.Area.RotateSelection(i_Angle_deg);
+    switch (rotation.Kind) {
     case TeRotation::SeveralDocuments:
         if (m_Notifier)
             m_Notifier->Warning(qynTr("Rotation de document"),
@@ -500,6 +501,11 @@ void TAcquireDocumentController::RotateSelection(int i_Angle_deg)
             TMessageFormat::Fill(qynTr("Les pages de %s n'ont pas pu être pivotées."),
                                  {QFileInfo(docs.FileName(docs.Current())).fileName()}) +
             u'\n' + TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
+        break;
+    case TeRotation::PartlyTurned:
+        // The pages turned stay turned; the others are named with the reason.
+        TqynDialog::Error(
+            rotation.NotTurnedText(QFileInfo(docs.FileName(docs.Current())).fileName()));
         break;
     case TeRotation::Turned:
     case TeRotation::NothingToTurn:

@@ -500,8 +500,7 @@ TEST_F(AcquireModelTest, PendingPagesAreWrittenOnlyIntoTheirOwnTiffFile)
     ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
     pdf.write("%PDF-1.4\n");
     pdf.close();
-    QString error;
-    EXPECT_FALSE(m_Documents.Pages().Save(Tray("7") + "/B.pdf", std::nullopt, &error));
+    EXPECT_FALSE(m_Documents.Pages().Save(Tray("7") + "/B.pdf", std::nullopt));
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
     EXPECT_EQ(o.readAll(), otherBytes);
     EXPECT_EQ(QFileInfo(Tray("7") + "/B.pdf").size(), 9);
@@ -539,8 +538,8 @@ TEST_F(AcquireModelTest, ThePageStoreKeepsUnchangedPagesAsReferencesAndTurnsImag
 
     pages.Move(0, 2);
     EXPECT_EQ(pages.SourcePage(2), 0);
-    QString error;
-    ASSERT_TRUE(pages.Save(file, std::nullopt, &error)) << error.toStdString();
+    const TOutcome saved = pages.Save(file, std::nullopt);
+    ASSERT_TRUE(saved) << saved.TraceText().toStdString();
     EXPECT_FALSE(pages.IsModified());
     EXPECT_EQ(pages.SourcePage(0), 0); // all references to the new file again
     EXPECT_EQ(PageOf(file, 2).size(), QSize(160, 96));

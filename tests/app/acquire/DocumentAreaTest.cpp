@@ -13,6 +13,7 @@
 
 namespace {
 
+using PageWidthFixtures::DamageStrip;
 using PageWidthFixtures::Widths;
 using PageWidthFixtures::WritePages;
 
@@ -100,7 +101,7 @@ TEST_F(DocumentAreaTest, RotationTurnsTheSelectionOfTheCurrentDocumentOnly)
         m_Model.Area.SetMode(c.Mode);
         QSignalSpy turned(&m_Model.Area, &TDocumentArea::Turned);
 
-        EXPECT_EQ(m_Model.Area.RotateSelection(90), c.Expected);
+        EXPECT_EQ(m_Model.Area.RotateSelection(90).Kind, c.Expected);
 
         QList<int> expected = original;
         for (int page : c.TurnedPages)
@@ -132,7 +133,7 @@ TEST_F(DocumentAreaTest, ATurnInTheOverviewWhoseCommitFailsSaysSoAndKeepsItsDocu
     m_Model.Area.SetMode(TeModeAffichage::Classeur);
     m_Model.Documents.Status().bMetadataModified = true;
 
-    EXPECT_EQ(m_Model.Area.RotateSelection(270), TeRotation::NotWritten);
+    EXPECT_EQ(m_Model.Area.RotateSelection(270).Kind, TeRotation::NotWritten);
     EXPECT_EQ(m_Model.Documents.Current(), 0);
     EXPECT_EQ(Widths(File("A")), (QList<int>{kTurned, kTurned})); // the rendering comes first
     EXPECT_TRUE(m_Model.Documents.Status().bMetadataModified);
@@ -141,6 +142,32 @@ TEST_F(DocumentAreaTest, ATurnInTheOverviewWhoseCommitFailsSaysSoAndKeepsItsDocu
 
     saves = true;
     EXPECT_TRUE(m_Model.Selection.Clear());
+}
+
+// Catches a rotation where some pages cannot be read that only traces them: the pages that
+// turned stay turned and are the only ones announced, and the others are named for the user
+// with the reason.
+TEST_F(DocumentAreaTest, APartlyTurnedSelectionNamesThePagesLeftAndWhy)
+{
+    ASSERT_TRUE(m_Model.Selection.Select({{1, 0}, {1, 2}}, TeSelectionOrigin::Command));
+    m_Model.Area.SetMode(TeModeAffichage::Document);
+    ASSERT_NO_FATAL_FAILURE(DamageStrip(File("B"), 2));
+    QSignalSpy turned(&m_Model.Area, &TDocumentArea::Turned);
+
+    const TRotationResult rotation = m_Model.Area.RotateSelection(90);
+
+    ASSERT_EQ(rotation.Kind, TeRotation::PartlyTurned);
+    EXPECT_EQ(rotation.NotTurned, QList<int>{2});
+    ASSERT_FALSE(rotation.Failure);
+    EXPECT_EQ(rotation.Failure.Failure().Kind, TeFailureKind::UnreadablePage);
+    EXPECT_TRUE(rotation.NotTurnedText("B.tif").startsWith(
+        "Les pages suivantes de B.tif n'ont pas pu être pivotées : 3.\n" +
+        TFailure::Of(TeFailureKind::UnreadablePage, {}).Reason()))
+        << rotation.NotTurnedText("B.tif").toStdString();
+    ASSERT_EQ(turned.count(), 1);
+    EXPECT_EQ(turned.first().at(1).value<QList<int>>(), QList<int>{0});
+    EXPECT_EQ(m_Model.Documents.Pages().Image(0).width(), kTurned);
+    EXPECT_TRUE(m_Dialog->Requests().isEmpty()) << "the caller tells it";
 }
 
 // Catches a view area that redraws (or turns) a page or a document it no longer shows: the shown

@@ -56,8 +56,7 @@ protected:
     {
         m_File = m_Dir.filePath("Document.tif");
         ASSERT_TRUE(WriteRendering(
-            m_File, {TRenderingPage::New(Page(100), G4()), TRenderingPage::New(Page(120), G4())},
-            nullptr));
+            m_File, {TRenderingPage::New(Page(100), G4()), TRenderingPage::New(Page(120), G4())}));
     }
     QTemporaryDir m_Dir;
     QString m_File;
@@ -75,14 +74,13 @@ TEST_F(RenderingWriterTest, KeptPagesKeepTheirBytesNewOnesTheirParameters)
     grey.compression = imaging::TiffCompression::Lzw;
     grey.bitsPerSample = 8;
     int steps = 0;
-    QString error;
-    ASSERT_TRUE(WriteRendering(
+    const TOutcome written = WriteRendering(
         m_File,
         {TRenderingPage::Kept(m_File, 1),
          TRenderingPage::New(Page(80).convertToFormat(QImage::Format_Grayscale8), grey),
          TRenderingPage::Kept(m_File, 0)},
-        &error, [&steps] { ++steps; }))
-        << error.toStdString();
+        [&steps] { ++steps; });
+    ASSERT_TRUE(written) << written.TraceText().toStdString();
     const QList<imaging::TiffPage> after = ReadAll(m_File);
     ASSERT_EQ(after.size(), 3);
     EXPECT_EQ(after[0].g4Data, before[1].g4Data);
@@ -99,11 +97,11 @@ TEST_F(RenderingWriterTest, APageThatCannotBeWrittenLeavesTheOldFile)
 {
     const QByteArray before = Bytes(m_File);
     int steps = 0;
-    QString error;
-    EXPECT_FALSE(WriteRendering(m_File,
-                                {TRenderingPage::Kept(m_File, 0), TRenderingPage::Kept(m_File, 5)},
-                                &error, [&steps] { ++steps; }));
-    EXPECT_FALSE(error.isEmpty());
+    const TOutcome written =
+        WriteRendering(m_File, {TRenderingPage::Kept(m_File, 0), TRenderingPage::Kept(m_File, 5)},
+                       [&steps] { ++steps; });
+    ASSERT_FALSE(written);
+    EXPECT_FALSE(written.Failure().Detail.isEmpty());
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(Bytes(m_File), before);
     EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden),

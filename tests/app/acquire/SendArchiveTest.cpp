@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -154,6 +155,41 @@ TEST(SendArchive, MetadataNotArchivedKeepsTheDocumentInItsTray)
                       .toStdString())
             << withMetadataFile;
     }
+}
+
+// Catches a tray file that cannot leave its tray told without why: the archive is undone, the
+// document stays, and the box gives the system's reason (an immutable file, which even root
+// cannot delete).
+TEST(SendArchive, TrayFileThatCannotLeaveIsToldWithTheReason)
+{
+    QTemporaryDir dir;
+    QString trayFile;
+    ASSERT_NO_FATAL_FAILURE(WriteTrayFile(dir, &trayFile));
+    TAccountingDocMetadata metadata;
+    metadata.Load(trayFile, false);
+    TSendArchive archive(dir.filePath("Archivage"), "ACH",
+                         QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)),
+                         TSendArchive::TeMetadataName::WithoutExtension);
+    ASSERT_TRUE(archive.CreateFolder());
+    if (QProcess::execute("chattr", {"+i", trayFile}) != 0)
+        GTEST_SKIP() << "no immutable files on this file system";
+    struct TMutable
+    {
+        QString File;
+        ~TMutable() { QProcess::execute("chattr", {"-i", File}); }
+    } undo{trayFile};
+
+    const auto dialog = std::make_shared<TQynRecordingDialog>();
+    const TQynDialogScope scope(dialog);
+    EXPECT_FALSE(archive.ArchiveAndRemove(trayFile, trayFile, {}, metadata, nullptr));
+    ASSERT_EQ(1, dialog->Requests().size());
+    EXPECT_EQ("Le document Facture.pdf a été envoyé mais n'a pas pu être archivé : il reste "
+              "dans sa bannette.\n"
+              "Le programme n'a pas le droit de lire ou d'écrire ce fichier ou son dossier.\n"
+              "Détail technique : Operation not permitted",
+              dialog->Requests()[0].Message.toStdString());
+    EXPECT_TRUE(QFileInfo::exists(trayFile));
+    EXPECT_EQ(QDir(archive.Folder()).entryList(QDir::Files), QStringList());
 }
 
 // Catches a tray file deleted while its archive copy, the copy's metadata or their folders'

@@ -27,6 +27,7 @@ inline void PrintTo(const QString &i_Str, std::ostream *o_Stream)
     *o_Stream << '"' << i_Str.toStdString() << '"';
 }
 
+using PageWidthFixtures::DamageStrip;
 using PageWidthFixtures::Widths;
 
 namespace {
@@ -136,38 +137,6 @@ protected:
     TDocumentSourceManagerPtr m_DSM;
 };
 
-// Sets the byte count of the first strip of page i_Page far beyond the file's end, so that
-// copying that page fails while the file still opens.
-void DamageStrip(const QString &i_StrFile, int i_Page)
-{
-    QFile f(i_StrFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    ASSERT_TRUE(bytes.startsWith("II"));
-    quint32 ifd = qFromLittleEndian<quint32>(bytes.constData() + 4);
-    for (int page = 0; page < i_Page; ++page) {
-        const quint16 entries = qFromLittleEndian<quint16>(bytes.constData() + ifd);
-        ifd = qFromLittleEndian<quint32>(bytes.constData() + ifd + 2 + 12 * entries);
-        ASSERT_NE(ifd, 0u);
-    }
-    const quint16 entries = qFromLittleEndian<quint16>(bytes.constData() + ifd);
-    bool damaged = false;
-    for (quint16 i = 0; i < entries; ++i) {
-        char *entry = bytes.data() + ifd + 2 + 12 * i;
-        if (qFromLittleEndian<quint16>(entry) != 279) // StripByteCounts
-            continue;
-        ASSERT_EQ(qFromLittleEndian<quint32>(entry + 4), 1u);
-        if (qFromLittleEndian<quint16>(entry + 2) == 3)
-            qToLittleEndian<quint16>(60000, entry + 8);
-        else
-            qToLittleEndian<quint32>(6000000, entry + 8);
-        damaged = true;
-    }
-    ASSERT_TRUE(damaged);
-    f.seek(0);
-    f.write(bytes);
-}
-
 TEST_F(TrayDocumentEditorTest, FreeNameSkipsFilesAndPageReferenceStems)
 {
     // Document 0002.pdf owns Document 0002.docref: a .tif of that stem would share it.
@@ -250,13 +219,13 @@ TEST_F(TrayDocumentEditorTest, ReorderRewritesRenderingAndReferencesTogether)
     const QString doc = MakeDocument("Facture.tif", {10, 11, 12});
     const QStringList refs = Refs(doc);
     const TTrayEditResult result = Editor().ReorderPages(doc, {2, 0, 1});
-    ASSERT_TRUE(result.bOk) << result.StrError.toStdString();
+    ASSERT_TRUE(result.Ok()) << result.Outcome.TraceText().toStdString();
     EXPECT_EQ(result.ChangedDocuments, QStringList{doc});
     EXPECT_EQ(Widths(doc), (QList<int>{12, 10, 11}));
     EXPECT_EQ(Refs(doc), (QStringList{refs[2], refs[0], refs[1]}));
     // Not a permutation of its pages: refused, nothing changes.
-    EXPECT_FALSE(Editor().ReorderPages(doc, {0, 1}).bOk);
-    EXPECT_FALSE(Editor().ReorderPages(doc, {0, 1, 1}).bOk);
+    EXPECT_FALSE(Editor().ReorderPages(doc, {0, 1}).Ok());
+    EXPECT_FALSE(Editor().ReorderPages(doc, {0, 1, 1}).Ok());
     EXPECT_EQ(Widths(doc), (QList<int>{12, 10, 11}));
 }
 
@@ -276,7 +245,7 @@ TEST_F(TrayDocumentEditorTest, MergeKeepsTheGivenOrderWithDefaultMetadata)
     });
 
     const TTrayEditResult result = editor.MergeDocuments({c, a, b});
-    ASSERT_TRUE(result.bOk) << result.StrError.toStdString();
+    ASSERT_TRUE(result.Ok()) << result.Outcome.TraceText().toStdString();
     const QString merged = File("Document 0001.tif");
     EXPECT_EQ(result.NewDocuments, QStringList{merged});
     EXPECT_EQ(result.DeletedDocuments, (QStringList{c, a, b}));
@@ -298,9 +267,9 @@ TEST_F(TrayDocumentEditorTest, MergeRefusesFewerThanTwoAndNonTiffDocuments)
 {
     const QString a = MakeDocument("A.tif", {10});
     QFile(File("B.pdf")).open(QIODevice::WriteOnly);
-    EXPECT_FALSE(Editor().MergeDocuments({a}).bOk);
-    EXPECT_FALSE(Editor().MergeDocuments({a, File("B.pdf")}).bOk);
-    EXPECT_FALSE(Editor().MergeDocuments({a, a}).bOk);
+    EXPECT_FALSE(Editor().MergeDocuments({a}).Ok());
+    EXPECT_FALSE(Editor().MergeDocuments({a, File("B.pdf")}).Ok());
+    EXPECT_FALSE(Editor().MergeDocuments({a, a}).Ok());
     EXPECT_EQ(TrayEntries(), (QStringList{"A.docref", "A.tif", "B.pdf", "metadatas"}));
 }
 
@@ -315,7 +284,7 @@ TEST_F(TrayDocumentEditorTest, FailedMergeLeavesSourcesIntactAndReleasesItsRefer
     // A page that cannot be copied: nothing written.
     ASSERT_NO_FATAL_FAILURE(DamageStrip(b, 0));
     const QByteArray bytesB = Bytes(b);
-    EXPECT_FALSE(Editor().MergeDocuments({a, b}).bOk);
+    EXPECT_FALSE(Editor().MergeDocuments({a, b}).Ok());
     EXPECT_EQ(TrayEntries(), before);
     ExpectCountsMatchRecount();
 
@@ -325,7 +294,7 @@ TEST_F(TrayDocumentEditorTest, FailedMergeLeavesSourcesIntactAndReleasesItsRefer
     QDir(m_StrTray + "/metadatas").removeRecursively();
     QFile(m_StrTray + "/metadatas").open(QIODevice::WriteOnly);
     const QStringList beforeSecond = TrayEntries();
-    EXPECT_FALSE(Editor().MergeDocuments({a, c}).bOk);
+    EXPECT_FALSE(Editor().MergeDocuments({a, c}).Ok());
     EXPECT_EQ(TrayEntries(), beforeSecond);
     EXPECT_EQ(Bytes(a), bytesA);
     EXPECT_EQ(Bytes(b), bytesB);
@@ -340,7 +309,7 @@ TEST_F(TrayDocumentEditorTest, SplitMakesNumberedPartsWithTheDocumentsMetadata)
     MakeDocument("Facture__001.tif", {99});
 
     const TTrayEditResult result = Editor().SplitDocument(doc, 2);
-    ASSERT_TRUE(result.bOk) << result.StrError.toStdString();
+    ASSERT_TRUE(result.Ok()) << result.Outcome.TraceText().toStdString();
     const QStringList parts{File("Facture__001(1).tif"), File("Facture__002.tif"),
                             File("Facture__003.tif")};
     EXPECT_EQ(result.NewDocuments, parts);
@@ -362,7 +331,7 @@ TEST_F(TrayDocumentEditorTest, SplitLeavesShortDocumentsAlone)
     const QString doc = MakeDocument("Facture.tif", {10, 11});
     for (const int n : {2, 3, 0, -1}) {
         const TTrayEditResult result = Editor().SplitDocument(doc, n);
-        EXPECT_TRUE(result.bOk);
+        EXPECT_TRUE(result.Ok());
         EXPECT_TRUE(result.NewDocuments.isEmpty());
     }
     EXPECT_EQ(TrayEntries(), (QStringList{"Facture.docref", "Facture.tif", "metadatas"}));
@@ -375,7 +344,7 @@ TEST_F(TrayDocumentEditorTest, SplitInTheDocumentManagementTrayNamesEachPart)
     ged.Load(doc, false);
     ged.SetStrName("Contrat");
     ASSERT_TRUE(ged.Save());
-    ASSERT_TRUE(Editor(true).SplitDocument(doc, 1).bOk);
+    ASSERT_TRUE(Editor(true).SplitDocument(doc, 1).Ok());
     for (const char *part : {"Contrat__001", "Contrat__002", "Contrat__003"}) {
         TGEDMetadata read;
         EXPECT_TRUE(read.Load(File(QString(part) + ".tif"), true));
@@ -391,7 +360,7 @@ TEST_F(TrayDocumentEditorTest, FailedSplitKeepsTheDocumentAndTheWrittenParts)
     const QByteArray bytes = Bytes(doc);
     const QByteArray refs = Bytes(TDocumentRefSerializer::DocRefFilename(doc));
     const TTrayEditResult result = Editor().SplitDocument(doc, 2);
-    EXPECT_FALSE(result.bOk);
+    EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.NewDocuments, QStringList{File("Facture__001.tif")});
     EXPECT_EQ(Bytes(doc), bytes);
     EXPECT_EQ(Bytes(TDocumentRefSerializer::DocRefFilename(doc)), refs);
@@ -408,7 +377,7 @@ TEST_F(TrayDocumentEditorTest, MoveToNewDocumentTakesTheNextFreeNumber)
     const QStringList refs = Refs(doc);
 
     const TTrayEditResult result = Editor().MovePagesToNewDocument(doc, {3, 1});
-    ASSERT_TRUE(result.bOk) << result.StrError.toStdString();
+    ASSERT_TRUE(result.Ok()) << result.Outcome.TraceText().toStdString();
     const QString created = File("Document 0013.tif");
     EXPECT_EQ(result.NewDocuments, QStringList{created});
     EXPECT_EQ(result.ChangedDocuments, QStringList{doc});
@@ -421,7 +390,7 @@ TEST_F(TrayDocumentEditorTest, MoveToNewDocumentTakesTheNextFreeNumber)
 
     // Every page moved: the source is deleted for good.
     const TTrayEditResult all = Editor().MovePagesToNewDocument(doc, {0, 1});
-    ASSERT_TRUE(all.bOk);
+    ASSERT_TRUE(all.Ok());
     EXPECT_EQ(all.NewDocuments, QStringList{File("Document 0014.tif")});
     EXPECT_EQ(all.DeletedDocuments, QStringList{doc});
     EXPECT_FALSE(QFileInfo::exists(doc));
@@ -436,7 +405,7 @@ TEST_F(TrayDocumentEditorTest, DropOnAnotherDocumentInsertsAfterTheDropPage)
     const QStringList refs = Refs(source);
 
     TTrayEditResult result = Editor().MovePagesToDocument(source, {1}, target, 0);
-    ASSERT_TRUE(result.bOk) << result.StrError.toStdString();
+    ASSERT_TRUE(result.Ok()) << result.Outcome.TraceText().toStdString();
     EXPECT_EQ(result.ChangedDocuments, (QStringList{target, source}));
     EXPECT_EQ(Widths(target), (QList<int>{20, 11, 21}));
     EXPECT_EQ(Refs(target), (QStringList{"-", refs[1], "-"}));
@@ -446,7 +415,7 @@ TEST_F(TrayDocumentEditorTest, DropOnAnotherDocumentInsertsAfterTheDropPage)
 
     // The document node as target (-1): at the end; an emptied source goes.
     result = Editor().MovePagesToDocument(source, {0, 1}, target, -1);
-    ASSERT_TRUE(result.bOk) << result.StrError.toStdString();
+    ASSERT_TRUE(result.Ok()) << result.Outcome.TraceText().toStdString();
     EXPECT_EQ(result.DeletedDocuments, QStringList{source});
     EXPECT_EQ(Widths(target), (QList<int>{20, 11, 21, 10, 12}));
     EXPECT_EQ(Refs(target), (QStringList{"-", refs[1], "-", refs[0], refs[2]}));
@@ -463,16 +432,16 @@ TEST_F(TrayDocumentEditorTest, FailedDropLeavesBothDocuments)
 
     // Only TIFF renderings are drop targets; a document is no target for its own pages.
     QFile(File("Notice.pdf")).open(QIODevice::WriteOnly);
-    EXPECT_FALSE(Editor().MovePagesToDocument(source, {0}, File("Notice.pdf"), -1).bOk);
+    EXPECT_FALSE(Editor().MovePagesToDocument(source, {0}, File("Notice.pdf"), -1).Ok());
     EXPECT_EQ(Bytes(File("Notice.pdf")), QByteArray());
-    EXPECT_FALSE(Editor().MovePagesToDocument(source, {0}, source, 1).bOk);
+    EXPECT_FALSE(Editor().MovePagesToDocument(source, {0}, source, 1).Ok());
 
     // The target's page references cannot be written (a folder has their name).
     const QString targetRefs = TDocumentRefSerializer::DocRefFilename(target);
     const QByteArray savedRefs = Bytes(targetRefs);
     QFile::remove(targetRefs);
     QDir().mkdir(targetRefs);
-    EXPECT_FALSE(Editor().MovePagesToDocument(source, {1}, target, -1).bOk);
+    EXPECT_FALSE(Editor().MovePagesToDocument(source, {1}, target, -1).Ok());
     EXPECT_EQ(Bytes(source), sourceBytes);
     EXPECT_EQ(Refs(source), sourceRefs);
     EXPECT_EQ(Bytes(target), targetBytes);

@@ -187,17 +187,20 @@ TEST_F(TrayEditCommandsTest, MergeOfOneDocumentWarnsAndAFailedMergeSaysSo)
     EXPECT_EQ(m_Host.Notices.Notices()[0].Title, "La sélection est invalide");
     EXPECT_EQ(m_Host.Notices.Notices()[0].Message, "Veuillez sélectionner au moins 2 documents.");
 
-    // B's rendering went missing behind the window's back: nothing is merged.
+    // B's rendering went missing behind the window's back: nothing is merged, and the box says
+    // why.
     QFile::remove(File("B.tif"));
     m_Host.Documents = {0, 1};
     EXPECT_FALSE(m_Commands.MergeSelectedDocuments());
     ASSERT_EQ(m_Dialog->Requests().size(), 1);
-    EXPECT_EQ(m_Dialog->Requests()[0].Message,
-              "Une erreur est survenue durant la fusion des documents.");
+    EXPECT_TRUE(m_Dialog->Requests()[0].Message.startsWith(
+        "Une erreur est survenue durant la fusion des documents.\n"
+        "Un fichier nécessaire est introuvable"))
+        << m_Dialog->Requests()[0].Message.toStdString();
     EXPECT_EQ(Names(), (QStringList{"A", "B"}));
     EXPECT_TRUE(QFileInfo::exists(File("A.tif")));
     // B is gone for good: its references with it.
-    m_Session.Repository()->DeleteDocumentRef(File("B.tif"));
+    EXPECT_TRUE(m_Session.Repository()->DeleteDocumentRef(File("B.tif")));
 }
 
 TEST_F(TrayEditCommandsTest, SplitAppendsThePartsAndDropsTheDocument)

@@ -217,7 +217,7 @@ TEST_F(SendFixture, UploadStatusMapping)
         m_Company.ExpectNothingLost(m_Before);
         if (!c.sent) {
             QFile::remove(tray); // next case starts from an empty tray
-            m_Company.DSM()->DeleteDocumentRef(tray);
+            ASSERT_TRUE(m_Company.DSM()->DeleteDocumentRef(tray));
             TAccountingDocMetadata metadata;
             metadata.Load(tray, false);
             ASSERT_TRUE(metadata.DeleteFile());
@@ -748,8 +748,10 @@ TEST_F(SendFixture, SendRecordThatCannotBeWrittenStopsTheSend)
         ASSERT_EQ(requests.size(), 2);
         EXPECT_EQ(requests[1].Kind, TeQynDialogKind::Error);
         EXPECT_TRUE(requests[1].Message.startsWith(c.message)) << requests[1].Message.toStdString();
-        EXPECT_TRUE(requests[1].Message.contains("\nDétail technique : "));
-        EXPECT_TRUE(requests[1].Message.contains("No space left on device"));
+        // A full disk is said in plain words, which say all there is to do.
+        EXPECT_TRUE(requests[1].Message.endsWith(
+            "\nLe disque est plein : libérez de la place puis recommencez."))
+            << requests[1].Message.toStdString();
         EXPECT_TRUE(m_Notifier.Notices().isEmpty());
         // Out of its tray all the same: the sent document cannot go twice.
         EXPECT_FALSE(QFileInfo::exists(m_Company.Tray("ACH") + "/Doc 01.tif"));

@@ -494,7 +494,10 @@ TEST_F(SendRecordTest, TrayFileThatCannotBeDeletedIsTold)
               QString("Le document Releve.tif a été envoyé et archivé, mais n'a pas pu être "
                       "retiré de sa bannette : il est peut-être ouvert dans un autre programme. "
                       "Fermez ce programme ; le document sera retiré au prochain envoi, sans "
-                      "être envoyé à nouveau."));
+                      "être envoyé à nouveau.\n"
+                      "Le programme n'a pas le droit de lire ou d'écrire ce fichier ou son "
+                      "dossier.\n"
+                      "Détail technique : Operation not permitted"));
     EXPECT_TRUE(record.IsAccepted(tray));
 
     QProcess::execute("chattr", {"-i", tray});

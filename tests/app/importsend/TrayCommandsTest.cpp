@@ -370,7 +370,7 @@ TEST_F(TrayCommandsTest, PagesLeftInBothDocumentsAreTold)
     m_Host.Document = doc;
     m_Host.Documents = {doc};
     m_Host.Pages = {0, 1};
-    m_Transfer.SetFileDeleter([](const QString &) { return false; });
+    m_Transfer.SetFileDeleter([](const QString &) { return TOutcome::Failed("refused"); });
     m_Commands.MovePagesToTray({TrayKind::Ged, m_Company.Tray("GED")});
     m_Transfer.SetFileDeleter({});
     EXPECT_EQ(m_Host.Log, (QStringList{"commit", "count GED 2"}));

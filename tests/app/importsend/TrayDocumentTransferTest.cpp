@@ -278,10 +278,10 @@ TEST_F(TrayDocumentTransferTest, FailedPageMoveNeverLeavesPagesInTwoDocumentsUnt
         int refusals = c.sourceRefusals;
         m_Transfer.SetFileDeleter([&](const QString &i_StrFile) {
             if (i_StrFile == source && refusals-- > 0)
-                return false;
+                return TOutcome::Failed("refused");
             if (i_StrFile != source && c.newDocumentsStay)
-                return false;
-            return QFile::remove(i_StrFile);
+                return TOutcome::Failed("refused");
+            return QFile::remove(i_StrFile) ? TOutcome() : TOutcome::Failed("not removed");
         });
         const TMovePagesResult result =
             m_Transfer.MovePagesToTray(source, {0, 1}, Tray(TrayKind::Ged, "GED"));
@@ -318,7 +318,7 @@ TEST_F(TrayDocumentTransferTest, DeleteForGood)
     const QString stored = m_Company.DSM()->GetSourceFilename(refs[0].first);
 
     const auto before = m_Company.Snapshot();
-    m_Transfer.SetFileDeleter([](const QString &) { return false; });
+    m_Transfer.SetFileDeleter([](const QString &) { return TOutcome::Failed("refused"); });
     EXPECT_FALSE(m_Transfer.DeleteDocument(file));
     m_Company.ExpectNothingLost(before);
     EXPECT_EQ(RefCount(refs[0].first), 3);
