@@ -1,8 +1,10 @@
 include(GoogleTest)
 
 # qyn_add_test(<name> LABEL <subsystem> SOURCES <files...> LIBS <targets...> [GUI] [ENV <VAR=value...>]
-#               [TIMEOUT <seconds>] [COST <n>])
+#               [TIMEOUT <seconds>] [COST <n>] [SERIAL])
 #
+# SERIAL runs each case alone: cases that measure how long the program's event loop is held
+# measure the program, not the disk and processor load of the cases beside them.
 # COST puts the program's cases ahead of the others when ctest runs tests side by side (it
 # starts the costliest first): end-to-end cases last from seconds to minutes, and those started
 # last would leave the run waiting on them alone. Each such case has its own X display (Xvfb
@@ -13,7 +15,7 @@ include(GoogleTest)
 # QTest helpers. GUI tests get a QApplication on the
 # offscreen platform; the others a QCoreApplication, so they prove they need no display.
 function(qyn_add_test name)
-    cmake_parse_arguments(T "GUI" "LABEL;TIMEOUT;COST" "SOURCES;LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(T "GUI;SERIAL" "LABEL;TIMEOUT;COST" "SOURCES;LIBS;ENV" ${ARGN})
     if(NOT T_LABEL)
         message(FATAL_ERROR "qyn_add_test(${name}): LABEL is required")
     endif()
@@ -55,6 +57,9 @@ function(qyn_add_test name)
     set(cost)
     if(T_COST)
         set(cost COST ${T_COST})
+    endif()
+    if(T_SERIAL)
+        list(APPEND cost RUN_SERIAL TRUE)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
