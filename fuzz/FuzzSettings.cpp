@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *i_Data, size_t i_Size)
             ini.ReadFloat(section, "ParamBlanc", 99.3);
             ini.ReadBool(section, "RectoVerso", true);
         }
-        ini.WriteString("Configuration", "Scanner", "test:0");
+        // The rewrite is what is fuzzed: a write the disk refuses says nothing of the reader.
+        if (!ini.WriteString("Configuration", "Scanner", "test:0"))
+            return 0;
         ini.ReadInteger("Configuration", "Scanner", 0);
     } else if (kind == 1) {
         TEnvironmentManager environment;

@@ -117,6 +117,15 @@ QByteArray pdfaDefinition(const QString &i_IccProfile)
            "[{Catalog} << /OutputIntents [ {OutputIntent_PDFA} ] >> /PUT pdfmark\n";
 }
 
+// A copy of i_From at i_To, or why not.
+TOutcome CopyOf(const QString &i_From, const QString &i_To)
+{
+    QFile source(i_From);
+    if (source.copy(i_To))
+        return {};
+    return TFailure::Writing(i_To, i_From + QStringLiteral(": ") + source.errorString());
+}
+
 bool writePrivateFile(const QString &i_Path, const QByteArray &i_Bytes)
 {
     QFile file(i_Path);
@@ -137,57 +146,57 @@ TSendConverter::TSendConverter(TSendIdentity i_Identity,
     , FFuncAppClosing(std::move(i_FuncAppClosing))
 {}
 
-QString TSendConverter::ConvertFileOnSend(const TListSupportedFile *i_List, const QString &i_Source,
-                                          const QString &i_DestinationDir)
+TOutcome TSendConverter::ConvertFileOnSend(const TListSupportedFile *i_List,
+                                           const QString &i_Source, const QString &i_DestinationDir,
+                                           QString *o_StrFile)
 {
-    if (!i_List) {
-        return {};
-    }
+    o_StrFile->clear();
     const QString suffix = QFileInfo(i_Source).suffix();
     const TSupportedFile *row =
-        suffix.isEmpty() ? nullptr : i_List->FoundByExtension(QLatin1Char('.') + suffix);
-    if (!row) {
-        return {};
-    }
-    if (row->FuncConvertOnSend()) {
-        return row->FuncConvertOnSend()(i_Source, i_DestinationDir);
-    }
-    return i_Source;
+        !i_List || suffix.isEmpty() ? nullptr : i_List->FoundByExtension(QLatin1Char('.') + suffix);
+    if (!row)
+        return TOutcome::Failed(QStringLiteral("no file type for %1").arg(i_Source));
+    if (row->FuncConvertOnSend())
+        return row->FuncConvertOnSend()(i_Source, i_DestinationDir, o_StrFile);
+    *o_StrFile = i_Source;
+    return {};
 }
 
-QString TSendConverter::ConvertOnSend_BlackAndWhite(const QString &i_Source,
-                                                    const QString &i_DestinationDir)
+TOutcome TSendConverter::ConvertOnSend_BlackAndWhite(const QString &i_Source,
+                                                     const QString &i_DestinationDir,
+                                                     QString *o_StrPdf)
 {
-    return ConvertToPDF(i_Source, i_DestinationDir, &FBlackAndWhite, true);
+    return ConvertToPDF(i_Source, i_DestinationDir, &FBlackAndWhite, true, o_StrPdf);
 }
 
-QString TSendConverter::ConvertOnSend_Color(const QString &i_Source,
-                                            const QString &i_DestinationDir)
+TOutcome TSendConverter::ConvertOnSend_Color(const QString &i_Source,
+                                             const QString &i_DestinationDir, QString *o_StrPdf)
 {
-    return ConvertToPDF(i_Source, i_DestinationDir, &FColor, true);
+    return ConvertToPDF(i_Source, i_DestinationDir, &FColor, true, o_StrPdf);
 }
 
 TFuncConvert TSendConverter::BlackAndWhiteHandler()
 {
-    return [this](const QString &i_Source, const QString &i_DestinationDir) {
-        return ConvertOnSend_BlackAndWhite(i_Source, i_DestinationDir);
+    return [this](const QString &i_Source, const QString &i_DestinationDir, QString *o_StrPdf) {
+        return ConvertOnSend_BlackAndWhite(i_Source, i_DestinationDir, o_StrPdf);
     };
 }
 
 TFuncConvert TSendConverter::ColorHandler()
 {
-    return [this](const QString &i_Source, const QString &i_DestinationDir) {
-        return ConvertOnSend_Color(i_Source, i_DestinationDir);
+    return [this](const QString &i_Source, const QString &i_DestinationDir, QString *o_StrPdf) {
+        return ConvertOnSend_Color(i_Source, i_DestinationDir, o_StrPdf);
     };
 }
 
-bool TSendConverter::WriteImagePdf(const QString &i_Source, const QString &i_PdfFilename,
-                                   const THALIOParamsVals *i_Preset, QString *o_Error)
+TOutcome TSendConverter::WriteImagePdf(const QString &i_Source, const QString &i_PdfFilename,
+                                       const THALIOParamsVals *i_Preset)
 {
-    std::shared_ptr<imaging::TiffReader> reader = imaging::TiffReader::open(i_Source, o_Error);
-    if (!reader) {
-        return false;
-    }
+    QString error;
+    const auto failed = [&] { return TFailure::Reading(i_Source, error); };
+    std::shared_ptr<imaging::TiffReader> reader = imaging::TiffReader::open(i_Source, &error);
+    if (!reader)
+        return failed();
     // Only one page at a time is in memory: kept pages are read again from the TIFF when the
     // PDF is written, the others wait in the writer's spool file.
     imaging::PdfImageWriter pdf;
@@ -196,16 +205,15 @@ bool TSendConverter::WriteImagePdf(const QString &i_Source, const QString &i_Pdf
         // one thresholds them).
         const bool colour = i_Preset && !i_Preset->IsMonochrome();
         imaging::TiffPage page;
-        if (!reader->readPage(i, page, o_Error, true, false)) {
-            return false;
-        }
-        if (!page.jpegData.isEmpty() && !colour &&
-            !reader->readPage(i, page, o_Error, false, true)) {
-            return false;
-        }
+        if (!reader->readPage(i, page, &error, true, false))
+            return failed();
+        if (!page.jpegData.isEmpty() && !colour && !reader->readPage(i, page, &error, false, true))
+            return failed();
         addPage(pdf, page, i, reader, i_Preset);
     }
-    return pdf.write(i_PdfFilename, o_Error);
+    if (!pdf.write(i_PdfFilename, &error))
+        return TFailure::Writing(i_PdfFilename, error);
+    return {};
 }
 
 QString TSendConverter::OutputIntentProfile()
@@ -253,13 +261,12 @@ QStringList TSendConverter::PdfAParameters(const QString &i_IccProfile)
             QStringLiteral("--permit-file-read=") + i_IccProfile};
 }
 
-bool TSendConverter::MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFilename)
+TOutcome TSendConverter::MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFilename)
 {
     const QString icc = OutputIntentProfile();
-    if (icc.isEmpty()) {
-        QynTrace(QStringLiteral("PDF/A: no ICC output profile found"));
-        return false;
-    }
+    if (icc.isEmpty())
+        return TFailure::Of(TeFailureKind::MissingFile,
+                            QStringLiteral("PDF/A: no ICC output profile found"));
     // The two small PostScript files of this conversion, in a folder only this user can read.
     // Named so that a later run can recognise and remove it after a crash.
     // The process id in the name keeps another run's start-up cleaning away from it.
@@ -267,15 +274,13 @@ bool TSendConverter::MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFi
         QDir(QDir::tempPath())
             .filePath(
                 QStringLiteral("folianta-gs-%1-XXXXXX").arg(QCoreApplication::applicationPid())));
-    if (!work.isValid()) {
-        QynTrace(QStringLiteral("PDF/A: no temporary folder: %1").arg(work.errorString()));
-        return false;
-    }
+    if (!work.isValid())
+        return TFailure::Writing(
+            work.path(), QStringLiteral("PDF/A: no temporary folder: %1").arg(work.errorString()));
     const QString definition = work.filePath(QStringLiteral("pdfa_def.ps"));
-    if (!writePrivateFile(definition, pdfaDefinition(icc))) {
-        QynTrace(QStringLiteral("PDF/A: cannot write %1").arg(definition));
-        return false;
-    }
+    if (!writePrivateFile(definition, pdfaDefinition(icc)))
+        return TFailure::Writing(definition,
+                                 QStringLiteral("PDF/A: cannot write %1").arg(definition));
     QStringList inputs = {definition, i_PlainPdf};
     TPdfMark mark;
     mark.SetProducer(QStringLiteral("%1 %2 - Linux").arg(FIdentity.AppTitle, FIdentity.AppVersion));
@@ -286,65 +291,64 @@ bool TSendConverter::MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFi
     if (TOutcome saved = mark.SaveToFile(marks); saved) {
         inputs.append(marks);
     } else {
-        QynTrace(QStringLiteral("During PDFMark generation, (silent): %1").arg(saved.TraceText()));
+        QynTrace(QStringLiteral("!!! PDF marks not written, the PDF/A goes without them: %1")
+                     .arg(saved.TraceText()));
     }
     if (!TQynGS::ConvertFiles(inputs, i_PdfAFilename, PdfAParameters(icc), FFuncProcessMessage,
-                              FFuncAppClosing, 100)) {
-        return false;
-    }
+                              FFuncAppClosing, 100))
+        return TOutcome::Failed(
+            QStringLiteral("Ghostscript did not make the PDF/A of %1").arg(i_PlainPdf));
     using I = imaging::PdfInspector;
     const std::optional<imaging::PdfFacts> facts =
         I::inspect(i_PdfAFilename, I::PdfaPart | I::OutputIntent);
     if (!facts || facts->pdfaPart <= 0 || !facts->hasPdfaOutputIntent) {
-        QynTrace(QStringLiteral("PDF/A: %1 does not claim PDF/A with an output intent")
-                     .arg(i_PdfAFilename));
         QFile::remove(i_PdfAFilename);
-        return false;
+        return TOutcome::Failed(QStringLiteral("PDF/A: %1 does not claim PDF/A with an output "
+                                               "intent")
+                                    .arg(i_PdfAFilename));
     }
-    return true;
+    return {};
 }
 
-QString TSendConverter::ConvertToPDF(const QString &i_Source, const QString &i_DestinationDir,
-                                     const THALIOParamsVals *i_Preset, bool i_bPDFA)
+TOutcome TSendConverter::ConvertToPDF(const QString &i_Source, const QString &i_DestinationDir,
+                                      const THALIOParamsVals *i_Preset, bool i_bPDFA,
+                                      QString *o_StrPdf)
 {
-    if (!QFileInfo::exists(i_Source)) {
-        return {};
-    }
+    o_StrPdf->clear();
+    if (!QFileInfo::exists(i_Source))
+        return TFailure::Of(TeFailureKind::MissingFile, i_Source);
     const QString final =
         QDir(i_DestinationDir)
             .filePath(QFileInfo(i_Source).completeBaseName() + QStringLiteral(".pdf"));
     if (QFileInfo(final) == QFileInfo(i_Source)) {
         // The result would replace the document itself: never at the cost of the user's file.
-        QynTrace(
+        return TOutcome::Failed(
             QStringLiteral("PDF of %1 not written: it would replace its source").arg(i_Source));
-        return {};
     }
     QFile::remove(final);
     const QString plain = guidName(i_DestinationDir);
     const QString pdfa = guidName(i_DestinationDir);
-    QString result;
+    TOutcome made;
     try {
-        QString error;
         const bool isPdf =
             QFileInfo(i_Source).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
         // A PDF source is already the plain PDF; a copy keeps the source out of harm's way.
-        const bool written =
-            isPdf ? QFile::copy(i_Source, plain) : WriteImagePdf(i_Source, plain, i_Preset, &error);
-        if (!written) {
-            QynTrace(QStringLiteral("PDF of %1 not written: %2").arg(i_Source, error));
-        } else if (!i_bPDFA) {
-            if (moveReplacing(plain, final) && QFileInfo::exists(final)) {
-                result = final;
-            }
-        } else if (MakePdfA(plain, pdfa) && moveReplacing(pdfa, final) &&
-                   QFileInfo::exists(final)) {
-            result = final;
-        }
+        made = isPdf ? CopyOf(i_Source, plain) : WriteImagePdf(i_Source, plain, i_Preset);
+        if (made && i_bPDFA)
+            made = MakePdfA(plain, pdfa);
+        const QString result = i_bPDFA ? pdfa : plain;
+        if (made && (!moveReplacing(result, final) || !QFileInfo::exists(final)))
+            made =
+                TFailure::Writing(final, QStringLiteral("%1 not moved to %2").arg(result, final));
+        if (made)
+            *o_StrPdf = final;
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
-        result.clear();
+        made = TOutcome::Failed(QString::fromUtf8(e.what()));
     }
     QFile::remove(plain);
     QFile::remove(pdfa);
-    return result;
+    if (!made)
+        QynTrace(QStringLiteral("PDF of %1 not written: %2").arg(i_Source, made.TraceText()));
+    return made;
 }

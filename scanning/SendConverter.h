@@ -31,27 +31,29 @@ public:
     void SetIdentity(const TSendIdentity &i_Identity) { FIdentity = i_Identity; }
 
     // By the source's extension: the row's convert-on-send handler, or the source itself when
-    // the row has none; empty when there is no list or no row (failure).
-    static QString ConvertFileOnSend(const TListSupportedFile *i_List, const QString &i_Source,
-                                     const QString &i_DestinationDir);
+    // the row has none (o_StrFile); a failure when there is no list or no row.
+    static TOutcome ConvertFileOnSend(const TListSupportedFile *i_List, const QString &i_Source,
+                                      const QString &i_DestinationDir, QString *o_StrFile);
 
-    QString ConvertOnSend_BlackAndWhite(const QString &i_Source, const QString &i_DestinationDir);
-    QString ConvertOnSend_Color(const QString &i_Source, const QString &i_DestinationDir);
+    TOutcome ConvertOnSend_BlackAndWhite(const QString &i_Source, const QString &i_DestinationDir,
+                                         QString *o_StrPdf);
+    TOutcome ConvertOnSend_Color(const QString &i_Source, const QString &i_DestinationDir,
+                                 QString *o_StrPdf);
     // Handlers bound to this object, for the rows of the supported-file tables.
     TFuncConvert BlackAndWhiteHandler();
     TFuncConvert ColorHandler();
 
-    // The final file <destination>/<source name>.pdf, or empty on failure. A file of that name
-    // that existed before is gone in every case once the source exists; every temporary file
-    // is removed.
-    QString ConvertToPDF(const QString &i_Source, const QString &i_DestinationDir,
-                         const THALIOParamsVals *i_Preset, bool i_bPDFA);
+    // The final file <destination>/<source name>.pdf (o_StrPdf, empty on failure), or why it
+    // could not be made. A file of that name that existed before is gone in every case once
+    // the source exists; every temporary file is removed.
+    TOutcome ConvertToPDF(const QString &i_Source, const QString &i_DestinationDir,
+                          const THALIOParamsVals *i_Preset, bool i_bPDFA, QString *o_StrPdf);
 
-    // The image step alone: the TIFF (or PDF) source as a plain PDF. False on failure.
-    static bool WriteImagePdf(const QString &i_Source, const QString &i_PdfFilename,
-                              const THALIOParamsVals *i_Preset, QString *o_Error);
+    // The image step alone: the TIFF (or PDF) source as a plain PDF.
+    static TOutcome WriteImagePdf(const QString &i_Source, const QString &i_PdfFilename,
+                                  const THALIOParamsVals *i_Preset);
     // The Ghostscript step alone: i_PlainPdf to a valid PDF/A at i_PdfAFilename.
-    bool MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFilename);
+    TOutcome MakePdfA(const QString &i_PlainPdf, const QString &i_PdfAFilename);
     // The ICC profile of the PDF/A output intent (a CMYK output profile, "output_cmyk.icc" of
     // the program folder when there), or empty. Without the compact profile, the trace says so
     // once per run (every PDF/A then carries Ghostscript's larger one).

@@ -5,11 +5,16 @@
 # whole output is kept in build-fuzz/logs/<target>.log; its last coverage line and final
 # statistics are shown. Findings (crash-, leak-, oom-, timeout- files) are written to
 # build-fuzz/findings/<target>/. The script exits 0 only when every target ran to its end and
-# none found anything.
-# Usage: scripts/run-fuzzers.sh [seconds]
+# none found anything. With --build-only (as CI runs it) the targets are built and not run.
+# Usage: scripts/run-fuzzers.sh [seconds | --build-only]
 set -euo pipefail
 [[ "${1:-}" == -h || "${1:-}" == --help ]] && { sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0; }
 cd "$(dirname "$0")/.."
+build_only=false
+if [[ "${1:-}" == --build-only ]]; then
+    build_only=true
+    set -- 60
+fi
 seconds=${1:-60}
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "run-fuzzers.sh: the time is a number of seconds, not '$seconds' (see --help)" >&2; exit 2; }
 scripts/install-deps.sh
@@ -22,6 +27,10 @@ targets=(fuzz_json fuzz_workspace_files fuzz_settings fuzz_server_replies fuzz_i
 CC=clang-16 CXX=clang++-16 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFOLIANTA_FUZZ=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
+if $build_only; then
+    echo "fuzzing: ${#targets[@]} targets built"
+    exit 0
+fi
 
 # Image seeds: made here rather than kept as binaries in the tree (first byte 0: TIFF, 1: PDF).
 images="$BUILD_DIR/generated-seeds/images"

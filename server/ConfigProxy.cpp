@@ -180,7 +180,9 @@ QString TConfigProxy::Encipher(const QString &i_Clear)
     try {
         return QString::fromLatin1(Transform(ToAnsi(i_Clear), true).toHex().toUpper());
     } catch (const std::exception &e) {
-        QynTraceExc("(silent)", e);
+        // Answered empty; the settings' own password goes through SetPassword, whose failure
+        // stops the save.
+        QynTraceExc("!!! text not enciphered", e);
         return {};
     }
 }
@@ -192,14 +194,26 @@ QString TConfigProxy::Decipher(const QString &i_Hex)
     try {
         return FromAnsi(Transform(QByteArray::fromHex(i_Hex.toLatin1()), false));
     } catch (const std::exception &e) {
-        QynTraceExc("(silent)", e);
+        // Answered empty: the proxy then refuses the connection, and that refusal is told.
+        QynTraceExc("!!! proxy password not deciphered", e);
         return {};
     }
 }
 
 void TConfigProxy::SetPassword(const QString &i_Value)
 {
-    FEncryptedPassword = Encipher(i_Value);
+    FCipherFailure.clear();
+    FEncryptedPassword.clear();
+    if (i_Value.isEmpty())
+        return;
+    try {
+        FEncryptedPassword =
+            QString::fromLatin1(Transform(ToAnsi(i_Value), true).toHex().toUpper());
+    } catch (const std::exception &e) {
+        // Told by the save, which refuses to write the settings without the password.
+        QynTraceExc(QStringLiteral("!!! proxy password not enciphered"), e);
+        FCipherFailure = QString::fromUtf8(e.what());
+    }
 }
 
 bool TConfigProxy::LoadFromFile(const QString &i_Filename)
@@ -220,6 +234,11 @@ bool TConfigProxy::LoadFromFile(const QString &i_Filename)
 
 TOutcome TConfigProxy::SaveToFile(const QString &i_Filename) const
 {
+    // An empty EPassword written for a password that could not be enciphered would lose it and
+    // report the settings saved.
+    if (!FCipherFailure.isEmpty())
+        return TFailure::Of(TeFailureKind::Other,
+                            QStringLiteral("proxy password not enciphered: ") + FCipherFailure);
     TQynIniFile ini(i_Filename);
     ini.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Every key is its own write: the first that fails stops the save and answers why.

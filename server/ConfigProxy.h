@@ -69,6 +69,8 @@ private:
     int FPort = 0;
     QString FUsername;
     QString FEncryptedPassword;
+    // Why the last password given could not be enciphered; empty when it was.
+    QString FCipherFailure;
 };
 
 // Created and loaded at start-up by the shell; nullptr before.

@@ -37,7 +37,9 @@ TOutcome TEnvironmentManager::SaveToFile(const QString &i_Filename) const
     if (!QDir().mkpath(folder))
         return TFailure::Writing(folder, folder + QStringLiteral(": cannot create the folder"));
     TJSONObject json = TJSONObject::object();
-    EnvironmentSerializer::WriteEnvironment(FEnvironment, &json, "env");
+    // A half-made environment written over a sound one would lose the platform's addresses.
+    if (!EnvironmentSerializer::WriteEnvironment(FEnvironment, &json, "env"))
+        return TOutcome::Failed(QStringLiteral("the environment could not be put in JSON"));
     return TqynJSON::ToFile(i_Filename, json);
 }
 

@@ -60,7 +60,8 @@ bool ReadEnvironment(TEnvironment &o_Environment, const TJSONObject *i_oJSONObje
         o_Environment.SetTokenRoot(ReadText(env, "token_root"));
         o_Environment.SetCAFile(ReadText(env, "ca_file"));
     } catch (const std::exception &e) {
-        QynTraceExc("(silent)", e);
+        // Answered false: the caller refuses the environment and says so.
+        QynTraceExc("!!! environment unreadable", e);
         return false;
     }
     return true;
@@ -91,7 +92,8 @@ bool WriteEnvironment(const TEnvironment &i_Environment, TJSONObject *i_oJSONObj
         if (!i_Environment.CAFile().isEmpty())
             TqynJSON::AddString(&env, "ca_file", i_Environment.CAFile());
     } catch (const std::exception &e) {
-        QynTraceExc("(silent)", e);
+        // Answered false: the save refuses to write a half-made environment.
+        QynTraceExc("!!! environment not put in JSON", e);
         ok = false;
     }
     (*i_oJSONObject)[i_StrKey.toStdString()] = env;

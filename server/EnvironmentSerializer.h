@@ -7,9 +7,9 @@
 namespace EnvironmentSerializer {
 // False when the object is null or the key's member is missing, null or not an object (the
 // environment is then untouched); members are read with the file's defaults.
-bool ReadEnvironment(TEnvironment &o_Environment, const TJSONObject *i_oJSONObject,
+[[nodiscard]] bool ReadEnvironment(TEnvironment &o_Environment, const TJSONObject *i_oJSONObject,
                      const QString &i_StrKey);
 // Adds the environment under the key ("special_login" is never written).
-bool WriteEnvironment(const TEnvironment &i_Environment, TJSONObject *i_oJSONObject,
+[[nodiscard]] bool WriteEnvironment(const TEnvironment &i_Environment, TJSONObject *i_oJSONObject,
                       const QString &i_StrKey);
 } // namespace EnvironmentSerializer

@@ -21,7 +21,8 @@ std::optional<nlohmann::ordered_json> TServerResponseModel::ParseDetail(const QB
             return std::nullopt;
         return json;
     } catch (const std::exception &e) {
-        QynTraceExc("(silent)", e);
+        // An unreadable detail only loses the detail: the server's message is shown.
+        QynTraceExc("!!! server detail unreadable", e);
         return std::nullopt;
     }
 }

@@ -33,7 +33,8 @@ TVersionNumber ParseVersionNumber(const QString &i_StrVersion)
                 throw std::invalid_argument("not a version field: " + fields[i].toStdString());
         }
     } catch (const std::exception &e) {
-        QynTraceExc("(silent)", e);
+        // An invalid version is never newer: no update is offered, the program goes on.
+        QynTraceExc("!!! version unreadable", e);
         return v;
     }
     v.Major = values[0];
@@ -143,7 +144,8 @@ bool TUpdateManager::CheckForUdpate(const std::function<bool()> &i_IsCancelled)
     try {
         return ReadManifest(i_IsCancelled) && IsNewerVersion();
     } catch (const std::exception &e) {
-        QynTraceExc("(silent)", e);
+        // The update check is a convenience: without it the program goes on as it is.
+        QynTraceExc("!!! update check failed", e);
         return false;
     }
 }

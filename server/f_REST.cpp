@@ -144,7 +144,8 @@ TFrmREST::~TFrmREST()
     if (m_StrUserName.isEmpty())
         return;
     try {
-        REST_Logout();
+        // Traced inside; at the end of the program nothing is left to tell a failed logout.
+        (void)REST_Logout();
     } catch (...) {
         // The program is ending: nothing can show a failed logout.
     }
@@ -720,7 +721,7 @@ bool TFrmREST::REST_GetAccountingFirms(std::vector<TAccountingFirm> &zeAccountin
         visited.insert(url);
         TRecPaginationInfo pagination;
         if (!zeAccountingFirmList.empty())
-            REST_Ping();
+            (void)REST_Ping(); // keeps the session alive: the page read next tells a failure
         const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
         lastStatus = r.Status;
         int count = 0;

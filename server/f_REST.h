@@ -100,42 +100,46 @@ public:
     static bool StartAgainIfRequested();
 
     // --- reads ---
-    bool REST_GetUserInfo(TUserInfo &oUserInfo);
+    [[nodiscard]] bool REST_GetUserInfo(TUserInfo &oUserInfo);
     // Paged (50 per page); a 403 on a page gives the user's own firm alone. i_FuncOnError is
     // accepted and never called.
-    bool REST_GetAccountingFirms(std::vector<TAccountingFirm> &zeAccountingFirmList,
-                                 const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
-                                 const TFuncAppClosing &i_FuncAppClosing,
-                                 const TFuncOnError &i_FuncOnError);
-    bool REST_SwitchAccountingFirm(const QString &i_AccountingFirmId);
+    [[nodiscard]] bool
+    REST_GetAccountingFirms(std::vector<TAccountingFirm> &zeAccountingFirmList,
+                            const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
+                            const TFuncAppClosing &i_FuncAppClosing,
+                            const TFuncOnError &i_FuncOnError);
+    [[nodiscard]] bool REST_SwitchAccountingFirm(const QString &i_AccountingFirmId);
     // One page of at most 100 companies. o_NextRequest empty asks for the first page (with the
     // search text), otherwise it is the page to fetch; on success it becomes the next page's
     // address, or empty after the last page.
-    bool Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_CompanyName,
-                           std::vector<TCompany> &zeCompanyList,
-                           const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
-                           const TFuncAppClosing &i_FuncCancellation,
-                           const TFuncOnError &i_FuncOnError, QString &o_NextRequest);
+    [[nodiscard]] bool
+    Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_CompanyName,
+                      std::vector<TCompany> &zeCompanyList,
+                      const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
+                      const TFuncAppClosing &i_FuncCancellation, const TFuncOnError &i_FuncOnError,
+                      QString &o_NextRequest);
     // True at once, Journaux untouched, when the environment has no journal endpoint.
-    bool REST_GetJournaux(const QString &aIdSociete, TTableauJournaux &Journaux);
-    bool REST_GetUserAccessModule(bool &o_bHasAccess);
-    bool REST_GEDGetTypeList(const QString &i_CompanyId, TGEDDocTypeList &zeListTypes);
-    bool REST_GEDGetFolderList(const QString &i_AccountingFirmId,
-                               const QString &i_CompanyFileNumber, TGEDFolderList &zeFolderList);
+    [[nodiscard]] bool REST_GetJournaux(const QString &aIdSociete, TTableauJournaux &Journaux);
+    [[nodiscard]] bool REST_GetUserAccessModule(bool &o_bHasAccess);
+    [[nodiscard]] bool REST_GEDGetTypeList(const QString &i_CompanyId,
+                                           TGEDDocTypeList &zeListTypes);
+    [[nodiscard]] bool REST_GEDGetFolderList(const QString &i_AccountingFirmId,
+                                             const QString &i_CompanyFileNumber,
+                                             TGEDFolderList &zeFolderList);
 
     // --- sends ---
     // Accounting upload (i_oGEDMetadata null) or document-management upload; True on 201/200.
-    bool REST_SendImage(const QString &i_StrIdCabinet, const QString &i_StrIdSociete,
-                        const QString &i_StrIdJournal, const QString &i_StrTypeJournal,
-                        const QString &i_StrFichier,
-                        const TAccountingDocMetadata *i_AccountingDocMetadata,
-                        const TGEDMetadata *i_oGEDMetadata, bool i_bCheckTokenBefore);
+    [[nodiscard]] bool REST_SendImage(const QString &i_StrIdCabinet, const QString &i_StrIdSociete,
+                                      const QString &i_StrIdJournal,
+                                      const QString &i_StrTypeJournal, const QString &i_StrFichier,
+                                      const TAccountingDocMetadata *i_AccountingDocMetadata,
+                                      const TGEDMetadata *i_oGEDMetadata, bool i_bCheckTokenBefore);
     // The send summary; True on 204.
-    bool REST_SendMail(const TCompanyDataWrapper *i_CompanyData);
-    bool REST_Ping();
+    [[nodiscard]] bool REST_SendMail(const TCompanyDataWrapper *i_CompanyData);
+    [[nodiscard]] bool REST_Ping();
     // i_bKeepUiAlive: the transfer pumps the user interface (never cancelled by the closing
     // check); otherwise it runs with its time-outs only, as at program end.
-    bool REST_Logout(bool i_bKeepUiAlive = false);
+    [[nodiscard]] bool REST_Logout(bool i_bKeepUiAlive = false);
     // Forgets the user, the password and the token (no request).
     void ForgetLogin();
     // "<help>/?token=<token, percent-encoded>", or empty without a help address.
@@ -203,20 +207,21 @@ private:
     void Store(const TWrapResult &i_Result) { m_LastResponseCode = i_Result.Status; }
     // GET on the main client, status stored; a refused status or a failed transfer is
     // recorded with i_StrText and gives false.
-    bool GetOrRecord(const QString &i_Url, const QString &i_StrText, TWrapResult &o_Result,
-                     qint64 i_MaxReplyBytes = kDefaultMaxReplyBytes);
+    [[nodiscard]] bool GetOrRecord(const QString &i_Url, const QString &i_StrText,
+                                   TWrapResult &o_Result,
+                                   qint64 i_MaxReplyBytes = kDefaultMaxReplyBytes);
 
     void ResetLastError();
     bool HasLastError() const;
     void SetRestError(const QString &i_StrText, const TWrapResult *i_Error,
                       const QByteArray *i_Reply);
     void SetInlineError(const QString &i_StrText, const TWrapResult &i_Error);
-    bool CheckConnection();
+    [[nodiscard]] bool CheckConnection();
 
     // The reply as a JSON object; nullopt, with the reason as the detail, when it is not one.
     std::optional<TJSONObject> ParseReply(const QByteArray &i_Reply);
     // Throws when a member is of the wrong kind (an object where text belongs...).
-    bool ParseUserInfo(const QByteArray &i_Reply, TUserInfo &o_User);
+    [[nodiscard]] bool ParseUserInfo(const QByteArray &i_Reply, TUserInfo &o_User);
     int ParseAccountingFirms(const QByteArray &i_Reply, std::vector<TAccountingFirm> &zeList,
                              QString &o_Next);
     int ParseCompanies(const QByteArray &i_Reply, std::vector<TCompany> &zeList, QString &o_Next);

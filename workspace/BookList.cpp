@@ -41,7 +41,8 @@ bool TBookList::ToJSON(TJSONObject *i_oJSON, const QString &i_StrKeyNode,
         (*i_oJSON)[i_StrKeyNode.toStdString()] = std::move(array);
         return true;
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
+        // Answered false: the caller does not write what it could not build.
+        QynTraceExc(QStringLiteral("!!! journal list not built"), e);
         return false;
     }
 }

@@ -74,7 +74,7 @@ public:
     // empty reference for nullptr) and returns it. Throws std::out_of_range for another index.
     virtual IPageRefPtr AddPageFrom(const IPageRefPtr &i_PageRefFrom, int i_Index) = 0;
     // False, with nothing changed, unless both indexes lie in 0..PageCount-1.
-    virtual bool MovePage(int i_IndexPageOld, int i_IndexPageNew) = 0;
+    [[nodiscard]] virtual bool MovePage(int i_IndexPageOld, int i_IndexPageNew) = 0;
     virtual void DeleteAllPages() = 0;
     // Throws std::out_of_range for an index outside 0..PageCount-1.
     virtual void DeletePage(int i_Index) = 0;

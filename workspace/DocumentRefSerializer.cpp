@@ -51,7 +51,9 @@ TDocumentRefPtr TDocumentRefSerializer::DeserializeRaw(const QString &i_RawFilen
         doc->SetAssociatedDSM(i_DSM);
         return doc;
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("%1, (silent)").arg(i_RawFilename), e);
+        // Answered nullptr: an unreadable page-reference file counts as none, and the sources
+        // it names are kept (a recount never deletes a source it cannot account for).
+        QynTraceExc(QStringLiteral("!!! %1 unreadable").arg(i_RawFilename), e);
         return nullptr;
     }
 }
@@ -91,7 +93,7 @@ TOutcome TDocumentRefSerializer::Serialize(const QString &i_DocumentFilename,
         }
         return JsonArrayFile::Write(DocRefFilename(i_DocumentFilename), array);
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
+        QynTraceExc(QStringLiteral("!!! page references not written"), e);
         return TOutcome::Failed(QString::fromLocal8Bit(e.what()));
     }
 }

@@ -60,7 +60,8 @@ TDocumentSourceManagerPtr TDocumentSourceManagerSerializer::Deserialize(const QS
             status = negativeCount ? TIndexReadStatus::NeedsRecount : TIndexReadStatus::Read;
         }
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("%1, (silent)").arg(IndexFilename(i_Repository)), e);
+        // Answered Unreadable: the caller rebuilds the index from the page references.
+        QynTraceExc(QStringLiteral("!!! %1 unreadable").arg(IndexFilename(i_Repository)), e);
         dsm.reset();
         status = TIndexReadStatus::Unreadable;
     }
@@ -87,7 +88,7 @@ TDocumentSourceManagerSerializer::Serialize(const QString &i_Repository,
         }
         return JsonArrayFile::Write(IndexFilename(i_Repository), array);
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
+        QynTraceExc(QStringLiteral("!!! repository index not written"), e);
         return TOutcome::Failed(QString::fromLocal8Bit(e.what()));
     }
 }

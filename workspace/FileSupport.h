@@ -4,6 +4,7 @@
 // handlers the main window supplies for each: convert on import and on send, views, save and
 // the read-only test. An absent handler (empty std::function) is a decision the callers act on.
 
+#include "foundation/Outcome.h"
 #include "workspace/ConvertedFileInfo.h"
 
 #include <QImage>
@@ -18,9 +19,10 @@
 using TFuncConvertExtended =
     std::function<QString(const QString &i_StrSourceFileFullName,
                           const QString &i_StrDestinationDir, TConvertedFileInfo *i_ExtObj)>;
-// Produces the file to upload inside i_StrDestinationDir; empty = failure.
-using TFuncConvert = std::function<QString(const QString &i_StrSourceFileFullName,
-                                           const QString &i_StrDestinationDir)>;
+// Produces the file to upload inside i_StrDestinationDir (o_StrConverted), or answers why not.
+using TFuncConvert =
+    std::function<TOutcome(const QString &i_StrSourceFileFullName,
+                           const QString &i_StrDestinationDir, QString *o_StrConverted)>;
 using TFuncFileToViewThumbnail = std::function<void(const QString &i_StrFileFullName)>;
 using TFuncFileToViewDocument = std::function<void(const QString &i_StrFileFullName)>;
 using TFuncFileToViewPage = std::function<void(const QString &i_StrFileFullName, int i_iIndexPage)>;

@@ -22,7 +22,8 @@ bool WriteUnderKey(TJSONObject *i_oJSON, const QString &i_StrKeyNode,
         (*i_oJSON)[i_StrKeyNode.toStdString()] = std::move(node);
         return true;
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e, i_Loc);
+        // Answered false: the caller does not write what it could not build.
+        QynTraceExc(QStringLiteral("!!! JSON node not built"), e, i_Loc);
         return false;
     }
 }

@@ -123,13 +123,17 @@ TOutcome TMyMetadata::SaveAs(const QString &i_StrShortDocName, const QString &i_
     const QString newFile = GetMetadataFilename(targetDir, i_StrShortDocName);
     if (TOutcome made = MakeFolderOf(newFile); !made)
         return made;
-    if (TOutcome moved =
-            TOutcome::OfDurable(TDurableFile::Rename(m_StrMetadataFullFileName, newFile, false));
-        !moved)
+    TOutcome moved =
+        TOutcome::OfDurable(TDurableFile::Rename(m_StrMetadataFullFileName, newFile, false));
+    // A rename whose folder could not be flushed did move the file: this object follows it,
+    // so that a caller that undoes the move finds it where it is.
+    const bool bMovedAnyway =
+        !QFileInfo::exists(m_StrMetadataFullFileName) && QFileInfo::exists(newFile);
+    if (!moved && !bMovedAnyway)
         return moved;
     m_StrMetadataFullFileName = newFile;
     m_StrDocFullFileName = QDir(targetDir).filePath(i_StrShortDocName);
-    return {};
+    return moved;
 }
 
 TOutcome TMyMetadata::CloneTo(const QString &i_StrDestinationFilename)
@@ -241,7 +245,8 @@ bool TMyMetadata::WriteString(const QString &i_StrKey, const QString &i_StrValue
             TqynJSON::AddString(m_oJSON.get(), i_StrKey, i_StrValue);
         return true;
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
+        // Answered false to the metadata's writer, which does not save what it could not build.
+        QynTraceExc(QStringLiteral("!!! metadata field not written"), e);
         return false;
     }
 }
@@ -268,7 +273,8 @@ bool TMyMetadata::WriteDateIf(const QString &i_StrKey, const QString &i_StrForma
         }
         return WriteString(i_StrKey, i_dt.toString(i_StrFormat));
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
+        // Answered false to the metadata's writer, which does not save what it could not build.
+        QynTraceExc(QStringLiteral("!!! metadata field not written"), e);
         return false;
     }
 }

@@ -44,6 +44,7 @@ void TThreadedArchiveSanitizer::Prune(const QString &i_ArchiveDir, const QDateTi
             return;
         TqynFile::RecurseDeleteDirectoryContent(i_ArchiveDir, i_OlderThan, true);
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
+        // Archives past their age stay for the next pruning: nothing is lost.
+        QynTraceExc(QStringLiteral("!!! archive pruning"), e);
     }
 }

@@ -18,10 +18,10 @@ inline constexpr qint64 kScanBytes = 8 * 1024 * 1024;
 qint64 ForEditOf(const QString &i_StrFile);
 
 // A full disk when the disk of i_StrFolder has less than i_iBytes free.
-std::optional<TFailure> Check(const QString &i_StrFolder, qint64 i_iBytes);
+[[nodiscard]] std::optional<TFailure> Check(const QString &i_StrFolder, qint64 i_iBytes);
 // Check(), telling the user in an error box (i_StrLead, then why) when there is no room; false
 // then.
-bool Ask(const QString &i_StrLead, const QString &i_StrFolder, qint64 i_iBytes);
+[[nodiscard]] bool Ask(const QString &i_StrLead, const QString &i_StrFolder, qint64 i_iBytes);
 
 // The leads of the boxes.
 QString ScanLead();

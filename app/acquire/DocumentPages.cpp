@@ -103,9 +103,11 @@ bool TDocumentPages::Move(int i_From, int i_To)
 {
     if (i_From < 0 || i_From >= Count() || i_To < 0 || i_To >= Count())
         return false;
+    // A page and its reference move together or not at all: a reference left behind would
+    // give the next save's sources and thresholds to the wrong pages.
+    if (m_DocRef && !m_DocRef->MovePage(i_From, i_To))
+        return false;
     m_Pages.move(i_From, i_To);
-    if (m_DocRef)
-        m_DocRef->MovePage(i_From, i_To);
     m_bModified = true;
     return true;
 }

@@ -49,7 +49,8 @@ public:
     bool SetImage(int i_Index, const QImage &i_Image);
     void Insert(int i_Index, const QImage &i_Image, const IPageRefPtr &i_Ref = nullptr);
     bool Remove(int i_Index);
-    bool Move(int i_From, int i_To);
+    // False, and nothing moved, when the page or its reference cannot move.
+    [[nodiscard]] bool Move(int i_From, int i_To);
 
     // Writes the pages into i_File (see the header comment); edited pages take i_Params when
     // given, else parameters that keep their kind (1-bit G4, grey and colour LZW).

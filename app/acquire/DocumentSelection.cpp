@@ -70,7 +70,9 @@ bool TDocumentSelection::Select(QList<SelectedNode> i_Nodes, TeSelectionOrigin i
         const bool opened = current < 0 ? m_Documents.Forget() : m_Documents.Open(current);
         m_bSelecting = false;
         if (!opened && current >= 0) {
-            m_Documents.Forget();
+            // Committed above, so nothing is pending that could refuse: the open document
+            // only goes.
+            (void)m_Documents.Forget();
             m_Nodes.clear();
             m_eOrigin = i_eOrigin;
             emit Changed();

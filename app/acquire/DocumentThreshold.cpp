@@ -280,7 +280,7 @@ bool TDocumentThreshold::Write(const QString &i_StrFile, const TPlan &i_Plan,
                 : TTrayDocumentTransfer::TStoredPage{i_StrFile, i});
     const QString newFile = i_StrWorkFolder + QStringLiteral("/document.tif");
     if (TOutcome written = TTrayDocumentTransfer::WriteStoredPages(pages, newFile); !written) {
-        *o_Failure = written.Failure();
+        *o_Failure = *written.Failed();
         return false;
     }
     // The references with their new thresholds first, then the rendering over the old one.
@@ -291,7 +291,7 @@ bool TDocumentThreshold::Write(const QString &i_StrFile, const TPlan &i_Plan,
     for (auto it = i_Rendered.Index.cbegin(); it != i_Rendered.Index.cend(); ++it)
         i_Plan.Doc->GetPageRefList().MyGetItem(it.key())->SetThreshold(i_Threshold);
     if (TOutcome saved = i_Plan.Doc->Save(i_StrFile); !saved) {
-        *o_Failure = saved.Failure();
+        *o_Failure = *saved.Failed();
         return false;
     }
     if (const TDurableOutcome replaced = TDurableFile::Rename(newFile, i_StrFile, true);

@@ -77,7 +77,7 @@ struct TScanSessionSettings
     imaging::TiffPageParams PageParams; // from the scan preset
 };
 
-struct TScanOutcome
+struct [[nodiscard]] TScanOutcome
 {
     scanner::ScanStatus Status = scanner::ScanStatus::Ok;
     QStringList Documents;       // documents written (new or changed), in order

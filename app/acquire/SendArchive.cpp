@@ -116,69 +116,105 @@ TDurableOutcome SyncWithFolders(const QStringList &i_Files)
 
 } // namespace
 
-QString TSendArchive::Archive(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
-                              const QString &i_StrExtension, TMyMetadata &io_Metadata) const
+TOutcome TSendArchive::Archive(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
+                               const QString &i_StrExtension, TMyMetadata &io_Metadata,
+                               QString *o_StrArchived) const
 {
+    o_StrArchived->clear();
     const qint64 size = QFileInfo(i_StrFileToKeep).size();
     if (i_StrFileToKeep.isEmpty() || !QFileInfo(i_StrFileToKeep).isFile())
-        return {};
-    if (TOutcome made = CreateFolder(); !made) {
-        QynTrace(QStringLiteral("!!! Archive: %1 not archived: %2")
-                     .arg(i_StrTrayFile, made.TraceText()));
-        return {};
-    }
+        return TFailure::Reading(i_StrFileToKeep,
+                                 QStringLiteral("%1: no file to archive").arg(i_StrFileToKeep));
+    if (TOutcome made = CreateFolder(); !made)
+        return made;
 
     // The copy gets a private name first; the final name is taken without replacing anything.
     const QString temp = m_StrFolder + QStringLiteral("/.archiving-") +
                          QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (const TDurableOutcome copied = TDurableFile::Copy(i_StrFileToKeep, temp, false);
-        !copied || QFileInfo(temp).size() != size) {
+    if (const TDurableOutcome copied = TDurableFile::Copy(i_StrFileToKeep, temp, false); !copied) {
         QFile::remove(temp);
-        QynTrace(
-            QStringLiteral("Archive: copy of %1 failed: %2").arg(i_StrFileToKeep, copied.Detail()));
-        return {};
+        return TOutcome::OfDurable(copied);
     }
+    if (const qint64 copiedSize = QFileInfo(temp).size(); copiedSize != size) {
+        QFile::remove(temp);
+        return TFailure::Writing(temp, QStringLiteral("archive copy of %1: %2 bytes of %3")
+                                           .arg(i_StrFileToKeep)
+                                           .arg(copiedSize)
+                                           .arg(size));
+    }
+    const QString wanted = WantedPath(i_StrTrayFile, i_StrExtension);
     const QString archived = TFreeFileName::PlaceUnderFreeName(
-        temp, WantedPath(i_StrTrayFile, i_StrExtension),
-        [this](const QString &i_StrPath) { return IsTaken(i_StrPath); });
+        temp, wanted, [this](const QString &i_StrPath) { return IsTaken(i_StrPath); });
     if (archived.isEmpty() || QFileInfo(archived).size() != size) {
         QFile::remove(archived.isEmpty() ? temp : archived);
-        QynTrace(QStringLiteral("Archive: no archive name for %1").arg(i_StrTrayFile));
-        return {};
+        return TFailure::Writing(wanted, QStringLiteral("no archive name for %1").arg(wanted));
     }
     SetModificationTime(archived, m_dtSend);
 
-    const QString metadata = ArchiveMetadata(archived, io_Metadata);
-    if (metadata.isEmpty()) {
-        QFile::remove(archived);
-        QynTrace(QStringLiteral("Archive: metadata of %1 not archived").arg(i_StrTrayFile));
-        return {};
+    const QString trayMetadata = io_Metadata.MetadataFullFileName();
+    const bool hadMetadataFile = !trayMetadata.isEmpty() && QFileInfo::exists(trayMetadata);
+    QString metadata;
+    TOutcome failed = ArchiveMetadata(archived, io_Metadata, &metadata);
+    if (failed) {
+        SetModificationTime(metadata, m_dtSend);
+        // The tray file is deleted next: the copy, its metadata and their folders must be on
+        // the disk first, or a power cut could lose both.
+        failed = TOutcome::OfDurable(SyncWithFolders({archived, metadata}));
+        if (failed) {
+            *o_StrArchived = archived;
+            return {};
+        }
     }
-    SetModificationTime(metadata, m_dtSend);
-    // The tray file is deleted next: the copy, its metadata and their folders must be on the
-    // disk first, or a power cut could lose both.
-    if (const TDurableOutcome synced = SyncWithFolders({archived, metadata}); !synced) {
-        QFile::remove(metadata);
-        QFile::remove(archived);
-        QynTrace(QStringLiteral("Archive: %1").arg(synced.Detail()));
-        return {};
+    if (TOutcome undone = Undo(archived, i_StrTrayFile, hadMetadataFile, io_Metadata); !undone) {
+        QynTrace(QStringLiteral("!!! Archive: %1 not archived: %2")
+                     .arg(i_StrTrayFile, failed.TraceText()));
+        *o_StrArchived = archived;
+        return undone;
     }
-    return archived;
+    return failed;
 }
 
-QString TSendArchive::ArchiveMetadata(const QString &i_StrArchivePath,
-                                      TMyMetadata &io_Metadata) const
+TOutcome TSendArchive::Undo(const QString &i_StrArchived, const QString &i_StrTrayFile,
+                            bool i_bHadMetadataFile, TMyMetadata &io_Metadata) const
+{
+    const QString metadata = io_Metadata.MetadataFullFileName();
+    const bool inArchive = !metadata.isEmpty() && metadata.startsWith(m_StrFolder + u'/') &&
+                           QFileInfo::exists(metadata);
+    if (inArchive && i_bHadMetadataFile) {
+        // The document's own metadata went into the archive: it goes back to its tray, and
+        // when it cannot, the archive copy stays beside it rather than leave the metadata
+        // alone in the archive.
+        const QFileInfo tray(i_StrTrayFile);
+        if (TOutcome putBack = io_Metadata.SaveAs(tray.fileName(), tray.path()); !putBack) {
+            // Back in its tray but not flushed there is back all the same.
+            const bool stillInArchive = io_Metadata.MetadataFullFileName() == metadata;
+            QynTrace(QStringLiteral("!!! Archive: metadata of %1 %2: %3")
+                         .arg(i_StrTrayFile,
+                              stillInArchive ? QStringLiteral("not put back, kept in ") + metadata
+                                             : QStringLiteral("put back, not flushed"),
+                              putBack.TraceText()));
+            if (stillInArchive)
+                return putBack;
+        }
+    } else if (inArchive && !QFile::remove(metadata)) {
+        QynTrace(QStringLiteral("!!! Archive: %1 left in the archive").arg(metadata));
+    }
+    if (!QFile::remove(i_StrArchived))
+        QynTrace(QStringLiteral("!!! Archive: %1 left in the archive").arg(i_StrArchived));
+    return {};
+}
+
+TOutcome TSendArchive::ArchiveMetadata(const QString &i_StrArchivePath, TMyMetadata &io_Metadata,
+                                       QString *o_StrWritten) const
 {
     const QString target = MetadataPath(i_StrArchivePath);
     if (!io_Metadata.MetadataFullFileName().isEmpty() &&
         QFileInfo::exists(io_Metadata.MetadataFullFileName())) {
         if (TOutcome moved = io_Metadata.SaveAs(MetadataShortName(i_StrArchivePath), m_StrFolder);
-            !moved) {
-            QynTrace(QStringLiteral("!!! Archive: metadata not moved to %1: %2")
-                         .arg(target, moved.TraceText()));
-            return {};
-        }
-        return target;
+            !moved)
+            return moved;
+        *o_StrWritten = target;
+        return {};
     }
     // No metadata file: the document had its defaults; they are written beside the archive.
     try {
@@ -186,15 +222,15 @@ QString TSendArchive::ArchiveMetadata(const QString &i_StrArchivePath,
         io_Metadata.Load(m_StrFolder + QLatin1Char('/') + MetadataShortName(i_StrArchivePath),
                          false);
         io_Metadata.SetReadOnly(bReadOnly);
-        if (TOutcome saved = io_Metadata.Save(); !saved) {
-            QynTrace(QStringLiteral("!!! Archive: metadata not written to %1: %2")
-                         .arg(target, saved.TraceText()));
-            return {};
-        }
-        return QFileInfo::exists(target) ? target : QString();
+        if (TOutcome saved = io_Metadata.Save(); !saved)
+            return saved;
+        if (!QFileInfo::exists(target))
+            return TFailure::Writing(target, QStringLiteral("%1 not written").arg(target));
+        *o_StrWritten = target;
+        return {};
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
-        return {};
+        return TFailure::Writing(target, QString::fromUtf8(e.what()));
     }
 }
 
@@ -202,28 +238,38 @@ bool TSendArchive::ArchiveAndRemove(const QString &i_StrFileToKeep, const QStrin
                                     const QString &i_StrExtension, TMyMetadata &io_Metadata,
                                     const IDSMPtr &i_DSM) const
 {
-    const QString archived = Archive(i_StrFileToKeep, i_StrTrayFile, i_StrExtension, io_Metadata);
-    const TOutcome left = archived.isEmpty() ? TOutcome::Failed(QStringLiteral("not archived"))
-                                             : qynSystem::ForceDeleteFile(i_StrTrayFile);
-    const bool bLeftTray = left.Ok();
-    if (!archived.isEmpty() && !bLeftTray) {
-        // The document must not be both archived and half in its tray: undo the archive.
-        const QFileInfo tray(i_StrTrayFile);
-        if (TOutcome putBack = io_Metadata.SaveAs(tray.fileName(), tray.path()); !putBack)
-            QynTrace(QStringLiteral("!!! Archive: metadata of %1 not put back: %2")
-                         .arg(i_StrTrayFile, putBack.TraceText()));
-        if (!QFile::remove(archived))
-            QynTrace(QStringLiteral("!!! Archive: %1 left in the archive").arg(archived));
-        QynTrace(QStringLiteral("Archive: %1 could not leave its tray: %2")
-                     .arg(i_StrTrayFile, left.TraceText()));
-    }
-    if (!bLeftTray) {
-        // A failed archive was traced with its reason; a tray file that stays is told with it.
-        const QString text = TMessageFormat::Fill(
+    // Told with the reason; a copy kept in the archive is named, since the document's
+    // metadata is with it.
+    const auto tellNotArchived = [&i_StrTrayFile](const TOutcome &i_Why,
+                                                  const QString &i_StrKeptCopy) {
+        QString text = TMessageFormat::Fill(
             qynTr("Le document %s a été envoyé mais n'a pas pu être archivé : il reste dans sa "
                   "bannette."),
             {QFileInfo(i_StrTrayFile).fileName()});
-        TqynDialog::Error(archived.isEmpty() ? text : left.Told(text));
+        if (!i_StrKeptCopy.isEmpty())
+            text += u'\n' + TMessageFormat::Fill(
+                                qynTr("Ses métadonnées n'ont pas pu y être remises : elles "
+                                      "restent dans l'archive, avec la copie envoyée (%s)."),
+                                {i_StrKeptCopy});
+        TqynDialog::Error(i_Why.Told(text));
+    };
+    const QString trayMetadata = io_Metadata.MetadataFullFileName();
+    const bool hadMetadataFile = !trayMetadata.isEmpty() && QFileInfo::exists(trayMetadata);
+    QString archived;
+    if (TOutcome done =
+            Archive(i_StrFileToKeep, i_StrTrayFile, i_StrExtension, io_Metadata, &archived);
+        !done) {
+        QynTrace(QStringLiteral("!!! Archive: %1 not archived: %2")
+                     .arg(i_StrTrayFile, done.TraceText()));
+        tellNotArchived(done, archived);
+        return false;
+    }
+    if (TOutcome left = qynSystem::ForceDeleteFile(i_StrTrayFile); !left) {
+        // The document must not be both archived and half in its tray: undo the archive.
+        QynTrace(QStringLiteral("Archive: %1 could not leave its tray: %2")
+                     .arg(i_StrTrayFile, left.TraceText()));
+        const TOutcome undone = Undo(archived, i_StrTrayFile, hadMetadataFile, io_Metadata);
+        tellNotArchived(left, undone ? QString() : archived);
         return false;
     }
     // Only documents with page references own their .docref (another document of the same

@@ -58,24 +58,32 @@ public:
 
     // Copies i_StrFileToKeep to a free archive name made from i_StrTrayFile (extension replaced
     // by i_StrExtension when given), verifies it, then moves io_Metadata's file beside it (or
-    // writes the in-memory defaults when the document has no metadata file). Returns the archive
-    // path; on failure nothing is left in the archive, the metadata file is where it was, and
-    // the result is empty.
-    QString Archive(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
-                    const QString &i_StrExtension, TMyMetadata &io_Metadata) const;
+    // writes the in-memory defaults when the document has no metadata file), all on the disk.
+    // On success o_StrArchived is the archive path. On failure, why; nothing is left in the
+    // archive and the metadata file is where it was, except when the metadata cannot go back
+    // to its tray: the archive copy then stays beside it (the answer is that failure).
+    [[nodiscard]] TOutcome Archive(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
+                                   const QString &i_StrExtension, TMyMetadata &io_Metadata,
+                                   QString *o_StrArchived) const;
 
     // Archive() of a sent document, then it leaves its tray: tray file deleted, then (for the
     // rows with page references) its .docref deleted and its sources released. When the tray
     // file cannot be deleted the archive is undone and the document stays whole in its tray.
     // False when the document was not archived: it is then untouched in its tray and the user
     // is told that it was sent but not archived.
-    bool ArchiveAndRemove(const QString &i_StrFileToKeep, const QString &i_StrTrayFile,
-                          const QString &i_StrExtension, TMyMetadata &io_Metadata,
-                          const IDSMPtr &i_DSM) const;
+    [[nodiscard]] bool ArchiveAndRemove(const QString &i_StrFileToKeep,
+                                        const QString &i_StrTrayFile, const QString &i_StrExtension,
+                                        TMyMetadata &io_Metadata, const IDSMPtr &i_DSM) const;
 
 private:
     static void SetModificationTime(const QString &i_StrPath, const QDateTime &i_dt);
-    QString ArchiveMetadata(const QString &i_StrArchivePath, TMyMetadata &io_Metadata) const;
+    TOutcome ArchiveMetadata(const QString &i_StrArchivePath, TMyMetadata &io_Metadata,
+                             QString *o_StrWritten) const;
+    // Takes i_StrArchived and its metadata out of the archive: the document's own metadata
+    // file (i_bHadMetadataFile) back to its tray, written defaults removed. A metadata file
+    // that cannot go back stays in the archive with the copy: that failure.
+    TOutcome Undo(const QString &i_StrArchived, const QString &i_StrTrayFile,
+                  bool i_bHadMetadataFile, TMyMetadata &io_Metadata) const;
 
     QString m_StrSubFolder;
     QString m_StrFolder;

@@ -233,7 +233,8 @@ void TTrayCommands::MovePagesToTray(const TTransferTray &i_Target)
                   "documents (%s) n'ont pas pu être supprimés : ces pages figurent maintenant "
                   "dans les deux. Supprimez l'un des deux exemplaires avant l'envoi, sinon ces "
                   "pages seront envoyées deux fois."),
-            {QFileInfo(document).fileName(), names.join(QStringLiteral(", "))}));
+            {QFileInfo(document).fileName(), names.join(QStringLiteral(", "))}) +
+            u'\n' + result.WhyInBoth.UserText());
         return;
     }
     SourceLostPages(document, result.MovedPages, result.bSourceDeleted);

@@ -37,7 +37,7 @@ public:
 
     // Writes what is pending for the open document (content, metadata); false when it could
     // not be written (the user was told): the command stops before changing anything.
-    virtual bool CommitCurrentDocument() = 0;
+    [[nodiscard]] virtual bool CommitCurrentDocument() = 0;
     // The documents left the current tray: their nodes, thumbnails and views go, in one
     // update of the tree.
     virtual void DocumentsRemoved(const QStringList &i_Files) = 0;
@@ -81,7 +81,7 @@ public:
     // Commits the open document, asks the unlock question; on Yes clears the read-only state
     // of i_StrFile (its own metadata file, by its name). True when unlocked; a failure
     // is told in an error box.
-    bool UnlockDocument(const QString &i_StrFile);
+    [[nodiscard]] bool UnlockDocument(const QString &i_StrFile);
     // Tells the user that the threshold of i_StrFile could not be applied, and why.
     static void ThresholdFailed(const QString &i_StrFile, const TFailure &i_Failure);
     // The metadata objects the unlock reads and writes (tests: one that cannot be written).

@@ -289,13 +289,16 @@ TMovePagesResult TTrayDocumentTransfer::MovePagesToTray(const QString &i_StrSour
         kept.NewDocuments.append(result.NewDocuments.at(i));
         kept.MovedPages.append(result.MovedPages.at(i));
     }
-    if (SourceLosesPages(i_StrSource, kept.MovedPages, count)) {
+    const TOutcome lost = SourceLosesPages(i_StrSource, kept.MovedPages, count);
+    if (lost) {
         kept.bSourceDeleted = kept.MovedPages.size() == count;
         return kept;
     }
-    QynTrace(QStringLiteral("!!! pages of %1 are also in %2")
-                 .arg(i_StrSource, kept.NewDocuments.join(QStringLiteral(", "))));
+    QynTrace(QStringLiteral("!!! pages of %1 are also in %2: %3")
+                 .arg(i_StrSource, kept.NewDocuments.join(QStringLiteral(", ")),
+                      lost.TraceText()));
     kept.bPagesInBoth = true;
+    kept.WhyInBoth = *lost.Failed();
     return kept;
 }
 
@@ -492,7 +495,7 @@ bool TTrayDocumentTransfer::UnlockDocument(const QString &i_StrFile, TrayKind i_
             const TOutcome saved = metadata->Save();
             if (saved)
                 return true;
-            failure = saved.Failure();
+            failure = *saved.Failed();
         }
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);

@@ -37,13 +37,13 @@ struct TMovedDocument
     QString NewFile;
 };
 
-struct TMoveDocumentsResult
+struct [[nodiscard]] TMoveDocumentsResult
 {
     QList<TMovedDocument> Moved;
     QStringList Refused; // file names without folder, in the order given
 };
 
-struct TMovePagesResult
+struct [[nodiscard]] TMovePagesResult
 {
     QStringList NewDocuments; // one per moved page, in page order
     QList<int> MovedPages;    // their indexes in the source document
@@ -51,6 +51,7 @@ struct TMovePagesResult
     // The source kept the moved pages and their new documents could not be taken back either:
     // the pages are in both (the caller tells the user, who removes one copy before a send).
     bool bPagesInBoth = false;
+    TFailure WhyInBoth; // with bPagesInBoth: why the source could not lose them
 };
 
 class TTrayDocumentTransfer

@@ -282,8 +282,19 @@ bool TTrayDocuments::CommitCurrent()
 bool TTrayDocuments::SaveDocument(int i_Index)
 {
     const QString file = FileName(i_Index);
-    if (file.isEmpty() || file != m_Pages.File())
+    if (file.isEmpty() || file != m_Pages.File()) {
+        // The open pages no longer belong to the row's file (the row went, or another flow
+        // renamed it): nothing can be written where it belongs, and the command that asked
+        // stops. Said, since the caller relies on the user having been told.
+        const TOutcome lost = TFailure::Of(TeFailureKind::MissingFile,
+                                           QStringLiteral("open pages of %1, row %2 holds %3")
+                                               .arg(m_Pages.File())
+                                               .arg(i_Index)
+                                               .arg(file));
+        QynTrace(QStringLiteral("!!! %1").arg(lost.TraceText()));
+        TqynDialog::Error(lost.Told(SaveFailureText(m_Pages.File())));
         return false;
+    }
     const TrayDocument &doc = m_Docs[i_Index];
     // Edited pages carry their references along; the rendering's save forgets the edits.
     m_bReferencesPending = m_bReferencesPending || m_Pages.IsModified();

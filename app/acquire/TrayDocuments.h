@@ -100,15 +100,15 @@ public:
     // Commits the current document and opens another one (pages bound to its file, references
     // loaded); false when the index is bad, the row missing, the file gone or the commit
     // failed (the current document then stays, with its pending edit).
-    bool Open(int i_Index);
+    [[nodiscard]] bool Open(int i_Index);
     // Commits, then forgets the current document; false, and nothing forgotten, when the
     // commit failed.
-    bool Forget();
+    [[nodiscard]] bool Forget();
     // Forgets the current document without writing what is pending (the window's end).
     void Drop();
     // Writes what is pending for the current document; false when the rendering or the
     // metadata could not be written (the user was told; the flags and edits stay).
-    bool CommitCurrent();
+    [[nodiscard]] bool CommitCurrent();
     TDocumentPages &Pages() { return m_Pages; }
     const TDocumentPages &Pages() const { return m_Pages; }
     TSStatusDocument &Status() { return m_Status; }
@@ -129,7 +129,7 @@ public:
 
     // Writes the current pages into i_File (the save handler of the TIFF rows): refused for
     // another file than the open one or a file that is no TIFF; error box on failure.
-    bool SaveDocumentContent(const QString &i_File);
+    [[nodiscard]] bool SaveDocumentContent(const QString &i_File);
     // The page parameters of edited pages (the tray's scan preset); none: kept per page.
     void SetPageParams(std::optional<imaging::TiffPageParams> i_Params)
     {
@@ -164,7 +164,7 @@ signals:
 
 private:
     void SetCurrent(int i_Index);
-    bool SaveDocument(int i_Index);
+    [[nodiscard]] bool SaveDocument(int i_Index);
 
     TCompanySession &m_Session;
     // The folder and table of the listed tray: a tray switch commits into the tray it leaves.

@@ -3,9 +3,12 @@
 #include "app/acquire/CompanySession.h"
 #include "app/acquire/DiskRoom.h"
 #include "app/acquire/TrayDocuments.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynNotifier.h"
 #include "foundation/QynTranslate.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -54,6 +57,16 @@ QString TTrayEditCommands::MergeErrorText()
 QString TTrayEditCommands::PageMoveErrorText()
 {
     return qynTr("Une erreur est survenue durant le déplacement de la page.");
+}
+
+QString TTrayEditCommands::NamingDocuments(const QString &i_StrText, const QStringList &i_Files)
+{
+    QStringList names;
+    for (const QString &file : i_Files)
+        names << QFileInfo(file).fileName();
+    const QString format =
+        names.size() == 1 ? qynTr("Document concerné : %s.") : qynTr("Documents concernés : %s.");
+    return i_StrText + u'\n' + TMessageFormat::Fill(format, {names.join(QStringLiteral(", "))});
 }
 
 TTrayDocumentEditor TTrayEditCommands::Editor() const
@@ -112,10 +125,11 @@ void TTrayEditCommands::Reorder(const QList<int> &i_NewOrder, int i_iSelectPage)
     const int doc = m_Documents.Current();
     if (i_NewOrder.isEmpty() || doc < 0 || !CommitFirst())
         return;
-    const TTrayEditResult result = Editor().ReorderPages(m_Documents.FileName(doc), i_NewOrder);
+    const QString file = m_Documents.FileName(doc);
+    const TTrayEditResult result = Editor().ReorderPages(file, i_NewOrder);
     Apply(result);
     if (!result.Ok()) {
-        TqynDialog::Error(result.Outcome.Told(PageMoveErrorText()));
+        TqynDialog::Error(result.Outcome.Told(NamingDocuments(PageMoveErrorText(), {file})));
         return;
     }
     m_Host.Select(doc, i_iSelectPage);
@@ -148,14 +162,15 @@ int TTrayEditCommands::MoveSelectedPagesToNewDocument()
     const int doc = m_Documents.Current();
     if (pages.isEmpty() || doc < 0 || !CommitFirst())
         return -1;
+    const QString file = m_Documents.FileName(doc);
     TTrayEditResult result;
     {
         TBusyScope busy(m_Host);
-        result = Editor().MovePagesToNewDocument(m_Documents.FileName(doc), pages);
+        result = Editor().MovePagesToNewDocument(file, pages);
     }
     Apply(result);
     if (!result.Ok())
-        TqynDialog::Error(result.Outcome.Told(PageMoveErrorText()));
+        TqynDialog::Error(result.Outcome.Told(NamingDocuments(PageMoveErrorText(), {file})));
     if (result.NewDocuments.isEmpty())
         return -1;
     const int created = m_Documents.IndexOfFile(result.NewDocuments.first());
@@ -172,14 +187,16 @@ void TTrayEditCommands::MoveToDocument(const QList<int> &i_Pages, int i_iTarget,
     const int targetPages = m_Documents.At(i_iTarget).PageCount;
     const int after =
         (i_iAfterPage < 0 || i_iAfterPage >= targetPages) ? targetPages - 1 : i_iAfterPage;
+    const QString file = m_Documents.FileName(doc);
     TTrayEditResult result;
     {
         TBusyScope busy(m_Host);
-        result = Editor().MovePagesToDocument(m_Documents.FileName(doc), i_Pages, target, after);
+        result = Editor().MovePagesToDocument(file, i_Pages, target, after);
     }
     Apply(result);
     if (!result.Ok())
-        TqynDialog::Error(result.Outcome.Told(PageMoveErrorText()));
+        TqynDialog::Error(
+            result.Outcome.Told(NamingDocuments(PageMoveErrorText(), {file, target})));
     // The first moved page, which opens the target document.
     if (result.ChangedDocuments.contains(target))
         m_Host.Select(m_Documents.IndexOfFile(target), after + 1);
@@ -256,7 +273,7 @@ bool TTrayEditCommands::MergeSelectedDocuments()
     Apply(result);
     // A merged document that could not be removed is told too: its pages are now in two places.
     if (!result.Ok())
-        TqynDialog::Error(result.Outcome.Told(MergeErrorText()));
+        TqynDialog::Error(result.Outcome.Told(NamingDocuments(MergeErrorText(), files)));
     if (result.NewDocuments.isEmpty())
         return false;
     SelectFile(next);
@@ -274,6 +291,7 @@ int TTrayEditCommands::SplitSelectedDocuments(int i_PagesPerDocument)
     const QString next = FileAfter(selected);
     int parts = 0;
     TOutcome failed;
+    QString failedFile;
     {
         TBusyScope busy(m_Host);
         const TTrayDocumentEditor editor = Editor();
@@ -284,12 +302,14 @@ int TTrayEditCommands::SplitSelectedDocuments(int i_PagesPerDocument)
             parts += static_cast<int>(result.NewDocuments.size());
             if (!result.Ok()) {
                 failed = result.Outcome;
+                failedFile = file;
                 break;
             }
         }
     }
+    // A split fails by a page it could not copy into a part: the page-copy text.
     if (!failed)
-        TqynDialog::Error(failed.Told(PageMoveErrorText()));
+        TqynDialog::Error(failed.Told(NamingDocuments(PageMoveErrorText(), {failedFile})));
     if (parts > 0)
         SelectFile(next);
     return parts;

@@ -70,6 +70,8 @@ public:
 
     static QString MergeErrorText();
     static QString PageMoveErrorText();
+    // i_StrText, then a line naming the documents i_Files by their file names.
+    static QString NamingDocuments(const QString &i_StrText, const QStringList &i_Files);
 
 private:
     TTrayDocumentEditor Editor() const;

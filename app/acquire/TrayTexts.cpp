@@ -16,7 +16,7 @@ QString TrayTexts::CounterDescription(int i_iCount)
     return i_iCount <= 0 ? qynTr("Aucun document") : CounterSubCaption(i_iCount);
 }
 
-QStringList TrayTexts::HelpLines(TrayKind i_eKind, int i_iEditionIndex, const QString &i_GedCaption)
+QStringList TrayTexts::HelpLines(TrayKind i_eKind, const QString &i_GedCaption)
 {
     QString first;
     switch (i_eKind) {
@@ -25,12 +25,11 @@ QStringList TrayTexts::HelpLines(TrayKind i_eKind, int i_iEditionIndex, const QS
     case TrayKind::Unclassified:
         first = qynTr("Aucun document à classer.");
         break;
-    case TrayKind::Ged: {
-        const QString format = i_iEditionIndex == 2 ? qynTr("Aucun document dans l'%s.")
-                                                    : qynTr("Aucun document dans le %s.");
-        first = TMessageFormat::Fill(format, {i_GedCaption});
+    case TrayKind::Ged:
+        // "l'espace" takes any caption, "Documents" as well as a product name: an article
+        // chosen by the caption ("l'Documents", "le Documents") read wrong.
+        first = TMessageFormat::Fill(qynTr("Aucun document dans l'espace %s."), {i_GedCaption});
         break;
-    }
     case TrayKind::Journal:
         first = qynTr("Aucun document dans ce dossier.");
         break;

@@ -24,8 +24,7 @@ public:
     static QString CounterDescription(int i_iCount);
 
     // The help lines of an empty tray. i_GedCaption is the document-management tray's caption.
-    static QStringList HelpLines(TrayKind i_eKind, int i_iEditionIndex,
-                                 const QString &i_GedCaption);
+    static QStringList HelpLines(TrayKind i_eKind, const QString &i_GedCaption);
 
     // "Qynbox", "Pimbox", "Vexabox", "UTRbox", "Ulbox" by edition; an unknown edition gets
     // the first one.

@@ -397,7 +397,7 @@ TImportResult TFileImporter::ImportDroppedFiles(const QStringList &i_Files,
                 QynTrace(QStringLiteral("!!! metadata of %1 not written: %2")
                              .arg(doc.StrTrayFile, saved.TraceText()));
                 // Told with the import's failure below.
-                m_ConversionErrors.append(saved.Failure().UserText());
+                m_ConversionErrors.append(saved.Failed()->UserText());
                 RemoveImported(doc.StrTrayFile);
                 doc.StrTrayFile.clear();
             }

@@ -33,7 +33,7 @@ struct TImportedDocument
     bool bReadOnly = false;
 };
 
-struct TImportResult
+struct [[nodiscard]] TImportResult
 {
     QList<TImportedDocument> Imported;
     QStringList Refused; // file names without folder, in drop order

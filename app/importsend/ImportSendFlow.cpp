@@ -140,7 +140,8 @@ TImportSendFlow::TeTakenDrop TImportSendFlow::RunNextTakenDrop(bool i_bScanning)
         return TeTakenDrop::Waits;
     const TTakenDrop drop = m_TakenDrops.takeFirst();
     QynTrace(QStringLiteral("drop imported into tray %1").arg(m_Session.Current()->FolderName));
-    DropFiles(drop.Urls, drop.bOnTrash);
+    // The import tells its refusals itself; the tray's view follows its model.
+    (void)DropFiles(drop.Urls, drop.bOnTrash);
     return TeTakenDrop::Imported;
 }
 
@@ -181,7 +182,8 @@ TSendOutcome TImportSendFlow::BtnEnvoyerClick()
                           m_Notifier, m_bEnvoiEnCours);
     // The open document is let go before the send: a later commit would otherwise write the
     // page references of a document the send archived, holding sources it released.
-    sender.SetOnSendStart([this] { m_Documents.Forget(); });
+    // Committed just above: nothing is pending that could refuse.
+    sender.SetOnSendStart([this] { (void)m_Documents.Forget(); });
     // Once the send ran, the trays are counted again from their folders and the unfiled tray
     // is shown, also when the send stopped on an exception.
     struct TAfterSend

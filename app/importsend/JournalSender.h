@@ -27,7 +27,7 @@ class TSendRecord;
 class TSupportedFileTables;
 
 // What one click on "Envoyer" did.
-struct TSendOutcome
+struct [[nodiscard]] TSendOutcome
 {
     bool bConfirmed = false; // the user answered Yes
     bool bRefused = false;   // the size check refused the send

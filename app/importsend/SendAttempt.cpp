@@ -52,13 +52,27 @@ TSendAttempt::TFileToSend TSendAttempt::Prepare(const QString &i_StrTrayFile, bo
         if (m_Params.DSM && TSupportedFileTables::HasPageReferences(i_StrTrayFile))
             file.StrFile = m_Params.DSM->GetSourceFilenameByRenderFilename(i_StrTrayFile);
         file.bSource = true;
-    } else
-        file.StrFile =
-            TSendConverter::ConvertFileOnSend(m_Params.Table, i_StrTrayFile, i_StrWorkDir);
-    if (!IsSendable(file.StrFile, m_Params.MaxFileSize))
+        if (file.StrFile.isEmpty())
+            file.Why = TFailure::Of(TeFailureKind::MissingFile,
+                                    QStringLiteral("%1: no stored original").arg(i_StrTrayFile));
+    } else if (const TOutcome converted = TSendConverter::ConvertFileOnSend(
+                   m_Params.Table, i_StrTrayFile, i_StrWorkDir, &file.StrFile);
+               !converted) {
+        file.Why = *converted.Failed();
+    }
+    if (!IsSendable(file.StrFile, m_Params.MaxFileSize)) {
+        const TFailure why =
+            file.StrFile.isEmpty()
+                ? file.Why
+                : TFailure::Reading(file.StrFile,
+                                    QStringLiteral("%1: not readable, or past %2 bytes")
+                                        .arg(file.StrFile)
+                                        .arg(m_Params.MaxFileSize));
         file = {};
+        file.Why = why;
+    }
     if (file.StrFile.isEmpty() && m_Params.UnpreparedFile == TeUnpreparedFile::SendTrayFile)
-        file = {i_StrTrayFile, false};
+        file = {i_StrTrayFile, false, {}};
     return file;
 }
 
@@ -129,7 +143,8 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
             answer = TqynDialog::Retry(
                 TMessageFormat::Fill(qynTr("Une erreur est survenue durant la conversion de %s."),
                                      {QFileInfo(i_StrTrayFile).fileName()}) +
-                    QLatin1Char('\n') + qynTr("Voulez-vous essayer à nouveau ?"),
+                    QLatin1Char('\n') + file.Why.UserText() + QLatin1Char('\n') +
+                    qynTr("Voulez-vous essayer à nouveau ?"),
                 mbRetry);
         }
         if (answer == QynDialogResult::Abort)

@@ -86,6 +86,7 @@ private:
     {
         QString StrFile;
         bool bSource = false; // a read-only document's stored source
+        TFailure Why;         // without StrFile: why it could not be made
     };
     // The file to send, made in i_StrWorkDir when converted; empty when it cannot be made.
     TFileToSend Prepare(const QString &i_StrTrayFile, bool i_bReadOnly,

@@ -40,7 +40,7 @@ public:
 
     virtual ~ISendServer() = default;
 
-    virtual bool Ping() = 0;
+    [[nodiscard]] virtual bool Ping() = 0;
     virtual TeUpload SendImage(const TUploadRequest &i_Request) = 0;
     enum class TeSummary
     {

@@ -30,14 +30,14 @@ public:
 
     // ILoginServer
     void SetToken(const QString &i_StrKey, const QString &i_StrValue) override;
-    bool Ping() override;
+    [[nodiscard]] bool Ping() override;
     bool IsErrorDueToPossibleProxy() const override;
-    bool GetUserInfo(TLoginUserFacts &o_User) override;
+    [[nodiscard]] bool GetUserInfo(TLoginUserFacts &o_User) override;
     QString CurrentUserName() const override;
-    bool GetAccountingFirms(QList<TLoginFirm> &o_Firms,
-                            const TFuncParameterizedProcessMessage &i_Progress,
-                            const TFuncAppClosing &i_AppClosing,
-                            const TFuncOnError &i_OnError) override;
+    [[nodiscard]] bool GetAccountingFirms(QList<TLoginFirm> &o_Firms,
+                                          const TFuncParameterizedProcessMessage &i_Progress,
+                                          const TFuncAppClosing &i_AppClosing,
+                                          const TFuncOnError &i_OnError) override;
     QString LastRESTErrorStr() const override;
     QString GetRestErrorDetail() const override;
     QString LastFailureReason() const override;
@@ -46,18 +46,20 @@ public:
     // IMainWindowServer
     QString OnlineHelp() const override;
     QString CurrentFirmId() const override;
-    bool SwitchAccountingFirm(const QString &i_FirmId) override;
-    bool GetCompaniesPage(const QString &i_FirmId, const QString &i_Search,
-                          std::vector<TCompany> &o_Companies, QString &io_NextRequest,
-                          const TFuncParameterizedProcessMessage &i_Progress,
-                          const TFuncAppClosing &i_Cancelled,
-                          const TFuncOnError &i_OnError) override;
-    bool GetJournals(const QString &i_CompanyId, QList<TrayJournal> &o_Journals) override;
+    [[nodiscard]] bool SwitchAccountingFirm(const QString &i_FirmId) override;
+    [[nodiscard]] bool GetCompaniesPage(const QString &i_FirmId, const QString &i_Search,
+                                        std::vector<TCompany> &o_Companies, QString &io_NextRequest,
+                                        const TFuncParameterizedProcessMessage &i_Progress,
+                                        const TFuncAppClosing &i_Cancelled,
+                                        const TFuncOnError &i_OnError) override;
+    [[nodiscard]] bool GetJournals(const QString &i_CompanyId,
+                                   QList<TrayJournal> &o_Journals) override;
     int LastResponseCode() const override;
-    bool GetUserAccessModule(bool &o_bHasAccess) override;
-    bool GetGEDTypeList(const QString &i_CompanyId, TGEDDocTypeList &o_Types) override;
-    bool GetGEDFolderList(const QString &i_FirmId, const QString &i_CompanyFileNumber,
-                          TGEDFolderList &o_Folders) override;
+    [[nodiscard]] bool GetUserAccessModule(bool &o_bHasAccess) override;
+    [[nodiscard]] bool GetGEDTypeList(const QString &i_CompanyId,
+                                      TGEDDocTypeList &o_Types) override;
+    [[nodiscard]] bool GetGEDFolderList(const QString &i_FirmId, const QString &i_CompanyFileNumber,
+                                        TGEDFolderList &o_Folders) override;
 
 private:
     // The client whose last request gave the error to show.

@@ -168,10 +168,11 @@ int peakMode(const QStringList &i_Args)
         ok = importJob(i_Args.value(1), i_Args.value(2), 0, i_Args.value(3).toInt());
     } else if (i_Args.value(0) == QLatin1String("send")) {
         TSendConverter converter = sendConverter();
-        ok = !converter.ConvertOnSend_BlackAndWhite(i_Args.value(1), i_Args.value(2)).isEmpty();
+        QString pdf;
+        ok = converter.ConvertOnSend_BlackAndWhite(i_Args.value(1), i_Args.value(2), &pdf).Ok();
     } else if (i_Args.value(0) == QLatin1String("plainpdf")) {
         THALIOParamsVals preset(true);
-        ok = TSendConverter::WriteImagePdf(i_Args.value(1), i_Args.value(2), &preset, nullptr);
+        ok = TSendConverter::WriteImagePdf(i_Args.value(1), i_Args.value(2), &preset).Ok();
     }
     // VmHWM, not getrusage: the latter keeps the parent's size from before the exec.
     QFile status(QStringLiteral("/proc/self/status"));
@@ -571,14 +572,13 @@ int main(int argc, char **argv)
     TSendConverter converter = sendConverter();
     QString sent;
     const double ours = timed(rounds, [&] {
-        sent = converter.ConvertOnSend_BlackAndWhite(text50Tif, sendDir);
-        return !sent.isEmpty();
+        return converter.ConvertOnSend_BlackAndWhite(text50Tif, sendDir, &sent).Ok();
     });
     const QString img2pdf = dir.filePath(QStringLiteral("img2pdf.pdf"));
     const QString img2pdfA = dir.filePath(QStringLiteral("img2pdf-a.pdf"));
     const double theirs = timed(rounds, [&] {
         return runTool(QStringLiteral("img2pdf"), {text50Tif, QStringLiteral("-o"), img2pdf}) &&
-               converter.MakePdfA(img2pdf, img2pdfA);
+               converter.MakePdfA(img2pdf, img2pdfA).Ok();
     });
     std::printf("  converter (TIFF -> PDF -> PDF/A)            %6.2f s  %s\n", ours,
                 qPrintable(kb(QFileInfo(sent).size())));
@@ -602,7 +602,9 @@ int main(int argc, char **argv)
                      QStringLiteral("--"), first});
             pick.DoJob(first, tif, -1, -1, true, 170);
         }
-        const QString pdfa = converter.ConvertOnSend_BlackAndWhite(tif, sendDir);
+        QString pdfa;
+        if (!converter.ConvertOnSend_BlackAndWhite(tif, sendDir, &pdfa))
+            std::printf("  %2d page(s): not converted\n", pages);
         const qint64 tiffSize = QFileInfo(tif).size();
         const qint64 pdfaSize = QFileInfo(pdfa).size();
         std::printf("  %2d page(s): TIFF %10s  PDF/A %10s  overhead %10s\n", pages,

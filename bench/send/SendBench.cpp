@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace {
@@ -108,7 +109,11 @@ int main(int argc, char **argv)
     rest.SetURL(environment.URLScan());
     rest.SetToken("FOLIANTA_TOKEN_session", standin.IssueToken("anne.durand@example.test"));
     TUserInfo user;
-    rest.REST_GetUserInfo(user);
+    if (!rest.REST_GetUserInfo(user)) {
+        // Without the user the sends below would measure refusals.
+        std::fprintf(stderr, "the stand-in gave no user\n");
+        std::exit(1);
+    }
 
     auto dsm = TDocumentSourceManager::Load(temp, true, docs);
     const QString tiff = root.path() + "/drop/Facture.tif";

@@ -36,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -200,7 +201,11 @@ int main(int argc, char **argv)
     rest.SetURL(environment.URLScan());
     rest.SetToken("FOLIANTA_TOKEN_session", standin.IssueToken("anne.durand@example.test"));
     TUserInfo user;
-    rest.REST_GetUserInfo(user);
+    if (!rest.REST_GetUserInfo(user)) {
+        // Without the user the sends below would measure refusals.
+        std::fprintf(stderr, "the stand-in gave no user\n");
+        std::exit(1);
+    }
 
     auto dsm = TDocumentSourceManager::Load(temp, true, docs);
     for (int i = 1; i <= documents; ++i) {

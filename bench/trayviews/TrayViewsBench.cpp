@@ -146,7 +146,8 @@ int main(int argc, char **argv)
     model.Images.Clear();
     model.Session.SetCurrentTray(model.Session.IndexOfFolder("11"));
     t.restart();
-    model.Documents.Open(0);
+    if (!model.Documents.Open(0))
+        qFatal("the long document did not open");
     const qint64 opened = t.elapsed();
     const QImage first = model.Documents.Pages().Image(0);
     const qint64 shown = t.elapsed();
@@ -156,10 +157,12 @@ int main(int argc, char **argv)
     // 3. Saving it with one page turned (best of three, from the same file each time).
     qint64 best = -1;
     for (int run = 0; run < 3; ++run) {
-        model.Documents.Forget();
+        if (!model.Documents.Forget())
+            qFatal("the long document was not let go");
         QFile::remove(longDoc);
         QFile::copy(longCopy, longDoc);
-        model.Documents.Open(0);
+        if (!model.Documents.Open(0))
+            qFatal("the long document did not open");
         if (!model.Documents.RotatePages({pages / 2}, 90))
             qFatal("rotation failed");
         t.restart();
@@ -171,6 +174,7 @@ int main(int argc, char **argv)
     std::printf("document of %d pages with one page turned: saved in %lld ms (best of 3), "
                 "%.1f MB on disk\n",
                 pages, best, QFileInfo(longDoc).size() / 1048576.0);
-    model.Documents.Forget();
+    if (!model.Documents.Forget())
+        qFatal("the long document was not let go");
     return 0;
 }

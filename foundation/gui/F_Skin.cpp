@@ -24,7 +24,7 @@
 namespace {
 
 // Texts of the skin data, listed here so that the translation tools collect them.
-[[maybe_unused]] const char *const SkinTexts[] = {QT_TRID_NOOP("Espace documentaire"),
+[[maybe_unused]] const char *const SkinTexts[] = {QT_TRID_NOOP("Documents"),
                                                   QT_TRID_NOOP("Corbeille")};
 
 const char *const LogoFiles[] = {"LoginLogo.png", "MainLogo.png", "UpdateLogo.png"};
@@ -213,7 +213,8 @@ void TFrmSkin::LoadSkinData()
                                   ? QJsonDocument::fromJson(file.readAll(), &error)
                                   : QJsonDocument();
     if (!doc.isObject()) {
-        QynTrace(QStringLiteral("(silent) skin data unreadable: %1 %2")
+        // The windows keep their built-in look: only colours and pictures are missing.
+        QynTrace(QStringLiteral("!!! skin data unreadable: %1 %2")
                      .arg(file.fileName(), error.errorString()));
         return;
     }
@@ -405,7 +406,7 @@ void TFrmSkin::LoadLogos()
         const QString path = m_StrProgramFolder + LogoFiles[i];
         const QPixmap logo(path);
         if (logo.isNull()) {
-            QynTrace(QStringLiteral("(silent) logo not loaded: %1").arg(path));
+            QynTrace(QStringLiteral("!!! logo not loaded: %1").arg(path));
             TqynDialog::Error(qynTr("Impossible de charger l'image %1.").arg(path));
             continue;
         }
@@ -662,7 +663,8 @@ void TFrmSkin::AssignBookContainer(TQynCyFlatGriddedButton *i_Button, const QCol
         bevel.DrawBottom = i_iSides & 8;
         panel->SetBevel(0, bevel);
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
+        // Only the tray button's frame colour is missing.
+        QynTraceExc(QStringLiteral("!!! tray button not painted"), e);
     }
 }
 

@@ -215,13 +215,9 @@
         <source></source>
         <translation>No documents to file.</translation>
     </message>
-    <message id="Aucun document dans l'%s.">
+    <message id="Aucun document dans l'espace %s.">
         <source></source>
-        <translation>No documents in the %s.</translation>
-    </message>
-    <message id="Aucun document dans le %s.">
-        <source></source>
-        <translation>No documents in the %s.</translation>
+        <translation>No documents in the %s space.</translation>
     </message>
     <message id="Aucun document dans ce dossier.">
         <source></source>
@@ -1127,9 +1123,9 @@
         <source></source>
         <translation>Do you want to install it?</translation>
     </message>
-    <message id="Espace documentaire">
+    <message id="Documents">
         <source></source>
-        <translation>Document space</translation>
+        <translation>Documents</translation>
     </message>
     <message id="Corbeille">
         <source></source>
@@ -1570,6 +1566,26 @@
     <message id="Les pages de %s n'ont pas pu être pivotées.">
         <source></source>
         <translation>The pages of %s could not be turned.</translation>
+    </message>
+    <message id="Document concerné : %s.">
+        <source></source>
+        <translation>Document: %s.</translation>
+    </message>
+    <message id="La liste des scanners n'a pas pu être lue.">
+        <source></source>
+        <translation>The list of scanners could not be read.</translation>
+    </message>
+    <message id="Ses métadonnées n'ont pas pu y être remises : elles restent dans l'archive, avec la copie envoyée (%s).">
+        <source></source>
+        <translation>Its metadata could not be put back there: it stays in the archive, with the copy sent (%s).</translation>
+    </message>
+    <message id="Documents concernés : %s.">
+        <source></source>
+        <translation>Documents: %s.</translation>
+    </message>
+    <message id="Les pages suivantes de %s n'ont pas pu être pivotées : %s.">
+        <source></source>
+        <translation>The following pages of %s could not be turned: %s.</translation>
     </message>
     <message id="Le nom refusé reste enregistré dans les informations du document.">
         <source></source>

@@ -136,9 +136,7 @@ void TFrmConfig::BuildScannerBox(QWidget *i_Page)
     m_CLBDevices = new QListWidget(box);
     layout->addWidget(m_CLBDevices, 1);
     // Said in place of an empty list, which would tell the user nothing.
-    m_LblNoScanner = new QLabel(qynTr("Aucun scanner n'a été trouvé. Vérifiez qu'il est branché "
-                                      "et allumé, puis rouvrez cette fenêtre."),
-                                box);
+    m_LblNoScanner = new QLabel(box);
     m_LblNoScanner->setObjectName(QStringLiteral("LblNoScanner"));
     m_LblNoScanner->setWordWrap(true);
     m_LblNoScanner->setVisible(false);
@@ -339,6 +337,7 @@ void TFrmConfig::RGDeviceTypeClick()
     if (!engine)
         return;
     engine->SetBusy(true);
+    QString failure;
     try {
         engine->SetModeScanner(m_RGDeviceTypeGroup->checkedId() == TeMode_WIA ? TeMode_WIA
                                                                               : TeMode_TWAIN);
@@ -353,9 +352,17 @@ void TFrmConfig::RGDeviceTypeClick()
             item->setCheckState(Qt::Unchecked);
         }
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
+        QynTraceExc(QStringLiteral("!!! scanner list not read"), e);
+        failure = QString::fromUtf8(e.what());
     }
     engine->SetBusy(false);
+    // A list that could not be read is not a list without scanners: each says so.
+    m_LblNoScanner->setText(
+        failure.isEmpty()
+            ? qynTr("Aucun scanner n'a été trouvé. Vérifiez qu'il est branché et allumé, puis "
+                    "rouvrez cette fenêtre.")
+            : qynTr("La liste des scanners n'a pas pu être lue.") + u'\n' +
+                  qynTr("Détail technique : ") + failure);
     m_LblNoScanner->setVisible(m_CLBDevices->count() == 0);
 }
 

@@ -130,7 +130,8 @@ void TFrmServerResponse::SetMessage(const QString &i_StrMsg, const QByteArray *i
             if (const auto json = TServerResponseModel::ParseDetail(m_JSONDocDetail))
                 FillTree(*json, nullptr, QString());
         } catch (const std::exception &e) {
-            QynTraceExc(QStringLiteral("(silent)"), e);
+            // The message is shown all the same, without its technical detail.
+            QynTraceExc(QStringLiteral("!!! server detail not shown"), e);
             m_JSONTreeDetail->clear();
         }
         m_JSONTreeDetail->setUpdatesEnabled(true);

@@ -173,5 +173,5 @@ TEST_F(IniTest, PermissionsAndFailures)
     EXPECT_EQ(missing.ReadString("A", "b", "d"), QStringLiteral("d"));
     const TOutcome written = missing.WriteString("A", "b", "c");
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.Failure().Kind, TeFailureKind::MissingFile);
+    EXPECT_EQ(written.Failed()->Kind, TeFailureKind::MissingFile);
 }

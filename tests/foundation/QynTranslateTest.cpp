@@ -113,7 +113,50 @@ TEST(QynTranslate, EveryCollectedTextHasAnEnglishTranslation)
 }
 
 namespace {
-int RunTool(const QString &i_Program, const QStringList &i_Args, QString *o_Errors = nullptr)
+int RunTool(const QString &i_Program, const QStringList &i_Args, QString *o_Errors = nullptr);
+} // namespace
+
+// Every text the code of the tree hands to qynTr today is in the English file, translated: a
+// text added without its English entry reached English users in French. lupdate collects the
+// tree's texts into a copy of the file; what it adds is left unfinished.
+TEST(QynTranslate, EveryTextOfTheTreeIsInTheEnglishFile)
+{
+    QTemporaryDir dir;
+    const QString ts = dir.filePath(QStringLiteral("tree_en_GB.ts"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QYN_TRANSLATIONS_DIR "/folianta_en_GB.ts"), ts));
+    QStringList args = QStringLiteral(QYN_LUPDATE_OPTIONS).split(u'|');
+    args << QStringLiteral("-silent") << QStringLiteral("-locations") << QStringLiteral("none")
+         << QStringLiteral("-extensions") << QStringLiteral("cpp,h,ui");
+    for (const char *folder : {"foundation", "workspace", "server", "scanning", "app", "platform"})
+        args << QStringLiteral(QYN_SOURCE_ROOT "/") + QString::fromLatin1(folder);
+    args << QStringLiteral("-ts") << ts;
+    QString errors;
+    ASSERT_EQ(RunTool(QStringLiteral(QYN_LUPDATE), args, &errors), 0) << errors.toStdString();
+    ASSERT_EQ(RunTool(QStringLiteral(QYN_PYTHON), {QStringLiteral(QYN_FIX_TS), ts}), 0);
+
+    QFile file(ts);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString id;
+    QStringList missing;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("message"))
+            id = xml.attributes().value(QLatin1String("id")).toString();
+        else if (xml.name() == QLatin1String("translation") &&
+                 xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished"))
+            missing << id;
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "no English text (run the update_translations target and "
+                                      "translate): "
+                                   << missing.join(QStringLiteral(" | ")).toStdString();
+}
+
+namespace {
+int RunTool(const QString &i_Program, const QStringList &i_Args, QString *o_Errors)
 {
     QProcess process;
     process.start(i_Program, i_Args);

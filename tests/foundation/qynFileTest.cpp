@@ -201,7 +201,7 @@ TEST_F(FileTest, ForceDeleteFile)
     EXPECT_FALSE(QFileInfo::exists(Path("ro.txt")));
     const TOutcome missing = qynSystem::ForceDeleteFile(Path("missing.txt"));
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.Failure().Kind, TeFailureKind::MissingFile);
+    EXPECT_EQ(missing.Failed()->Kind, TeFailureKind::MissingFile);
 }
 
 TEST(TqynMisc, ExtractFileNameWithoutExt)

@@ -70,8 +70,9 @@ TEST(PdfAChecker, PassesTheProgramsPdfAAndNamesEachFault)
         params, nullptr));
     TSendConverter converter(
         {QStringLiteral("a@b.c"), QStringLiteral("Folianta"), QStringLiteral("1.0.0")}, {}, {});
-    const QString good = converter.ConvertOnSend_BlackAndWhite(tif, dir.path());
-    ASSERT_FALSE(good.isEmpty());
+    QString good;
+    const TOutcome converted = converter.ConvertOnSend_BlackAndWhite(tif, dir.path(), &good);
+    ASSERT_TRUE(converted) << converted.TraceText().toStdString();
     ASSERT_EQ(scanningtest::pdfA1bReport(good), "");
 
     const QString v4Profile = QStringLiteral("/usr/share/color/icc/ghostscript/ps_cmyk.icc");

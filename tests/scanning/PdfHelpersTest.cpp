@@ -409,7 +409,7 @@ TEST(PdfMarkTest, FileFormatAndPrivacy)
     const TOutcome missingFolder =
         mark.SaveToFile(dir.filePath(QStringLiteral("no/such/folder/pdfmarks")));
     ASSERT_FALSE(missingFolder);
-    EXPECT_EQ(missingFolder.Failure().Kind, TeFailureKind::MissingFile);
+    EXPECT_EQ(missingFolder.Failed()->Kind, TeFailureKind::MissingFile);
 }
 
 TEST(PaperSize, PointsAreTruncated)

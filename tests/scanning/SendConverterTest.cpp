@@ -48,8 +48,18 @@ protected:
         QDir().mkpath(m_Out);
     }
     QStringList outFiles() const { return QDir(m_Out).entryList(QDir::Files | QDir::Hidden); }
+    // The converted file, or empty when the conversion failed, which must say why.
+    static QString PdfOf(const TOutcome &i_Done, const QString &i_StrPdf)
+    {
+        if (i_Done)
+            return i_StrPdf;
+        EXPECT_FALSE(i_Done.TraceText().isEmpty());
+        EXPECT_TRUE(i_StrPdf.isEmpty());
+        return {};
+    }
     QTemporaryDir m_Dir;
     QString m_Out;
+    QString m_Pdf;
 };
 
 } // namespace
@@ -61,7 +71,7 @@ TEST_F(SendConversion, BlackAndWhiteRenderingBecomesPdfA)
     const QString tif = writeTiff(m_Dir.filePath(QStringLiteral("Document 0001.tif")),
                                   {page, page, page}, imaging::TiffCompression::G4, 1, 1, 300);
     TSendConverter converter(kIdentity, {}, {});
-    const QString result = converter.ConvertOnSend_BlackAndWhite(tif, m_Out);
+    const QString result = PdfOf(converter.ConvertOnSend_BlackAndWhite(tif, m_Out, &m_Pdf), m_Pdf);
     ASSERT_EQ(result, m_Out + QStringLiteral("/Document 0001.pdf"));
     EXPECT_EQ(outFiles(), QStringList{QStringLiteral("Document 0001.pdf")});
     EXPECT_EQ(scanningtest::pageSizes(result), QList<QSizeF>(3, QSizeF(595, 841)));
@@ -85,7 +95,7 @@ TEST_F(SendConversion, OnePageInvoiceStaysSmall)
         writeTiff(m_Dir.filePath(QStringLiteral("Facture.tif")), {bwPage(2480, 3508, 300)},
                   imaging::TiffCompression::G4, 1, 1, 300);
     TSendConverter converter(kIdentity, {}, {});
-    const QString result = converter.ConvertOnSend_BlackAndWhite(tif, m_Out);
+    const QString result = PdfOf(converter.ConvertOnSend_BlackAndWhite(tif, m_Out, &m_Pdf), m_Pdf);
     ASSERT_FALSE(result.isEmpty());
     EXPECT_EQ(scanningtest::pdfA1bReport(result), "");
     EXPECT_LT(QFileInfo(result).size(), 15 * 1024) << QFileInfo(tif).size();
@@ -104,7 +114,7 @@ TEST_F(SendConversion, NonAsciiAuthorStillGivesPdfA)
     TSendConverter converter(
         {QStringLiteral("josé.müller@exemple.fr"), QStringLiteral("Folianta"), QStringLiteral("1")},
         {}, {});
-    const QString result = converter.ConvertOnSend_BlackAndWhite(tif, m_Out);
+    const QString result = PdfOf(converter.ConvertOnSend_BlackAndWhite(tif, m_Out, &m_Pdf), m_Pdf);
     ASSERT_FALSE(result.isEmpty());
     EXPECT_EQ(scanningtest::pdfA1bReport(result), "");
     EXPECT_EQ(scanningtest::info(result, QStringLiteral("/Author")),
@@ -118,7 +128,7 @@ TEST_F(SendConversion, PlainPdfSizesPagesFromTheirOwnResolution)
                   imaging::TiffCompression::G4, 1, 1, 200);
     TSendConverter converter(kIdentity, {}, {});
     THALIOParamsVals preset(true);
-    const QString result = converter.ConvertToPDF(tif, m_Out, &preset, false);
+    const QString result = PdfOf(converter.ConvertToPDF(tif, m_Out, &preset, false, &m_Pdf), m_Pdf);
     ASSERT_FALSE(result.isEmpty());
     EXPECT_EQ(scanningtest::pageSizes(result), QList<QSizeF>{QSizeF(595, 842)});
     EXPECT_EQ(scanningtest::pageImages(result)[0].filter, QStringLiteral("/CCITTFaxDecode"));
@@ -132,7 +142,7 @@ TEST_F(SendConversion, ColourPagesBecomeValidPdfA)
         {scanningtest::makePage(620, 877, 75, QImage::Format_RGB888), bwPage(620, 877, 75)},
         imaging::TiffCompression::Jpeg, 8, 3, 75);
     TSendConverter converter(kIdentity, {}, {});
-    const QString result = converter.ConvertOnSend_Color(tif, m_Out);
+    const QString result = PdfOf(converter.ConvertOnSend_Color(tif, m_Out, &m_Pdf), m_Pdf);
     ASSERT_FALSE(result.isEmpty());
     EXPECT_EQ(scanningtest::pageSizes(result).size(), 2);
     EXPECT_EQ(scanningtest::pdfA1bReport(result), "");
@@ -146,7 +156,7 @@ TEST_F(SendConversion, ColourJpegPagesArePassedThrough)
                                   imaging::TiffCompression::Jpeg, 8, 3, 75);
     TSendConverter converter(kIdentity, {}, {});
     THALIOParamsVals preset(false);
-    const QString pdf = converter.ConvertToPDF(tif, m_Out, &preset, false);
+    const QString pdf = PdfOf(converter.ConvertToPDF(tif, m_Out, &preset, false, &m_Pdf), m_Pdf);
     ASSERT_FALSE(pdf.isEmpty());
     ASSERT_EQ(scanningtest::pageImages(pdf).size(), 1);
     EXPECT_EQ(scanningtest::pageImages(pdf)[0].filter, QStringLiteral("/DCTDecode"));
@@ -169,7 +179,7 @@ TEST_F(SendConversion, ColourJpegPagesArePassedThrough)
     EXPECT_NEAR(got.blue(), expected.blue(), 30);
     // The black-and-white preset turns the same page into black and white.
     THALIOParamsVals bw(true);
-    const QString mono = converter.ConvertToPDF(tif, m_Out, &bw, false);
+    const QString mono = PdfOf(converter.ConvertToPDF(tif, m_Out, &bw, false, &m_Pdf), m_Pdf);
     ASSERT_FALSE(mono.isEmpty());
     EXPECT_EQ(scanningtest::pageImages(mono)[0].bitsPerComponent, 1);
 }
@@ -186,7 +196,9 @@ TEST_F(SendConversion, FailuresLeaveNothing)
         earlier.close();
         TQynGS::SetGSFilenameSetting(scanningtest::fakeGs());
         qputenv("FAKE_GS_MODE", mode);
-        EXPECT_TRUE(converter.ConvertOnSend_BlackAndWhite(tif, m_Out).isEmpty()) << mode;
+        EXPECT_TRUE(
+            PdfOf(converter.ConvertOnSend_BlackAndWhite(tif, m_Out, &m_Pdf), m_Pdf).isEmpty())
+            << mode;
         EXPECT_TRUE(outFiles().isEmpty()) << mode;
         // The PDF/A step alone takes back an output that is not a PDF/A.
         EXPECT_FALSE(converter.MakePdfA(tif, m_Out + QStringLiteral("/direct.pdf"))) << mode;
@@ -199,17 +211,20 @@ TEST_F(SendConversion, FailuresLeaveNothing)
     file.open(QIODevice::WriteOnly);
     file.write("II*\0garbage");
     file.close();
-    EXPECT_TRUE(converter.ConvertOnSend_BlackAndWhite(broken, m_Out).isEmpty());
+    EXPECT_TRUE(
+        PdfOf(converter.ConvertOnSend_BlackAndWhite(broken, m_Out, &m_Pdf), m_Pdf).isEmpty());
     // A PDF converted into its own folder would be replaced by its result: refused, kept.
     const QString original = m_Out + QStringLiteral("/original.pdf");
     ASSERT_TRUE(scanningtest::makePdf(original, 1));
     const qint64 originalSize = QFileInfo(original).size();
-    EXPECT_TRUE(converter.ConvertOnSend_BlackAndWhite(original, m_Out).isEmpty());
+    EXPECT_TRUE(
+        PdfOf(converter.ConvertOnSend_BlackAndWhite(original, m_Out, &m_Pdf), m_Pdf).isEmpty());
     EXPECT_EQ(QFileInfo(original).size(), originalSize);
     QFile::remove(original);
-    EXPECT_TRUE(
-        converter.ConvertOnSend_BlackAndWhite(m_Dir.filePath(QStringLiteral("none.tif")), m_Out)
-            .isEmpty());
+    EXPECT_TRUE(PdfOf(converter.ConvertOnSend_BlackAndWhite(
+                          m_Dir.filePath(QStringLiteral("none.tif")), m_Out, &m_Pdf),
+                      m_Pdf)
+                    .isEmpty());
     EXPECT_TRUE(outFiles().isEmpty());
 }
 
@@ -223,7 +238,9 @@ TEST_F(SendConversion, FolderInTheWayLeavesNoTemporaryPdf)
     TSendConverter converter(kIdentity, {}, {});
     THALIOParamsVals preset(true);
     for (const bool pdfa : {false, true}) {
-        EXPECT_TRUE(converter.ConvertToPDF(tif, m_Out, &preset, pdfa).isEmpty()) << pdfa;
+        EXPECT_TRUE(
+            PdfOf(converter.ConvertToPDF(tif, m_Out, &preset, pdfa, &m_Pdf), m_Pdf).isEmpty())
+            << pdfa;
         EXPECT_EQ(QDir(m_Out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("doc.pdf")})
             << pdfa;
@@ -241,7 +258,7 @@ TEST_F(SendConversion, CancelledWhileGhostscriptRuns)
     TSendConverter converter(
         kIdentity, [&polls](const TQynProcessMessage *) { ++polls; },
         [&polls] { return polls > 2; });
-    EXPECT_TRUE(converter.ConvertOnSend_BlackAndWhite(tif, m_Out).isEmpty());
+    EXPECT_TRUE(PdfOf(converter.ConvertOnSend_BlackAndWhite(tif, m_Out, &m_Pdf), m_Pdf).isEmpty());
     qunsetenv("FAKE_GS_MODE");
     TQynGS::SetGSFilenameSetting(QString());
     EXPECT_TRUE(outFiles().isEmpty());
@@ -253,29 +270,31 @@ TEST(ConvertFileOnSend, DispatchesByExtension)
     int calls = 0;
     table.Add(
         QStringLiteral(".TIF"), QStringLiteral("Image TIF"), {},
-        [&calls](const QString &i_Source, const QString &i_Dir) {
+        [&calls](const QString &i_Source, const QString &i_Dir, QString *o_StrPdf) {
             ++calls;
-            return i_Dir + QStringLiteral("/") + QFileInfo(i_Source).completeBaseName() +
-                   QStringLiteral(".pdf");
+            *o_StrPdf = i_Dir + QStringLiteral("/") + QFileInfo(i_Source).completeBaseName() +
+                        QStringLiteral(".pdf");
+            return TOutcome();
         },
         {}, {}, {}, {}, {}, 8);
     table.Add(QStringLiteral(".docx"), QStringLiteral("Word"), {}, {}, {}, {}, {}, {}, {}, 1);
-    EXPECT_EQ(
-        TSendConverter::ConvertFileOnSend(&table, QStringLiteral("/t/a.Tif"), QStringLiteral("/o")),
-        QStringLiteral("/o/a.pdf"));
+    QString file;
+    EXPECT_TRUE(TSendConverter::ConvertFileOnSend(&table, QStringLiteral("/t/a.Tif"),
+                                                  QStringLiteral("/o"), &file));
+    EXPECT_EQ(file, QStringLiteral("/o/a.pdf"));
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(TSendConverter::ConvertFileOnSend(&table, QStringLiteral("/t/b.docx"),
-                                                QStringLiteral("/o")),
-              QStringLiteral("/t/b.docx"));
-    EXPECT_TRUE(
-        TSendConverter::ConvertFileOnSend(&table, QStringLiteral("/t/c.xyz"), QStringLiteral("/o"))
-            .isEmpty());
-    EXPECT_TRUE(
-        TSendConverter::ConvertFileOnSend(&table, QStringLiteral("/t/noext"), QStringLiteral("/o"))
-            .isEmpty());
-    EXPECT_TRUE(
-        TSendConverter::ConvertFileOnSend(nullptr, QStringLiteral("/t/a.tif"), QStringLiteral("/o"))
-            .isEmpty());
+    EXPECT_TRUE(TSendConverter::ConvertFileOnSend(&table, QStringLiteral("/t/b.docx"),
+                                                  QStringLiteral("/o"), &file));
+    EXPECT_EQ(file, QStringLiteral("/t/b.docx"));
+    // No table, no row: refused with a reason.
+    for (const char *source : {"/t/c.xyz", "/t/noext"}) {
+        const TOutcome refused = TSendConverter::ConvertFileOnSend(
+            &table, QString::fromLatin1(source), QStringLiteral("/o"), &file);
+        EXPECT_FALSE(refused.Ok()) << source;
+        EXPECT_TRUE(file.isEmpty()) << source;
+    }
+    EXPECT_FALSE(TSendConverter::ConvertFileOnSend(nullptr, QStringLiteral("/t/a.tif"),
+                                                   QStringLiteral("/o"), &file));
 }
 
 // Without the compact profile in the program folder, Ghostscript's own is embedded and the trace

@@ -218,7 +218,7 @@ TEST(ConfigProxy, SaveStopsAtTheFirstFailedWriteAndSaysWhy)
     const TOutcome saved = p.SaveToFile(path);
     gSyncsToFail = 0;
     ASSERT_FALSE(saved) << "a lost write was reported as saved";
-    EXPECT_TRUE(saved.Failure().Detail.contains(QString::fromLocal8Bit(std::strerror(EIO))))
+    EXPECT_TRUE(saved.Failed()->Detail.contains(QString::fromLocal8Bit(std::strerror(EIO))))
         << saved.TraceText().toStdString();
     EXPECT_EQ(ReadFile(path), before) << "the save went on after its first failed write";
 

@@ -55,12 +55,15 @@ struct TFixture
 // Catches a ping cut short (a ping answered in 35 s before a send aborted the whole send) and
 // main requests cut short: every request may wait the long read time-out, only connecting has
 // a limit of its own.
+// Where a call's answer is discarded with (void), the test checks the request it made (or
+// its trace), not the answer.
+
 TEST(RestFrame, PingAndOtherRequestsWaitTheLongReadTimeout)
 {
     TFixture f;
-    f.client.REST_Ping();
+    (void)f.client.REST_Ping();
     TUserInfo user;
-    f.client.REST_GetUserInfo(user);
+    (void)f.client.REST_GetUserInfo(user);
     ASSERT_EQ(f.transport->Requests.size(), 2u);
     for (const THttpRequest &r : f.transport->Requests) {
         EXPECT_EQ(r.ReadTimeout_ms, 600000) << r.Url.toStdString();
@@ -72,7 +75,7 @@ TEST(RestFrame, PingAndOtherRequestsWaitTheLongReadTimeout)
     EXPECT_FALSE(ping.Proxy.Use);
     EXPECT_TRUE(HeaderOf(ping, "Authorization").isEmpty());
     f.client.SetToken("k", "tok");
-    f.client.REST_Logout(); // no logout endpoint: no request
+    (void)f.client.REST_Logout(); // no logout endpoint: no request
     EXPECT_EQ(f.transport->Requests.size(), 2u);
 }
 
@@ -86,7 +89,7 @@ TEST(RestFrame, NoPumpOnceTheWholeAnswerIsIn)
     bool closing = false;
     f.client.SetTransferCallbacks([&pumps](const TQynProcessMessage *) { ++pumps; },
                                   [&closing] { return closing; });
-    f.client.REST_Ping();
+    (void)f.client.REST_Ping();
     ASSERT_EQ(f.transport->Requests.size(), 1u);
     const auto &progress = f.transport->Requests[0].Progress;
     ASSERT_TRUE(progress);
@@ -127,7 +130,7 @@ TEST(RestFrame, ProxySettingsAppliedOnlyWhenEnabledAndDefined)
         p.SetPort(3128);
         p.SetUsername(c.User);
         f.client.SetProxy(&p);
-        f.client.REST_Ping();
+        (void)f.client.REST_Ping();
         const THttpRequest &r = f.transport->Requests.at(0);
         EXPECT_EQ(r.Proxy.Use, c.Use) << c.Server << "/" << c.User;
         EXPECT_EQ(r.Proxy.Authenticate, c.Auth) << c.Server << "/" << c.User;
@@ -286,7 +289,7 @@ TEST(RestFrame, LongRepliesAreCutInTheTrace)
     TFixture f;
     f.transport->Reply.Body = "{\"email\":\"" + QByteArray(3 * 1024 * 1024, 'x') + "\"}";
     TUserInfo user;
-    f.client.REST_GetUserInfo(user);
+    (void)f.client.REST_GetUserInfo(user);
     EXPECT_LT(trace.Text().size(), 3 * TQynFileTracer::MaxField);
 }
 

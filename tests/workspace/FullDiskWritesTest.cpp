@@ -100,7 +100,7 @@ TEST(FullDiskWrites, EveryKindOfFileKeepsItsOldContent)
         const TOutcome full = kind.Write(3);
         ASSERT_FALSE(full) << "a write on a full disk reported success";
         // The answer itself says why, for the box that tells the user.
-        EXPECT_EQ(full.Failure().Kind, TeFailureKind::DiskFull) << full.TraceText().toStdString();
+        EXPECT_EQ(full.Failed()->Kind, TeFailureKind::DiskFull) << full.TraceText().toStdString();
         EXPECT_EQ(ReadBytes(disk.FilePath(kind.File)), old);
         disk.Free();
         EXPECT_TRUE(kind.Write(2));

@@ -92,7 +92,7 @@ void TAcquireBusyController::cyProgPanXClose()
     if (FMemoActiveControl && FMemoActiveControl->isVisible() && FMemoActiveControl->isEnabled())
         FMemoActiveControl->setFocus();
     else if (FMemoActiveControl)
-        QynTrace(QStringLiteral("(silent) focus could not be given back"));
+        QynTrace(QStringLiteral("focus not given back: the control is gone or disabled"));
     FMemoActiveControl.clear();
 }
 

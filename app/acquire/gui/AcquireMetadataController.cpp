@@ -33,6 +33,8 @@
 #include <QTreeView>
 #include <QValidator>
 
+#include <algorithm>
+
 using namespace GEDPanelRules;
 
 namespace {
@@ -238,11 +240,13 @@ bool TAcquireMetadataController::eventFilter(QObject *i_Watched, QEvent *i_Event
         return true;
     }
     if (i_Event->type() == QEvent::KeyPress &&
-        (i_Watched == m_Ui.dtpGED_CreatedAt || i_Watched == m_Ui.dtpGED_Vintage))
-        DateKeyPressed(static_cast<QDateTimeEdit *>(i_Watched),
-                       *static_cast<QKeyEvent *>(i_Event));
-    if (i_Event->type() == QEvent::MouseButtonPress || i_Event->type() == QEvent::FocusOut)
+        (i_Watched == m_Ui.dtpGED_CreatedAt || i_Watched == m_Ui.dtpGED_Vintage) &&
+        DateKeyPressed(static_cast<QDateTimeEdit *>(i_Watched), *static_cast<QKeyEvent *>(i_Event)))
+        return true;
+    if (i_Event->type() == QEvent::MouseButtonPress || i_Event->type() == QEvent::FocusOut) {
         m_DigitsTypedIn = nullptr;
+        m_MonthDigits.clear();
+    }
     if (i_Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(i_Event)->button() == Qt::LeftButton) {
         // A click on a part of a date (the day, the month, the year...) selects that part, so
@@ -259,12 +263,16 @@ bool TAcquireMetadataController::eventFilter(QObject *i_Watched, QEvent *i_Event
     return QObject::eventFilter(i_Watched, i_Event);
 }
 
-void TAcquireMetadataController::DateKeyPressed(QDateTimeEdit *i_Picker, const QKeyEvent &i_Key)
+bool TAcquireMetadataController::DateKeyPressed(QDateTimeEdit *i_Picker, const QKeyEvent &i_Key)
 {
     // The picker inserts a digit at the cursor when nothing is selected: a day typed after
     // Home or an arrow gave no date and was dropped. The first digit replaces the section
     // under the cursor; the next ones go on after it.
     const bool digit = i_Key.key() >= Qt::Key_0 && i_Key.key() <= Qt::Key_9;
+    if (digit && i_Key.modifiers() == Qt::NoModifier &&
+        i_Picker->currentSection() == QDateTimeEdit::MonthSection)
+        return MonthDigitTyped(i_Picker, i_Key.key() - Qt::Key_0);
+    m_MonthDigits.clear();
     if (digit) {
         const auto *text = i_Picker->findChild<QLineEdit *>();
         if (m_DigitsTypedIn != i_Picker && text && !text->hasSelectedText())
@@ -273,6 +281,34 @@ void TAcquireMetadataController::DateKeyPressed(QDateTimeEdit *i_Picker, const Q
     } else if (!KeepsTypingInSection(i_Key.key())) {
         m_DigitsTypedIn = nullptr;
     }
+    return false;
+}
+
+bool TAcquireMetadataController::MonthDigitTyped(QDateTimeEdit *i_Picker, int i_iDigit)
+{
+    // The month shows as its name, and the picker takes only letters there: digits typed on it
+    // were dropped. They give the month's number, as on a numeric month: "5" or "05" is May,
+    // "1" then "1" November; a digit that cannot go on a month begins a new one.
+    if (m_MonthDigitsIn != i_Picker)
+        m_MonthDigits.clear();
+    m_MonthDigitsIn = i_Picker;
+    m_MonthDigits += QString::number(i_iDigit);
+    int month = m_MonthDigits.toInt();
+    if (month > 12 || m_MonthDigits.size() > 2) {
+        m_MonthDigits = QString::number(i_iDigit);
+        month = i_iDigit;
+    }
+    // A first 0 or 1 waits for a second digit; later digits would only give 0 or more than 12.
+    if (m_MonthDigits.size() == 2 || month > 1)
+        m_MonthDigits.clear();
+    if (month < 1)
+        return true;
+    const QDate shown = i_Picker->date();
+    const QDate first(shown.year(), month, 1);
+    const QDate date(shown.year(), month, std::min(shown.day(), first.daysInMonth()));
+    i_Picker->setDateTime(QDateTime(date, i_Picker->time()));
+    i_Picker->setSelectedSection(QDateTimeEdit::MonthSection);
+    return true;
 }
 
 void TAcquireMetadataController::CompanyListsLoaded()

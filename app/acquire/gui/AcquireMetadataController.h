@@ -145,7 +145,9 @@ private:
     void Warn(const QString &i_StrMessage);
     // A key typed in a date picker: the first digit after the cursor moved selects the section
     // under the cursor, so that the digits replace it.
-    void DateKeyPressed(QDateTimeEdit *i_Picker, const QKeyEvent &i_Key);
+    // True when the key was taken (a digit on the month).
+    bool DateKeyPressed(QDateTimeEdit *i_Picker, const QKeyEvent &i_Key);
+    bool MonthDigitTyped(QDateTimeEdit *i_Picker, int i_iDigit);
 
     TMetadataUi &m_Ui;
     TGEDChooserTrees &m_Trees;
@@ -164,6 +166,9 @@ private:
     bool m_bLoading = false;
     // The date picker in which digits are being typed (none once the cursor moved).
     const QDateTimeEdit *m_DigitsTypedIn = nullptr;
+    // Digits typed so far on a month, and the picker they were typed in.
+    QString m_MonthDigits;
+    const QDateTimeEdit *m_MonthDigitsIn = nullptr;
     bool m_bMulti = false;
     bool m_bModified = false;
     TypingDelay m_Typing;

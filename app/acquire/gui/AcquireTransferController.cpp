@@ -169,7 +169,8 @@ void TAcquireTransferController::btUnlockDocumentClick()
 {
     const QStringList selected = SelectedDocuments();
     const QString file = selected.isEmpty() ? CurrentDocument() : selected.first();
-    m_Commands->UnlockDocument(file);
+    // False when the user declined or was told why: nothing else follows a click.
+    (void)m_Commands->UnlockDocument(file);
 }
 
 // ---- What the commands ask of the window --------------------------------------------------------

@@ -93,7 +93,7 @@ private:
     QList<int> SelectedPages() const override;
     bool PagesSelected() const override;
     bool IsCurrentDocumentReadOnly() const override;
-    bool CommitCurrentDocument() override;
+    [[nodiscard]] bool CommitCurrentDocument() override;
     void DocumentsRemoved(const QStringList &i_Files) override;
     void DocumentRewritten(const QString &i_File) override;
     void PagesRemoved(const QString &i_File, const QList<int> &i_Pages) override;

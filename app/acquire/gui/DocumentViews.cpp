@@ -336,7 +336,7 @@ void TDocumentViews::UpdateHelpText()
     const int ged = m_Model.Session.IndexOf(TrayKind::Ged);
     const QString gedCaption = ged >= 0 ? m_Model.Session.Trays()[ged].Label : QString();
     m_Ui.mmHelp->setPlainText(
-        TrayTexts::HelpLines(tray->Kind, Globals::GetEditionIndex(), gedCaption).join(u'\n'));
+        TrayTexts::HelpLines(tray->Kind, gedCaption).join(u'\n'));
     if (m_Model.Area.Mode() == TeModeAffichage::Classeur)
         m_Ui.PanHelp->setVisible(tray->Count == 0);
 }

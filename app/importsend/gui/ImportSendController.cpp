@@ -82,7 +82,8 @@ void TImportSendController::SetUser(const TUserInfo &i_User,
 
 void TImportSendController::BtnEnvoyerClick()
 {
-    m_Flow.BtnEnvoyerClick();
+    // The send tells its own outcome (boxes, the summary, the trays counted again).
+    (void)m_Flow.BtnEnvoyerClick();
     // One server-error window serves one send.
     m_ServerErrorWindow.reset();
 }

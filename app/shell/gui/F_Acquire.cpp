@@ -171,12 +171,15 @@ TFrmAcquire::~TFrmAcquire()
         }
         m_Model.reset(); // the workspace manager empties whatever trash is still listed
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
+        // The window is going: nothing is left to show the failure to, and the rest of the
+        // teardown (the archive pruning's thread) must still run.
+        QynTraceExc(QStringLiteral("!!! window teardown"), e);
     }
     try {
         FThreadedArchiveSanitizer.reset();
     } catch (const std::exception &e) {
-        QynTraceExc(QStringLiteral("(silent)"), e);
+        // Old archives not pruned stay for the next run: nothing is lost.
+        QynTraceExc(QStringLiteral("!!! archive pruning not stopped"), e);
     }
     if (FrmAcquire == this)
         FrmAcquire = nullptr;
@@ -371,7 +374,9 @@ void TFrmAcquire::FormClose()
     m_bClosing = true;
     m_KeepAlive->Stop();
     m_Scan->StopForClose();
-    m_Model->Documents.CommitCurrent();
+    // A failure is told by the commit gate, and the end goes on (a window close already
+    // committed in FormCloseQuery, where a failure keeps the window open).
+    (void)m_Model->Documents.CommitCurrent();
     setAcceptDrops(false);
     QCoreApplication::quit();
 }
@@ -384,7 +389,8 @@ void TFrmAcquire::CloseWithoutQuestions()
 
 void TFrmAcquire::SaveCurrentDocumentAtEnd()
 {
-    m_Model->Documents.CommitCurrent();
+    // Told by the commit gate when it fails; the end goes on.
+    (void)m_Model->Documents.CommitCurrent();
 }
 
 void TFrmAcquire::btOnlineHelpClick()

@@ -333,13 +333,14 @@ void TProgramBlock::EndOnLostDisplay()
     if (m_Acquire)
         m_Acquire->SaveCurrentDocumentAtEnd();
     // What the clients' destruction would do: log out when a user is known.
+    // A failed logout is traced inside: with the display gone nothing can show it.
     for (TFrmREST *rest : {m_Rest.get(), m_RestGED.get()})
         if (rest && !rest->CurrentUserName().isEmpty())
-            rest->REST_Logout();
+            (void)rest->REST_Logout();
     // A login under way holds a token no user is known for yet (its ping runs): the platform
     // issued it, so it is logged out too (the document-management client holds the same one).
     if (m_Rest && m_Rest->CurrentUserName().isEmpty() && !m_Rest->TokenValue().isEmpty())
-        m_Rest->REST_Logout();
+        (void)m_Rest->REST_Logout();
 }
 
 void TProgramBlock::EndOnSignal(int i_iSignal)

@@ -287,8 +287,8 @@ TEST_F(AcquireModelTest, EveryWayOutOfTheCurrentDocumentCommitsIt)
         std::function<void()> Leave;
     };
     const QList<Way> ways{
-        {"forget (Esc, empty selection)", [this] { m_Documents.Forget(); }},
-        {"another document", [this] { m_Documents.Open(0); }},
+        {"forget (Esc, empty selection)", [this] { EXPECT_TRUE(m_Documents.Forget()); }},
+        {"another document", [this] { EXPECT_TRUE(m_Documents.Open(0)); }},
         {"tray switch",
          [this] { m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Unclassified)); }},
         {"company change", [this] { EXPECT_TRUE(m_Session.Open(Choice("12", "346"))); }},
@@ -536,7 +536,7 @@ TEST_F(AcquireModelTest, ThePageStoreKeepsUnchangedPagesAsReferencesAndTurnsImag
     EXPECT_FALSE(pages.Rotate(1, 45, nullptr));
     EXPECT_FALSE(pages.Rotate(3, 90, nullptr));
 
-    pages.Move(0, 2);
+    ASSERT_TRUE(pages.Move(0, 2));
     EXPECT_EQ(pages.SourcePage(2), 0);
     const TOutcome saved = pages.Save(file, std::nullopt);
     ASSERT_TRUE(saved) << saved.TraceText().toStdString();
@@ -544,6 +544,28 @@ TEST_F(AcquireModelTest, ThePageStoreKeepsUnchangedPagesAsReferencesAndTurnsImag
     EXPECT_EQ(pages.SourcePage(0), 0); // all references to the new file again
     EXPECT_EQ(PageOf(file, 2).size(), QSize(160, 96));
     EXPECT_EQ(PageOf(file, 0).size(), QSize(168, 96));
+    workspaces.ClearKeepingTrashes();
+}
+
+// References that hold fewer pages than the file: a move they cannot follow moves nothing (the
+// pages moved and their references stayed, so that the next save gave sources and thresholds to
+// the wrong pages).
+TEST_F(AcquireModelTest, APageMovesWithItsReferenceOrNotAtAll)
+{
+    const QString file = m_Dir.path() + "/doc.tif";
+    WriteTiff(file, 3);
+    TDocumentPages pages;
+    TWorkspaceManager workspaces;
+    IDSMPtr dsm;
+    TTrash *trash = nullptr;
+    workspaces.AddAWorspace(m_Dir.path() + "/repo", m_Dir.path() + "/trash", dsm, trash);
+    pages.Bind(file, 3, dsm->LoadDocumentRef(file, 2));
+    EXPECT_FALSE(pages.Move(0, 2));
+    EXPECT_FALSE(pages.IsModified());
+    EXPECT_EQ(pages.SourcePage(0), 0);
+    EXPECT_EQ(pages.SourcePage(2), 2);
+    EXPECT_TRUE(pages.Move(0, 1));
+    EXPECT_EQ(pages.SourcePage(1), 0);
     workspaces.ClearKeepingTrashes();
 }
 

@@ -159,7 +159,7 @@ TEST_F(DocumentAreaTest, APartlyTurnedSelectionNamesThePagesLeftAndWhy)
     ASSERT_EQ(rotation.Kind, TeRotation::PartlyTurned);
     EXPECT_EQ(rotation.NotTurned, QList<int>{2});
     ASSERT_FALSE(rotation.Failure);
-    EXPECT_EQ(rotation.Failure.Failure().Kind, TeFailureKind::UnreadablePage);
+    EXPECT_EQ(rotation.Failure.Failed()->Kind, TeFailureKind::UnreadablePage);
     EXPECT_TRUE(rotation.NotTurnedText("B.tif").startsWith(
         "Les pages suivantes de B.tif n'ont pas pu être pivotées : 3.\n" +
         TFailure::Of(TeFailureKind::UnreadablePage, {}).Reason()))

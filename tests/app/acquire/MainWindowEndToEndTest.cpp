@@ -2023,16 +2023,12 @@ TEST_F(MainWindowEndToEnd, BusyWindowKeepsItsTraysAndEndsTheSendWithOneNotice)
     EXPECT_EQ(ui.cyProgPanDragNDrop->GaugePosition(), 3);
     // The empty document-management tray's help names it by the caption the user sees on its
     // button (the skin's), in a French sentence ("Aucun document dans l'Documents." was shown).
-    // The program's title chooses the sentence's form.
-    const QString testTitle = QCoreApplication::applicationName();
-    const auto restoreTitle = qScopeGuard([&] { QCoreApplication::setApplicationName(testTitle); });
-    QCoreApplication::setApplicationName("Folianta");
     ui.BtBanGED->click();
     ASSERT_EQ(model.Session.CurrentTray(), model.Session.IndexOf(TrayKind::Ged));
-    EXPECT_EQ(ui.BtBanGED->text(), QString("Espace documentaire"));
+    EXPECT_EQ(ui.BtBanGED->text(), QString("Documents"));
     EXPECT_TRUE(ui.mmHelp->isVisible());
     EXPECT_EQ(ui.mmHelp->toPlainText().split('\n').value(0),
-              QString("Aucun document dans l'Espace documentaire."));
+              QString("Aucun document dans l'espace Documents."));
     ASSERT_TRUE(DragFromOtherProgram({drop + "/Lettre.docx"}, ui.TreeViewDocs->viewport(),
                                      [&] { return model.Documents.Count() == 1; }));
 

@@ -101,7 +101,7 @@ TEST_F(RenderingWriterTest, APageThatCannotBeWrittenLeavesTheOldFile)
         WriteRendering(m_File, {TRenderingPage::Kept(m_File, 0), TRenderingPage::Kept(m_File, 5)},
                        [&steps] { ++steps; });
     ASSERT_FALSE(written);
-    EXPECT_FALSE(written.Failure().Detail.isEmpty());
+    EXPECT_FALSE(written.Failed()->Detail.isEmpty());
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(Bytes(m_File), before);
     EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden),

@@ -196,7 +196,7 @@ TEST(ScanSessionTest, TellsTheWindowAsPagesArrive)
     Fixture fx;
     Recorder recorder;
     TScanSession session(fx.scanTray(), multi(2), &recorder);
-    run(session, {Kind::Text, Kind::Text, Kind::Text});
+    EXPECT_TRUE(run(session, {Kind::Text, Kind::Text, Kind::Text}).IsSuccess());
     EXPECT_EQ(QStringList({"start Document 0001", "page Document 0001 0", "page Document 0001 1",
                            "start Document 0002", "page Document 0002 0",
                            // the first document is written while the second one is scanned
@@ -285,14 +285,14 @@ TEST(ScanSessionTest, PaletteErrorAndFlatbedKeepThePage)
     settings.Blank.ePaletteCouleur = 5;
     {
         TScanSession session(fx.scanTray(), settings, &recorder);
-        run(session, {Kind::Blank});
+        (void)run(session, {Kind::Blank}); // what it tells is checked below
     }
     EXPECT_EQ(QStringList({"La palette de couleurs est imprévue (5)."}), recorder.errors);
     settings.Blank.ePaletteCouleur = 0;
     settings.bBlankRule = false;
     {
         TScanSession session(fx.scanTray(), settings, &recorder);
-        run(session, {Kind::Blank});
+        EXPECT_TRUE(run(session, {Kind::Blank}).IsSuccess());
     }
     EXPECT_EQ(QStringList({"Document 0001.tif:1", "Document 0002.tif:1"}), fx.documents());
 }
@@ -303,7 +303,7 @@ TEST(ScanSessionTest, DocumentManagementTrayGetsItsMetadata)
     Fixture fx;
     Recorder recorder;
     TScanSession session(fx.scanTray(true), multi(1), &recorder);
-    run(session, {Kind::Text});
+    EXPECT_TRUE(run(session, {Kind::Text}).IsSuccess());
     TGEDMetadata metadata;
     ASSERT_TRUE(metadata.Load(fx.tray + "/Document 0001.tif", true));
     EXPECT_EQ(TGEDMetadata::eAccess_NotVisible, metadata.Access());
@@ -406,7 +406,7 @@ TEST(ScanSessionTest, ReplaceInsertsAtThePositionAndReleasesTheOldPage)
     ASSERT_TRUE(QFileInfo::exists(stored));
     Recorder recorder;
     TScanSession session(one.scanTray(), multi(0), &recorder, TeScanPurpose::Replace, one.file, 0);
-    run(session, {Kind::Text});
+    EXPECT_TRUE(run(session, {Kind::Text}).IsSuccess());
     EXPECT_EQ(emptyRefs(1), one.docref("Facture.tif"));
     EXPECT_FALSE(QFileInfo::exists(stored));
 }

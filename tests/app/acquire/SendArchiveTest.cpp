@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -100,8 +101,9 @@ TEST(SendArchiveNames, LongTrayNamesAreArchived)
                 else
                     metadata = std::make_unique<TAccountingDocMetadata>();
                 metadata->Load(trayFile, true);
-                const QString archived = archive.Archive(trayFile, trayFile, {}, *metadata);
-                ASSERT_FALSE(archived.isEmpty()) << length << " copy " << copy;
+                QString archived;
+                const TOutcome done = archive.Archive(trayFile, trayFile, {}, *metadata, &archived);
+                ASSERT_TRUE(done) << length << " copy " << copy << done.TraceText().toStdString();
                 const QString name = QFileInfo(archived).fileName();
                 EXPECT_TRUE(name.startsWith("09h26min53s_")) << name.toStdString();
                 EXPECT_TRUE(name.endsWith(".pdf")) << name.toStdString();
@@ -114,7 +116,7 @@ TEST(SendArchiveNames, LongTrayNamesAreArchived)
 
 // Catches a sent document lost, or archived without its metadata, when the archive's metadata
 // file cannot be written (a file where the "metadatas" folder goes): the copy leaves the
-// archive, the document and its metadata stay in the tray, and the user is told.
+// archive, the document and its metadata stay in the tray, and the user is told why.
 TEST(SendArchive, MetadataNotArchivedKeepsTheDocumentInItsTray)
 {
     const QDateTime sent(QDate(2026, 3, 14), QTime(9, 26, 53));
@@ -141,9 +143,11 @@ TEST(SendArchive, MetadataNotArchivedKeepsTheDocumentInItsTray)
         EXPECT_FALSE(archive.ArchiveAndRemove(trayFile, trayFile, {}, metadata, nullptr))
             << withMetadataFile;
         ASSERT_EQ(1, dialog->Requests().size()) << withMetadataFile;
-        EXPECT_EQ("Le document Facture.pdf a été envoyé mais n'a pas pu être archivé : il reste "
-                  "dans sa bannette.",
-                  dialog->Requests()[0].Message.toStdString());
+        const QString told = dialog->Requests()[0].Message;
+        EXPECT_TRUE(told.startsWith("Le document Facture.pdf a été envoyé mais n'a pas pu être "
+                                    "archivé : il reste dans sa bannette.\n"))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("Détail technique : ")) << told.toStdString();
         QFile kept(trayFile);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << withMetadataFile;
         EXPECT_EQ("%PDF-1.4 facture", kept.readAll().toStdString());
@@ -189,6 +193,42 @@ TEST(SendArchive, TrayFileThatCannotLeaveIsToldWithTheReason)
               "Détail technique : Operation not permitted",
               dialog->Requests()[0].Message.toStdString());
     EXPECT_TRUE(QFileInfo::exists(trayFile));
+    EXPECT_EQ(QDir(archive.Folder()).entryList(QDir::Files), QStringList());
+}
+
+// Catches a document's metadata lost when the archive cannot be flushed to the disk once the
+// metadata file was moved into it (the archive's files were removed, the moved metadata with
+// them): the metadata goes back beside the document in its tray, and the user is told why.
+TEST(SendArchive, AnArchiveThatCannotBeFlushedPutsTheMetadataBack)
+{
+    QTemporaryDir dir;
+    QString trayFile;
+    ASSERT_NO_FATAL_FAILURE(WriteTrayFile(dir, &trayFile));
+    TAccountingDocMetadata metadata;
+    metadata.Load(trayFile, false);
+    metadata.SetComment("à garder");
+    ASSERT_TRUE(metadata.Save());
+    const QString trayMetadata = metadata.MetadataFullFileName();
+    TSendArchive archive(dir.filePath("Archivage"), "ACH",
+                         QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53)),
+                         TSendArchive::TeMetadataName::WithoutExtension);
+    ASSERT_TRUE(archive.CreateFolder());
+
+    const auto dialog = std::make_shared<TQynRecordingDialog>();
+    const TQynDialogScope scope(dialog);
+    SyncRecorder::FailSyncs(archive.Folder() + "/metadatas", EIO);
+    const bool archived = archive.ArchiveAndRemove(trayFile, trayFile, {}, metadata, nullptr);
+    SyncRecorder::FailSyncs({}, 0);
+    EXPECT_FALSE(archived);
+    ASSERT_EQ(1, dialog->Requests().size());
+    EXPECT_TRUE(dialog->Requests()[0].Message.contains(QString::fromLocal8Bit(strerror(EIO))))
+        << dialog->Requests()[0].Message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(trayFile));
+    TAccountingDocMetadata kept;
+    kept.Load(trayFile, true);
+    EXPECT_EQ(kept.MetadataFullFileName(), trayMetadata);
+    ASSERT_TRUE(QFileInfo::exists(trayMetadata)) << "the document's metadata was lost";
+    EXPECT_EQ(kept.Comment(), "à garder");
     EXPECT_EQ(QDir(archive.Folder()).entryList(QDir::Files), QStringList());
 }
 

@@ -34,8 +34,14 @@ TSupportedFileHandlers MarkerHandlers()
     h.ConvertOnImport_TIF = import("tif");
     h.ConvertOnImport_PDF = import("pdf");
     h.ConvertOnImport_Copy = import("copy");
-    h.ConvertOnSend_BlackAndWhite = [](const QString &, const QString &) { return QString("bw"); };
-    h.ConvertOnSend_Color = [](const QString &, const QString &) { return QString("color"); };
+    h.ConvertOnSend_BlackAndWhite = [](const QString &, const QString &, QString *o_StrFile) {
+        *o_StrFile = "bw";
+        return TOutcome();
+    };
+    h.ConvertOnSend_Color = [](const QString &, const QString &, QString *o_StrFile) {
+        *o_StrFile = "color";
+        return TOutcome();
+    };
     h.ViewThumbnail_TIF = [](const QString &) {};
     h.ViewThumbnail_Image = [](const QString &) {};
     h.ViewDocument_TIF = [](const QString &) {};
@@ -64,7 +70,9 @@ void ExpectRow(const TSupportedFile *i_Row, const TRowCase &c, const QString &i_
     EXPECT_EQ(i_Row->FuncConvertOnImport()("s", "d", nullptr), QString(import));
     EXPECT_EQ(bool(i_Row->FuncConvertOnSend()), image);
     if (image) {
-        EXPECT_EQ(i_Row->FuncConvertOnSend()("s", "d"), i_StrSend);
+        QString sent;
+        EXPECT_TRUE(i_Row->FuncConvertOnSend()("s", "d", &sent));
+        EXPECT_EQ(sent, i_StrSend);
         ASSERT_TRUE(i_Row->FuncSaveDocument());
         EXPECT_TRUE(i_Row->FuncSaveDocument()(i_StrSave));
     } else {

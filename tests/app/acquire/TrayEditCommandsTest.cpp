@@ -195,6 +195,7 @@ TEST_F(TrayEditCommandsTest, MergeOfOneDocumentWarnsAndAFailedMergeSaysSo)
     ASSERT_EQ(m_Dialog->Requests().size(), 1);
     EXPECT_TRUE(m_Dialog->Requests()[0].Message.startsWith(
         "Une erreur est survenue durant la fusion des documents.\n"
+        "Documents concernés : A.tif, B.tif.\n"
         "Un fichier nécessaire est introuvable"))
         << m_Dialog->Requests()[0].Message.toStdString();
     EXPECT_EQ(Names(), (QStringList{"A", "B"}));

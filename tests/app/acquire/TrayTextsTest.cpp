@@ -19,16 +19,15 @@ TEST(TrayTexts, HelpLines)
     const QString second =
         QStringLiteral("Faites glisser un document ou cliquez sur Scanner pour récupérer des "
                        "documents ici.");
-    EXPECT_EQ(TrayTexts::HelpLines(TrayKind::Trash, 0, "x"),
+    EXPECT_EQ(TrayTexts::HelpLines(TrayKind::Trash, "x"),
               QStringList{QStringLiteral("La corbeille est vide.")});
-    EXPECT_EQ(TrayTexts::HelpLines(TrayKind::Unclassified, 0, "x"),
+    EXPECT_EQ(TrayTexts::HelpLines(TrayKind::Unclassified, "x"),
               (QStringList{QStringLiteral("Aucun document à classer."), second}));
-    EXPECT_EQ(TrayTexts::HelpLines(TrayKind::Journal, 3, "x"),
+    EXPECT_EQ(TrayTexts::HelpLines(TrayKind::Journal, "x"),
               (QStringList{QStringLiteral("Aucun document dans ce dossier."), second}));
-    EXPECT_EQ(TrayTexts::HelpLines(TrayKind::Ged, 0, "Qynbox"),
-              (QStringList{QStringLiteral("Aucun document dans le Qynbox."), second}));
-    EXPECT_EQ(TrayTexts::HelpLines(TrayKind::Ged, 2, "Vexabox"),
-              (QStringList{QStringLiteral("Aucun document dans l'Vexabox."), second}));
+    // The caption the user sees on the tray's button, in a sentence that reads as French.
+    EXPECT_EQ(TrayTexts::HelpLines(TrayKind::Ged, "Documents"),
+              (QStringList{QStringLiteral("Aucun document dans l'espace Documents."), second}));
 }
 
 TEST(TrayTexts, GedBoxName)

@@ -181,7 +181,8 @@ TEST_F(UserTextsEndToEnd, ThresholdOfAPageWithoutItsSourceIsToldInFrench)
 // "Emis le": typed digits replace the part of the date under the cursor, whatever moved the
 // cursor there (a click, Home, End), in the field and in the document's metadata once it is
 // left (a typed day was dropped after a click, and inserted after Home: 13 stayed 13, Home
-// and "21" on 7 gave 27).
+// and "21" on 7 gave 27). Digits typed on the month, shown by its name, give its number ("05"
+// and "11" were dropped).
 TEST_F(UserTextsEndToEnd, TypedDayOfTheIssueDateIsTaken)
 {
     ASSERT_NO_FATAL_FAILURE(OpenDocumentManagementTray({"Scan1", "Scan2"}));
@@ -223,6 +224,16 @@ TEST_F(UserTextsEndToEnd, TypedDayOfTheIssueDateIsTaken)
          QString::number(minute),
          month.addDays(20),
          hour + QString::number(minute)},
+        {"month 05",
+         {"Tab"},
+         "05",
+         QDate(month.year(), 5, 21),
+         hour + QString::number(minute)},
+        {"month 11",
+         {"Tab"},
+         "11",
+         QDate(month.year(), 11, 21),
+         hour + QString::number(minute)},
     };
     for (const auto &c : cases) {
         ASSERT_NO_FATAL_FAILURE(clickTheDay());
@@ -239,7 +250,7 @@ TEST_F(UserTextsEndToEnd, TypedDayOfTheIssueDateIsTaken)
     TGEDMetadata metadata;
     ASSERT_TRUE(metadata.Load(GedTray() + "/Scan1.tif", true));
     EXPECT_EQ(metadata.dtCreatedAt().date().toString(Qt::ISODate),
-              month.addDays(20).toString(Qt::ISODate));
+              QDate(month.year(), 11, 21).toString(Qt::ISODate));
     EXPECT_EQ(metadata.dtCreatedAt().time().toString("HH:mm"), hour + QString::number(minute));
 }
 

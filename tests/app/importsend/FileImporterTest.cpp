@@ -271,7 +271,7 @@ TEST_F(FileImporterTest, RefusalsAndFailures)
     WriteBytes(Dropped("b"), "x");
     WriteBytes(Dropped("Casse.pdf"), "%PDF-1.4\nceci n'est pas un PDF\n");
 
-    Drop({"Lettre.docx"}, "ACH", false);
+    (void)Drop({"Lettre.docx"}, "ACH", false); // the trays are checked below
     ASSERT_EQ(m_Notifier.Notices().size(), 1);
     EXPECT_EQ(m_Notifier.Notices()[0].Title, QString("Import de document(s)"));
     EXPECT_EQ(m_Notifier.Notices()[0].Message,

@@ -119,6 +119,8 @@ protected:
 // current tray's list (pages counted) and its counter grows; a folder and a remote address are
 // refused in the one balloon; a drop on the trash, or with the trash current, lands in the
 // unfiled tray, and nowhere when the trash cannot be left.
+// Drops discard their import result with (void): the tests check the trays and the boxes.
+
 TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
 {
     const QList<QUrl> pdf = {QUrl::fromLocalFile(Dropped("Facture.pdf"))};
@@ -134,8 +136,8 @@ TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
 
     WritePdf(Dropped("Facture.pdf"), 3);
     QDir().mkpath(Dropped("Dossier"));
-    m_Flow.DropFiles(pdf + QList<QUrl>{QUrl::fromLocalFile(Dropped("Dossier")),
-                                       QUrl("https://example.test/Devis.pdf")});
+    (void)m_Flow.DropFiles(pdf + QList<QUrl>{QUrl::fromLocalFile(Dropped("Dossier")),
+                                             QUrl("https://example.test/Devis.pdf")});
     ASSERT_EQ(m_Documents.Count(), 1);
     EXPECT_EQ(m_Documents.At(0).Name, QString("Facture"));
     EXPECT_EQ(m_Documents.At(0).PageCount, 3);
@@ -150,7 +152,7 @@ TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
 
     WriteTiff(Dropped("Scan.tif"), 1);
     m_Session.SetCurrentTray(Tray(TrayKind::Trash));
-    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Scan.tif"))});
+    (void)m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Scan.tif"))});
     EXPECT_EQ(m_Session.CurrentTray(), Tray(TrayKind::Unclassified));
     EXPECT_EQ(Count(Tray(TrayKind::Unclassified)), 1);
     EXPECT_EQ(Count(Tray(TrayKind::Trash)), 0);
@@ -159,7 +161,7 @@ TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
 
     // Dropped on the trash button while a journal is shown.
     m_Session.SetCurrentTray(journal);
-    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Scan.tif"))}, true);
+    (void)m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Scan.tif"))}, true);
     EXPECT_EQ(m_Session.CurrentTray(), Tray(TrayKind::Unclassified));
     EXPECT_EQ(Count(Tray(TrayKind::Unclassified)), 2);
     EXPECT_EQ(Count(journal), 1);
@@ -169,7 +171,7 @@ TEST_F(ImportSendFlowTest, DropImportsIntoTheCurrentTray)
     // imported, into the trash least of all.
     m_Session.SetCurrentTray(Tray(TrayKind::Trash));
     m_Session.SetLeaveGuard([] { return false; });
-    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Scan.tif"))});
+    (void)m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Scan.tif"))});
     m_Session.SetLeaveGuard({});
     EXPECT_EQ(m_Session.CurrentTray(), Tray(TrayKind::Trash));
     EXPECT_EQ(Count(Tray(TrayKind::Trash)), 0);
@@ -190,7 +192,7 @@ TEST_F(ImportSendFlowTest, DropLocksTheViewsWhateverHappens)
     QObject::connect(&m_Documents, &TTrayDocuments::Added,
                      [&] { lockedWhenAdded.append(m_UI.ViewsLocked()); });
 
-    m_Flow.DropFiles(
+    (void)m_Flow.DropFiles(
         {QUrl::fromLocalFile(Dropped("A.tif")), QUrl::fromLocalFile(Dropped("B.tif"))});
     EXPECT_EQ(lockedWhenAdded, QList<bool>({true, true}));
     EXPECT_EQ(m_UI.ViewLocks, QList<bool>({true, false}));
@@ -198,7 +200,7 @@ TEST_F(ImportSendFlowTest, DropLocksTheViewsWhateverHappens)
     // Nothing to import (a folder alone): the views are left alone.
     QDir().mkpath(Dropped("Dossier"));
     m_UI.ViewLocks.clear();
-    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Dossier"))});
+    (void)m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Dossier"))});
     EXPECT_TRUE(m_UI.ViewLocks.isEmpty());
 
     // The message pump throws as the second file begins.
@@ -312,9 +314,9 @@ TEST_F(ImportSendFlowTest, SendCommitsFirstThenRecountsAndShowsTheUnfiledTray)
     WritePdf(Dropped("Facture.pdf"), 2);
     WriteBytes(Dropped("Lettre.docx"), "docx");
     m_Session.SetCurrentTray(ged);
-    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Lettre.docx"))});
+    (void)m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Lettre.docx"))});
     m_Session.SetCurrentTray(journal);
-    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
+    (void)m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
     ASSERT_TRUE(m_Documents.Open(0));
     ASSERT_TRUE(m_Documents.RotatePages({0}, 90));
     // The send's own start lets the document go (and would write it too): the edits must be
@@ -358,7 +360,7 @@ TEST_F(ImportSendFlowTest, OpeningArchivesWhatWasAcceptedAndTheNextSummaryCounts
     const int journal = Tray(TrayKind::Journal);
     WritePdf(Dropped("Facture.pdf"), 2);
     m_Session.SetCurrentTray(journal);
-    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
+    (void)m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
     const QString tray = m_Session.TrayFolder(journal) + "/Facture.tif";
     ASSERT_TRUE(QFileInfo::exists(tray));
     const QString archiveRoot = m_Session.Folders().Archive;
@@ -397,7 +399,7 @@ TEST_F(ImportSendFlowTest, FailedCommitStopsTheSend)
     const int journal = Tray(TrayKind::Journal);
     m_Session.SetCurrentTray(journal);
     WritePdf(Dropped("Facture.pdf"), 1);
-    m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
+    (void)m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Facture.pdf"))});
     const QString refused =
         "Le document en cours n'a pas pu être enregistré : l'envoi n'a pas eu lieu.";
     struct Case
@@ -439,6 +441,6 @@ TEST_F(ImportSendFlowTest, FailedCommitStopsTheSend)
         EXPECT_EQ(Count(journal), 1) << c.Name;
         m_bFailSave = false;
         m_Documents.SetMetadataSaver([](const QString &, bool, QString *) { return TOutcome(); });
-        m_Documents.Forget();
+        EXPECT_TRUE(m_Documents.Forget());
     }
 }

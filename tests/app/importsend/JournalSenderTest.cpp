@@ -274,7 +274,8 @@ TEST_F(SendFixture, SizeLimitRefusesTheWholeSend)
 TEST_F(SendFixture, PingsEveryThirtiethUploadAndKeepAliveWaits)
 {
     MakeReadOnlyDocuments("ACH", 61);
-    KeepAlivePing keepAlive([this] { m_Rest.REST_Ping(); }, [this] { return m_bEnvoiEnCours; });
+    KeepAlivePing keepAlive([this] { (void)m_Rest.REST_Ping(); },
+                            [this] { return m_bEnvoiEnCours; });
     m_UI.OnProcessMessages = [&] { keepAlive.Tick(); };
 
     const TSendOutcome outcome = Send();
@@ -360,8 +361,13 @@ TEST_F(SendFixture, AbortStopsEverythingAndConversionFailureAsks)
     const auto requests = m_Dialog->Requests();
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[1].Kind, TeQynDialogKind::Retry);
-    EXPECT_EQ(requests[1].Message, QString("Une erreur est survenue durant la conversion de "
-                                           "Casse.tif.\nVoulez-vous essayer à nouveau ?"));
+    // The box says why the conversion failed, between its first line and its question.
+    EXPECT_TRUE(requests[1].Message.startsWith("Une erreur est survenue durant la conversion de "
+                                               "Casse.tif.\nUne page ne peut pas être lue"))
+        << requests[1].Message.toStdString();
+    EXPECT_TRUE(requests[1].Message.contains("\nDétail technique : "))
+        << requests[1].Message.toStdString();
+    EXPECT_TRUE(requests[1].Message.endsWith("\nVoulez-vous essayer à nouveau ?"));
     EXPECT_TRUE(m_Company.ArchiveFiles().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("GED") + "/Lettre.docx"));
     EXPECT_EQ(m_UI.Closed, 1);
@@ -438,9 +444,13 @@ TEST_F(SendFixture, FailedArchiveKeepsTheDocument)
     EXPECT_TRUE(QFileInfo::exists(m_Company.Tray("ACH") + "/metadatas/Signe.tif.mdt"));
     ASSERT_EQ(m_Dialog->Requests().size(), 3);
     EXPECT_TRUE(m_Dialog->Requests()[1].Message.startsWith("Le document Scan.tif a été envoyé"));
-    EXPECT_EQ(m_Dialog->Requests()[2].Message,
-              QString("Le document Signe.tif a été envoyé mais n'a pas pu être archivé : il reste "
-                      "dans sa bannette."));
+    // Told with the reason (a file where the archive's folder goes).
+    EXPECT_TRUE(m_Dialog->Requests()[2].Message.startsWith(
+        "Le document Signe.tif a été envoyé mais n'a pas pu être archivé : il reste dans sa "
+        "bannette.\n"))
+        << m_Dialog->Requests()[2].Message.toStdString();
+    EXPECT_TRUE(m_Dialog->Requests()[2].Message.contains("Détail technique : archive folder"))
+        << m_Dialog->Requests()[2].Message.toStdString();
     QFile::remove(m_Company.Archive() + "/ACH");
 
     const TSendOutcome again = Send();
@@ -590,10 +600,12 @@ TEST_F(SendFixture, ReadOnlyWithoutSourceOrReferencesIsAFailedConversion)
     ASSERT_EQ(requests.size(), 3);
     for (int i : {1, 2}) {
         EXPECT_EQ(requests[i].Kind, TeQynDialogKind::Retry);
-        EXPECT_EQ(requests[i].Message,
-                  QString("Une erreur est survenue durant la conversion de Doc 0%1.tif.\n"
-                          "Voulez-vous essayer à nouveau ?")
-                      .arg(i));
+        EXPECT_TRUE(requests[i].Message.startsWith(
+            QString("Une erreur est survenue durant la conversion de Doc 0%1.tif.\n").arg(i)))
+            << requests[i].Message.toStdString();
+        EXPECT_TRUE(requests[i].Message.contains("\nDétail technique : "))
+            << requests[i].Message.toStdString();
+        EXPECT_TRUE(requests[i].Message.endsWith("\nVoulez-vous essayer à nouveau ?"));
     }
     for (const char *name : {"/Doc 01.tif", "/Doc 02.tif", "/metadatas/Doc 01.tif.mdt",
                              "/metadatas/Doc 02.tif.mdt", "/Doc 01.docref"})
@@ -679,8 +691,11 @@ TEST_F(SendFixture, NewDocumentUnderTheNameOfAnUnarchivedSentOneIsSent)
     ASSERT_TRUE(QFile::remove(m_Company.Archive() + "/ACH"));
 
     TTrayDocumentTransfer transfer(m_Company.DSM(), m_Tables);
-    transfer.MoveDocumentsToTray({doc}, TrayKind::Journal,
-                                 {TrayKind::Trash, m_Company.Tray("Trash")});
+    ASSERT_EQ(transfer
+                  .MoveDocumentsToTray({doc}, TrayKind::Journal,
+                                       {TrayKind::Trash, m_Company.Tray("Trash")})
+                  .Moved.size(),
+              1);
     ASSERT_FALSE(QFileInfo::exists(doc));
     WriteTiff(Dropped("Facture.tif"), 3);
     ASSERT_EQ(Import({"Facture.tif"}, "ACH").value(0).StrTrayFile, doc);

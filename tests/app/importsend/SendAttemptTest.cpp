@@ -56,13 +56,14 @@ protected:
     {
         // A send conversion that fails while the script says so, else writes "<stem>.pdf".
         TSupportedFileHandlers handlers;
-        const TFuncConvert convert = [this](const QString &i_StrSource, const QString &i_StrDir) {
+        const TFuncConvert convert = [this](const QString &i_StrSource, const QString &i_StrDir,
+                                            QString *o_StrPdf) {
             ++m_iConversions;
             if (!m_FailConversions.isEmpty() && m_FailConversions.takeFirst())
-                return QString();
-            const QString pdf = i_StrDir + "/" + QFileInfo(i_StrSource).completeBaseName() + ".pdf";
-            WriteBytes(pdf, "%PDF converted");
-            return pdf;
+                return TOutcome::Failed("Ghostscript said no");
+            *o_StrPdf = i_StrDir + "/" + QFileInfo(i_StrSource).completeBaseName() + ".pdf";
+            WriteBytes(*o_StrPdf, "%PDF converted");
+            return TOutcome();
         };
         handlers.ConvertOnSend_BlackAndWhite = convert;
         handlers.ConvertOnSend_Color = convert;
@@ -135,6 +136,8 @@ TEST_F(SendAttemptTest, RetriesConvertAgainOnlyAfterAFailedConversion)
     ASSERT_EQ(m_Dialog->Requests().size(), 1);
     EXPECT_EQ(m_Dialog->Requests()[0].Message,
               QString("Une erreur est survenue durant la conversion de Facture.tif.\n"
+                      "Le fichier n'a pas pu être lu ou écrit.\n"
+                      "Détail technique : Ghostscript said no\n"
                       "Voulez-vous essayer à nouveau ?"));
     EXPECT_EQ(m_Notifier.Notices().size(), 2); // one balloon per failed attempt
     EXPECT_EQ(

@@ -260,7 +260,9 @@ TEST_F(SendRecordTest, ArchiveCutShortIsFinishedOnce)
             ASSERT_TRUE(archive.CreateFolder());
             ASSERT_TRUE(QFile::copy(stored, archive.WantedPath(tray, ".tif")));
         } else if (cut != TeCut::BeforeCopy) {
-            ASSERT_FALSE(archive.Archive(stored, tray, ".tif", metadata).isEmpty());
+            QString archived;
+            const TOutcome done = archive.Archive(stored, tray, ".tif", metadata, &archived);
+            ASSERT_TRUE(done) << done.TraceText().toStdString();
             if (cut == TeCut::ReferencesLeft) {
                 ASSERT_TRUE(QFile::remove(tray));
             }
@@ -472,7 +474,9 @@ TEST_F(SendRecordTest, TrayFileThatCannotBeDeletedIsTold)
         ASSERT_TRUE(
             record.RecordAccepted(tray, TSendRecord::IdentityOf(tray), archive, false, "BQ1"));
     }
-    ASSERT_FALSE(archive.Archive(tray, tray, {}, metadata).isEmpty());
+    QString archived;
+    const TOutcome done = archive.Archive(tray, tray, {}, metadata, &archived);
+    ASSERT_TRUE(done) << done.TraceText().toStdString();
     if (QProcess::execute("chattr", {"+i", tray}) != 0)
         GTEST_SKIP() << "no immutable files on this file system";
     struct TMutable

@@ -291,7 +291,7 @@ TEST_F(TrayCommandsTest, EveryCommandStopsWhenTheOpenDocumentCannotBeSaved)
         {"drop", journal, doc, [&] { m_Commands.DropOnTray(ged); }},
         {"threshold", journal, doc,
          [&] { EXPECT_FALSE(m_Commands.ApplyThreshold(0, true, 200).IsDone()); }},
-        {"unlock", journal, doc, [&] { m_Commands.UnlockDocument(doc); }},
+        {"unlock", journal, doc, [&] { (void)m_Commands.UnlockDocument(doc); }},
     };
     const QByteArray docBytes = ReadBytes(doc);
     const QByteArray trashedBytes = ReadBytes(trashed);

@@ -289,6 +289,10 @@ TEST_F(TrayDocumentTransferTest, FailedPageMoveNeverLeavesPagesInTwoDocumentsUnt
         EXPECT_EQ(result.MovedPages.size(), c.movedPages);
         EXPECT_EQ(result.NewDocuments.size(), c.movedPages);
         EXPECT_EQ(result.bPagesInBoth, c.inBoth);
+        // The user is told why the source kept them.
+        if (c.inBoth) {
+            EXPECT_EQ(result.WhyInBoth.Detail, QString("refused"));
+        }
         // What the result says is what the trays hold.
         QStringList added = Names(ged);
         for (const QString &name : before)

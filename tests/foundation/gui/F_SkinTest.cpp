@@ -114,8 +114,8 @@ TEST(F_SkinTest, TrayButtonsTakeTheirTemplates)
 
     auto *ged = new TQynCyFlatGriddedButton(&container);
     skin.AssignBtBannetteGED(ged);
-    EXPECT_EQ(ged->text(), "Espace documentaire");
-    EXPECT_EQ(ged->toolTip(), "Espace documentaire");
+    EXPECT_EQ(ged->text(), "Documents");
+    EXPECT_EQ(ged->toolTip(), "Documents");
     // The container is painted: its colour and a bottom line.
     EXPECT_EQ(container.Degrade().FromColor, skin.GetBookContainerBackgroundColor());
     ASSERT_EQ(container.Bevels().size(), 1);
@@ -163,7 +163,7 @@ TEST(F_SkinTest, TrayButtonOutsideAPanelIsTracedAndIgnored)
     skin.AssignBtBannette(button);
     const QStringList lines = trace.Messages();
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith("(silent) EXC")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("!!! tray button not painted EXC")) << lines[0].toStdString();
     EXPECT_EQ(button->ColorSelected(), QColor("#D6E0EE"));
 }
 
