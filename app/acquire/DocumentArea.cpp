@@ -78,7 +78,7 @@ TRotationResult TDocumentArea::RotateSelection(int i_Angle_deg)
         return {TeRotation::NoRoom};
     TTrayDocuments::TPagesTurned turned = m_Documents.RotatePages(pages, i_Angle_deg);
     if (!turned)
-        return {TeRotation::Unreadable};
+        return {TeRotation::Unreadable, turned.NotTurned, std::move(turned.Failure)};
     for (const int page : std::as_const(turned.NotTurned))
         pages.removeOne(page);
     emit Turned(current, pages);

@@ -45,8 +45,8 @@ enum class TeRotation
 struct [[nodiscard]] TRotationResult
 {
     TeRotation Kind = TeRotation::Turned;
-    QList<int> NotTurned; // PartlyTurned: the pages left as they were
-    TOutcome Failure;     // and why the first of them could not be turned
+    QList<int> NotTurned{}; // PartlyTurned, Unreadable: the pages left as they were
+    TOutcome Failure{};     // and why the first of them could not be turned
 
     // PartlyTurned, for the user: which pages of i_StrFileName stayed, and why.
     QString NotTurnedText(const QString &i_StrFileName) const;

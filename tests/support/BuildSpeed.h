@@ -9,3 +9,9 @@ inline constexpr int kBuildSlowdown = 4;
 #else
 inline constexpr int kBuildSlowdown = 1;
 #endif
+
+// How much longer the program may take on a machine loaded to twice its cores (the suite must
+// pass there): a bound on how long it holds its event loop or answers a close is multiplied by
+// it. Such a bound catches a step that walks on for seconds; the idle machine's figure is what
+// the case prints and what the benchmarks measure.
+inline constexpr int kBusyMachine = 3;

@@ -496,11 +496,10 @@ void TAcquireDocumentController::RotateSelection(int i_Angle_deg)
         TqynDialog::Error(qynTr("La sélection n'est pas prise en charge."));
         break;
     case TeRotation::Unreadable:
-        // No page could be read to turn it (each one is traced).
-        TqynDialog::Error(
+        // No page could be read to turn it: told with why the first one could not.
+        TqynDialog::Error(rotation.Failure.Told(
             TMessageFormat::Fill(qynTr("Les pages de %s n'ont pas pu être pivotées."),
-                                 {QFileInfo(docs.FileName(docs.Current())).fileName()}) +
-            u'\n' + TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
+                                 {QFileInfo(docs.FileName(docs.Current())).fileName()})));
         break;
     case TeRotation::PartlyTurned:
         // The pages turned stay turned; the others are named with the reason.

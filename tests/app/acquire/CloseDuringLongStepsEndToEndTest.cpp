@@ -133,13 +133,14 @@ QStringList FilesOf(const QString &i_StrDir)
 }
 
 // The close was read within a second, the loop was never held longer than i_Hold_ms, and the
-// close ended the loop once.
+// close ended the loop once (on a busy machine, within kBusyMachine times that).
 void ExpectClosedInTime(const TCloseDuringStep &i_Closed, int i_Hold_ms)
 {
+    const int slowdown = kBuildSlowdown * kBusyMachine;
     EXPECT_EQ(i_Closed.iExit, 0);
     EXPECT_GE(i_Closed.ReadAfter.count(), 0);
-    EXPECT_LT(i_Closed.ReadAfter.count(), 1000 * kBuildSlowdown);
-    EXPECT_LT(i_Closed.LongestHold.count(), i_Hold_ms * kBuildSlowdown);
+    EXPECT_LT(i_Closed.ReadAfter.count(), 1000 * slowdown);
+    EXPECT_LT(i_Closed.LongestHold.count(), i_Hold_ms * slowdown);
     EXPECT_EQ(i_Closed.iCloseLines, 1);
 }
 

@@ -564,9 +564,11 @@ TEST_F(DocumentAreaEndToEnd, ARotationThatCannotReadItsPagesIsTold)
     ASSERT_NO_FATAL_FAILURE(XClick(ui.BtRotationGauche, ui.BtRotationGauche->rect().center()));
     ASSERT_TRUE(Eventually([&] { return m_Dialogs->Requests().size(); }, qsizetype(1)));
     EXPECT_EQ(m_Dialogs->Requests()[0].Kind, TeQynDialogKind::Error);
-    EXPECT_EQ(m_Dialogs->Requests()[0].Message,
-              "Les pages de A.tif n'ont pas pu être pivotées.\n" +
-                  TFailure::Of(TeFailureKind::UnreadablePage, {}).UserText());
+    // With the reason the page reader gave.
+    EXPECT_TRUE(m_Dialogs->Requests()[0].Message.startsWith(
+        "Les pages de A.tif n'ont pas pu être pivotées.\n" +
+        TFailure::Of(TeFailureKind::UnreadablePage, {}).Reason() + "\nDétail technique : "))
+        << m_Dialogs->Requests()[0].Message.toStdString();
     EXPECT_FALSE(m_Frm->Model().Documents.Status().bContentModified);
 }
 
