@@ -27,7 +27,6 @@
 #include "workspace/DSM.h"
 
 #include <QList>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -60,6 +59,7 @@ struct [[nodiscard]] TCompanyOpenOutcome
         InvalidIds, // ids that are no decimal ids
         InUse,      // another running copy of the program holds the company: Holder
         NoLock,     // the company's lock file cannot be made
+        DiskFull,   // the company's lock file cannot be made: the disk is full
         StaleLock,  // a stale lock can be neither taken over nor removed: StrLockPath
         // The leave guard refused (and told the user why): the open company stays as it was.
         Kept,
@@ -158,6 +158,11 @@ signals:
     void CountChanged(int i_Index);
 
 private:
+    // Writes what this process holds for the open company's send record after a failed write;
+    // tells the user when it still cannot.
+    void WriteHeldRecord() const;
+    // The same at the end of the run, for every company's record this process holds.
+    static void WriteHeldRecords();
     void SetCount(int i_Index, int i_iCount);
     void Forget();
     // Takes the company's lock for the rest of the session (kept when held already).
@@ -175,6 +180,6 @@ private:
     IDSMPtr m_Repository;
     TTrash *m_Trash = nullptr; // owned by the workspace manager
     std::unique_ptr<TCompanyDataWrapper> m_CompanyData;
-    std::map<QString, std::unique_ptr<QLockFile>> m_Locks; // by documents folder
+    std::map<QString, std::unique_ptr<TCompanyLockFile>> m_Locks; // by documents folder
     std::function<bool()> m_LeaveGuard;
 };
