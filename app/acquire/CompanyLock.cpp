@@ -63,13 +63,15 @@ TLockHolder ReadHolder(int i_Fd)
     return CompanyLock::ParseHolder(text);
 }
 
-// The holder's text as QLockFile writes it, so that earlier versions read it.
+// The holder's text as QLockFile writes it (the program is its executable's name), so that
+// earlier versions read it.
 QByteArray HolderText()
 {
     const TLockMachine here = TLockMachine::Current();
     return QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
-           QCoreApplication::applicationName().toUtf8() + '\n' + here.StrHost.toUtf8() + '\n' +
-           here.StrMachineId.toLatin1() + '\n' + here.StrBootId.toLatin1() + '\n';
+           QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
+           here.StrHost.toUtf8() + '\n' + here.StrMachineId.toLatin1() + '\n' +
+           here.StrBootId.toLatin1() + '\n';
 }
 
 // Replaces the file's text by this process's; the error number, or 0.

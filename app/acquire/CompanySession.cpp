@@ -191,7 +191,11 @@ TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
     m_bOpen = true;
     // Documents the platform accepted in a run that ended before archiving them leave their
     // trays now, without a new upload.
+    // A record that cannot be read waits for the next send, which stops and tells why.
     TSendRecord record(m_Folders.Documents);
+    if (!record.ReadRefusal().isEmpty())
+        QynTrace(QStringLiteral("send record of %1 not read at the opening: %2")
+                     .arg(m_Folders.Documents, record.LastError()));
     if (!record.Accepted().isEmpty())
         record.ArchiveAccepted(MakeSendContext());
     // A run cut short between a document's .docref and the index leaves a count too high (its
