@@ -112,6 +112,10 @@ public:
     // Asked before the tray or the company changes; none: always allowed.
     void SetLeaveGuard(std::function<bool()> i_Guard) { m_LeaveGuard = std::move(i_Guard); }
     bool IsOpen() const { return m_bOpen; }
+    // Writes what this process holds for every company's send record after a failed write, and
+    // tells the user of each that still cannot be written. The session's end does it; an end of
+    // the run that skips the session's destruction calls it.
+    static void WriteHeldRecords();
 
     const QString &FirmId() const { return m_Choice.FirmId; }
     const QString &CompanyId() const { return m_Choice.CompanyId; }
@@ -161,8 +165,6 @@ private:
     // Writes what this process holds for the open company's send record after a failed write;
     // tells the user when it still cannot.
     void WriteHeldRecord() const;
-    // The same at the end of the run, for every company's record this process holds.
-    static void WriteHeldRecords();
     void SetCount(int i_Index, int i_iCount);
     void Forget();
     // Takes the company's lock for the rest of the session (kept when held already).

@@ -372,7 +372,7 @@ TEST_F(SendRecordTest, FieldsAndChangesOfALaterVersionAreKept)
 
 // A change the record could not write (the disk refused it) is written when the company is
 // left; when the disk still refuses it then, the user is told, and it stays held for the end of
-// the run.
+// the run, which writes it.
 TEST_F(SendRecordTest, WhatTheRecordCouldNotWriteIsWrittenWhenTheCompanyIsLeft)
 {
     TWorkspaceManager workspaces;
@@ -425,10 +425,11 @@ TEST_F(SendRecordTest, WhatTheRecordCouldNotWriteIsWrittenWhenTheCompanyIsLeft)
             << dialog->Requests()[0].Message.toStdString();
         EXPECT_TRUE(dialog->Requests()[0].Message.endsWith(
             "Le disque est plein : libérez de la place puis recommencez."));
-        // Held still: the end of the run writes it.
+        // Held still: the end of the run (the session's end) writes it, with no box once it can.
         EXPECT_EQ(TSendRecord::HeldFolders(), QStringList{m_Company.Documents()});
-        EXPECT_TRUE(TSendRecord::WriteHeld(m_Company.Documents()));
+        TCompanySession::WriteHeldRecords();
         EXPECT_EQ(owedOnDisk().value("BQ1"), 2);
+        EXPECT_EQ(dialog->Requests().size(), 1);
         EXPECT_TRUE(TSendRecord::HeldFolders().isEmpty());
     }
 }
