@@ -90,7 +90,8 @@ int WriteHolder(int i_Fd)
             return n < 0 ? errno : ENOSPC;
         written += n;
     }
-    return ::fdatasync(i_Fd) == 0 ? 0 : errno;
+    // Not synced: the text only names the holder, and a power cut ends every holder anyway.
+    return 0;
 }
 
 // The lock file opened (made when missing), for writing when it may be; -1 with errno.
