@@ -13,10 +13,11 @@
 // The file is a log: its first line is the state when the log was opened (one JSON object),
 // every later line one change (an acceptance, a document done with, a summary taken). Opening
 // rewrites the state as one line (TDurableFile: written aside, synced, renamed over, folder
-// synced); the file then stays open
-// for appending, and a change is one write and one data sync, so that an acceptance reaches the
-// disk within the shortest time after the server's answer. A last line cut short by a crash is
-// a change that never reached the disk and is left out.
+// synced), followed by the changes this version does not know; the file then stays open for
+// appending, and a change (or a batch of them) is one write and one data sync, so that an
+// acceptance reaches the disk within the shortest time after the server's answer. Changes made
+// while the log is not open go into that opening rewrite. A last line cut short by a crash is a
+// change that never reached the disk and is left out.
 //
 // A recorded document is finished (archived without a new upload) only while its tray file is
 // the one that was sent: a tray file of another size or content under the same name is a new
