@@ -7,6 +7,7 @@
 #include "app/acquire/SupportedFileTables.h"
 #include "app/acquire/TrayFileCounter.h"
 #include "foundation/MessageFormat.h"
+#include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "workspace/CompanyDataWrapper.h"
@@ -15,6 +16,10 @@
 #include "workspace/WorkspaceManager.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cerrno>
 
 TCompanySession::TCompanySession(TWorkspaceManager &io_Workspaces,
                                  const TSupportedFileTables &i_Tables, QObject *i_Parent)
@@ -23,12 +28,58 @@ TCompanySession::TCompanySession(TWorkspaceManager &io_Workspaces,
     , m_Tables(i_Tables)
 {}
 
-TCompanySession::~TCompanySession() = default;
+TCompanySession::~TCompanySession()
+{
+    WriteHeldRecords();
+}
+
+void TCompanySession::WriteHeldRecord() const
+{
+    if (m_Folders.Documents.isEmpty())
+        return;
+    const TOutcome written = TSendRecord::WriteHeld(m_Folders.Documents);
+    if (written)
+        return;
+    QynTrace(QStringLiteral("!!! send record of %1 still behind what was sent: %2")
+                 .arg(m_Folders.Documents, written.TraceText()));
+    TqynDialog::Error(written.Told(TMessageFormat::Fill(
+        qynTr("Le registre des envois de la société %s n'a pas pu être mis à jour. Le "
+              "programme réessaiera à sa fermeture ; libérez d'ici là de la place sur le disque "
+              "ou vérifiez vos droits sur le dossier de la société, sans quoi un document déjà "
+              "reçu par la plateforme pourra être envoyé à nouveau, ou manquer au "
+              "récapitulatif."),
+        {m_Choice.CompanyName})));
+}
+
+void TCompanySession::WriteHeldRecords()
+{
+    // Every company this run left with its record behind, not only the open one.
+    for (const QString &folder : TSendRecord::HeldFolders()) {
+        if (!QFileInfo(folder).isDir()) {
+            QynTrace(
+                QStringLiteral("send record of %1 not written: the folder is gone").arg(folder));
+            continue;
+        }
+        const TOutcome written = TSendRecord::WriteHeld(folder);
+        if (written)
+            continue;
+        QynTrace(QStringLiteral("!!! send record of %1 behind what was sent at the end of the "
+                                "run: %2")
+                     .arg(folder, written.TraceText()));
+        TqynDialog::Error(written.Told(TMessageFormat::Fill(
+            qynTr("Le registre des envois %s n'a pas pu être mis à jour avant la fermeture du "
+                  "programme : un document déjà reçu par la plateforme pourra être envoyé à "
+                  "nouveau, ou manquer au récapitulatif. Vérifiez sur la plateforme les "
+                  "derniers documents envoyés."),
+            {QDir::toNativeSeparators(folder + QLatin1Char('/') + TSendRecord::FileName)})));
+    }
+}
 
 void TCompanySession::Forget()
 {
     if (m_bOpen)
         emit AboutToLeave();
+    WriteHeldRecord();
     // An index that cannot be written here is not lost: the next opening of the company recounts
     // the references from its documents (RepairCounts).
     if (m_Repository) {
@@ -69,6 +120,10 @@ QString TCompanyOpenOutcome::Text() const
     case TeRefusal::NoLock:
         return qynTr("Le dossier \"%s\" ne peut pas être ouvert : son dossier de travail n'est "
                      "pas accessible en écriture.");
+    case TeRefusal::DiskFull:
+        return qynTr("Le dossier \"%s\" ne peut pas être ouvert : le disque de son dossier de "
+                     "travail est plein. Libérez de la place, puis choisissez à nouveau ce "
+                     "dossier.");
     case TeRefusal::StaleLock:
         return qynTr("Le dossier \"%s\" ne peut pas être ouvert : le verrou \"%s\", laissé par "
                      "un programme qui ne fonctionne plus, ne peut être ni repris ni supprimé. "
@@ -136,7 +191,11 @@ TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
     m_bOpen = true;
     // Documents the platform accepted in a run that ended before archiving them leave their
     // trays now, without a new upload.
+    // A record that cannot be read waits for the next send, which stops and tells why.
     TSendRecord record(m_Folders.Documents);
+    if (!record.ReadRefusal().isEmpty())
+        QynTrace(QStringLiteral("send record of %1 not read at the opening: %2")
+                     .arg(m_Folders.Documents, record.LastError()));
     if (!record.Accepted().isEmpty())
         record.ArchiveAccepted(MakeSendContext());
     // A run cut short between a document's .docref and the index leaves a count too high (its
@@ -154,6 +213,26 @@ TCompanyOpenOutcome TCompanySession::Open(const CompanyChoice &i_Choice)
     emit Reset();
     return {};
 }
+
+namespace {
+
+// Below this, a folder or file that could not be made is taken for a full disk.
+constexpr qint64 kNearlyFull_bytes = 256 * 1024;
+
+// A lock that could not be made for want of room (the folders before it may not have been made
+// either: the disk decides then).
+bool IsDiskFull(const TCompanyLockTake &i_Take)
+{
+    if (i_Take.Errno == ENOSPC || i_Take.Errno == EDQUOT)
+        return true;
+    QFileInfo folder(QFileInfo(i_Take.StrPath).absolutePath());
+    while (!folder.exists() && !folder.isRoot())
+        folder.setFile(folder.absolutePath());
+    const QStorageInfo storage(folder.absoluteFilePath());
+    return storage.isValid() && storage.bytesAvailable() < kNearlyFull_bytes;
+}
+
+} // namespace
 
 TCompanyOpenOutcome TCompanySession::Hold(const QString &i_StrDocumentsFolder)
 {
@@ -174,6 +253,7 @@ TCompanyOpenOutcome TCompanySession::Hold(const QString &i_StrDocumentsFolder)
     TCompanyOpenOutcome refused;
     refused.Refusal = take.Result == TeResult::InUse     ? TeRefusal::InUse
                       : take.Result == TeResult::Blocked ? TeRefusal::StaleLock
+                      : IsDiskFull(take)                 ? TeRefusal::DiskFull
                                                          : TeRefusal::NoLock;
     refused.Holder = take.Holder;
     refused.StrLockPath = take.StrPath;

@@ -27,7 +27,6 @@
 #include "workspace/DSM.h"
 
 #include <QList>
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -60,6 +59,7 @@ struct [[nodiscard]] TCompanyOpenOutcome
         InvalidIds, // ids that are no decimal ids
         InUse,      // another running copy of the program holds the company: Holder
         NoLock,     // the company's lock file cannot be made
+        DiskFull,   // the company's lock file cannot be made: the disk is full
         StaleLock,  // a stale lock can be neither taken over nor removed: StrLockPath
         // The leave guard refused (and told the user why): the open company stays as it was.
         Kept,
@@ -112,6 +112,10 @@ public:
     // Asked before the tray or the company changes; none: always allowed.
     void SetLeaveGuard(std::function<bool()> i_Guard) { m_LeaveGuard = std::move(i_Guard); }
     bool IsOpen() const { return m_bOpen; }
+    // Writes what this process holds for every company's send record after a failed write, and
+    // tells the user of each that still cannot be written. The session's end does it; an end of
+    // the run that skips the session's destruction calls it.
+    static void WriteHeldRecords();
 
     const QString &FirmId() const { return m_Choice.FirmId; }
     const QString &CompanyId() const { return m_Choice.CompanyId; }
@@ -158,6 +162,9 @@ signals:
     void CountChanged(int i_Index);
 
 private:
+    // Writes what this process holds for the open company's send record after a failed write;
+    // tells the user when it still cannot.
+    void WriteHeldRecord() const;
     void SetCount(int i_Index, int i_iCount);
     void Forget();
     // Takes the company's lock for the rest of the session (kept when held already).
@@ -175,6 +182,6 @@ private:
     IDSMPtr m_Repository;
     TTrash *m_Trash = nullptr; // owned by the workspace manager
     std::unique_ptr<TCompanyDataWrapper> m_CompanyData;
-    std::map<QString, std::unique_ptr<QLockFile>> m_Locks; // by documents folder
+    std::map<QString, std::unique_ptr<TCompanyLockFile>> m_Locks; // by documents folder
     std::function<bool()> m_LeaveGuard;
 };

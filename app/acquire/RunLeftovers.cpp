@@ -111,6 +111,8 @@ int RunLeftovers::CleanCompany(const CompanyFolders &i_Folders, const QDateTime 
     int removed = CleanFolder(i_Folders.Temp, kCompanyPatterns, i_dtRunStart);
     for (const QString &tray : SubFolders(i_Folders.Documents)) {
         removed += CleanFolder(tray, kCompanyPatterns, i_dtRunStart);
+        // A metadata file's write cut short leaves its temporary file there.
+        removed += CleanFolder(tray + QStringLiteral("/metadatas"), kCompanyPatterns, i_dtRunStart);
         removed += CleanOrphanReferences(tray, i_dtRunStart);
     }
     // Archivage/<firm>/<company>/<journal>/<day>

@@ -22,7 +22,9 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -42,15 +44,42 @@ QString SystemText(int i_iErrno)
     return QString::fromLocal8Bit(std::strerror(i_iErrno));
 }
 
+const QString kBook = QStringLiteral("book");
+
+// The fields of an entry this version reads; any other is kept as it is.
+const QStringList &EntryFields()
+{
+    static const QStringList fields{QStringLiteral("file"),
+                                    QStringLiteral("archive"),
+                                    QStringLiteral("time"),
+                                    QStringLiteral("source"),
+                                    QStringLiteral("metadataWithExtension"),
+                                    QStringLiteral("size"),
+                                    QStringLiteral("sha256"),
+                                    kEvent,
+                                    kBook};
+    return fields;
+}
+
+// A control character other than the white space of an older, indented record.
+bool HasControlCharacter(const QByteArray &i_Line)
+{
+    return std::any_of(i_Line.cbegin(), i_Line.cend(), [](char i_c) {
+        return static_cast<unsigned char>(i_c) < 0x20 && i_c != '\n' && i_c != '\r' && i_c != '\t';
+    });
+}
+
 QJsonObject EntryObject(const TSendRecord::TAccepted &i_Entry)
 {
-    return QJsonObject{{QStringLiteral("file"), i_Entry.StrTrayFile},
-                       {QStringLiteral("archive"), i_Entry.StrSubFolder},
-                       {QStringLiteral("time"), i_Entry.dtSend.toString(kTimeFormat)},
-                       {QStringLiteral("source"), i_Entry.bSource},
-                       {QStringLiteral("metadataWithExtension"), i_Entry.bGEDDocument},
-                       {QStringLiteral("size"), i_Entry.Identity.iSize},
-                       {QStringLiteral("sha256"), QString::fromLatin1(i_Entry.Identity.Sha256)}};
+    QJsonObject object = i_Entry.Extra;
+    object.insert(QStringLiteral("file"), i_Entry.StrTrayFile);
+    object.insert(QStringLiteral("archive"), i_Entry.StrSubFolder);
+    object.insert(QStringLiteral("time"), i_Entry.dtSend.toString(kTimeFormat));
+    object.insert(QStringLiteral("source"), i_Entry.bSource);
+    object.insert(QStringLiteral("metadataWithExtension"), i_Entry.bGEDDocument);
+    object.insert(QStringLiteral("size"), i_Entry.Identity.iSize);
+    object.insert(QStringLiteral("sha256"), QString::fromLatin1(i_Entry.Identity.Sha256));
+    return object;
 }
 
 // The entry of an object; false for one that does not belong in this record (a relative
@@ -66,13 +95,16 @@ bool EntryOf(const QJsonObject &i_Object, TSendRecord::TAccepted &o_Entry)
     o_Entry.Identity.iSize =
         static_cast<qint64>(i_Object.value(QStringLiteral("size")).toDouble(-1));
     o_Entry.Identity.Sha256 = i_Object.value(QStringLiteral("sha256")).toString().toLatin1();
+    o_Entry.Extra = i_Object;
+    for (const QString &field : EntryFields())
+        o_Entry.Extra.remove(field);
     const bool bValid =
         !o_Entry.StrTrayFile.isEmpty() && !o_Entry.StrTrayFile.startsWith(QLatin1Char('/')) &&
         !o_Entry.StrTrayFile.split(QLatin1Char('/')).contains(QStringLiteral("..")) &&
         !o_Entry.StrSubFolder.isEmpty() && !o_Entry.StrSubFolder.contains(QLatin1Char('/')) &&
         o_Entry.StrSubFolder != QStringLiteral("..") && o_Entry.dtSend.isValid();
     if (!bValid)
-        QynTrace(QStringLiteral("!!! send record entry ignored: %1").arg(o_Entry.StrTrayFile));
+        QynTrace(QStringLiteral("!!! send record entry damaged: %1").arg(o_Entry.StrTrayFile));
     return bValid;
 }
 
@@ -80,8 +112,11 @@ bool EntryOf(const QJsonObject &i_Object, TSendRecord::TAccepted &o_Entry)
 // not show yet.
 struct THeldState
 {
+    QString StrCompanyFolder;
     QList<TSendRecord::TAccepted> Accepted;
     QHash<QString, int> Unsummarised;
+    QJsonObject StateExtra;
+    QList<QJsonObject> UnknownChanges;
 };
 
 QMutex &HeldMutex()
@@ -128,6 +163,8 @@ TSendRecord::TSendRecord(QString i_StrCompanyFolder)
         if (held != HeldStates().cend()) {
             m_Accepted = held->Accepted;
             m_Unsummarised = held->Unsummarised;
+            m_StateExtra = held->StateExtra;
+            m_UnknownChanges = held->UnknownChanges;
             return;
         }
     }
@@ -137,61 +174,116 @@ TSendRecord::TSendRecord(QString i_StrCompanyFolder)
 void TSendRecord::Read()
 {
     const QFileInfo info(m_StrFile);
-    if (!info.exists())
+    if (!info.exists() && !info.isSymLink())
         return;
-    QFile file(m_StrFile);
     // A device, a pipe or a folder in its place is never opened: reading one may never end.
     if (!info.isFile()) {
         Refuse(qynTr("ce n'est pas un fichier ordinaire"),
                QStringLiteral("%1: not a regular file").arg(m_StrFile));
         return;
     }
-    // Bounded also when the file grows between the check and the read.
-    const QByteArray data = info.size() <= MaxFileSize && file.open(QIODevice::ReadOnly)
-                                ? file.read(MaxFileSize + 1)
-                                : QByteArray();
-    file.close();
-    if (info.size() > MaxFileSize || data.size() > MaxFileSize) {
+    if (info.size() > MaxFileSize) {
         Refuse(TMessageFormat::Fill(qynTr("il dépasse %s octets"), {QString::number(MaxFileSize)}),
-               QStringLiteral("%1: %2 bytes")
-                   .arg(m_StrFile)
-                   .arg(qMax<qint64>(info.size(), data.size())));
+               QStringLiteral("%1: %2 bytes").arg(m_StrFile).arg(info.size()));
         return;
     }
+    QByteArray data;
+    if (ReadFile(data))
+        Parse(data);
+}
+
+bool TSendRecord::ReadFile(QByteArray &o_Data)
+{
+    const auto refuse = [&](const char *i_Step, int i_iErrno) {
+        Refuse(i_iErrno == EACCES || i_iErrno == EPERM
+                   ? qynTr("le programme n'a pas le droit de le lire")
+                   : qynTr("le système n'a pas pu le lire"),
+               QStringLiteral("%1 %2: %3")
+                   .arg(QLatin1String(i_Step), m_StrFile, SystemText(i_iErrno)));
+        return false;
+    };
+    const int fd = ::open(QFile::encodeName(m_StrFile).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return refuse("open", errno);
+    // Bounded also when the file grows between the check and the read.
+    o_Data.resize(MaxFileSize + 1);
+    qsizetype filled = 0;
+    while (filled < o_Data.size()) {
+        const ssize_t n = ::read(fd, o_Data.data() + filled, o_Data.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return refuse("read", error);
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    ::close(fd);
+    o_Data.truncate(filled);
+    if (filled > MaxFileSize) {
+        Refuse(TMessageFormat::Fill(qynTr("il dépasse %s octets"), {QString::number(MaxFileSize)}),
+               QStringLiteral("%1: more than %2 bytes").arg(m_StrFile).arg(MaxFileSize));
+        return false;
+    }
+    return true;
+}
+
+void TSendRecord::Parse(const QByteArray &i_Data)
+{
     // An older record is one indented object: the state without changes.
     const QList<QByteArray> lines =
-        QJsonDocument::fromJson(data).isObject() ? QList<QByteArray>{data} : data.split('\n');
-    int iRead = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QJsonDocument::fromJson(i_Data).isObject() ? QList<QByteArray>{i_Data} : i_Data.split('\n');
+    qsizetype last = lines.size() - 1;
+    while (last >= 0 && lines[last].trimmed().isEmpty())
+        --last;
+    bool bState = false;
+    for (qsizetype i = 0; i <= last; ++i) {
         if (lines[i].trimmed().isEmpty())
             continue;
         QJsonParseError error{};
         const QJsonDocument line = QJsonDocument::fromJson(lines[i], &error);
-        if (!line.isObject()) {
-            // A change whose write was cut short never reached the disk as a whole.
-            QynTrace(QStringLiteral("!!! send record line %1 left out (%2)")
-                         .arg(i + 1)
-                         .arg(error.errorString()));
+        // The writer escapes every control character: a raw one is damage, even where the
+        // parser lets it through (inside a string).
+        const bool bParsed = !HasControlCharacter(lines[i]) && line.isObject() &&
+                             (bState || !line.object().contains(kEvent));
+        if (bParsed && Apply(line.object())) {
+            bState = true;
             continue;
         }
-        ++iRead;
-        Apply(line.object());
+        // A change whose write was cut short never reached the disk as a whole: only the last
+        // line, after the state, without its end of line, can be one.
+        if (!bParsed && bState && i == last && i == lines.size() - 1) {
+            QynTrace(QStringLiteral("send record %1: last line cut short, left out (%2)")
+                         .arg(m_StrFile, error.errorString()));
+            continue;
+        }
+        m_Accepted.clear();
+        m_Unsummarised.clear();
+        m_StateExtra = {};
+        m_UnknownChanges.clear();
+        Refuse(
+            TMessageFormat::Fill(qynTr("il est endommagé à la ligne %s"), {QString::number(i + 1)}),
+            QStringLiteral("%1: line %2 damaged (%3)")
+                .arg(m_StrFile)
+                .arg(i + 1)
+                .arg(bParsed ? QStringLiteral("entry not valid") : error.errorString()));
+        return;
     }
-    if (iRead == 0 && !data.trimmed().isEmpty()) {
-        // Never written over: what it holds may still be read by hand.
-        const QString aside =
-            m_StrFile + QStringLiteral(".unreadable-") +
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-        QFile::rename(m_StrFile, aside);
-        QynTrace(QStringLiteral("!!! send record unreadable, kept as %1").arg(aside));
-    }
+    if (!bState && last >= 0)
+        Refuse(TMessageFormat::Fill(qynTr("il est endommagé à la ligne %s"), {QStringLiteral("1")}),
+               QStringLiteral("%1: no state line").arg(m_StrFile));
 }
 
 TSendRecord::~TSendRecord()
 {
     const bool bWritten = m_Fd >= 0;
     Close();
-    if (bWritten && !IsHeld() && m_Accepted.isEmpty() && m_Unsummarised.isEmpty()) {
+    if (bWritten && !IsHeld() && m_Accepted.isEmpty() && m_Unsummarised.isEmpty() &&
+        m_StateExtra.isEmpty() && m_UnknownChanges.isEmpty()) {
         if (!QFile::remove(m_StrFile) || !TDurableFile::SyncFolder(m_StrCompanyFolder))
             QynTrace(QStringLiteral("send record %1 not removed").arg(m_StrFile));
     }
@@ -215,7 +307,8 @@ void TSendRecord::Refuse(const QString &i_StrReason, const QString &i_StrDetail)
 void TSendRecord::Hold() const
 {
     const QMutexLocker lock(&HeldMutex());
-    HeldStates().insert(m_StrFile, {m_Accepted, m_Unsummarised});
+    HeldStates().insert(m_StrFile, {m_StrCompanyFolder, m_Accepted, m_Unsummarised, m_StateExtra,
+                                    m_UnknownChanges});
 }
 
 bool TSendRecord::IsHeld() const
@@ -236,27 +329,37 @@ TOutcome TSendRecord::Fail(const QString &i_StrDetail)
     return failed;
 }
 
-void TSendRecord::Apply(const QJsonObject &i_Change)
+bool TSendRecord::Apply(const QJsonObject &i_Change)
 {
     const QString event = i_Change.value(kEvent).toString();
-    if (event.isEmpty()) {
+    if (!i_Change.contains(kEvent)) {
         // The state as it was when the log was opened.
         m_Accepted.clear();
         m_Unsummarised.clear();
+        m_UnknownChanges.clear();
+        m_StateExtra = i_Change;
+        m_StateExtra.remove(kAccepted);
+        m_StateExtra.remove(kUnsummarised);
+        bool bValid = true;
         for (const QJsonValue &value : i_Change.value(kAccepted).toArray()) {
             TAccepted entry;
             if (EntryOf(value.toObject(), entry))
                 m_Accepted.append(entry);
+            else
+                bValid = false;
         }
         const QJsonObject counts = i_Change.value(kUnsummarised).toObject();
         for (auto it = counts.begin(); it != counts.end(); ++it)
             if (it.value().toInt() > 0)
                 m_Unsummarised.insert(it.key(), it.value().toInt());
-    } else if (event == kAccepted) {
+        return bValid;
+    }
+    if (event == kAccepted) {
         TAccepted entry;
-        if (EntryOf(i_Change, entry))
-            m_Accepted.append(entry);
-        const QString book = i_Change.value(QStringLiteral("book")).toString();
+        if (!EntryOf(i_Change, entry))
+            return false;
+        m_Accepted.append(entry);
+        const QString book = i_Change.value(kBook).toString();
         if (!book.isEmpty())
             ++m_Unsummarised[book];
     } else if (event == kDone) {
@@ -274,11 +377,29 @@ void TSendRecord::Apply(const QJsonObject &i_Change)
                 m_Unsummarised.erase(owed);
         }
     } else {
-        QynTrace(QStringLiteral("!!! send record change ignored: %1").arg(event));
+        // Written by a later version: kept for it, in its place among the changes.
+        QynTrace(QStringLiteral("send record change kept as it is: %1").arg(event));
+        m_UnknownChanges.append(i_Change);
     }
+    return true;
 }
 
-QByteArray TSendRecord::StateLine() const
+void TSendRecord::ApplyAll(const QList<QJsonObject> &i_Changes)
+{
+    // Thousands of documents done with at once leave the list in one pass.
+    QSet<QString> done;
+    for (const QJsonObject &change : i_Changes) {
+        if (change.value(kEvent).toString() == kDone)
+            done.insert(change.value(QStringLiteral("file")).toString());
+        else
+            (void)Apply(change); // made by this process: never damaged
+    }
+    if (!done.isEmpty())
+        m_Accepted.removeIf(
+            [&](const TAccepted &i_Entry) { return done.contains(i_Entry.StrTrayFile); });
+}
+
+QByteArray TSendRecord::StateText() const
 {
     QJsonArray accepted;
     for (const TAccepted &entry : m_Accepted)
@@ -286,9 +407,13 @@ QByteArray TSendRecord::StateLine() const
     QJsonObject counts;
     for (auto it = m_Unsummarised.cbegin(); it != m_Unsummarised.cend(); ++it)
         counts.insert(it.key(), it.value());
-    return QJsonDocument(QJsonObject{{kAccepted, accepted}, {kUnsummarised, counts}})
-               .toJson(QJsonDocument::Compact) +
-           '\n';
+    QJsonObject state = m_StateExtra;
+    state.insert(kAccepted, accepted);
+    state.insert(kUnsummarised, counts);
+    QByteArray text = QJsonDocument(state).toJson(QJsonDocument::Compact) + '\n';
+    for (const QJsonObject &change : m_UnknownChanges)
+        text += QJsonDocument(change).toJson(QJsonDocument::Compact) + '\n';
+    return text;
 }
 
 TOutcome TSendRecord::Open()
@@ -298,7 +423,7 @@ TOutcome TSendRecord::Open()
     if (!m_StrReadRefusal.isEmpty())
         return TFailure::Reading(m_StrFile, m_StrLastError);
     // The state alone, replacing the file whole: a change is then one appended line.
-    const TDurableOutcome written = TDurableFile::Write(m_StrFile, StateLine());
+    const TDurableOutcome written = TDurableFile::Write(m_StrFile, StateText());
     if (!written)
         return Fail(written.Detail());
     m_Fd = ::open(QFile::encodeName(m_StrFile).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -310,20 +435,38 @@ TOutcome TSendRecord::Open()
     return {};
 }
 
-TOutcome TSendRecord::Append(const QJsonObject &i_Change)
+TOutcome TSendRecord::Append(const QList<QJsonObject> &i_Changes)
 {
-    // What the change says happened all the same: kept by this process when the disk refuses it.
+    const auto applyAll = [&] { ApplyAll(i_Changes); };
+    // What the changes say happened all the same: kept by this process when the disk refuses
+    // them.
     const auto failed = [&](TOutcome i_Failure) {
-        Apply(i_Change);
+        applyAll();
         Hold();
         return i_Failure;
     };
-    if (TOutcome opened = Open(); !opened)
-        return failed(std::move(opened));
-    const QByteArray line = QJsonDocument(i_Change).toJson(QJsonDocument::Compact) + '\n';
+    if (i_Changes.isEmpty())
+        return {};
+    // A record not read holds nothing this process may write over it.
+    if (!m_StrReadRefusal.isEmpty())
+        return TFailure::Reading(m_StrFile, m_StrLastError);
+    if (m_Fd < 0) {
+        // The whole state, rewritten to open the log, carries the changes: one step.
+        applyAll();
+        if (TOutcome opened = Open(); !opened) {
+            Hold();
+            return opened;
+        }
+        return {};
+    }
+    QByteArray lines;
+    for (const QJsonObject &change : i_Changes)
+        lines += QJsonDocument(change).toJson(QJsonDocument::Compact) + '\n';
     qsizetype written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(m_Fd, line.constData() + written, line.size() - written);
+    while (written < lines.size()) {
+        const ssize_t n = ::write(m_Fd, lines.constData() + written, lines.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
             // The next write rewrites the whole file: part of a line cannot stay in the log.
@@ -337,8 +480,37 @@ TOutcome TSendRecord::Append(const QJsonObject &i_Change)
         Close();
         return failed(Fail(QStringLiteral("sync"), error));
     }
-    Apply(i_Change);
+    applyAll();
     return {};
+}
+
+TOutcome TSendRecord::WriteHeld()
+{
+    if (!IsHeld())
+        return {};
+    Close();
+    return Open();
+}
+
+TOutcome TSendRecord::WriteHeld(const QString &i_StrCompanyFolder)
+{
+    const QString file = i_StrCompanyFolder + QLatin1Char('/') + FileName;
+    {
+        const QMutexLocker lock(&HeldMutex());
+        if (!HeldStates().contains(file))
+            return {};
+    }
+    TSendRecord record(i_StrCompanyFolder);
+    return record.WriteHeld();
+}
+
+QStringList TSendRecord::HeldFolders()
+{
+    const QMutexLocker lock(&HeldMutex());
+    QStringList folders;
+    for (const THeldState &held : std::as_const(HeldStates()))
+        folders.append(held.StrCompanyFolder);
+    return folders;
 }
 
 QString TSendRecord::Relative(const QString &i_StrTrayFile) const
@@ -373,8 +545,8 @@ TOutcome TSendRecord::RecordAccepted(const QString &i_StrTrayFile, const TIdenti
     entry.Identity = i_Identity;
     QJsonObject change = EntryObject(entry);
     change.insert(kEvent, kAccepted);
-    change.insert(QStringLiteral("book"), i_StrBook);
-    return Append(change);
+    change.insert(kBook, i_StrBook);
+    return Append({change});
 }
 
 TOutcome TSendRecord::RecordArchived(const QString &i_StrTrayFile)
@@ -382,7 +554,7 @@ TOutcome TSendRecord::RecordArchived(const QString &i_StrTrayFile)
     const QString relative = Relative(i_StrTrayFile);
     if (Find(relative) == nullptr)
         return {};
-    return Append(QJsonObject{{kEvent, kDone}, {QStringLiteral("file"), relative}});
+    return Append({QJsonObject{{kEvent, kDone}, {QStringLiteral("file"), relative}}});
 }
 
 bool TSendRecord::IsAccepted(const QString &i_StrTrayFile) const
@@ -399,7 +571,7 @@ TOutcome TSendRecord::RecordSummarised(const QHash<QString, int> &i_Counts)
             counts.insert(it.key(), it.value());
     if (counts.isEmpty())
         return {};
-    return Append(QJsonObject{{kEvent, kSummarised}, {QStringLiteral("counts"), counts}});
+    return Append({QJsonObject{{kEvent, kSummarised}, {QStringLiteral("counts"), counts}}});
 }
 
 TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
@@ -441,7 +613,7 @@ TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
     const TSendArchive archive(
         i_Context.StrRepertoireArchivage, i_Entry.StrSubFolder, i_Entry.dtSend,
         i_Entry.bGEDDocument ? TSendArchive::TeMetadataName::WithExtension
-                               : TSendArchive::TeMetadataName::WithoutExtension);
+                             : TSendArchive::TeMetadataName::WithoutExtension);
     const QString copy = archive.FindCopy(keep, tray, extension);
     if (!copy.isEmpty()) {
         if (QFileInfo::exists(archive.MetadataPath(copy))) {
@@ -468,38 +640,32 @@ TSendRecord::TeFinish TSendRecord::FinishArchive(const TAccepted &i_Entry,
                                                                            : TeFinish::Left;
 }
 
-void TSendRecord::Forget(const QString &i_StrTrayFile)
-{
-    // This process keeps it forgotten (Append): the next write to the record says so too.
-    if (TOutcome recorded = RecordArchived(i_StrTrayFile); !recorded)
-        QynTrace(QStringLiteral("!!! %1 done with, not yet in the send record: %2")
-                     .arg(i_StrTrayFile, recorded.TraceText()));
-}
-
 QStringList TSendRecord::ArchiveAccepted(const TSendContext &i_Context)
 {
     QStringList done;
+    QList<QJsonObject> changes;
     const QList<TAccepted> entries = m_Accepted;
     for (const TAccepted &entry : entries) {
         const QString tray = m_StrCompanyFolder + QLatin1Char('/') + entry.StrTrayFile;
         const bool bInTray = QFileInfo::exists(tray);
-        switch (FinishArchive(entry, i_Context)) {
-        case TeFinish::Left:
+        const TeFinish finish = FinishArchive(entry, i_Context);
+        if (finish == TeFinish::Left)
             continue;
-        case TeFinish::Replaced:
+        if (finish == TeFinish::Replaced)
             QynTrace(QStringLiteral("Accepted earlier, but the tray file is another document "
                                     "now (sent as a new one): %1")
                          .arg(tray));
-            Forget(tray);
-            continue;
-        case TeFinish::Done:
+        else
             QynTrace(
                 QStringLiteral("Accepted earlier, archived without a new upload: %1").arg(tray));
-            Forget(tray);
-            if (bInTray)
-                done.append(tray);
-            continue;
-        }
+        changes.append(QJsonObject{{kEvent, kDone}, {QStringLiteral("file"), entry.StrTrayFile}});
+        if (finish == TeFinish::Done && bInTray)
+            done.append(tray);
     }
+    // This process keeps them done with (Append): the next write to the record says so too.
+    if (TOutcome recorded = Append(changes); !recorded)
+        QynTrace(QStringLiteral("!!! %1 documents done with, not yet in the send record: %2")
+                     .arg(changes.size())
+                     .arg(recorded.TraceText()));
     return done;
 }

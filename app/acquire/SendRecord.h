@@ -13,10 +13,11 @@
 // The file is a log: its first line is the state when the log was opened (one JSON object),
 // every later line one change (an acceptance, a document done with, a summary taken). Opening
 // rewrites the state as one line (TDurableFile: written aside, synced, renamed over, folder
-// synced); the file then stays open
-// for appending, and a change is one write and one data sync, so that an acceptance reaches the
-// disk within the shortest time after the server's answer. A last line cut short by a crash is
-// a change that never reached the disk and is left out.
+// synced), followed by the changes this version does not know; the file then stays open for
+// appending, and a change (or a batch of them) is one write and one data sync, so that an
+// acceptance reaches the disk within the shortest time after the server's answer. Changes made
+// while the log is not open go into that opening rewrite. A last line cut short by a crash is a
+// change that never reached the disk and is left out.
 //
 // A recorded document is finished (archived without a new upload) only while its tray file is
 // the one that was sent: a tray file of another size or content under the same name is a new
@@ -28,23 +29,27 @@
 // opening of the company, finding it out of its tray, finishes it without an upload). What the
 // change says happened all the same (the platform took a document or a summary): this process
 // keeps the record's state as it should be, every later TSendRecord of the same file starts
-// from it, and the next write rewrites the whole file from it. A count owed is then never lost
-// and a summary never posted twice while the program runs; only a program that ends before the
-// disk takes a write again leaves the file behind what happened.
+// from it, and the next write rewrites the whole file from it. What is held that way is written
+// again at the end of each send, when the company is left and at the end of the run (WriteHeld);
+// only a program that ends before the disk takes a write again leaves the file behind what
+// happened.
 //
-// The file is read with a bound: one that is not a regular file or is larger than
-// MaxFileSize is not read at all, and nothing can be recorded in it (ReadRefusal).
+// The file is read with a bound and never taken for an empty record unless it is missing: one
+// that is not a regular file, is larger than MaxFileSize, cannot be opened or read, or is
+// damaged anywhere but in a last line cut short is not read at all, is left as it is, and
+// nothing can be recorded in it (ReadRefusal). Fields and changes this version does not know
+// (written by a later one) are kept as they are and written back with the rest.
 
 #include "app/acquire/SendContext.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class QJsonObject;
 class TSendArchive;
 
 class TSendRecord
@@ -74,12 +79,13 @@ public:
         // A document of the document-management tray: its metadata is archived under the name
         // with the extension, and is read as document-management metadata.
         bool bGEDDocument = false;
-        TIdentity Identity;          // of the tray file when it was sent
+        TIdentity Identity; // of the tray file when it was sent
+        QJsonObject Extra;  // fields this version does not know, kept as they are
     };
 
-    // Reads the record of a company folder (or takes the state this process holds for it); an
-    // unreadable record is kept aside (never overwritten) and the record starts empty. Nothing is
-    // written before the first change or Open().
+    // Reads the record of a company folder (or takes the state this process holds for it); a
+    // record that cannot be read is refused (ReadRefusal) and left as it is. Nothing is written
+    // before the first change or Open().
     explicit TSendRecord(QString i_StrCompanyFolder);
     // Closes the log; a record left with nothing to remember is removed.
     ~TSendRecord();
@@ -94,7 +100,7 @@ public:
     // ReadRefusal().
     const QString &LastError() const { return m_StrLastError; }
     // Not empty when the file in place of the record is not read (not a regular file, too
-    // large): why, in French. Nothing can be recorded then.
+    // large, unreadable, damaged): why, in French. Nothing can be recorded then.
     const QString &ReadRefusal() const { return m_StrReadRefusal; }
     // The record's file, for the user's message.
     const QString &FilePath() const { return m_StrFile; }
@@ -116,11 +122,21 @@ public:
     // The server took a summary holding these counts: they are no longer owed.
     TOutcome RecordSummarised(const QHash<QString, int> &i_Counts);
 
+    // Writes the whole state again when this process holds changes the file does not show (a
+    // write failed since); nothing to do otherwise. The static form works on the record of a
+    // company folder without reading it, the other on this record.
+    TOutcome WriteHeld();
+    static TOutcome WriteHeld(const QString &i_StrCompanyFolder);
+    // The company folders whose record is behind what this process holds.
+    static QStringList HeldFolders();
+
     // Archives every recorded document still in its tray as it was sent, without any upload
     // (the repository's references of each are released as by a send), and forgets those that
     // are done and those whose tray file is another document now. A document that cannot be
-    // finished stays recorded and the user is told which and what to do. Returns the tray
-    // files (full paths) that left their trays.
+    // finished stays recorded and the user is told which and what to do. What was done is
+    // recorded at the end in one write and one data sync (a kill before it only leaves entries
+    // that the next call finds done again). Returns the tray files (full paths) that left their
+    // trays.
     QStringList ArchiveAccepted(const TSendContext &i_Context);
 
 private:
@@ -134,27 +150,36 @@ private:
     QString Relative(const QString &i_StrTrayFile) const;
     const TAccepted *Find(const QString &i_StrRelative) const;
     bool Matches(const TAccepted &i_Entry) const;
-    void Apply(const QJsonObject &i_Change);
-    QByteArray StateLine() const;
-    // Appends one change (a JSON line) and syncs its data.
-    TOutcome Append(const QJsonObject &i_Change);
+    // False for a change that does not belong in this record (a damaged entry).
+    bool Apply(const QJsonObject &i_Change);
+    // Changes made by this process (done-with changes may come in thousands; no change made
+    // here mixes them with an acceptance of the same file).
+    void ApplyAll(const QList<QJsonObject> &i_Changes);
+    // The whole log as a rewrite leaves it: the state, then the changes this version does not
+    // know, one a line.
+    QByteArray StateText() const;
+    // Appends changes (JSON lines) in one write and syncs their data.
+    TOutcome Append(const QList<QJsonObject> &i_Changes);
     TOutcome Fail(const QString &i_StrWhat, int i_iErrno);
     TOutcome Fail(const QString &i_StrDetail);
     void Close();
     void Read();
+    // Reads the whole file into o_Data; false with the refusal set when it cannot be read.
+    bool ReadFile(QByteArray &o_Data);
+    void Parse(const QByteArray &i_Data);
     // The file is not read: i_StrReason for the user, i_StrDetail as the last error.
     void Refuse(const QString &i_StrReason, const QString &i_StrDetail);
     // This process keeps the state: the file on the disk is behind it.
     void Hold() const;
     bool IsHeld() const;
     TeFinish FinishArchive(const TAccepted &i_Entry, const TSendContext &i_Context) const;
-    // RecordArchived for a leftover finished (or replaced) at the start of a send.
-    void Forget(const QString &i_StrTrayFile);
 
     QString m_StrCompanyFolder;
     QString m_StrFile;
     QList<TAccepted> m_Accepted;
     QHash<QString, int> m_Unsummarised;
+    QJsonObject m_StateExtra;            // the state's fields this version does not know
+    QList<QJsonObject> m_UnknownChanges; // changes this version does not know, in order
     // Open for appending; closed after a failed write, so that the next one rewrites the whole
     // state (a line cut short, or a change missing, never stays in the log).
     int m_Fd = -1;

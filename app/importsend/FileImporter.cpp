@@ -108,6 +108,9 @@ bool TFileImporter::PlaceRendering(const QString &i_StrTrayFile)
 
 void TFileImporter::DiscardPendingRendering()
 {
+    // A copy waits beside the tray files, a rendering in its private folder.
+    if (!m_PendingWork && !m_StrPendingRendering.isEmpty())
+        QFile::remove(m_StrPendingRendering);
     m_PendingWork.reset();
     m_StrPendingRendering.clear();
     m_StrPendingTrayFile.clear();
@@ -185,14 +188,15 @@ QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,
         m_bFailureShown = true;
         return {};
     }
-    const QString placed = TFreeFileName::PlaceUnderFreeName(
-        temp,
+    // Like a rendering, the copy takes its tray name once its metadata is written
+    // (PlaceRendering): a run killed before leaves no document without its name and dates.
+    DiscardPendingRendering();
+    m_StrPendingRendering = temp;
+    m_StrPendingTrayFile = TFreeFileName::GetFreeFilename(
         i_StrDestinationDir + QLatin1Char('/') +
             TFreeFileName::FitTrayName(TqynMisc::ShortName(i_StrSource)),
         &TFreeFileName::IsTrayNameTaken);
-    if (placed.isEmpty())
-        QFile::remove(temp);
-    return placed;
+    return m_StrPendingTrayFile;
 }
 
 TDurableOutcome TFileImporter::CopyAside(const QString &i_StrSource, const QString &i_StrTarget)

@@ -158,6 +158,7 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
             outcome.bLoginLost = outcome.bLoginLost || ged->LoginLost();
         }
     }
+    WriteHeldRecord(outcome);
     m_SendRecord.reset(); // open for the whole send, and only for it
     if (outcome.bLoginLost)
         m_Server.Restart();
@@ -303,6 +304,22 @@ void TJournalSender::SendSummary(TSendOutcome &io_Outcome)
         if (TqynDialog::Question(message, mbYes) != QynDialogResult::Yes)
             return;
     }
+}
+
+void TJournalSender::WriteHeldRecord(const TSendOutcome &i_Outcome)
+{
+    if (!m_SendRecord)
+        return;
+    const TOutcome written = m_SendRecord->WriteHeld();
+    // A send stopped by the record told the user already, and the program keeps what happened.
+    if (written || i_Outcome.bSendRecordFailed)
+        return;
+    TqynDialog::Error(written.Told(TMessageFormat::Fill(
+        qynTr("Le registre des envois %s n'a pas pu être mis à jour à la fin de l'envoi. Le "
+              "programme garde ce qui a été envoyé et réessaiera en quittant la société ; "
+              "libérez de la place sur le disque ou vérifiez vos droits sur ce dossier avant "
+              "de fermer le programme."),
+        {QDir::toNativeSeparators(m_SendRecord->FilePath())})));
 }
 
 bool TJournalSender::RecordSummarised()

@@ -83,6 +83,9 @@ private:
     void SendSummary(TSendOutcome &io_Outcome);
     // The journal forgets the counts just posted; false (the user told) when it cannot.
     bool RecordSummarised();
+    // Writes what the send record holds after a failed write; the user is told when it still
+    // cannot be written (unless the send stopped for the record already).
+    void WriteHeldRecord(const TSendOutcome &i_Outcome);
 
     TSendContext m_Context;
     ISendServer &m_Server;

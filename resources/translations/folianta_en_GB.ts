@@ -1599,5 +1599,33 @@
         <source></source>
         <translation>The proxy settings could not be saved: they apply until the program is closed.</translation>
     </message>
+    <message id="le programme n'a pas le droit de le lire">
+        <source></source>
+        <translation>the program is not allowed to read it</translation>
+    </message>
+    <message id="le système n'a pas pu le lire">
+        <source></source>
+        <translation>the system could not read it</translation>
+    </message>
+    <message id="il est endommagé à la ligne %s">
+        <source></source>
+        <translation>it is damaged at line %s</translation>
+    </message>
+    <message id="Le registre des envois %s n'a pas pu être mis à jour à la fin de l'envoi. Le programme garde ce qui a été envoyé et réessaiera en quittant la société ; libérez de la place sur le disque ou vérifiez vos droits sur ce dossier avant de fermer le programme.">
+        <source></source>
+        <translation>The send record %s could not be updated at the end of the send. The program keeps what was sent and will try again when you leave the company; free some disk space or check your rights on this folder before closing the program.</translation>
+    </message>
+    <message id="Le registre des envois %s n'a pas pu être mis à jour avant la fermeture du programme : un document déjà reçu par la plateforme pourra être envoyé à nouveau, ou manquer au récapitulatif. Vérifiez sur la plateforme les derniers documents envoyés.">
+        <source></source>
+        <translation>The send record %s could not be updated before the program closed: a document the platform already received may be sent again, or be missing from the summary. Check the last documents sent on the platform.</translation>
+    </message>
+    <message id="Le registre des envois de la société %s n'a pas pu être mis à jour. Le programme réessaiera à sa fermeture ; libérez d'ici là de la place sur le disque ou vérifiez vos droits sur le dossier de la société, sans quoi un document déjà reçu par la plateforme pourra être envoyé à nouveau, ou manquer au récapitulatif.">
+        <source></source>
+        <translation>The send record of the company %s could not be updated. The program will try again when it closes; until then, free some disk space or check your rights on the company's folder, otherwise a document the platform already received may be sent again, or be missing from the summary.</translation>
+    </message>
+    <message id="Le dossier &quot;%s&quot; ne peut pas être ouvert : le disque de son dossier de travail est plein. Libérez de la place, puis choisissez à nouveau ce dossier.">
+        <source></source>
+        <translation>The folder "%s" cannot be opened: the disk of its working folder is full. Free some space, then choose this folder again.</translation>
+    </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include "foundation/QynDialog.h"
 #include "platform/imaging/TiffReader.h"
 #include "platform/imaging/TiffWriter.h"
+#include "tests/support/FullDisk.h"
 #include "workspace/MyMetadata.h"
 #include "workspace/Trash.h"
 #include "workspace/WorkspaceManager.h"
@@ -222,7 +223,27 @@ TEST_F(AcquireModelTest, CompanyHeldElsewhereIsRefusedUntilItsHolderIsGone)
         .getLockInfo(&holder, nullptr, nullptr);
     EXPECT_EQ(holder, QCoreApplication::applicationPid());
     session.reset();
-    EXPECT_FALSE(QFileInfo::exists(m_Dir.path() + "/Documents/12/347/.folianta.lock"));
+    // Left in place, naming no holder: the next taker's one step is its native lock.
+    EXPECT_EQ(QFileInfo(m_Dir.path() + "/Documents/12/347/.folianta.lock").size(), 0);
+}
+
+// A company never opened before, on a disk that is full: refused for the full disk, not sent
+// looking at permissions.
+TEST_F(AcquireModelTest, CompanyOnAFullDiskIsRefusedForTheFullDisk)
+{
+    TFullDisk disk(256);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << "needs a small file system of its own (root)";
+    ASSERT_TRUE(disk.Fill());
+    CompanyChoice choice = Choice();
+    choice.WorkingDir = disk.Path();
+    const TCompanyOpenOutcome opened = m_Session.Open(choice);
+    EXPECT_EQ(opened.Refusal, TCompanyOpenOutcome::TeRefusal::DiskFull);
+    EXPECT_EQ(opened.Message("Boulangerie"),
+              QString::fromUtf8("Le dossier \"Boulangerie\" ne peut pas être ouvert : le disque "
+                                "de son dossier de travail est plein. Libérez de la place, puis "
+                                "choisissez à nouveau ce dossier."));
+    EXPECT_FALSE(m_Session.IsOpen());
 }
 
 TEST_F(AcquireModelTest, TrayDocumentsAreTheTrayFilesOfItsTypesSortedWithTheirPageCounts)

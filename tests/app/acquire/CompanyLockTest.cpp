@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -116,6 +118,12 @@ TEST(CompanyLock, StaleLocksAreTakenOverAndALiveHolderIsNamed)
          LockText(sleeper.processId(), here.StrHost.toUtf8(), here.StrMachineId.toUtf8(),
                   here.StrBootId.toUtf8()),
          3600},
+        // This process holds its locks natively: its pid in a file it does not hold is a pid
+        // used again after a restart.
+        {"this process's pid, its lock not held", File,
+         LockText(::getpid(), here.StrHost.toUtf8(), here.StrMachineId.toUtf8(),
+                  here.StrBootId.toUtf8()),
+         0},
     };
     for (const auto &c : stale) {
         SCOPED_TRACE(c.what);
@@ -136,7 +144,7 @@ TEST(CompanyLock, StaleLocksAreTakenOverAndALiveHolderIsNamed)
         const TCompanyLockTake take = CompanyLock::Take(path);
         EXPECT_EQ(take.Result, TCompanyLockTake::TeResult::Taken);
         ASSERT_TRUE(take.Lock);
-        EXPECT_TRUE(take.Lock->isLocked());
+        EXPECT_TRUE(take.Lock->IsLocked());
         EXPECT_EQ(CompanyLock::ParseHolder([&] {
                       QFile f(path);
                       return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -153,7 +161,7 @@ TEST(CompanyLock, StaleLocksAreTakenOverAndALiveHolderIsNamed)
     EXPECT_EQ(second.Result, TCompanyLockTake::TeResult::InUse);
     EXPECT_EQ(second.Holder.iPid, QCoreApplication::applicationPid());
     EXPECT_FALSE(second.Holder.StrProgram.isEmpty());
-    EXPECT_TRUE(first.Lock->isLocked());
+    EXPECT_TRUE(first.Lock->IsLocked());
 
     // A folder with files in the lock's place is not removed: told with its path.
     const QString filled = dir.filePath("filled.lock");
@@ -166,4 +174,81 @@ TEST(CompanyLock, StaleLocksAreTakenOverAndALiveHolderIsNamed)
     sleeper.kill();
     sleeper.waitForFinished();
     ::waitpid(zombie, nullptr, 0);
+}
+
+// Copies of the program started together on a company whose lock names a dead process, or is
+// empty, or is missing: exactly one opens it in every round, and the lock file is the same file
+// from start to end (no copy removes what another took).
+TEST(CompanyLock, CopiesStartedTogetherOverAStaleLockTakeItOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TLockMachine here = TLockMachine::Current();
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const struct
+    {
+        const char *what;
+        std::optional<QByteArray> text; // none: no file
+    } starts[] = {
+        {"dead holder", LockText(dead, here.StrHost.toUtf8(), here.StrMachineId.toUtf8(),
+                                 here.StrBootId.toUtf8())},
+        {"emptied", QByteArray()},
+        {"missing", std::nullopt},
+    };
+    constexpr int kCopies = 8, kRounds = 10;
+    for (const auto &start : starts) {
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(std::string(start.what) + " round " + std::to_string(round));
+            const QString path = dir.filePath(
+                QStringLiteral("race-%1-%2.lock").arg(QString::fromLatin1(start.what)).arg(round));
+            if (start.text) {
+                ASSERT_NO_FATAL_FAILURE(Write(path, *start.text));
+            }
+            int go[2];
+            int results[2];
+            ASSERT_EQ(::pipe(go), 0);
+            ASSERT_EQ(::pipe(results), 0);
+            QList<pid_t> copies;
+            for (int i = 0; i < kCopies; ++i) {
+                const pid_t copy = ::fork();
+                if (copy == 0) {
+                    ::alarm(30); // a copy stuck in the library after fork still ends
+                    char c = 0;
+                    ::close(go[1]);
+                    if (::read(go[0], &c, 1) != 0)
+                        ::_exit(2);
+                    const TCompanyLockTake take = CompanyLock::Take(path);
+                    struct stat status
+                    {};
+                    const bool bTaken = take.Result == TCompanyLockTake::TeResult::Taken;
+                    // Held a while, as a session is, then checked still in place.
+                    ::usleep(200 * 1000);
+                    const bool bInPlace = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+                    const char answer = bTaken ? (bInPlace ? 'T' : 'L') : 'R';
+                    if (::write(results[1], &answer, 1) != 1)
+                        ::_exit(3);
+                    ::_exit(0);
+                }
+                ASSERT_GT(copy, 0);
+                copies.append(copy);
+            }
+            ::close(go[0]);
+            ::close(results[1]);
+            ::close(go[1]); // all start together
+            QByteArray answers;
+            char c = 0;
+            while (::read(results[0], &c, 1) == 1)
+                answers.append(c);
+            ::close(results[0]);
+            for (const pid_t copy : copies)
+                ::waitpid(copy, nullptr, 0);
+            EXPECT_EQ(answers.count('T'), 1) << answers.constData();
+            EXPECT_EQ(answers.count('L'), 0) << answers.constData();
+            EXPECT_EQ(answers.size(), kCopies);
+        }
+    }
 }

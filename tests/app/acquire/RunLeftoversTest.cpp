@@ -89,6 +89,9 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
         {tray + "/.edit-Qq1Ww2", true, Old, true},
         {tray + "/.tiff-0123456789abcdef0123456789abcdef.part", false, Old, true},
         {day + "/.archiving-5f1c", false, Old, true},
+        // A metadata file's write cut short, in a tray's metadata folder.
+        {tray + "/metadatas/.~0123456789abcdef.tmp", false, Old, true},
+        {tray + "/metadatas/Facture.tif.mdt", false, Old, false},
         {systemTemp + "/folianta-gs-AbCdEf", true, Old, true},
         {systemTemp + "/pdf-pages-AbCdEf", true, Old, true},
         {systemTemp + "/folianta-gs-2147483646-AbCdEf", true, Old, true}, // its process gone
@@ -130,7 +133,7 @@ TEST(RunLeftovers, OldPrivateEntriesGoDocumentsAndThisRunsWorkStay)
 
     // This run started after the recent entries and before its own.
     const QDateTime start = QDateTime::currentDateTimeUtc().addMSecs(-500);
-    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 11 + unchecked.size());
+    EXPECT_EQ(RunLeftovers::CleanAtStart(work, systemTemp, start), 12 + unchecked.size());
     for (const auto &e : entries) {
         if (!unchecked.contains(e.path)) {
             EXPECT_EQ(QFileInfo::exists(e.path), !e.removed) << e.path.toStdString();

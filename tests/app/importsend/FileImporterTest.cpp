@@ -1,3 +1,4 @@
+#include "FileFaults.h"
 #include "HostileFiles.h"
 #include "ImportSendTestSupport.h"
 #include "ScanningTestSupport.h"
@@ -218,6 +219,30 @@ TEST_F(FileImporterTest, OtherFilesAreCopiedToTheDocumentManagementTray)
     EXPECT_EQ(TDocumentRef::Load(ged + "/Facture.tif", m_Company.DSM(), false)->GetPageCount(), 1);
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 1);
     EXPECT_TRUE(m_Dialog->Requests().isEmpty());
+}
+
+// A file kept as it is takes its tray name only once its metadata is whole: a kill at that
+// rename leaves either nothing in the tray or the document with its name, dates and
+// visibility (before, it went without them and its metadata lay aside as a temporary file).
+TEST_F(FileImporterTest, CopiedDocumentTakesItsTrayNameAfterItsMetadata)
+{
+    const QString ged = m_Company.Tray("GED");
+    m_Importer.SetMetadataDefaults({"anne.durand@example.test", TGEDMetadata::eAccess_ClientAdmin});
+    WriteBytes(Dropped("Lettre.docx"), "contenu de Lettre.docx");
+    QStringList seen; // the metadata as it was at the document's rename
+    const FileFaults::TScope faults;
+    FileFaults::OnRename(ged + "/", [&](const QString &, const QString &i_To) {
+        if (i_To == ged + "/Lettre.docx")
+            seen.append(MetadataOf(i_To));
+    });
+    const TImportResult result = Drop({"Lettre.docx"}, "GED", true);
+    FileFaults::Clear();
+    ASSERT_EQ(result.Imported.size(), 1);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].contains("\"document[isVisible]\":\"clientadmin\""))
+        << seen[0].toStdString();
+    EXPECT_TRUE(QDir(ged + "/metadatas").entryList({".~*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(ReadBytes(ged + "/Lettre.docx"), QByteArray("contenu de Lettre.docx"));
 }
 
 // A large office file is copied on a thread of its own while the window keeps turning: the

@@ -1,3 +1,4 @@
+#include "FileFaults.h"
 #include "SendFixture.h"
 
 #include "app/acquire/KeepAlivePing.h"
@@ -11,9 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <functional>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,8 +88,11 @@ public:
     TeSummary SendSummary(const TCompanyDataWrapper *i_CompanyData) override
     {
         const TeSummary result = m_Inner.SendSummary(i_CompanyData);
-        if (result == TeSummary::Sent && m_bAtSummary)
+        if (result == TeSummary::Sent && m_bAtSummary) {
             bFilled = FillTheDiskUnderTheSendRecord(m_StrSendRecord);
+            if (OnFilled)
+                OnFilled();
+        }
         return result;
     }
     int ShowLastError(IServerResponseView *i_Window) override
@@ -96,6 +104,7 @@ public:
     void Restart() override { m_Inner.Restart(); }
 
     bool bFilled = false;
+    std::function<void()> OnFilled; // at the summary, once filled
 
 private:
     ISendServer &m_Inner;
@@ -920,4 +929,148 @@ TEST_F(SendFixture, SummaryCutByTheServerIsToldWithItsDetail)
               "Erreur lors de l'envoi du mail récapitulatif.\nVoulez-vous essayer à nouveau ?\n"
               "Informations techniques : \nCode : -1\r\n"
               "La connexion a été fermée par le serveur avant sa réponse.");
+}
+
+// A send record that exists but cannot be opened or read, or is damaged anywhere but in a cut
+// last line, is never taken for an empty one: the send stops before any upload with a box that
+// says why, and the file stays as it was (here it holds one acceptance and one count owed, which
+// an empty record would lose: the document sent again, its count missing from the summaries).
+TEST_F(SendFixture, SendRecordThatCannotBeReadIsRefusedAndKeptAsItIs)
+{
+    const QString journal = m_Company.Documents() + "/" + TSendRecord::FileName;
+    MakeReadOnlyDocuments("ACH", 1);
+    const QString tray = m_Company.Tray("ACH") + "/Doc 01.tif";
+    {
+        TSendRecord record(m_Company.Documents());
+        const TSendArchive archive(m_Company.Archive(), "ACH", QDateTime::currentDateTime(),
+                                   TSendArchive::TeMetadataName::WithoutExtension);
+        ASSERT_TRUE(record.Open()); // the acceptance then goes on a line of its own
+        ASSERT_TRUE(
+            record.RecordAccepted(tray, TSendRecord::IdentityOf(tray), archive, true, "ACH"));
+    }
+    const QByteArray recorded = ReadBytes(journal);
+    const QList<QByteArray> lines = recorded.split('\n'); // state, acceptance, ""
+    ASSERT_EQ(lines.size(), 3);
+    QByteArray withNul = lines[1];
+    withNul.insert(withNul.size() / 2, '\0');
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        FileFaults::TeCall call;
+        int error;
+        const char *reason;
+    } cases[] = {
+        {"open refused", recorded, FileFaults::TeCall::Open, EACCES,
+         "le programme n'a pas le droit de le lire"},
+        {"read error", recorded, FileFaults::TeCall::Read, EIO, "le système n'a pas pu le lire"},
+        {"NUL in a middle line",
+         lines[0] + "\n" + withNul + "\n" + "{\"event\":\"x\"}\n",
+         {},
+         0,
+         "il est endommagé à la ligne 2"},
+        {"NUL in a last line that ends",
+         lines[0] + "\n" + withNul + "\n",
+         {},
+         0,
+         "il est endommagé à la ligne 2"},
+        {"state line cut",
+         lines[0].left(lines[0].size() / 2) + "\n" + lines[1] + "\n",
+         {},
+         0,
+         "il est endommagé à la ligne 1"},
+        {"bytes that are no record",
+         QByteArray(1024 * 1024, '\x7f'),
+         {},
+         0,
+         "il est endommagé à la ligne 1"},
+        {"entry out of the company folder",
+         lines[0] + "\n" + QByteArray(lines[1]).replace("ACH/Doc 01.tif", "../../Doc.tif") + "\n",
+         {},
+         0,
+         "il est endommagé à la ligne 2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(journal, c.content);
+        const FileFaults::TScope faults;
+        if (c.error != 0)
+            FileFaults::Fail(c.call, journal, c.error);
+        m_Dialog->Clear();
+        const TSendOutcome outcome = Send();
+        FileFaults::Clear();
+        EXPECT_TRUE(outcome.bSendRecordFailed);
+        EXPECT_EQ(outcome.iSent, 0);
+        EXPECT_TRUE(Traffic().isEmpty());
+        const auto requests = m_Dialog->Requests();
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(requests[1].Kind, TeQynDialogKind::Error);
+        EXPECT_TRUE(requests[1].Message.startsWith("Le registre des envois "));
+        EXPECT_TRUE(requests[1].Message.contains(c.reason)) << requests[1].Message.toStdString();
+        EXPECT_EQ(ReadBytes(journal), c.content);
+        EXPECT_EQ(QDir(m_Company.Documents()).entryList({TSendRecord::FileName + "*"}),
+                  QStringList{TSendRecord::FileName});
+        EXPECT_TRUE(QFileInfo::exists(tray));
+    }
+    // Only a last line cut short (a change that never reached the disk whole) is left out: the
+    // document it recorded stays known, and is archived without a new upload.
+    WriteBytes(journal, recorded + "{\"event\":\"done\",\"fi");
+    m_Dialog->Clear();
+    const TSendOutcome outcome = Send();
+    EXPECT_FALSE(outcome.bSendRecordFailed);
+    EXPECT_EQ(outcome.iSent, 0);
+    EXPECT_EQ(Traffic(), QStringList({"summary"}));
+    EXPECT_FALSE(QFileInfo::exists(tray));
+}
+
+// The summary taken and its record's write refused (the disk full for a moment), then a send
+// that ends as usual: what the record could not take is on the disk at the end of the send, so
+// that a program that ends there does not post the summary again. When the rewrite is refused
+// too, the next write of the record (here the next send) writes it. The file read here is the
+// disk's, not what the program holds.
+TEST_F(SendFixture, WhatTheSendRecordCouldNotTakeIsWrittenAtTheEndOfTheSend)
+{
+    const QString journal = m_Company.Documents() + "/" + TSendRecord::FileName;
+    // Read from a copy: this process's record of the company would give what it holds.
+    const auto owedOnDisk = [&] {
+        const QString copy = m_Company.Root() + "/copy";
+        QDir(copy).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(copy));
+        EXPECT_TRUE(QFile::copy(journal, copy + "/" + TSendRecord::FileName));
+        return TSendRecord(copy).Unsummarised();
+    };
+    const auto send = [&](bool i_bRewriteRefused) {
+        m_Dialog->Clear();
+        m_Server.ClearLog();
+        m_Dialog->QueueAnswer(QynDialogResult::Yes);
+        TFillingServer filling(m_SendServer, journal, true);
+        if (i_bRewriteRefused)
+            filling.OnFilled = [&] {
+                FileFaults::Fail(FileFaults::TeCall::Open, m_Company.Documents() + "/.~", ENOSPC);
+            };
+        TJournalSender sender(m_Context, filling, &m_SendServerGED, m_Tables, m_UI, &m_Notifier,
+                              m_bEnvoiEnCours);
+        const TSendOutcome outcome = sender.BtnEnvoyerClick();
+        EXPECT_TRUE(filling.bFilled);
+        EXPECT_TRUE(outcome.bSendRecordFailed);
+        EXPECT_EQ(Summaries(m_Server).size(), 1);
+        // Told once, at the summary; the end of the send has nothing more to say.
+        EXPECT_EQ(m_Dialog->Requests().size(), 2);
+    };
+    MakeReadOnlyDocuments("ACH", 2);
+    send(false);
+    EXPECT_FALSE(QFileInfo::exists(journal));
+
+    MakeReadOnlyDocuments("VTE", 1);
+    {
+        const FileFaults::TScope faults;
+        send(true);
+    }
+    EXPECT_EQ(owedOnDisk(), (QHash<QString, int>{{"VTE", 1}}));
+    MakeReadOnlyDocuments("BQ1", 1);
+    m_Dialog->Clear();
+    EXPECT_TRUE(Send().bSummarySent);
+    EXPECT_EQ(Summaries(m_Server),
+              QStringList({R"({"company":{"id":501},"books":[{"id":"BQ1","document_count":1}]})"}));
+    EXPECT_FALSE(QFileInfo::exists(journal));
 }

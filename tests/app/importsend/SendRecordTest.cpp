@@ -2,6 +2,7 @@
 // document is archived, and the summaries over both runs report every accepted journal upload.
 // The sends run in a child process (folianta_send_run) against the stand-in of this process.
 
+#include "FileFaults.h"
 #include "ImportSendTestSupport.h"
 
 #include "StandinServer.h"
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
+
+#include <cerrno>
 
 using namespace ImportSendFixtures;
 
@@ -296,19 +299,141 @@ TEST_F(SendRecordTest, ArchiveCutShortIsFinishedOnce)
     }
 }
 
-// A send record that cannot be read is kept aside for a person to read, never written over, and
-// the send starts from an empty record.
-TEST_F(SendRecordTest, UnreadableSendRecordIsKeptAside)
+// A send record that cannot be read is never written over, moved or taken for an empty one: it
+// stays where it is for a person to read, and nothing can be recorded until then.
+TEST_F(SendRecordTest, UnreadableSendRecordIsLeftAsItIs)
 {
     const QString file = m_Company.Documents() + "/" + TSendRecord::FileName;
     WriteBytes(file, "{\"accepted\": [");
-    TSendRecord record(m_Company.Documents());
-    EXPECT_TRUE(record.Accepted().isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(file));
-    const QStringList kept =
-        QDir(m_Company.Documents()).entryList({TSendRecord::FileName + ".unreadable-*"});
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(ReadBytes(m_Company.Documents() + "/" + kept[0]), QByteArray("{\"accepted\": ["));
+    {
+        TSendRecord record(m_Company.Documents());
+        EXPECT_TRUE(record.Accepted().isEmpty());
+        EXPECT_FALSE(record.ReadRefusal().isEmpty());
+        EXPECT_FALSE(record.Open());
+        const TSendArchive archive(m_Company.Archive(), "ACH", QDateTime::currentDateTime(),
+                                   TSendArchive::TeMetadataName::WithoutExtension);
+        EXPECT_FALSE(
+            record.RecordAccepted(m_Company.Tray("ACH") + "/A.tif", {}, archive, false, "ACH"));
+    }
+    EXPECT_TRUE(TSendRecord::HeldFolders().isEmpty()); // nothing held to write over it later
+    EXPECT_EQ(QDir(m_Company.Documents()).entryList({TSendRecord::FileName + "*"}),
+              QStringList{TSendRecord::FileName});
+    EXPECT_EQ(ReadBytes(file), QByteArray("{\"accepted\": ["));
+}
+
+// A record written by a later version: the fields and changes this one does not know are
+// written back with the rest, whatever this version changes (an entry done with, a count
+// taken), and the record is not removed while they are in it.
+TEST_F(SendRecordTest, FieldsAndChangesOfALaterVersionAreKept)
+{
+    const QString file = m_Company.Documents() + "/" + TSendRecord::FileName;
+    const QByteArray entry =
+        R"({"file":"ACH/A.tif","archive":"ACH","time":"2026-01-02T03:04:05.006",)"
+        R"("source":false,"metadataWithExtension":false,"size":3,"sha256":"ab",)"
+        R"("channel":"portail"})";
+    WriteBytes(file, R"({"accepted":[)" + entry +
+                         R"(],"unsummarised":{"ACH":2},"version":3})"
+                         "\n"
+                         R"({"event":"signed","file":"ACH/A.tif","by":"cabinet"})"
+                         "\n"
+                         R"({"event":"accepted","file":"ACH/B.tif","archive":"ACH",)"
+                         R"("time":"2026-01-02T03:04:06.000","size":4,"sha256":"cd","book":"ACH",)"
+                         R"("priority":"haute"})"
+                         "\n");
+    {
+        TSendRecord record(m_Company.Documents());
+        ASSERT_TRUE(record.ReadRefusal().isEmpty()) << record.LastError().toStdString();
+        ASSERT_EQ(record.Accepted().size(), 2);
+        EXPECT_EQ(record.Unsummarised().value("ACH"), 3);
+        ASSERT_TRUE(record.Open()); // the state rewritten whole
+        ASSERT_TRUE(record.RecordArchived(m_Company.Documents() + "/ACH/A.tif"));
+        ASSERT_TRUE(record.RecordSummarised({{"ACH", 3}}));
+        ASSERT_TRUE(record.WriteHeld());
+    }
+    ASSERT_TRUE(QFileInfo::exists(file)) << "a record holding a later version's data removed";
+    // Rewritten once more from what was read back.
+    {
+        TSendRecord record(m_Company.Documents());
+        ASSERT_TRUE(record.ReadRefusal().isEmpty()) << record.LastError().toStdString();
+        ASSERT_EQ(record.Accepted().size(), 1);
+        EXPECT_EQ(record.Accepted()[0].StrTrayFile, "ACH/B.tif");
+        EXPECT_TRUE(record.Unsummarised().isEmpty());
+        ASSERT_TRUE(record.Open());
+    }
+    const QList<QByteArray> lines = ReadBytes(file).trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << ReadBytes(file).toStdString();
+    const QJsonObject state = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(state.value("version").toInt(), 3);
+    const QJsonArray accepted = state.value("accepted").toArray();
+    ASSERT_EQ(accepted.size(), 1);
+    EXPECT_EQ(accepted[0].toObject().value("priority").toString(), "haute");
+    const QJsonObject signedChange = QJsonDocument::fromJson(lines[1]).object();
+    EXPECT_EQ(signedChange.value("event").toString(), "signed");
+    EXPECT_EQ(signedChange.value("by").toString(), "cabinet");
+}
+
+// A change the record could not write (the disk refused it) is written when the company is
+// left; when the disk still refuses it then, the user is told, and it stays held for the end of
+// the run, which writes it.
+TEST_F(SendRecordTest, WhatTheRecordCouldNotWriteIsWrittenWhenTheCompanyIsLeft)
+{
+    TWorkspaceManager workspaces;
+    TSupportedFileTables tables;
+    auto dialog = std::make_shared<TQynRecordingDialog>();
+    TQynDialogScope scope(dialog);
+    const QString file = m_Company.Documents() + "/" + TSendRecord::FileName;
+    const QString copy = m_Company.Root() + "/copy";
+    ASSERT_TRUE(QDir().mkpath(copy));
+    // What the disk holds, read apart from what this process holds.
+    const auto owedOnDisk = [&] {
+        QFile::remove(copy + "/" + TSendRecord::FileName);
+        if (!QFile::copy(file, copy + "/" + TSendRecord::FileName))
+            return QHash<QString, int>();
+        return TSendRecord(copy).Unsummarised();
+    };
+    const TSendArchive archive(m_Company.Archive(), "BQ1", QDateTime::currentDateTime(),
+                               TSendArchive::TeMetadataName::WithoutExtension);
+    for (const bool bStillRefused : {false, true}) {
+        SCOPED_TRACE(bStillRefused);
+        dialog->Clear();
+        TCompanySession session(workspaces, tables);
+        CompanyChoice choice;
+        choice.WorkingDir = m_Company.Root();
+        choice.FirmId = "11";
+        choice.CompanyId = "501";
+        choice.CompanyName = "Boulangerie Martin";
+        ASSERT_TRUE(session.Open(choice));
+        const FileFaults::TScope faults;
+        FileFaults::Fail(FileFaults::TeCall::Open, m_Company.Documents() + "/.~", ENOSPC);
+        {
+            TSendRecord record(m_Company.Documents());
+            EXPECT_FALSE(record.RecordAccepted(m_Company.Tray("BQ1") + "/Parti.tif", {}, archive,
+                                               false, "BQ1"));
+        }
+        if (!bStillRefused)
+            FileFaults::Clear();
+        EXPECT_TRUE(session.Close());
+        FileFaults::Clear();
+        if (!bStillRefused) {
+            EXPECT_EQ(owedOnDisk().value("BQ1"), 1);
+            EXPECT_TRUE(dialog->Requests().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(owedOnDisk().value("BQ1"), 1); // the first one only
+        ASSERT_EQ(dialog->Requests().size(), 1);
+        EXPECT_EQ(dialog->Requests()[0].Kind, TeQynDialogKind::Error);
+        EXPECT_TRUE(dialog->Requests()[0].Message.startsWith(
+            "Le registre des envois de la société Boulangerie Martin n'a pas pu être mis à jour."))
+            << dialog->Requests()[0].Message.toStdString();
+        EXPECT_TRUE(dialog->Requests()[0].Message.endsWith(
+            "Le disque est plein : libérez de la place puis recommencez."));
+        // Held still: the end of the run (the session's end) writes it, with no box once it can.
+        EXPECT_EQ(TSendRecord::HeldFolders(), QStringList{m_Company.Documents()});
+        TCompanySession::WriteHeldRecords();
+        EXPECT_EQ(owedOnDisk().value("BQ1"), 2);
+        EXPECT_EQ(dialog->Requests().size(), 1);
+        EXPECT_TRUE(TSendRecord::HeldFolders().isEmpty());
+    }
 }
 
 // Killed right after an archived document's .docref was deleted and before the index was

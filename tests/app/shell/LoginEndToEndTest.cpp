@@ -2106,8 +2106,10 @@ TEST_F(LoginEndToEnd, StaleCompanyLocksAreTakenOver)
         EXPECT_FALSE(ReadText(trace).contains("not opened"));
         EXPECT_FALSE(VisibleWindowTitles().contains("Erreur"));
         StopProgram();
-        // The run's lock goes with its end (the shell around it may end first).
-        ASSERT_TRUE(WaitFor([&]() { return !QFileInfo::exists(lock); }));
+        // The run lets its lock go at its end (the shell around it may end first): the file
+        // stays, naming no holder.
+        ASSERT_TRUE(
+            WaitFor([&]() { return QFileInfo(lock).isFile() && ReadText(lock).isEmpty(); }));
         QFile::remove(trace);
     }
 }
