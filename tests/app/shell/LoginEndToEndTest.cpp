@@ -2381,3 +2381,69 @@ TEST_F(LoginEndToEnd, LostDisplayWhileTheEndsLogoutWaitsEndsInOrder)
         if (v.toObject().value("issued_by").toString() == "login")
             EXPECT_FALSE(v.toObject().value("live").toBool()) << "the login's token stayed valid";
 }
+
+// A comment typed into a document's metadata, then its tray folder and its metadata folder made
+// immutable, then a log-off's SIGTERM: the program ends in order at once (exit 0, its logout),
+// the comment traced as not written; no box holds it.
+TEST_F(LoginEndToEnd, EditThatCannotBeWrittenDoesNotHoldTheEnd)
+{
+    if (::geteuid() != 0 || QProcess::execute("chattr", {"--help"}) < 0)
+        GTEST_SKIP() << "chattr as root is needed to make a folder immutable";
+    ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul());
+    ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
+    const QString tray = m_DataFolder + "/folianta/Documents/11/501/Documents à classer";
+    ASSERT_TRUE(QDir().mkpath(tray + "/metadatas"));
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "200x300", "xc:white", "-compress", "Group4",
+                                            tray + "/Facture.tif"}),
+              0);
+    const QStringList locked = {tray, tray + "/metadatas"};
+    struct TUnlock // the temporary folder must be removable whatever happens
+    {
+        QStringList Paths;
+        ~TUnlock()
+        {
+            for (const QString &path : Paths)
+                QProcess::execute("chattr", {"-i", path});
+        }
+    } unlock{locked};
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
+
+    // The document picked in the tree, then a comment typed below its label.
+    const auto clickOn = [&](const QJsonObject &i_Element, int i_iBelow) {
+        const QJsonArray box = i_Element.value("box").toArray();
+        XDoTool({"mousemove", QString::number(box.at(0).toInt() + 20),
+                 QString::number(box.at(1).toInt() + box.at(3).toInt() / 2 + i_iBelow), "click",
+                 "1"});
+    };
+    QList<QJsonObject> tree;
+    const QJsonObject *document = nullptr;
+    ASSERT_TRUE(WaitFor([&]() {
+        tree = ReadAccessibleTree();
+        document = ElementNamed(tree, "Facture");
+        return document && document->value("showing").toBool();
+    })) << "no document read in the tree";
+    clickOn(*document, 0);
+    const QJsonObject *label = nullptr;
+    ASSERT_TRUE(WaitFor([&]() {
+        tree = ReadAccessibleTree();
+        label = ElementNamed(tree, "Commentaire", "label");
+        return label && label->value("showing").toBool();
+    })) << "no comment field shown";
+    clickOn(*label, 30);
+    XDoTool({"type", "--delay", "20", "Un commentaire"});
+    QThread::msleep(500);
+    for (const QString &path : locked)
+        ASSERT_EQ(QProcess::execute("chattr", {"+i", path}), 0) << path.toStdString();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), SIGTERM), 0);
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms))
+        << "the program did not end: " << VisibleWindowTitles().join(" | ").toStdString();
+    EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_Program.exitCode(), 0);
+    EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
+    const QString text = ReadText(trace);
+    EXPECT_TRUE(text.contains("Facture.tif were not written")) << text.right(2000).toStdString();
+    EXPECT_TRUE(text.contains("End of the run"));
+}
