@@ -17,3 +17,7 @@ bool QynRunAside(const std::function<void(const std::atomic<bool> &i_Cancelled)>
 // Whether the calling thread runs a work of QynRunAside that was asked to stop: a transfer
 // deep inside the work checks it without the flag being handed down.
 bool QynRunAsideCancelled();
+
+// Asks every work that QynRunAside runs for the calling thread (nested calls included) to stop,
+// and waits until each has ended: whatever they used is free for the caller afterwards.
+void QynRunAsideStopAndWait();

@@ -21,6 +21,9 @@ QString TransportFailureText(THttpOutcome i_Outcome)
                      "vérifiée, la connexion sécurisée n'a pas été établie.");
     case THttpOutcome::Aborted:
         return qynTr("L'échange avec le serveur a été interrompu.");
+    case THttpOutcome::RedirectRefused:
+        return qynTr("La réponse du serveur a été refusée : elle renvoyait vers une autre adresse "
+                     "que celle de la plateforme.");
     case THttpOutcome::TooLarge:
         return qynTr("La réponse du serveur est trop volumineuse pour être lue.");
     default:

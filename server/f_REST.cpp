@@ -21,12 +21,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <spawn.h>
@@ -44,6 +46,9 @@ const QByteArray kAcceptPing = "text/html,application/xhtml+xml,application/xml;
 // answered late must not abort a send. The transfer callbacks keep the window alive meanwhile.
 constexpr int kReadTimeout_ms = 600000;
 constexpr int kConnectTimeout_ms = 30000;
+// The logout of a program that is ending gets this long in all: a platform that takes it and
+// never answers must not keep the closed program's process alive.
+constexpr int kEndLogoutBound_ms = 5000;
 constexpr qint64 kMaxDocumentSize = 90000000;
 // Every reply is read into memory before it is parsed, within the transport's default limit
 // (kDefaultMaxReplyBytes): a few megabytes hold the largest user, list page or journal reply
@@ -128,6 +133,13 @@ QString LeftCharacters(const QString &i_Text, int i_Count)
     return i_Text.left(n);
 }
 
+QElapsedTimer StartedTimer()
+{
+    QElapsedTimer timer;
+    timer.start();
+    return timer;
+}
+
 QString gRestartProgram;
 QStringList gRestartArguments;
 std::atomic<bool> gRestartArmed = false;
@@ -160,6 +172,9 @@ void TFrmREST::SetProxy(const TConfigProxy *i_Proxy)
 
 void TFrmREST::SetToken(const QString &i_TokenKey, const QString &i_TokenValue)
 {
+    // The cookies the platform set belong to the login of the token being replaced.
+    if (!m_TokenValue.isEmpty() && m_TokenValue != i_TokenValue)
+        m_Transport->ClearCookies();
     m_TokenKey = i_TokenKey;
     m_TokenValue = i_TokenValue;
     TQynSecretFilter::Register(i_TokenValue);
@@ -240,6 +255,8 @@ THttpRequest TFrmREST::PrepareConnection(TeClient i_Client, const QString &i_Url
     r.FollowRedirects = true;
     // A request that starts over TLS never goes on over plain http, not even by a redirect.
     r.HttpsOnly = i_Url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    // An answer from another origin than the one asked is not the platform's.
+    r.SameOriginOnly = true;
     r.ExtraCAFile = m_StrExtraCAFile;
     r.ConnectTimeout_ms = kConnectTimeout_ms;
     r.ReadTimeout_ms = kReadTimeout_ms;
@@ -1076,8 +1093,13 @@ bool TFrmREST::REST_Logout(bool i_bKeepUiAlive)
     THttpRequest request = PrepareConnection(TeClient::Main, m_oConfigURL.StrLogout);
     request.Method = "GET";
     // The logout is often the last request of a closing program: the closing check would
-    // cancel it and leave the token valid on the server, so it runs with its time-outs only.
+    // cancel it and leave the token valid on the server, so it runs with its time-outs only,
+    // bounded at the end of the run.
     request.Progress = nullptr;
+    if (!i_bKeepUiAlive) {
+        request.ConnectTimeout_ms = std::min(request.ConnectTimeout_ms, kEndLogoutBound_ms);
+        request.TotalTimeout_ms = kEndLogoutBound_ms;
+    }
     if (i_bKeepUiAlive && m_KeepAlive) {
         const TFuncParameterizedProcessMessage keepAlive = m_KeepAlive;
         request.Progress = [keepAlive](qint64, qint64) {
@@ -1085,9 +1107,14 @@ bool TFrmREST::REST_Logout(bool i_bKeepUiAlive)
             return true;
         };
     }
+    const QElapsedTimer elapsed = StartedTimer();
     const TWrapResult r = WrapMethod(request, true);
     Store(r);
     if (r.Raised) {
+        if (!i_bKeepUiAlive && r.Status < 0 && elapsed.elapsed() >= kEndLogoutBound_ms)
+            QynTrace(QStringLiteral("The logout was cut short: no answer within %1 ms, the "
+                                    "program ends without it")
+                         .arg(kEndLogoutBound_ms));
         SetRestError(QString(), &r, &r.Body);
         return false;
     }
@@ -1099,6 +1126,8 @@ bool TFrmREST::REST_Logout(bool i_bKeepUiAlive)
 
 void TFrmREST::ForgetLogin()
 {
+    // Whatever session the platform opened with cookies ends with the login.
+    m_Transport->ClearCookies();
     m_StrUserName.clear();
     m_StrUserPassword.clear();
     m_TokenKey.clear();

@@ -292,7 +292,7 @@ bool TTrayDocuments::SaveDocument(int i_Index)
                                                .arg(i_Index)
                                                .arg(file));
         QynTrace(QStringLiteral("!!! %1").arg(lost.TraceText()));
-        TqynDialog::Error(lost.Told(SaveFailureText(m_Pages.File())));
+        TellSaveFailure(lost, m_Pages.File());
         return false;
     }
     const TrayDocument &doc = m_Docs[i_Index];
@@ -327,14 +327,14 @@ bool TTrayDocuments::SaveDocument(int i_Index)
     }
     if (!refsSaved) {
         // The old page references stay on the disk; what depends on them stops here.
-        TqynDialog::Error(refsSaved.Told(SaveFailureText(file)));
+        TellSaveFailure(refsSaved, file);
         return false;
     }
     if (!metadataSaved) {
         // The panel keeps the edits and the flag stays, so the next commit tries again.
         QynTrace(QStringLiteral("!!! metadata of %1 not written: %2")
                      .arg(file, metadataSaved.TraceText()));
-        TqynDialog::Error(metadataSaved.Told(SaveFailureText(file)));
+        TellSaveFailure(metadataSaved, file);
         return false;
     }
     if (m_Status.FIsGedDoc && !wanted.isEmpty()) {
@@ -392,6 +392,50 @@ bool TTrayDocuments::SaveDocumentContent(const QString &i_File)
     if (failed)
         return true;
     QynTrace(QStringLiteral("!!! %1").arg(failed.TraceText()));
-    TqynDialog::Error(failed.Told(SaveFailureText(i_File)));
+    TellSaveFailure(failed, i_File);
     return false;
+}
+
+void TTrayDocuments::TellSaveFailure(const TOutcome &i_Failure, const QString &i_File)
+{
+    if (m_bEnding)
+        QynTrace(
+            QStringLiteral("!!! %1 not written at the end: %2").arg(i_File, i_Failure.TraceText()));
+    else
+        TqynDialog::Error(i_Failure.Told(SaveFailureText(i_File)));
+}
+
+void TTrayDocuments::DropUnwritten(const QString &i_StrWhy)
+{
+    QynTrace(QStringLiteral("!!! the changes of %1 were not written: %2")
+                 .arg(FileName(m_iCurrent), i_StrWhy));
+    Drop();
+}
+
+bool TTrayDocuments::CommitBeforeClose()
+{
+    while (!CommitCurrent()) {
+        const QString name = QFileInfo(FileName(m_iCurrent)).fileName();
+        const int answer = TqynDialog::Retry(
+            TMessageFormat::Fill(qynTr("Les modifications de %s ne sont pas enregistrées."),
+                                 {name}) +
+            u'\n' + qynTr("Réessayer : les enregistrer de nouveau, une fois la cause corrigée.") +
+            u'\n' +
+            TMessageFormat::Fill(qynTr("Ignorer : fermer %s sans enregistrer ces modifications."),
+                                 {name}) +
+            u'\n' + qynTr("Abandonner : garder le document ouvert avec ses modifications."));
+        if (answer == QynDialogResult::Retry)
+            continue;
+        if (answer != QynDialogResult::Ignore)
+            return false;
+        DropUnwritten(QStringLiteral("closed without saving at the user's request"));
+    }
+    return true;
+}
+
+void TTrayDocuments::CommitAtEnd()
+{
+    m_bEnding = true;
+    if (!CommitCurrent())
+        DropUnwritten(QStringLiteral("the program ends without them"));
 }

@@ -109,6 +109,14 @@ public:
     // Writes what is pending for the current document; false when the rendering or the
     // metadata could not be written (the user was told; the flags and edits stay).
     [[nodiscard]] bool CommitCurrent();
+    // The window's close: commits, and after a failure (told) asks whether to try again once
+    // the cause is fixed, to close the named document without its changes (traced as not
+    // written) or to stay; true when the window may close.
+    [[nodiscard]] bool CommitBeforeClose();
+    // The end of the window without questions (a signal, a lost display): commits what it
+    // can; from then on a failed write is traced, never told, and what could not be written is
+    // dropped (traced as not written).
+    void CommitAtEnd();
     TDocumentPages &Pages() { return m_Pages; }
     const TDocumentPages &Pages() const { return m_Pages; }
     TSStatusDocument &Status() { return m_Status; }
@@ -163,6 +171,10 @@ signals:
     void RenameRefused(int i_Index, const QString &i_WantedName, const QString &i_Reason);
 
 private:
+    // Tells a failed write of i_File to the user, or only traces it once the window is ending.
+    void TellSaveFailure(const TOutcome &i_Failure, const QString &i_File);
+    // Forgets the current document without its pending changes, traced with i_StrWhy.
+    void DropUnwritten(const QString &i_StrWhy);
     void SetCurrent(int i_Index);
     [[nodiscard]] bool SaveDocument(int i_Index);
 
@@ -177,6 +189,7 @@ private:
     std::optional<imaging::TiffPageParams> m_PageParams;
     TMetadataSaver m_MetadataSaver;
     bool m_bCommitting = false;
+    bool m_bEnding = false; // CommitAtEnd: nobody is left to tell or to ask
     // The page references changed (an edit turned them) and are not on the disk yet: only
     // then does a commit write them, so that leaving an unchanged document writes nothing.
     bool m_bReferencesPending = false;

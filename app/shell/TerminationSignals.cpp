@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,8 +14,10 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 int gPipe[2] = {-1, -1};
-std::atomic<int> gReceived{0};
-std::atomic<bool> gGuarded{false}; // the one handler is in place: nobody else may replace it
+std::atomic<long long> gFirstAt_s{0}; // monotonic time of the first signal, 0 before any
+std::atomic<bool> gGuarded{false};    // the one handler is in place: nobody else may replace it
+int gFirstRead = 0;                   // read on the application's thread
+static_assert(std::atomic<long long>::is_always_lock_free);
 
 using TSigaction = int (*)(int, const struct sigaction *, struct sigaction *);
 using TSignal = sighandler_t (*)(int, sighandler_t);
@@ -44,21 +46,22 @@ bool IsEndSignal(int i_iSignal)
     return false;
 }
 
-sigset_t EndSignalSet()
+long long MonotonicSeconds()
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : kSignals)
-        sigaddset(&set, s);
-    return set;
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);        // async-signal-safe
+    return static_cast<long long>(now.tv_sec) + 1; // never 0
 }
 
-// Async-signal-safe calls only. The first signal goes to the loop; a second one, the program
-// not having ended meanwhile, takes the default action.
+// Async-signal-safe calls only. Every signal goes to the loop, which starts the end on the
+// first; one that comes when the end has overrun its time takes the default action instead.
 void OnSignal(int i_iSignal)
 {
     const int savedErrno = errno;
-    if (gReceived.fetch_add(1) > 0) {
+    long long first = 0;
+    const long long now = MonotonicSeconds();
+    if (!gFirstAt_s.compare_exchange_strong(first, now) &&
+        now - first >= TTerminationSignals::kEndOverrun_s) {
         gGuarded.store(false);
         struct sigaction fallback = {};
         fallback.sa_handler = SIG_DFL;
@@ -99,21 +102,11 @@ extern "C" sighandler_t signal(int i_iSignal, sighandler_t i_Handler)
     return RealSignal()(i_iSignal, i_Handler);
 }
 
-void TTerminationSignals::HoldUntilWatched()
+void TTerminationSignals::WatchFromStart()
 {
-    const sigset_t set = EndSignalSet();
-    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-TTerminationSignals::TTerminationSignals(QObject *i_Parent)
-    : QObject(i_Parent)
-{
-    if (!gLookedUp ||
-        (gPipe[0] < 0 &&
-         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gPipe) != 0))
+    if (!gLookedUp || gGuarded.load() ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gPipe) != 0)
         return;
-    m_Notifier = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
-    connect(m_Notifier.get(), &QSocketNotifier::activated, this, &TTerminationSignals::OnReadable);
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -121,9 +114,20 @@ TTerminationSignals::TTerminationSignals(QObject *i_Parent)
     for (const int s : kSignals)
         RealSigaction()(s, &action, nullptr);
     gGuarded.store(true);
-    // Only now, with the handler in place: a signal held since start-up arrives here.
-    const sigset_t set = EndSignalSet();
-    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+int TTerminationSignals::FirstReceived()
+{
+    return gFirstRead;
+}
+
+TTerminationSignals::TTerminationSignals(QObject *i_Parent)
+    : QObject(i_Parent)
+{
+    if (gPipe[0] < 0)
+        return;
+    m_Notifier = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
+    connect(m_Notifier.get(), &QSocketNotifier::activated, this, &TTerminationSignals::OnReadable);
 }
 
 // The handler and the pipe stay: see the header.
@@ -134,5 +138,7 @@ void TTerminationSignals::OnReadable()
     char byte = 0;
     if (::read(gPipe[0], &byte, 1) != 1)
         return;
+    if (gFirstRead == 0)
+        gFirstRead = static_cast<int>(byte);
     emit Received(static_cast<int>(byte));
 }

@@ -8,6 +8,7 @@
 // connection starts the program again once all of that, the application object included, is
 // gone.
 
+#include "app/shell/LostDisplayWatch.h"
 #include "app/shell/ShellGlobals.h"
 #include "app/shell/TerminationSignals.h"
 #include "app/shell/WebBrowserCompatibility.h"
@@ -51,6 +52,20 @@ int RunProgram(int argc, char *argv[])
     QynInstallAccessibleApplication();
     QApplication app(argc, argv);
     QynInstallGuiServices();
+    // The end signals sent since main began are read from here on. Until the program block
+    // runs its loop, the first one ends whatever waits (a box shown at start-up), and the block
+    // then ends the run at once.
+    TTerminationSignals endSignals;
+    auto startUpEnd = std::make_unique<QObject>();
+    QObject::connect(&endSignals, &TTerminationSignals::Received, startUpEnd.get(),
+                     [] { QCoreApplication::exit(0); });
+    // The X server going away ends the run with a logout before Qt's own exit(), also while
+    // the block is being destroyed (a log-off ends the X server after its SIGTERM).
+    TProgramBlock *liveBlock = nullptr;
+    const TLostDisplayWatch displayWatch([&liveBlock] {
+        if (liveBlock)
+            liveBlock->EndOnLostDisplay();
+    });
 
     std::unique_ptr<TQynFileTracer> tracer;
     int iExitCode = 0;
@@ -60,9 +75,12 @@ int RunProgram(int argc, char *argv[])
         TWebBrowserCompatibility::SetEmbeddedWBMode(TIEMode::iemIE10);
         {
             TProgramBlock block(globals, tracer);
+            liveBlock = &block;
             block.Create(app.arguments());
-            iExitCode = block.Run();
+            startUpEnd.reset();
+            iExitCode = block.Run(endSignals);
         }
+        liveBlock = nullptr;
         globals.Finalize();
     }
     QynTrace(QStringLiteral("End of the run"));
@@ -77,7 +95,7 @@ int RunProgram(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     // Before any thread starts: see TTerminationSignals.
-    TTerminationSignals::HoldUntilWatched();
+    TTerminationSignals::WatchFromStart();
     const int iExitCode = RunProgram(argc, argv);
     // After the application object, so that the web engine of this run has shut down and
     // left no helper process to the new one.

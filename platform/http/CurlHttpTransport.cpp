@@ -59,7 +59,11 @@ struct TExchange
     bool WriteFailed = false;
     bool AbortedByCaller = false;
     bool TooLarge = false;
+    bool RedirectRefused = false;
     qint64 HeaderBytes = 0;
+    CURL *Curl = nullptr;
+    int Status = 0;      // of the response whose headers are being read
+    QByteArray Location; // its Location header
     std::chrono::steady_clock::time_point LastProgress = std::chrono::steady_clock::now();
 };
 
@@ -87,6 +91,30 @@ size_t OnBody(char *i_Data, size_t i_Size, size_t i_Count, void *i_User)
     return n;
 }
 
+// Scheme, host and port of an address, the port made explicit.
+QString OriginOf(const QUrl &i_Url)
+{
+    const QString scheme = i_Url.scheme().toLower();
+    const int port = i_Url.port(scheme == QLatin1String("https") ? 443 : 80);
+    return scheme + QStringLiteral("://") + i_Url.host().toLower() + QLatin1Char(':') +
+           QString::number(port);
+}
+
+// Whether the response whose headers just ended is a redirect that libcurl would follow to
+// another origin than the request's.
+bool LeavesOrigin(const TExchange &i_Exchange)
+{
+    const THttpRequest &r = *i_Exchange.Request;
+    if (!r.SameOriginOnly || !r.FollowRedirects || i_Exchange.Status / 100 != 3 ||
+        i_Exchange.Location.isEmpty())
+        return false;
+    const char *current = nullptr;
+    curl_easy_getinfo(i_Exchange.Curl, CURLINFO_EFFECTIVE_URL, &current);
+    const QUrl base(QString::fromUtf8(current ? current : ""));
+    const QUrl target = base.resolved(QUrl::fromEncoded(i_Exchange.Location));
+    return OriginOf(target) != OriginOf(QUrl(r.Url));
+}
+
 // Keeps the status line and headers of the last response (after redirects and proxy tunnels).
 size_t OnHeader(char *i_Data, size_t i_Size, size_t i_Count, void *i_User)
 {
@@ -101,11 +129,20 @@ size_t OnHeader(char *i_Data, size_t i_Size, size_t i_Count, void *i_User)
     if (line.startsWith("HTTP/")) {
         x->Response->StatusLine = line;
         x->Response->Headers.clear();
+        x->Status = line.split(' ').value(1).toInt();
+        x->Location.clear();
     } else if (!line.isEmpty()) {
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0)
-            x->Response->Headers.append(
-                {line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        if (colon > 0) {
+            const QByteArray name = line.left(colon).trimmed();
+            x->Response->Headers.append({name, line.mid(colon + 1).trimmed()});
+            if (name.compare("Location", Qt::CaseInsensitive) == 0)
+                x->Location = line.mid(colon + 1).trimmed();
+        }
+    } else if (LeavesOrigin(*x)) {
+        // End of a redirect's headers: libcurl would follow it once this returns.
+        x->RedirectRefused = true;
+        return 0;
     }
     return n;
 }
@@ -246,6 +283,17 @@ bool BuildForm(CURL *i_Curl, const std::vector<THttpFormPart> &i_Parts, curl_mim
 struct TCurlHttpTransport::TImpl
 {
     CURLSH *Share = nullptr;
+    // The share is used by whatever thread runs an exchange or clears the cookies.
+    std::mutex Locks[CURL_LOCK_DATA_LAST];
+
+    static void Lock(CURL *, curl_lock_data i_Data, curl_lock_access, void *i_Impl)
+    {
+        static_cast<TImpl *>(i_Impl)->Locks[i_Data].lock();
+    }
+    static void Unlock(CURL *, curl_lock_data i_Data, void *i_Impl)
+    {
+        static_cast<TImpl *>(i_Impl)->Locks[i_Data].unlock();
+    }
 
     struct TEasyDeleter
     {
@@ -272,7 +320,10 @@ TCurlHttpTransport::TCurlHttpTransport()
     GlobalInitOnce();
     d->Share = curl_share_init();
     if (d->Share &&
-        curl_share_setopt(d->Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK) {
+        (curl_share_setopt(d->Share, CURLSHOPT_LOCKFUNC, &TImpl::Lock) != CURLSHE_OK ||
+         curl_share_setopt(d->Share, CURLSHOPT_UNLOCKFUNC, &TImpl::Unlock) != CURLSHE_OK ||
+         curl_share_setopt(d->Share, CURLSHOPT_USERDATA, d.get()) != CURLSHE_OK ||
+         curl_share_setopt(d->Share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) != CURLSHE_OK)) {
         curl_share_cleanup(d->Share);
         d->Share = nullptr;
     }
@@ -303,6 +354,7 @@ bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o
     TExchange x;
     x.Request = &i_Request;
     x.Response = &o_Response;
+    x.Curl = c;
     QFile download;
     if (!i_Request.DownloadFile.isEmpty()) {
         if (!OpenFreshFile(i_Request.DownloadFile, download)) {
@@ -427,6 +479,10 @@ bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o
         o_Response.Outcome = THttpOutcome::Completed;
     if (x.AbortedByCaller)
         o_Response.Outcome = THttpOutcome::Aborted;
+    if (x.RedirectRefused) {
+        o_Response.Outcome = THttpOutcome::RedirectRefused;
+        o_Response.Body.clear();
+    }
     if (x.TooLarge) {
         o_Response.Outcome = THttpOutcome::TooLarge;
         o_Response.Body.clear();
@@ -437,6 +493,9 @@ bool TCurlHttpTransport::Perform(const THttpRequest &i_Request, THttpResponse &o
             QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
         if (x.WriteFailed)
             o_Response.ErrorText = QStringLiteral("cannot write %1").arg(i_Request.DownloadFile);
+        if (x.RedirectRefused)
+            o_Response.ErrorText = QStringLiteral("redirect to another origin refused: %1")
+                                       .arg(QString::fromUtf8(x.Location));
         if (x.TooLarge)
             o_Response.ErrorText =
                 QStringLiteral("reply refused: larger than %1 bytes")

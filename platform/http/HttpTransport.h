@@ -54,6 +54,9 @@ struct THttpRequest
     std::vector<THttpFormPart> Form; // non-empty: multipart/form-data POST
     bool FollowRedirects = true;
     bool HttpsOnly = false; // refuse plain http, also for redirects
+    // A redirect to another origin (scheme, host or port) ends the exchange with
+    // RedirectRefused before anything is sent there.
+    bool SameOriginOnly = false;
     THttpProxy Proxy;
     QString ExtraCAFile; // trusted in addition to the system's certificate store
     int ConnectTimeout_ms = 30000;
@@ -81,6 +84,7 @@ enum class THttpOutcome
     TlsFailed,       // certificate or host-name verification failed (a handshake broken off
                      // by a reset or close is ConnectionReset; another TLS refusal is Failed)
     TooLarge,        // the body or the headers passed their limit; nothing of the body is kept
+    RedirectRefused, // a redirect named another origin (SameOriginOnly); nothing is kept
     Failed           // any other transport failure (file unreadable, body cut short...)
 };
 

@@ -1627,5 +1627,25 @@
         <source></source>
         <translation>The folder "%s" cannot be opened: the disk of its working folder is full. Free some space, then choose this folder again.</translation>
     </message>
+    <message id="La réponse du serveur a été refusée : elle renvoyait vers une autre adresse que celle de la plateforme.">
+        <source></source>
+        <translation>The server&apos;s reply was refused: it pointed to another address than the platform&apos;s.</translation>
+    </message>
+    <message id="Les modifications de %s ne sont pas enregistrées.">
+        <source></source>
+        <translation>The changes to %s are not saved.</translation>
+    </message>
+    <message id="Réessayer : les enregistrer de nouveau, une fois la cause corrigée.">
+        <source></source>
+        <translation>Retry: save them again, once the cause is fixed.</translation>
+    </message>
+    <message id="Ignorer : fermer %s sans enregistrer ces modifications.">
+        <source></source>
+        <translation>Ignore: close %s without saving these changes.</translation>
+    </message>
+    <message id="Abandonner : garder le document ouvert avec ses modifications.">
+        <source></source>
+        <translation>Abort: keep the document open with its changes.</translation>
+    </message>
 </context>
 </TS>

@@ -65,3 +65,31 @@ TEST(QynRunAside, QuittingCancelsAndWaits)
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// Catches a work still running once the caller was told it stopped: code of the calling thread
+// (an ending that logs out on the client a read uses) stops the works it waits for, nested ones
+// included, and goes on only once they have ended; each QynRunAside then answers "cancelled".
+TEST(QynRunAside, StopAndWaitEndsEveryWorkBeforeReturning)
+{
+    std::atomic<int> running{0};
+    int iRunningAfterStop = -1;
+    auto work = [&running](const std::atomic<bool> &i_Cancelled) {
+        ++running;
+        WaitForFlag(i_Cancelled, 10000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a transfer winding down
+        --running;
+    };
+    bool bInnerCompleted = true;
+    QTimer::singleShot(20, [&] {
+        QTimer::singleShot(20, [&] {
+            QynRunAsideStopAndWait();
+            iRunningAfterStop = running;
+        });
+        bInnerCompleted = QynRunAside(work);
+    });
+    const bool bOuterCompleted = QynRunAside(work);
+    EXPECT_EQ(iRunningAfterStop, 0) << "a work was still running";
+    EXPECT_FALSE(bOuterCompleted);
+    EXPECT_FALSE(bInnerCompleted);
+    QynRunAsideStopAndWait(); // nothing left to stop: returns at once
+}

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -444,4 +445,75 @@ TEST(CurlHttpTransport, RepliesPastTheirLimitAreRefused)
             EXPECT_EQ(QFileInfo(r.DownloadFile).size(), c.BodyBytes) << c.Name;
         }
     }
+}
+
+// Catches an answer taken from wherever a redirect led: a request bound to its origin stops at
+// a redirect to another scheme, host or port (nothing is sent there) and follows one within
+// its origin, relative or absolute; an unbound request follows both.
+TEST(CurlHttpTransport, SameOriginRequestsRefuseRedirectsElsewhere)
+{
+    QTemporaryDir dir;
+    auto server = StartStandin(false, dir);
+    ASSERT_TRUE(server.Start());
+    TRawHttpServer elsewhere;
+    elsewhere.SetReply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    ASSERT_TRUE(elsewhere.Start());
+    const std::string base = server.BaseUrl();
+    const std::string localhost = "http://localhost:" + base.substr(base.rfind(':') + 1) + "/help";
+    const struct
+    {
+        const char *what;
+        std::string to;
+        bool sameOriginOnly;
+        THttpOutcome outcome;
+        bool reachesElsewhere;
+    } cases[] = {
+        {"another port", elsewhere.BaseUrl().toStdString() + "/x", true,
+         THttpOutcome::RedirectRefused, false},
+        {"another host name", localhost, true, THttpOutcome::RedirectRefused, false},
+        {"same origin", base + "/help", true, THttpOutcome::Completed, false},
+        {"relative", "/help", true, THttpOutcome::Completed, false},
+        {"another port, unbound", elsewhere.BaseUrl().toStdString() + "/x", false,
+         THttpOutcome::Completed, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.AddFault({"GET", "/away", standin::TFaultKind::Redirect, 302, 0, 1, c.to, 0});
+        const qsizetype before = elsewhere.Requests().size();
+        THttpRequest r = Get(QString::fromStdString(base) + "/away");
+        r.SameOriginOnly = c.sameOriginOnly;
+        TCurlHttpTransport t;
+        THttpResponse resp;
+        t.Perform(r, resp);
+        EXPECT_EQ(resp.Outcome, c.outcome) << resp.ErrorText.toStdString();
+        const bool reached = elsewhere.Requests().size() > before;
+        EXPECT_EQ(reached, c.reachesElsewhere);
+        if (c.outcome == THttpOutcome::RedirectRefused) {
+            EXPECT_TRUE(resp.Body.isEmpty());
+        }
+    }
+}
+
+// Catches one transport's cookie store used from two threads without its locks (an end of the
+// run logging out while a read runs aside): many exchanges and clearings at once all complete.
+TEST(CurlHttpTransport, OneTransportServesSeveralThreadsAtOnce)
+{
+    QTemporaryDir dir;
+    auto server = StartStandin(false, dir);
+    ASSERT_TRUE(server.Start());
+    const QString base = QString::fromStdString(server.BaseUrl());
+    TCurlHttpTransport t;
+    std::atomic<int> completed{0};
+    auto run = [&] {
+        for (int i = 0; i < 20; ++i) {
+            THttpResponse resp;
+            completed += t.Perform(Get(base + "/"), resp); // sets a cookie
+            t.ClearCookies();
+        }
+    };
+    std::thread a(run), b(run), c(run);
+    a.join();
+    b.join();
+    c.join();
+    EXPECT_EQ(completed, 60);
 }

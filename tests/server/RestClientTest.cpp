@@ -12,6 +12,7 @@
 #include "workspace/GED_Data.h"
 #include "workspace/User.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -963,4 +964,99 @@ TEST(RestClientStatic, DocumentStatusAndValidity)
     ASSERT_TRUE(QFile(path).resize(90000000));
     EXPECT_FALSE(TFrmREST::IsDocumentValid(path));
     EXPECT_FALSE(TFrmREST::IsDocumentValid(dir.filePath("missing.pdf")));
+}
+
+// Catches a read believed from wherever a redirect led: the profile or the ping answered by
+// another origin (here another port of the same host, which serves a profile to anyone) must
+// fail with the reason told in French, and nothing is asked of that origin.
+TEST_F(RestClientTest, RedirectsToAnotherOriginFailTheRead)
+{
+    TRawHttpServer elsewhere;
+    elsewhere.SetReply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 53\r\n"
+                       "\r\n{\"id\":99,\"email\":\"someone.else@example.test\",\"x\":1}");
+    ASSERT_TRUE(elsewhere.Start());
+    const std::string away = elsewhere.BaseUrl().toStdString();
+    const QString reason = QStringLiteral("La réponse du serveur a été refusée");
+    const struct
+    {
+        const char *what;
+        const char *path;
+        std::function<bool()> call;
+    } cases[] = {
+        {"profile", "/api/me.json", [this] { return LoginUser(); }},
+        {"ping", "/api/v1/users/ping.json", [this] { return m_Client->REST_Ping(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Server->AddFault({"GET", c.path, TFaultKind::Redirect, 302, 0, 1, away + c.path, 0});
+        EXPECT_FALSE(c.call());
+        EXPECT_TRUE(m_Client->LastTransportFailure().startsWith(reason))
+            << m_Client->LastTransportFailure().toStdString();
+        EXPECT_TRUE(m_Client->GetRestErrorDetail().contains(reason));
+    }
+    EXPECT_TRUE(elsewhere.Requests().isEmpty()) << "a request went to the other origin";
+
+    // A redirect that stays on the platform's origin is still followed.
+    m_Server->AddFault({"GET", "/api/v1/users/ping.json", TFaultKind::Redirect, 302, 0, 1,
+                        m_Server->BaseUrl() + "/api/v1/users/ping.json", 0});
+    EXPECT_TRUE(m_Client->REST_Ping());
+}
+
+// Catches a session cookie of one login carried into the requests of the next: every way a
+// token ends (its logout, the login forgotten, another token in its place) drops the cookies
+// the platform set for it.
+TEST(RestClientCookies, EveryEndOfATokenDropsThePlatformsCookies)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(TFrmREST &)> end;
+    } cases[] = {
+        {"logout", [](TFrmREST &c) { EXPECT_TRUE(c.REST_Logout()); }},
+        {"login forgotten", [](TFrmREST &c) { c.ForgetLogin(); }},
+        {"another token", [](TFrmREST &c) { c.SetToken("token", "second"); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TRawHttpServer platform;
+        platform.SetReply("HTTP/1.1 200 OK\r\nSet-Cookie: sid=first-user; Path=/\r\n"
+                          "Content-Length: 0\r\n\r\n");
+        ASSERT_TRUE(platform.Start());
+        TConfigURL urls;
+        urls.StrPing = QString::fromLatin1(platform.BaseUrl()) + "/ping";
+        urls.StrLogout = QString::fromLatin1(platform.BaseUrl()) + "/logout";
+        TFrmREST client;
+        client.SetURL(urls);
+        client.SetToken("token", "first");
+        ASSERT_TRUE(client.REST_Ping()); // the platform sets its cookie
+        ASSERT_TRUE(client.REST_Ping());
+        ASSERT_TRUE(platform.Requests().last().contains("Cookie: sid=first-user"))
+            << "the cookie was not kept within the login";
+        c.end(client);
+        client.SetToken("token", "second");
+        platform.SetReply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        EXPECT_TRUE(client.REST_Ping());
+        EXPECT_FALSE(platform.Requests().last().contains("sid=first-user"))
+            << platform.Requests().last().toStdString();
+    }
+}
+
+// Catches an end of the run held by a platform that takes the logout and never answers: the
+// logout at the end gets a few seconds in all, and says in the trace that it was cut short.
+TEST_F(RestClientTest, LogoutAtTheEndIsBoundedAndTraced)
+{
+    const TTraceCapture trace;
+    ASSERT_TRUE(LoginUser());
+    TFault held;
+    held.Method = "GET";
+    held.PathPattern = "/api/v1/users/logout";
+    held.Kind = TFaultKind::Delay;
+    held.DelayMs = 12000;
+    held.Times = 1;
+    m_Server->AddFault(held);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(m_Client->REST_Logout());
+    EXPECT_LT(elapsed.elapsed(), 10000) << "the logout waited for the platform";
+    EXPECT_TRUE(trace.Text().contains("The logout was cut short"));
 }

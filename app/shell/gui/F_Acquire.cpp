@@ -344,8 +344,9 @@ void TFrmAcquire::TimerREST_ActionSTimer()
 
 bool TFrmAcquire::FormCloseQuery()
 {
-    // An edit that cannot be written keeps the window open, with the user's text in it.
-    if (!m_Model->Selection.Commit())
+    // An edit that cannot be written keeps the window open, with the user's text in it, unless
+    // the user lets that document go without it.
+    if (!m_Model->Documents.CommitBeforeClose())
         return false;
     return m_CloseGuard.CanClose(!m_Model->Workspaces.TrashList().IsEmpty(), [] {
         return TqynDialog::Question(qynTr("Souhaitez-vous vraiment vider la corbeille ?") + u'\n' +
@@ -374,9 +375,8 @@ void TFrmAcquire::FormClose()
     m_bClosing = true;
     m_KeepAlive->Stop();
     m_Scan->StopForClose();
-    // A failure is told by the commit gate, and the end goes on (a window close already
-    // committed in FormCloseQuery, where a failure keeps the window open).
-    (void)m_Model->Documents.CommitCurrent();
+    // After a confirmed close nothing is pending any more; after a signal nobody is asked.
+    m_Model->Documents.CommitAtEnd();
     setAcceptDrops(false);
     QCoreApplication::quit();
 }
@@ -389,8 +389,7 @@ void TFrmAcquire::CloseWithoutQuestions()
 
 void TFrmAcquire::SaveCurrentDocumentAtEnd()
 {
-    // Told by the commit gate when it fails; the end goes on.
-    (void)m_Model->Documents.CommitCurrent();
+    m_Model->Documents.CommitAtEnd();
 }
 
 void TFrmAcquire::btOnlineHelpClick()

@@ -1,7 +1,6 @@
 #include "app/shell/gui/ProgramBlock.h"
 
 #include "app/acquire/DataModuleS.h"
-#include "app/shell/LostDisplayWatch.h"
 #include "app/shell/RestClientAdapters.h"
 #include "app/shell/RestSendServer.h"
 #include "app/shell/ShellGlobals.h"
@@ -14,6 +13,7 @@
 #include "foundation/Globals.h"
 #include "foundation/QynDialog.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/QynRunAside.h"
 #include "foundation/QynTranslate.h"
 #include "foundation/gui/F_Skin.h"
 #include "foundation/gui/SkinFactory.h"
@@ -307,14 +307,17 @@ int TProgramBlock::EditProxySettings()
     return 1;
 }
 
-int TProgramBlock::Run()
+int TProgramBlock::Run(TTerminationSignals &i_Signals)
 {
+    if (const int iSignal = TTerminationSignals::FirstReceived()) {
+        QynTrace(QStringLiteral("Signal %1 received before the login: the program ends in order")
+                     .arg(iSignal));
+        return 0;
+    }
     // A log-off, a shut-down or an interrupt ends the run the way closing the window does.
-    TTerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TTerminationSignals::Received,
+    const QObject context;
+    QObject::connect(&i_Signals, &TTerminationSignals::Received, &context,
                      [this](int i_iSignal) { EndOnSignal(i_iSignal); });
-    // The X server going away ends the run too, with a logout, before Qt's own exit().
-    const TLostDisplayWatch displayWatch([this]() { EndOnLostDisplay(); });
     // Without the platform's addresses there is nothing to log in to: the user was told at
     // start, and the run ends there.
     if (!m_Globals.EnvironmentLoaded()) {
@@ -329,7 +332,11 @@ int TProgramBlock::Run()
 
 void TProgramBlock::EndOnLostDisplay()
 {
-    m_LoginHost->Closing = true;
+    if (m_LoginHost)
+        m_LoginHost->Closing = true;
+    // A login read under way uses the accounting client on a thread of its own: it stops
+    // (within a tenth of a second) before the logout uses that client.
+    QynRunAsideStopAndWait();
     if (m_Acquire)
         m_Acquire->SaveCurrentDocumentAtEnd();
     // What the clients' destruction would do: log out when a user is known.
@@ -345,6 +352,13 @@ void TProgramBlock::EndOnLostDisplay()
 
 void TProgramBlock::EndOnSignal(int i_iSignal)
 {
+    // The ones that follow (SIGHUP after SIGTERM...) leave the end under way to run its course.
+    if (m_bEndingOnSignal) {
+        QynTrace(
+            QStringLiteral("Signal %1 received: the program is already ending").arg(i_iSignal));
+        return;
+    }
+    m_bEndingOnSignal = true;
     QynTrace(QStringLiteral("Signal %1 received: the program ends in order").arg(i_iSignal));
     // Loops and transfers under way stop; the logout, run by the clients' destruction, does not.
     m_LoginHost->Closing = true;

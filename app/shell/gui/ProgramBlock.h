@@ -27,6 +27,7 @@ class TDMS;
 class TRestClientAdapter;
 class TRestSendServer;
 class TShellLoginHost;
+class TTerminationSignals;
 
 class TProgramBlock
 {
@@ -39,8 +40,13 @@ public:
 
     // Steps 1 to 8 of the main block (no window is visible afterwards).
     void Create(const QStringList &i_Arguments);
-    // Shows the login window and runs the message loop; its exit code.
-    int Run();
+    // Shows the login window and runs the message loop, ended in order by i_Signals; its exit
+    // code. A signal read before (during Create) ends the run at once.
+    int Run(TTerminationSignals &i_Signals);
+    // The display is gone: no window can be used any more; the reads under way are stopped,
+    // the current document is committed and the clients log out (the process then ends at
+    // once). Also called while the block is being destroyed: it uses what is left.
+    void EndOnLostDisplay();
 
     TFrmLoginMFA *Login() const { return m_Login.get(); }
     TFrmAcquire *MainWindow() const { return m_Acquire.get(); }
@@ -59,9 +65,6 @@ private:
     // Ends the run after a termination signal: the main window closes as if confirmed but
     // without questions, or the login window's loop ends.
     void EndOnSignal(int i_iSignal);
-    // The display is gone: no window can be used any more; the current document is committed
-    // and the clients log out (the process then ends at once).
-    void EndOnLostDisplay();
 
     TShellGlobals &m_Globals;
     std::unique_ptr<TQynFileTracer> &m_Tracer;
@@ -83,4 +86,5 @@ private:
     std::unique_ptr<TRestSendServer> m_SendServer;
     std::unique_ptr<TRestSendServer> m_SendServerGED;
     std::unique_ptr<TFrmUpdate> m_Update;
+    bool m_bEndingOnSignal = false;
 };

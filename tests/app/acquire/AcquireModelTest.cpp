@@ -13,6 +13,7 @@
 #include "platform/imaging/TiffReader.h"
 #include "platform/imaging/TiffWriter.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/TraceCapture.h"
 #include "workspace/MyMetadata.h"
 #include "workspace/Trash.h"
 #include "workspace/WorkspaceManager.h"
@@ -470,6 +471,68 @@ TEST_F(AcquireModelTest, AFailedMetadataSaveIsToldKeepsItsFlagAndRenamesNothing)
     EXPECT_TRUE(m_Documents.CommitCurrent());
     EXPECT_FALSE(m_Documents.Status().bMetadataModified);
     EXPECT_EQ(renamed.count(), 1);
+}
+
+// An edit that cannot be written must not hold the window for ever: once told, the close
+// offers to try again (the cause fixed meanwhile), to close that document without its changes
+// or to stay; the end without questions (a signal) traces it as not written and asks nothing.
+TEST_F(AcquireModelTest, AnEditThatCannotBeWrittenGivesTheCloseAWayOut)
+{
+    const struct
+    {
+        const char *what;
+        QList<int> answers; // to the boxes after the told failure
+        bool bEnding;       // the end without questions instead of the close
+        bool bCloses;
+        bool bWritten;
+        int iBoxes;
+    } cases[] = {
+        {"retried once the cause is fixed", {QynDialogResult::Retry}, false, true, true, 2},
+        {"closed without saving", {QynDialogResult::Ignore}, false, true, false, 2},
+        {"kept open", {QynDialogResult::Abort}, false, false, false, 2},
+        {"ended by a signal", {}, true, true, false, 0},
+    };
+    QDir().mkpath(Tray("GED"));
+    WriteTiff(Tray("GED") + "/Scan.tif", 1);
+    ASSERT_TRUE(m_Session.Open(Choice()));
+    m_Session.SetCurrentTray(m_Session.IndexOf(TrayKind::Ged));
+    TTrayDocuments &documents = m_Documents;
+    for (const auto &c : cases) { // the end without questions last: it stays for good
+        SCOPED_TRACE(c.what);
+        documents.Drop();
+        int saves = 0;
+        documents.SetMetadataSaver([&saves](const QString &, bool, QString *) {
+            // The cause is fixed after the first try.
+            return saves++ > 0 ? TOutcome()
+                               : TOutcome(TFailure::Of(TeFailureKind::NoPermission, {}));
+        });
+        ASSERT_TRUE(documents.Open(0));
+        documents.Status().bMetadataModified = true;
+        m_Dialog->Clear();
+        m_Dialog->QueueAnswer(QynDialogResult::Ok); // the failure told
+        for (const int a : c.answers)
+            m_Dialog->QueueAnswer(a);
+        const TTraceCapture trace;
+
+        bool bClosed = true;
+        if (c.bEnding)
+            documents.CommitAtEnd();
+        else
+            bClosed = documents.CommitBeforeClose();
+        EXPECT_EQ(bClosed, c.bCloses);
+        EXPECT_EQ(saves, c.bWritten ? 2 : 1) << "written again only when the user asked";
+        ASSERT_EQ(m_Dialog->Requests().size(), c.iBoxes);
+        if (c.iBoxes > 0) {
+            EXPECT_EQ(m_Dialog->Requests()[0].Kind, TeQynDialogKind::Error);
+            EXPECT_EQ(m_Dialog->Requests()[1].Kind, TeQynDialogKind::Retry);
+            EXPECT_TRUE(m_Dialog->Requests()[1].Message.contains("Scan.tif"));
+        }
+        // Written, kept open with its edit, or let go without it.
+        EXPECT_EQ(documents.Current() == 0, c.bWritten || !c.bCloses);
+        EXPECT_EQ(documents.Status().bMetadataModified, !c.bCloses);
+        EXPECT_EQ(trace.Text().contains("were not written"), c.bCloses && !c.bWritten)
+            << trace.Text().toStdString();
+    }
 }
 
 // Page references that cannot be written are no success either: the commit answers false (so

@@ -69,6 +69,7 @@
 #include <QCloseEvent>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QDirIterator>
 #include <QDrag>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -2122,4 +2123,122 @@ TEST_F(MainWindowEndToEnd, TraysAndTreeMenuReachAssistiveTechnology)
     }
     EXPECT_EQ(read, shown);
     ui.PpmTreeView->close();
+}
+
+namespace {
+
+// Answers as the recording dialog does; the cause of a failed write is fixed while the question
+// to retry is shown.
+class TFixingDialog : public TQynRecordingDialog
+{
+public:
+    std::function<void()> Fix;
+    int Show(const TQynDialogRequest &i_Request) override
+    {
+        if (i_Request.Kind == TeQynDialogKind::Retry && Fix)
+            std::exchange(Fix, nullptr)();
+        return TQynRecordingDialog::Show(i_Request);
+    }
+};
+
+} // namespace
+
+// A comment typed in the window whose document's folder cannot be written any more (made
+// immutable). A window-manager close tells it, then offers a way out: kept open at first, then
+// retried once the folder is writable again, which writes the comment. Typed again and the
+// folder locked again, the end without questions (a signal's) writes what it can, traces the
+// comment as not written and asks nothing.
+TEST_F(MainWindowEndToEnd, CommentThatCannotBeWrittenGivesTheCloseAWayOut)
+{
+    if (::geteuid() != 0 || QProcess::execute("chattr", {"--help"}) < 0)
+        GTEST_SKIP() << "chattr as root is needed to make a folder immutable";
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireUi &ui = m_Frm->Ui();
+    TAcquireModel &model = m_Frm->Model();
+    const QString tray = Documents("21", "2101") + "/31";
+    const QString source = m_Dir.path() + "/Facture.tif";
+    {
+        QImage page(200, 300, QImage::Format_Mono);
+        page.fill(1);
+        imaging::TiffPageParams g4;
+        g4.compression = imaging::TiffCompression::G4;
+        g4.bitsPerSample = 1;
+        g4.dpi = 100;
+        QString error;
+        ASSERT_TRUE(imaging::TiffWriter::writeAll(source, {page}, g4, &error));
+    }
+    TFileImporter importer(nullptr, &m_Notices);
+    importer.SetRepository([&model] { return model.Session.Repository(); });
+    TSupportedFileTables tables;
+    importer.AddImportHandlers(tables.Handlers());
+    tables.Build();
+    ASSERT_EQ(importer.ImportDroppedFiles({source}, tray, tables.Classic(), false).Imported.size(),
+              1);
+    model.Session.Recount();
+    QTest::mouseClick(m_Frm->Trays().Bannettes().Item(0)->Bouton, Qt::LeftButton);
+    QTreeWidget *tree = ui.TreeViewDocs;
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    ASSERT_EQ(model.Documents.Current(), 0);
+    ASSERT_TRUE(ui.mmClassic_Comment->isVisible());
+
+    const QStringList locked = {tray, tray + "/metadatas"};
+    const auto lock = [&](bool i_bLock) {
+        for (const QString &path : locked)
+            ASSERT_EQ(QProcess::execute("chattr", {i_bLock ? "+i" : "-i", path}), 0)
+                << path.toStdString();
+    };
+    const auto writtenComment = [&] {
+        QDirIterator it(tray + "/metadatas", {"*.mdt"});
+        if (!it.hasNext())
+            return QString();
+        QFile file(it.next());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    struct TUnlock // the temporary folder must be removable whatever happens
+    {
+        std::function<void()> Undo;
+        ~TUnlock() { Undo(); }
+    } unlock{[&] {
+        for (const QString &path : locked)
+            QProcess::execute("chattr", {"-i", path});
+    }};
+
+    ui.mmClassic_Comment->setFocus();
+    QTest::keyClicks(ui.mmClassic_Comment, "Premier commentaire");
+    ASSERT_NO_FATAL_FAILURE(lock(true));
+    m_Dialogs->Clear();
+    m_Dialogs->QueueAnswer(QynDialogResult::Ok);    // the failure told
+    m_Dialogs->QueueAnswer(QynDialogResult::Abort); // kept open
+    EXPECT_FALSE(m_Frm->close());
+    ASSERT_EQ(m_Dialogs->Requests().size(), 2);
+    EXPECT_EQ(m_Dialogs->Requests()[1].Kind, TeQynDialogKind::Retry);
+    EXPECT_TRUE(m_Dialogs->Requests()[1].Message.contains("Facture.tif"));
+    EXPECT_EQ(ui.mmClassic_Comment->toPlainText(), "Premier commentaire");
+
+    // Retried once the cause is fixed (while the question waits): written, and the window may
+    // close.
+    {
+        const auto fixing = std::make_shared<TFixingDialog>();
+        const TQynDialogScope scope(fixing);
+        fixing->QueueAnswer(QynDialogResult::Ok);
+        fixing->QueueAnswer(QynDialogResult::Retry);
+        fixing->Fix = [&] { lock(false); };
+        EXPECT_TRUE(m_Frm->FormCloseQuery());
+        EXPECT_EQ(fixing->Requests().size(), 2);
+    }
+    EXPECT_TRUE(writtenComment().contains("Premier commentaire"));
+
+    // Typed again, the folder locked again: the end without questions asks nothing.
+    QTest::keyClicks(ui.mmClassic_Comment, " et second");
+    ASSERT_NO_FATAL_FAILURE(lock(true));
+    m_Dialogs->Clear();
+    const TTraceCapture trace(m_Dir.filePath("end-trace.log"));
+    m_Frm->CloseWithoutQuestions();
+    EXPECT_TRUE(m_Dialogs->Requests().isEmpty());
+    EXPECT_EQ(model.Documents.Current(), -1);
+    EXPECT_TRUE(trace.Text().contains("were not written")) << trace.Text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(lock(false));
+    EXPECT_FALSE(writtenComment().contains("second"));
 }

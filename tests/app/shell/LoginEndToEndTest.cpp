@@ -35,9 +35,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sys/wait.h>
 #include <functional>
 #include <iostream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -2018,8 +2018,8 @@ TEST_F(LoginEndToEnd, SignalDuringAScanEndsInOrderAndKeepsThePages)
     // The test device's feeder (ten pages), each read held back 0.2 s: a page at 75 dpi takes
     // a few seconds.
     ASSERT_TRUE(write(m_Dir.filePath("sane/dll.conf"), "test\n"));
-    ASSERT_TRUE(write(m_Dir.filePath("sane/test.conf"),
-                      "read-delay true\nread-delay-duration 200000\n"));
+    ASSERT_TRUE(
+        write(m_Dir.filePath("sane/test.conf"), "read-delay true\nread-delay-duration 200000\n"));
     ASSERT_TRUE(QDir().mkpath(m_DataFolder + "/folianta"));
     ASSERT_TRUE(write(m_DataFolder + "/folianta/config.cfg",
                       "[Configuration]\nScannerDefaut=Noname frontend-tester (test:0)\n"
@@ -2131,7 +2131,8 @@ TEST_F(LoginEndToEnd, HelpPagesOfEndedRunsAreRemovedAtStart)
         ::_exit(0);
     ASSERT_GT(zombie, 0);
     const auto page = [&](qint64 i_iPid, const char *i_Suffix, int i_iAge_s) {
-        const QString path = temp + QStringLiteral("/folianta-help-%1-%2").arg(i_iPid).arg(i_Suffix);
+        const QString path =
+            temp + QStringLiteral("/folianta-help-%1-%2").arg(i_iPid).arg(i_Suffix);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<html>token</html>");
@@ -2160,8 +2161,8 @@ TEST_F(LoginEndToEnd, HelpPagesOfEndedRunsAreRemovedAtStart)
 
 // The login's reads (the ping, the profile, the firms list) wait on a platform that answers
 // after 20 s: the window stays responsive meanwhile (a screen reader reads it), and a
-// window-manager close or a SIGTERM ends the program at once, with the login's token logged out; the late
-// answer is dropped (no main window, no box).
+// window-manager close or a SIGTERM ends the program at once, with the login's token logged out;
+// the late answer is dropped (no main window, no box).
 TEST_F(LoginEndToEnd, SlowLoginReadsLeaveTheWindowResponsiveAndACloseEndsAtOnce)
 {
     // Each read, and the trace line of the step before it (the stand-in logs a request once
@@ -2214,9 +2215,8 @@ TEST_F(LoginEndToEnd, SlowLoginReadsLeaveTheWindowResponsiveAndACloseEndsAtOnce)
             ASSERT_TRUE(WaitFor([&]() {
                 const QString window =
                     XDoTool({"search", "--onlyvisible", "--name", "^Folianta version"});
-                return !window.isEmpty() &&
-                       RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE),
-                                           {window.split('\n').first()}) == 0;
+                return !window.isEmpty() && RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE),
+                                                                {window.split('\n').first()}) == 0;
             })) << VisibleWindowTitles().join(" | ").toStdString();
         }
         ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
@@ -2228,4 +2228,224 @@ TEST_F(LoginEndToEnd, SlowLoginReadsLeaveTheWindowResponsiveAndACloseEndsAtOnce)
             << ReadText(trace).toStdString();
         QFile::remove(trace);
     }
+}
+
+// What a service manager (SIGTERM then SIGHUP) or a desktop session's end sends, one signal
+// right after the other, to the program with its main window open: the first signal's orderly
+// end runs to its end, logout included, whatever follows; none kills the program. The logout
+// is held a moment so that the second signal surely comes during the end.
+TEST_F(LoginEndToEnd, SecondEndSignalLetsTheOrderlyEndFinish)
+{
+    const struct
+    {
+        int first;
+        int second;
+    } pairs[] = {{SIGTERM, SIGHUP}, {SIGINT, SIGTERM}, {SIGTERM, SIGTERM}};
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    for (const auto &[first, second] : pairs) {
+        SCOPED_TRACE(QStringLiteral("%1 then %2").arg(first).arg(second).toStdString());
+        ASSERT_TRUE(m_Standin.AddFault(
+            R"({"method":"GET","path":"/api/v1/users/logout","kind":"delay","delay_ms":1500,)"
+            R"("times":1})"));
+        const int logouts = RequestCount("/api/v1/users/logout");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        TDevToolsPage page; // one per run: the browser is new each time
+        ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+        ASSERT_NO_FATAL_FAILURE(LogInOn(page, "anne.durand@example.test", "demo", "123456"));
+        ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
+        const auto pid = static_cast<pid_t>(ProgramPid());
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, first), 0);
+        ASSERT_EQ(::kill(pid, second), 0);
+        ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+        EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_Program.exitCode(), 0) << "128 + n: ended by signal n";
+        EXPECT_EQ(RequestCount("/api/v1/users/logout"), logouts + 1);
+        EXPECT_TRUE(ReadText(trace).contains("End of the run"));
+        QFile::remove(trace);
+    }
+}
+
+// The end signals sent while the program waits before its message loop runs (here the box
+// that tells that the platform's addresses could not be loaded): each ends the program at once
+// and in order, without anyone answering the box.
+TEST_F(LoginEndToEnd, EndSignalDuringTheStartUpBoxEndsTheProgram)
+{
+    ASSERT_TRUE(QFile::remove(m_ProgramFolder + "/env.rest"));
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(s);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(WaitFor([&]() {
+            return !XDoTool({"search", "--onlyvisible", "--name", "^Erreur$"}).isEmpty();
+        })) << VisibleWindowTitles().join(" | ").toStdString();
+        const auto pid = static_cast<pid_t>(ProgramPid());
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, s), 0);
+        ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms))
+            << "the program did not end: " << VisibleWindowTitles().join(" | ").toStdString();
+        EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_Program.exitCode(), 0);
+        EXPECT_TRUE(ReadText(trace).contains(
+            QStringLiteral("Signal %1 received before the login: the program ends in order")
+                .arg(s)));
+        EXPECT_TRUE(ReadText(trace).contains("End of the run"));
+        QFile::remove(trace);
+    }
+}
+
+// Every thread of the program and every process it starts (the web engine's zygote and
+// renderers) leaves the end signals unblocked: a helper that blocked them could not be ended
+// by them. Threads that block every asynchronous signal on purpose (the software renderer's
+// workers) are no fault: what is looked for is the end signals blocked alone, as a mask
+// inherited from the program leaves them.
+TEST_F(LoginEndToEnd, ThreadsAndHelperProcessesStartWithTheEndSignalsUnblocked)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(m_Page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
+    ASSERT_TRUE(m_Page.WaitForExpression("!!document.getElementById('_password')"));
+    constexpr quint64 kEndSignals =
+        (1u << (SIGHUP - 1)) | (1u << (SIGINT - 1)) | (1u << (SIGTERM - 1));
+    constexpr quint64 kOtherSignals = (1u << (SIGUSR2 - 1)) | (1u << (SIGALRM - 1));
+    QStringList blocking;
+    int threads = 0;
+    const QMap<qint64, TProcessInfo> all = Processes();
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (it->Session != m_Program.processId() || it->Name == "sh")
+            continue;
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(it.key());
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString status = ReadText(tasks + "/" + task + "/status");
+            const qsizetype at = status.indexOf("SigBlk:");
+            if (at < 0)
+                continue;
+            ++threads;
+            const quint64 mask =
+                status.mid(at + 7).section('\n', 0, 0).trimmed().toULongLong(nullptr, 16);
+            if ((mask & kEndSignals) && !(mask & kOtherSignals))
+                blocking << QStringLiteral("%1/%2 (%3, %4, %5)")
+                                .arg(it.key())
+                                .arg(task, it->Name,
+                                     ReadText(tasks + "/" + task + "/comm").trimmed())
+                                .arg(mask, 0, 16);
+        }
+    }
+    EXPECT_GT(threads, 10) << "the program's threads were not found";
+    EXPECT_TRUE(blocking.isEmpty())
+        << "end signals blocked in: " << blocking.join(", ").toStdString();
+}
+
+// A platform that takes the logout and never answers: the program, closed by a log-off, ends
+// within a few seconds all the same, and its trace says that the logout was cut short.
+TEST_F(LoginEndToEnd, UnansweredLogoutDoesNotHoldTheEnd)
+{
+    ASSERT_TRUE(m_Standin.AddFault(
+        R"({"method":"GET","path":"/api/v1/users/logout","kind":"delay","delay_ms":120000})"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), SIGTERM), 0);
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+    EXPECT_LT(sinceSignal.elapsed(), 40000) << "the end waited for the platform's answer";
+    EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_Program.exitCode(), 0);
+    EXPECT_TRUE(ReadText(trace).contains("The logout was cut short"));
+    EXPECT_TRUE(ReadText(trace).contains("End of the run"));
+}
+
+// A desktop log-off: SIGTERM, then the X server ends while the closing program waits for its
+// logout's answer. The logout is answered and the program ends as it does when the display is
+// lost during the run (its own ending, traced), not by Qt's exit() in the middle of the
+// teardown.
+TEST_F(LoginEndToEnd, LostDisplayWhileTheEndsLogoutWaitsEndsInOrder)
+{
+    ASSERT_TRUE(m_Standin.AddFault(
+        R"({"method":"GET","path":"/api/v1/users/logout","kind":"delay","delay_ms":4000})"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
+    ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), SIGTERM), 0);
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("ends in order"); }));
+    QThread::msleep(1500); // the logout is under way
+    ::kill(m_Xvfb.Pid(), SIGKILL);
+    m_Xvfb.Stop();
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+    EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_LT(m_Program.exitCode(), 128) << "ended by a signal";
+    EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
+    EXPECT_TRUE(ReadText(trace).contains("End of the run"))
+        << ReadText(trace).right(2000).toStdString();
+    for (const QJsonValue &v : QJsonDocument::fromJson(m_Standin.SessionsJson()).array())
+        if (v.toObject().value("issued_by").toString() == "login")
+            EXPECT_FALSE(v.toObject().value("live").toBool()) << "the login's token stayed valid";
+}
+
+// A comment typed into a document's metadata, then its tray folder and its metadata folder made
+// immutable, then a log-off's SIGTERM: the program ends in order at once (exit 0, its logout),
+// the comment traced as not written; no box holds it.
+TEST_F(LoginEndToEnd, EditThatCannotBeWrittenDoesNotHoldTheEnd)
+{
+    if (::geteuid() != 0 || QProcess::execute("chattr", {"--help"}) < 0)
+        GTEST_SKIP() << "chattr as root is needed to make a folder immutable";
+    ASSERT_NO_FATAL_FAILURE(StartStandinWithOneCompanyForPaul());
+    ASSERT_NO_FATAL_FAILURE(StartAtSpiBus());
+    const QString tray = m_DataFolder + "/folianta/Documents/11/501/Documents à classer";
+    ASSERT_TRUE(QDir().mkpath(tray + "/metadatas"));
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "200x300", "xc:white", "-compress", "Group4",
+                                            tray + "/Facture.tif"}),
+              0);
+    const QStringList locked = {tray, tray + "/metadatas"};
+    struct TUnlock // the temporary folder must be removable whatever happens
+    {
+        QStringList Paths;
+        ~TUnlock()
+        {
+            for (const QString &path : Paths)
+                QProcess::execute("chattr", {"-i", path});
+        }
+    } unlock{locked};
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    QString window;
+    ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
+
+    // The document picked in the tree, then a comment typed below its label.
+    const auto clickOn = [&](const QJsonObject &i_Element, int i_iBelow) {
+        const QJsonArray box = i_Element.value("box").toArray();
+        XDoTool({"mousemove", QString::number(box.at(0).toInt() + 20),
+                 QString::number(box.at(1).toInt() + box.at(3).toInt() / 2 + i_iBelow), "click",
+                 "1"});
+    };
+    QList<QJsonObject> tree;
+    const QJsonObject *document = nullptr;
+    ASSERT_TRUE(WaitFor([&]() {
+        tree = ReadAccessibleTree();
+        document = ElementNamed(tree, "Facture");
+        return document && document->value("showing").toBool();
+    })) << "no document read in the tree";
+    clickOn(*document, 0);
+    const QJsonObject *label = nullptr;
+    ASSERT_TRUE(WaitFor([&]() {
+        tree = ReadAccessibleTree();
+        label = ElementNamed(tree, "Commentaire", "label");
+        return label && label->value("showing").toBool();
+    })) << "no comment field shown";
+    clickOn(*label, 30);
+    XDoTool({"type", "--delay", "20", "Un commentaire"});
+    QThread::msleep(500);
+    for (const QString &path : locked)
+        ASSERT_EQ(QProcess::execute("chattr", {"+i", path}), 0) << path.toStdString();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), SIGTERM), 0);
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms))
+        << "the program did not end: " << VisibleWindowTitles().join(" | ").toStdString();
+    EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_Program.exitCode(), 0);
+    EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
+    const QString text = ReadText(trace);
+    EXPECT_TRUE(text.contains("Facture.tif were not written")) << text.right(2000).toStdString();
+    EXPECT_TRUE(text.contains("End of the run"));
 }
