@@ -82,6 +82,71 @@ void lowResolutionTags(const QString &i_Dir)
     }
 }
 
+// Views of pictures whose decoders hold more than four bytes a pixel, or far less than the
+// picture, and imports of large pages that do not fit side by side.
+void picturesAndLargePages(const QString &i_Dir)
+{
+    const QString mono = i_Dir + QStringLiteral("/white.png");
+    {
+        QImage white(16000, 16000, QImage::Format_Mono);
+        white.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        white.fill(1);
+        white.save(mono, "PNG");
+    }
+    measure("thumbnail of a white 1-bit PNG of 16000 x 16000", [&] { return thumbnails(mono, 1); });
+    const QString progressive = scanningtest::writeFixture(
+        i_Dir, "declared.jpg", scanningtest::truncatedProgressiveJpeg(16000));
+    measure("full view of a truncated progressive JPEG of 16000 x 16000", [&] {
+        return TPageImages::Decode(progressive, 0).isNull() ? 0 : 1; // refused
+    });
+    const QString deep = i_Dir + QStringLiteral("/deep.png");
+    const QString photo = i_Dir + QStringLiteral("/photo.jpg");
+    {
+        QImage image(12000, 9000, QImage::Format_RGBX64);
+        image.fill(QColor(30, 90, 160));
+        image.save(deep, "PNG");
+        image.convertToFormat(QImage::Format_RGB32).save(photo, "JPG", 90);
+    }
+    measure("full view of a 108 MP 16-bit PNG", [&] {
+        return TPageImages::Decode(deep, 0).isNull() ? 0 : 1; // refused
+    });
+    measure("full view of a 108 MP JPEG photo",
+            [&] { return TPageImages::Decode(photo, 0).size() == QSize(12000, 9000) ? 0 : 1; });
+    measure("thumbnail of a 108 MP JPEG photo", [&] { return thumbnails(photo, 1); });
+
+    const QString a3 = i_Dir + QStringLiteral("/a3.tif");
+    {
+        QImage page(7016, 9921, QImage::Format_RGB888);
+        page.fill(QColor(200, 180, 150));
+        imaging::TiffPageParams params;
+        params.compression = imaging::TiffCompression::Jpeg;
+        params.bitsPerSample = 8;
+        params.samplesPerPixel = 3;
+        params.dpi = 600;
+        imaging::TiffWriter::writeAll(a3, QList<QImage>(3, page), params, nullptr);
+    }
+    measure("import of 3 A3 colour pages at 600 dpi", [&] {
+        return TQynVoodooTifToTifConverter({}, {}).DoJob(a3, i_Dir + QStringLiteral("/a3-out.tif"),
+                                                         -1, -1, true, 170) == 3
+                   ? 0
+                   : 1;
+    });
+    QFile::remove(a3);
+    const quint32 width = 14032;
+    const quint32 height = 19843;
+    const QByteArray blank = scanningtest::deflatedBlanks(qint64(width) * height);
+    const QString grey =
+        scanningtest::writeFixture(i_Dir, "grey.tif",
+                                   scanningtest::rawTiff(QList<RawTiffPage>(
+                                       4, RawTiffPage{width, height, 8, 1, 1, 8, blank})));
+    measure("import of 4 grey pages of the largest size", [&] {
+        return TQynVoodooTifToTifConverter({}, {}).DoJob(
+                   grey, i_Dir + QStringLiteral("/grey-out.tif"), -1, -1, true, 170) == 4
+                   ? 0
+                   : 1;
+    });
+}
+
 // The copy of what is not a regular file (a FIFO no one writes to; /dev/zero behind a link),
 // which the import must refuse at once.
 void filesThatAreNotFiles(const QString &i_Dir)
@@ -139,6 +204,7 @@ int main(int argc, char **argv)
         gOnly = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     std::printf("%-58s %10s %11s\n", "job", "time", "peak above");
+    picturesAndLargePages(dir.path());
 
     const QString bomb = scanningtest::writeFixture(
         dir.path(), "bomb.pdf", scanningtest::objectStreamBombPdf(qint64(2) << 30));
