@@ -327,9 +327,9 @@ TPageImages::TPictureCost TPageImages::PictureCost(const QString &i_Path, const 
     if (!size.isValid())
         return cost;
     cost.Size = size;
-    // Only a decoder that scales while it reads (JPEG) gives less than the whole picture: Qt
-    // scales the others' whole picture afterwards, widened to four bytes a pixel.
-    cost.ReducedWhileRead = i_Box.isValid() && reader->supportsOption(QImageIOHandler::ScaledSize);
+    // Only JPEG's decoder scales while it reads: the others, PNG's included although it takes
+    // the option, scale the whole picture afterwards, widened to four bytes a pixel.
+    cost.ReducedWhileRead = i_Box.isValid() && reader->format() == "jpeg";
     // A JPEG is reduced while read by an eighth at most, then scaled to the box.
     const QSize out =
         cost.ReducedWhileRead ? QSize((size.width() + 7) / 8, (size.height() + 7) / 8) : size;

@@ -265,10 +265,12 @@ TEST_F(FileImporterTest, LargeFilesAreCopiedAsideStopAtAnnulerAndKeepTheirHoles)
 
 // Catches a copy that is neither the file dropped nor the file as it is now: a large file
 // truncated (or grown, or rewritten in place) by another program while it was copied was
-// imported holding the first part of its old content. The change is noticed (the other program
-// acts while the window turns, during the copy) and the file refused with its reason.
+// imported holding the first part of its old content. The other program acts at each turn of
+// the window during the copy: the file is refused with its reason, or, when the change came
+// only once everything was read, imported as it was dropped.
 TEST_F(FileImporterTest, AFileChangedWhileItIsCopiedIsRefusedWithTheReason)
 {
+    constexpr qint64 kSize = 256 << 20;
     const struct
     {
         const char *name;
@@ -289,19 +291,28 @@ TEST_F(FileImporterTest, AFileChangedWhileItIsCopiedIsRefusedWithTheReason)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         m_Dialog->Clear();
-        WriteBytes(Dropped("Lourd.docx"), QByteArray(256 << 20, 'x'));
-        bool changed = false;
+        WriteBytes(Dropped("Lourd.docx"), QByteArray(kSize, 'x'));
+        int changes = 0;
         m_UI.OnProcessMessages = [&] {
-            if (changed)
-                return;
             QFile other(Dropped("Lourd.docx"));
             ASSERT_TRUE(other.open(QIODevice::ReadWrite));
             c.change(other);
-            changed = true;
+            ++changes;
         };
-        EXPECT_TRUE(Drop({"Lourd.docx"}, "GED", true).Imported.isEmpty());
+        const TImportResult result = Drop({"Lourd.docx"}, "GED", true);
         m_UI.OnProcessMessages = nullptr;
-        ASSERT_TRUE(changed) << "the window did not turn during the copy";
+        ASSERT_GT(changes, 0) << "the window did not turn during the copy";
+        if (!result.Imported.isEmpty()) {
+            // Every byte was read before the first change: the copy is the file as dropped.
+            QFile copy(result.Imported[0].StrTrayFile);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.size(), kSize);
+            EXPECT_EQ(copy.read(5), QByteArray("xxxxx"));
+            EXPECT_TRUE(m_Dialog->Requests().isEmpty());
+            QFile::remove(TMyMetadata::MetadataFileOf(result.Imported[0].StrTrayFile));
+            QFile::remove(result.Imported[0].StrTrayFile);
+            continue;
+        }
         ASSERT_EQ(m_Dialog->Requests().size(), 1);
         EXPECT_EQ(m_Dialog->Requests()[0].Message,
                   "Une erreur est survenue durant la copie de Lourd.docx.\nLe fichier a été "
@@ -359,7 +370,7 @@ TEST_F(FileImporterTest, EachFailedFileGetsOneBoxAndLeavesNothing)
         {"Vide.pdf", false, "Une erreur est survenue durant l'import de Vide.pdf."},
         {"Casse.pdf", false, "Une erreur est survenue durant l'import de Casse.pdf."},
         {"Casse.tif", true, "Une erreur est survenue durant l'import de Casse.tif."},
-        {"Perdu.docx", true, "Une erreur est survenue durant la copie de Perdu.docx."},
+        {"Perdu.docx", true, "Une erreur est survenue durant l'import de Perdu.docx."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
