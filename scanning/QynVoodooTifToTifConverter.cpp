@@ -73,6 +73,9 @@ TPreparedPage PreparePage(const QString &i_Source, int i_Page, int i_Target, boo
     const double ownY = info.dpiY > 0 ? info.dpiY : i_Target;
     const QSize target =
         imaging::resampledSize(QSize(info.width, info.height), ownX, ownY, i_Target);
+    if (*i_Stop) {
+        return prepared;
+    }
     // One share for the whole preparation; the reader then decodes within it.
     const auto budget = imaging::DecodeBudget::shared();
     const qint64 bytes = PreparationBytes(info, target, i_Monochrome);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -25,12 +26,13 @@ namespace {
 
 using scanningtest::RawTiffPage;
 
-// Only the jobs whose name holds this text (the bench's first argument), when given.
+// Only the jobs whose name this regular expression finds (the bench's first argument), when
+// given.
 QString gOnly;
 
 void measure(const char *i_Job, const std::function<int()> &i_Work, unsigned i_HangGuard_s = 600)
 {
-    if (!gOnly.isEmpty() && !QString::fromLatin1(i_Job).contains(gOnly))
+    if (!gOnly.isEmpty() && !QString::fromLatin1(i_Job).contains(QRegularExpression(gOnly)))
         return;
     QElapsedTimer clock;
     clock.start();
