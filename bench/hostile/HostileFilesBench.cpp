@@ -103,12 +103,18 @@ void picturesAndLargePages(const QString &i_Dir)
     });
     const QString deep = i_Dir + QStringLiteral("/deep.png");
     const QString photo = i_Dir + QStringLiteral("/photo.jpg");
-    {
-        QImage image(12000, 9000, QImage::Format_RGBX64);
-        image.fill(QColor(30, 90, 160));
-        image.save(deep, "PNG");
-        image.convertToFormat(QImage::Format_RGB32).save(photo, "JPG", 90);
-    }
+    // Made in a child of their own: Qt converts large pictures on its thread pool, whose threads
+    // the jobs' children, forked from this process, would believe they have.
+    peakmemory::Measure(
+        [&] {
+            QImage image(12000, 9000, QImage::Format_RGBX64);
+            image.fill(QColor(30, 90, 160));
+            image.save(deep, "PNG");
+            QImage colour(12000, 9000, QImage::Format_RGB32);
+            colour.fill(QColor(30, 90, 160));
+            return colour.save(photo, "JPG", 90) ? 0 : 1;
+        },
+        qint64(8) << 30);
     measure("full view of a 108 MP 16-bit PNG", [&] {
         return TPageImages::Decode(deep, 0).isNull() ? 0 : 1; // refused
     });
@@ -117,16 +123,19 @@ void picturesAndLargePages(const QString &i_Dir)
     measure("thumbnail of a 108 MP JPEG photo", [&] { return thumbnails(photo, 1); });
 
     const QString a3 = i_Dir + QStringLiteral("/a3.tif");
-    {
-        QImage page(7016, 9921, QImage::Format_RGB888);
-        page.fill(QColor(200, 180, 150));
-        imaging::TiffPageParams params;
-        params.compression = imaging::TiffCompression::Jpeg;
-        params.bitsPerSample = 8;
-        params.samplesPerPixel = 3;
-        params.dpi = 600;
-        imaging::TiffWriter::writeAll(a3, QList<QImage>(3, page), params, nullptr);
-    }
+    peakmemory::Measure(
+        [&] {
+            QImage page(7016, 9921, QImage::Format_RGB888);
+            page.fill(QColor(200, 180, 150));
+            imaging::TiffPageParams params;
+            params.compression = imaging::TiffCompression::Jpeg;
+            params.bitsPerSample = 8;
+            params.samplesPerPixel = 3;
+            params.dpi = 600;
+            return imaging::TiffWriter::writeAll(a3, QList<QImage>(3, page), params, nullptr) ? 0
+                                                                                              : 1;
+        },
+        qint64(8) << 30);
     measure("import of 3 A3 colour pages at 600 dpi", [&] {
         return TQynVoodooTifToTifConverter({}, {}).DoJob(a3, i_Dir + QStringLiteral("/a3-out.tif"),
                                                          -1, -1, true, 170) == 3
