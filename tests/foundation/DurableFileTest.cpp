@@ -243,20 +243,26 @@ TEST(DurableFile, CopyOfAFileChangedMeanwhileFails)
             for (qint64 written = 0; written < kSize; written += block.size())
                 ASSERT_EQ(file.write(block), block.size());
         }
-        std::atomic<bool> done{false};
-        std::thread other([&] {
-            QFile file(source);
-            if (!file.open(QIODevice::ReadWrite))
-                return;
-            while (!done) {
-                c.change(file);
-                file.flush();
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            }
-        });
-        const TDurableOutcome copied = TDurableFile::Copy(source, target, true);
-        done = true;
-        other.join();
+        // A machine loaded enough may leave the other thread no turn during the reads: a copy
+        // then rightly succeeds (and is removed), and the next attempt tries again.
+        TDurableOutcome copied;
+        for (int attempt = 0; attempt < 5 && copied.Ok(); ++attempt) {
+            QFile::remove(target);
+            std::atomic<bool> done{false};
+            std::thread other([&] {
+                QFile file(source);
+                if (!file.open(QIODevice::ReadWrite))
+                    return;
+                while (!done) {
+                    c.change(file);
+                    file.flush();
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                }
+            });
+            copied = TDurableFile::Copy(source, target, true);
+            done = true;
+            other.join();
+        }
         EXPECT_FALSE(copied.Ok());
         EXPECT_TRUE(copied.SourceChanged()) << copied.Detail().toStdString();
         EXPECT_FALSE(QFileInfo::exists(target));
