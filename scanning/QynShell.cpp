@@ -84,6 +84,8 @@ int TQynShell::Execute(const QString &i_ExeFilename, const QStringList &i_Argume
     process.setProcessEnvironment(GsTempFolder::Environment());
     if (i_Bounds) {
         imaging::BoundProgram(process, *i_Bounds);
+    } else {
+        imaging::EndWithThisProcess(process);
     }
     process.start();
     if (!process.waitForStarted()) {

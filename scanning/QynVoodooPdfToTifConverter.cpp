@@ -1,5 +1,6 @@
 #include "scanning/QynVoodooPdfToTifConverter.h"
 
+#include "foundation/MessageFormat.h"
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynTranslate.h"
 #include "platform/imaging/ImageOps.h"
@@ -263,6 +264,15 @@ QString TQynVoodooPdfToTifConverter::TooCostlyText()
     return qynTr("Le fichier n'a pas pu être converti dans les limites de temps et de mémoire.");
 }
 
+QString TQynVoodooPdfToTifConverter::UnreadableText(int i_Page)
+{
+    return i_Page > 0 ? TMessageFormat::Fill(qynTr("Le fichier PDF est endommagé ou mal construit "
+                                                   ": la page %d n'a pas pu être lue."),
+                                             {QString::number(i_Page)})
+                      : qynTr("Le fichier PDF est endommagé ou mal construit : ses pages n'ont "
+                              "pas pu être lues.");
+}
+
 int TQynVoodooPdfToTifConverter::DoJob(const QString &i_SourceFilename,
                                        const QString &i_DestinationFilename, int i_PageIndex,
                                        int i_Resolution_dpi, bool i_Monochrome, int i_BWThreshold)
@@ -303,6 +313,7 @@ int TQynVoodooPdfToTifConverter::DoJob(const QString &i_SourceFilename,
             first = last = i_PageIndex + 1;
         }
         if (last < first) {
+            ReportError(UnreadableText(-1)); // no page at all
             return 0;
         }
         const int total = countKnown ? last - first + 1 : 0;
@@ -325,7 +336,14 @@ int TQynVoodooPdfToTifConverter::DoJob(const QString &i_SourceFilename,
             if (!rasterInParts(i_SourceFilename, folder, first, last, FProcessCount, job, writer,
                                FFuncProcessMessage, FFuncAppClosing, &overBounds) ||
                 IsAppClosing()) {
-                return overBounds && !IsAppClosing() ? refuseOverBounds() : 0;
+                if (IsAppClosing()) {
+                    return 0;
+                }
+                if (overBounds) {
+                    return refuseOverBounds();
+                }
+                ReportError(UnreadableText(-1));
+                return 0;
             }
         } else {
             const qint64 cpuBefore_ms = childrenProcessorTime_ms();
@@ -358,6 +376,7 @@ int TQynVoodooPdfToTifConverter::DoJob(const QString &i_SourceFilename,
                     if (!countKnown && writer.pageCount() > 0) {
                         break;
                     }
+                    ReportError(UnreadableText(n));
                     return 0;
                 }
             }

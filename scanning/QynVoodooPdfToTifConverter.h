@@ -37,6 +37,8 @@ public:
     void SetOneRunEachBounds(const TOneRunEachBounds &i_Bounds) { FOneRunEachBounds = i_Bounds; }
     // What the user is told of a file whose Ghostscript runs passed their bounds.
     static QString TooCostlyText();
+    // The user's reason when Ghostscript cannot read page i_Page (from 1), or any page (-1).
+    static QString UnreadableText(int i_Page);
 
 private:
     bool FRasterInOneRun = true;

@@ -11,15 +11,24 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <future>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // Pages prepared at once: each holds its decoded, resampled and thresholded images meanwhile.
 constexpr int kPagesAtOnce = 4;
+// What the pages prepared side by side may hold together: a page past it waits until it can be
+// prepared alone, so that an import of large pages holds one of them at a time.
+constexpr qint64 kSideBySideBytes = qint64(256) << 20;
+// How long the converter waits on a page before it lets the program answer its window.
+constexpr std::chrono::milliseconds kWaitStep{40};
 
 struct TPreparedPage
 {
@@ -48,9 +57,12 @@ qint64 PreparationBytes(const imaging::TiffPageInfo &i_Info, const QSize &i_Targ
 // One page read from the source and brought to the target resolution, thresholded or grey,
 // within the decode budget.
 TPreparedPage PreparePage(const QString &i_Source, int i_Page, int i_Target, bool i_Monochrome,
-                          int i_Threshold)
+                          int i_Threshold, const std::shared_ptr<const std::atomic<bool>> &i_Stop)
 {
     TPreparedPage prepared;
+    if (*i_Stop) {
+        return prepared;
+    }
     auto reader = imaging::TiffReader::open(i_Source, &prepared.error);
     imaging::TiffPageInfo info;
     if (!reader || !reader->readPageInfo(i_Page, info, &prepared.error)) {
@@ -61,6 +73,9 @@ TPreparedPage PreparePage(const QString &i_Source, int i_Page, int i_Target, boo
     const double ownY = info.dpiY > 0 ? info.dpiY : i_Target;
     const QSize target =
         imaging::resampledSize(QSize(info.width, info.height), ownX, ownY, i_Target);
+    if (*i_Stop) {
+        return prepared;
+    }
     // One share for the whole preparation; the reader then decodes within it.
     const auto budget = imaging::DecodeBudget::shared();
     const qint64 bytes = PreparationBytes(info, target, i_Monochrome);
@@ -82,6 +97,9 @@ TPreparedPage PreparePage(const QString &i_Source, int i_Page, int i_Target, boo
     if (!reader->readPage(i_Page, page, &prepared.error)) {
         return prepared;
     }
+    if (*i_Stop) {
+        return prepared;
+    }
     // Grey first: the scaling then works on one sample a pixel.
     const QImage source =
         imaging::isMonochrome(page.image) ? page.image : imaging::toGrey(page.image);
@@ -97,6 +115,76 @@ TPreparedPage PreparePage(const QString &i_Source, int i_Page, int i_Target, boo
     }
     return prepared;
 }
+
+// What preparing page i_Page of i_Reader's file holds, as PreparePage counts it; 0 when its
+// description cannot be read (the preparation then tells why).
+qint64 PageBytes(imaging::TiffReader &i_Reader, int i_Page, int i_Target, bool i_Monochrome)
+{
+    imaging::TiffPageInfo info;
+    if (!i_Reader.readPageInfo(i_Page, info, nullptr)) {
+        return 0;
+    }
+    const double ownX = info.dpiX > 0 ? info.dpiX : i_Target;
+    const double ownY = info.dpiY > 0 ? info.dpiY : i_Target;
+    return PreparationBytes(
+        info, imaging::resampledSize(QSize(info.width, info.height), ownX, ownY, i_Target),
+        i_Monochrome);
+}
+
+// Pages under preparation, oldest first. Dropped while pages are still prepared (the import
+// cancelled, the program closing), it tells them to stop and lets them end on their own thread:
+// the caller goes on at once.
+class TPreparations
+{
+public:
+    TPreparations() = default;
+    TPreparations(const TPreparations &) = delete;
+    TPreparations &operator=(const TPreparations &) = delete;
+    ~TPreparations()
+    {
+        *m_Stop = true;
+        if (!m_Pages.empty()) {
+            std::thread([pages = std::move(m_Pages)]() mutable { pages.clear(); }).detach();
+        }
+    }
+
+    bool empty() const { return m_Pages.empty(); }
+    int size() const { return int(m_Pages.size()); }
+    qint64 bytes() const { return m_Bytes; }
+
+    void start(const QString &i_Source, int i_Page, int i_Target, bool i_Monochrome,
+               int i_Threshold, qint64 i_Bytes)
+    {
+        m_Pages.push_back({std::async(std::launch::async, PreparePage, i_Source, i_Page, i_Target,
+                                      i_Monochrome, i_Threshold, m_Stop),
+                           i_Bytes});
+        m_Bytes += i_Bytes;
+    }
+
+    // Whether the oldest page is ready, after waiting for it at most i_Wait.
+    bool oldestReadyWithin(std::chrono::milliseconds i_Wait) const
+    {
+        return m_Pages.front().page.wait_for(i_Wait) == std::future_status::ready;
+    }
+
+    TPreparedPage takeOldest()
+    {
+        TPreparedPage page = m_Pages.front().page.get();
+        m_Bytes -= m_Pages.front().bytes;
+        m_Pages.erase(m_Pages.begin());
+        return page;
+    }
+
+private:
+    struct Pending
+    {
+        std::future<TPreparedPage> page;
+        qint64 bytes = 0;
+    };
+    std::vector<Pending> m_Pages;
+    qint64 m_Bytes = 0;
+    std::shared_ptr<std::atomic<bool>> m_Stop = std::make_shared<std::atomic<bool>>(false);
+};
 
 } // namespace
 
@@ -122,7 +210,6 @@ int TQynVoodooTifToTifConverter::DoJob(const QString &i_SourceFilename,
             }
             first = last = i_PageIndex;
         }
-        reader.reset();
         imaging::TiffPageParams params;
         params.compression =
             i_Monochrome ? imaging::TiffCompression::G4 : imaging::TiffCompression::Lzw;
@@ -133,26 +220,36 @@ int TQynVoodooTifToTifConverter::DoJob(const QString &i_SourceFilename,
         if (!writer.open(&error)) {
             throw std::runtime_error(error.toStdString());
         }
-        // A few pages are prepared side by side (each on a reader of its own), then written in
-        // order while the next ones are prepared.
+        // A few pages are prepared side by side (each on a reader of its own), as many as the
+        // memory they hold together allows, then written in order while the next ones are
+        // prepared.
         const int atOnce = std::clamp(QThread::idealThreadCount() / 2, 1, kPagesAtOnce);
-        std::vector<std::future<TPreparedPage>> pending;
+        TPreparations pending;
         int next = first;
         const auto startMore = [&] {
-            while (next <= last && int(pending.size()) < atOnce) {
-                pending.push_back(std::async(std::launch::async, PreparePage, i_SourceFilename,
-                                             next++, target, i_Monochrome, threshold));
+            while (next <= last && pending.size() < atOnce) {
+                const qint64 bytes = PageBytes(*reader, next, target, i_Monochrome);
+                if (!pending.empty() && pending.bytes() + bytes > kSideBySideBytes) {
+                    return;
+                }
+                pending.start(i_SourceFilename, next++, target, i_Monochrome, threshold, bytes);
             }
         };
         for (int i = first; i <= last; ++i) {
             const TQynVoodooXConverterMessage message(count, i + 1, QString());
             ProcessMessage(&message);
             if (IsAppClosing()) {
-                return 0; // the pages under way end with the futures
+                return 0;
             }
             startMore();
-            TPreparedPage page = pending.front().get();
-            pending.erase(pending.begin());
+            // The window answers, and a cancellation is heard, while a large page is prepared.
+            while (!pending.oldestReadyWithin(kWaitStep)) {
+                ProcessMessage(nullptr);
+                if (IsAppClosing()) {
+                    return 0;
+                }
+            }
+            TPreparedPage page = pending.takeOldest();
             if (!page.error.isEmpty() || page.image.isNull()) {
                 reason = page.reason;
                 throw std::runtime_error(page.error.toStdString());

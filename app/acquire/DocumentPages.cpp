@@ -1,5 +1,6 @@
 #include "app/acquire/DocumentPages.h"
 
+#include "app/acquire/PageImages.h"
 #include "app/acquire/RenderingWriter.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffReader.h"
@@ -38,13 +39,18 @@ int TDocumentPages::SourcePage(int i_Index) const
     return i_Index >= 0 && i_Index < Count() ? m_Pages[i_Index].Source : -1;
 }
 
-QImage TDocumentPages::Image(int i_Index, QString *o_Error) const
+QImage TDocumentPages::Image(int i_Index, QString *o_Error, QString *o_Reason) const
 {
     if (i_Index < 0 || i_Index >= Count())
         return {};
     const Page &p = m_Pages[i_Index];
     if (p.Source < 0)
         return p.Edited;
+    // A picture (JPEG, PNG) is its one page, decoded as its views decode it.
+    if (!IsTiffFileName(m_File))
+        return p.Source == 0 ? TPageImages::DecodePicture(
+                                   m_File, {}, *imaging::DecodeBudget::shared(), o_Error, o_Reason)
+                             : QImage();
     auto reader = imaging::TiffReader::open(m_File, o_Error);
     imaging::TiffPage page;
     if (!reader || !reader->readPage(p.Source, page, o_Error))

@@ -41,8 +41,10 @@ public:
     int SourcePage(int i_Index) const;
     bool IsModified() const { return m_bModified; }
 
-    // The full page: the edited image or the file's page decoded; null on failure.
-    QImage Image(int i_Index, QString *o_Error = nullptr) const;
+    // The full page: the edited image or the file's page decoded (a picture's one page for a
+    // JPEG or PNG file); null on failure, with the cause in o_Error and, when the page is
+    // refused for what it would cost, the reason for the user (French) in o_Reason.
+    QImage Image(int i_Index, QString *o_Error = nullptr, QString *o_Reason = nullptr) const;
 
     bool Rotate(int i_Index, int i_Angle_deg, QString *o_Error);
     // Replaces, inserts (-1 appends) or removes one page (references follow).

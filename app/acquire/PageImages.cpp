@@ -1,10 +1,13 @@
 #include "app/acquire/PageImages.h"
 
+#include "foundation/MessageFormat.h"
+#include "foundation/QynTranslate.h"
 #include "platform/imaging/ImageOps.h"
 #include "platform/imaging/TiffReader.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPointer>
@@ -28,6 +31,70 @@ std::unique_ptr<QImageReader> PictureReader(const QString &i_Path)
     auto reader = std::make_unique<QImageReader>(i_Path);
     reader->setAutoTransform(true);
     return reader;
+}
+
+// The memory a JPEG's decoder holds beside the picture it gives: a progressive JPEG keeps every
+// coefficient of the whole picture (two bytes each, every component at its own sampling)
+// whatever size it is read at; a sequential one holds a few rows. 0 for anything else; -1 for a
+// JPEG whose frame cannot be found (it cannot be decoded either).
+qint64 JpegCoefficientBytes(const QString &i_Path)
+{
+    QFile file(i_Path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(2) != QByteArray("\xff\xd8", 2))
+        return 0;
+    // Segments up to the frame header; a picture's metadata takes a few of them.
+    for (int segment = 0; segment < 4096; ++segment) {
+        const QByteArray head = file.read(4);
+        if (head.size() < 4 || uchar(head[0]) != 0xff)
+            return -1;
+        const uchar marker = uchar(head[1]);
+        const int length = (uchar(head[2]) << 8) | uchar(head[3]);
+        const bool frame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (!frame) {
+            if (length < 2 || !file.seek(file.pos() + length - 2))
+                return -1;
+            continue;
+        }
+        const QByteArray sof = file.read(length - 2);
+        if (length < 8 || sof.size() < length - 2)
+            return -1;
+        const bool progressive =
+            marker == 0xc2 || marker == 0xc6 || marker == 0xca || marker == 0xce;
+        if (!progressive)
+            return 0;
+        const qint64 height = (uchar(sof[1]) << 8) | uchar(sof[2]);
+        const qint64 width = (uchar(sof[3]) << 8) | uchar(sof[4]);
+        const int components = uchar(sof[5]);
+        if (sof.size() < 6 + 3 * components || components == 0)
+            return -1;
+        int hMax = 1;
+        int vMax = 1;
+        for (int c = 0; c < components; ++c) {
+            hMax = qMax(hMax, uchar(sof[7 + 3 * c]) >> 4);
+            vMax = qMax(vMax, uchar(sof[7 + 3 * c]) & 15);
+        }
+        qint64 bytes = 0;
+        for (int c = 0; c < components; ++c) {
+            const int h = qMax(1, uchar(sof[7 + 3 * c]) >> 4);
+            const int v = qMax(1, uchar(sof[7 + 3 * c]) & 15);
+            // Blocks of 8 x 8 coefficients, whole groups of the largest sampling.
+            const qint64 across = (width * h + hMax * 8 - 1) / (hMax * 8) + hMax;
+            const qint64 down = (height * v + vMax * 8 - 1) / (vMax * 8) + vMax;
+            bytes += across * down * 64 * 2;
+        }
+        return bytes;
+    }
+    return -1;
+}
+
+// Bits a pixel of i_Format takes: a 1-bit picture is decoded as bits, a 16-bit one as 64.
+qint64 BitsPerPixel(QImage::Format i_Format)
+{
+    const int bits = i_Format == QImage::Format_Invalid
+                         ? 32
+                         : int(QImage::toPixelFormat(i_Format).bitsPerPixel());
+    return qMax(1, bits);
 }
 
 bool IsTiff(const QString &i_Path)
@@ -77,6 +144,14 @@ QImage BoxReduce(const QImage &i_Image, int i_Factor)
         }
     }
     return out;
+}
+
+// i_Size fitted into i_Box, keeping its proportions, and at least one pixel each way: a page
+// one pixel high would otherwise fit into nothing and have no picture.
+QSize FitInto(const QSize &i_Size, const QSize &i_Box)
+{
+    const QSize fitted = i_Size.scaled(i_Box, Qt::KeepAspectRatio);
+    return {qMax(1, fitted.width()), qMax(1, fitted.height())};
 }
 
 } // namespace
@@ -241,25 +316,88 @@ QImage TPageImages::Decode(const QString &i_Path, int i_Page, QString *o_Error)
     }
     if (i_Page != 0)
         return {};
+    return DecodePicture(i_Path, {}, *imaging::DecodeBudget::shared(), o_Error, nullptr);
+}
+
+TPageImages::TPictureCost TPageImages::PictureCost(const QString &i_Path, const QSize &i_Box)
+{
+    TPictureCost cost;
     const auto reader = PictureReader(i_Path);
+    const QSize size = reader->size();
+    if (!size.isValid())
+        return cost;
+    cost.Size = size;
+    // Only JPEG's decoder scales while it reads: the others, PNG's included although it takes
+    // the option, scale the whole picture afterwards, widened to four bytes a pixel.
+    cost.ReducedWhileRead = i_Box.isValid() && reader->format() == "jpeg";
+    // A JPEG is reduced while read by an eighth at most, then scaled to the box.
+    const QSize out =
+        cost.ReducedWhileRead ? QSize((size.width() + 7) / 8, (size.height() + 7) / 8) : size;
+    const qint64 pixels = qint64(out.width()) * out.height();
+    const qint64 bits = BitsPerPixel(reader->imageFormat());
+    // The decoded picture, what its decoder holds beside it, the copy a picture of another
+    // format than the views draw gets (a 16-bit picture brought to 8 bits), and the turned copy
+    // of a picture whose metadata says it was taken on its side.
+    const bool deep = bits > 32;
+    const bool turned = reader->transformation() != QImageIOHandler::TransformationNone;
+    cost.Bytes = pixels * bits / 8 + qMax<qint64>(0, JpegCoefficientBytes(i_Path)) +
+                 (deep ? pixels * 4 : 0) + (turned ? pixels * qMax<qint64>(4, bits / 8) : 0);
+    return cost;
+}
+
+QImage TPageImages::DecodePicture(const QString &i_Path, const QSize &i_Box,
+                                  imaging::DecodeBudget &io_Budget, QString *o_Error,
+                                  QString *o_Reason)
+{
+    const TPictureCost cost = PictureCost(i_Path, i_Box);
+    const auto reader = PictureReader(i_Path);
+    if (!cost.Size.isValid()) {
+        if (o_Error)
+            *o_Error = reader->errorString();
+        return {};
+    }
+    if (cost.Bytes > kPictureBytes) {
+        if (o_Error)
+            *o_Error = QStringLiteral("%1: %2 x %3 pixels need %4 MB to decode, more than %5 MB")
+                           .arg(i_Path)
+                           .arg(cost.Size.width())
+                           .arg(cost.Size.height())
+                           .arg(cost.Bytes >> 20)
+                           .arg(kPictureBytes >> 20);
+        if (o_Reason)
+            *o_Reason = TMessageFormat::Fill(
+                qynTr("L'image demande trop de mémoire pour être affichée (%d Mo, plus que les %d "
+                      "Mo permis)."),
+                {QString::number(cost.Bytes >> 20), QString::number(kPictureBytes >> 20)});
+        return {};
+    }
+    const auto share = io_Budget.take(cost.Bytes);
+    if (!share) {
+        if (o_Error)
+            *o_Error = QStringLiteral("%1: %2 MB to decode, more than the whole budget")
+                           .arg(i_Path)
+                           .arg(cost.Bytes >> 20);
+        return {};
+    }
+    if (cost.ReducedWhileRead)
+        reader->setScaledSize(FitInto(cost.Size, i_Box));
     QImage image = reader->read();
-    if (image.isNull() && o_Error)
-        *o_Error = reader->errorString();
-    return image;
+    if (image.isNull()) {
+        if (o_Error)
+            *o_Error = reader->errorString();
+        return {};
+    }
+    if (image.depth() > 32)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                              : QImage::Format_RGB32);
+    return i_Box.isValid() ? MakeThumbnail(image, i_Box) : image;
 }
 
 QImage TPageImages::DecodeWithinBudget(const QString &i_Path, int i_Page, const QSize &i_Box)
 {
     const bool full = !i_Box.isValid();
-    if (!IsTiff(i_Path)) {
-        const auto reader = PictureReader(i_Path);
-        const QSize size = reader->size();
-        if (!full && size.isValid())
-            reader->setScaledSize(size.scaled(i_Box, Qt::KeepAspectRatio));
-        const auto share = m_Budget->take(qint64(size.width()) * size.height() * 4);
-        const QImage image = i_Page != 0 || !share ? QImage() : reader->read();
-        return full ? image : MakeThumbnail(image, i_Box);
-    }
+    if (!IsTiff(i_Path))
+        return i_Page == 0 ? DecodePicture(i_Path, i_Box, *m_Budget, nullptr, nullptr) : QImage();
     auto reader = imaging::TiffReader::open(i_Path, nullptr);
     imaging::TiffPageInfo info;
     if (!reader || !reader->readPageInfo(i_Page, info, nullptr))
@@ -271,7 +409,7 @@ QImage TPageImages::DecodeWithinBudget(const QString &i_Path, int i_Page, const 
         return full ? image : MakeThumbnail(image, i_Box);
     }
     // Reduced while read, to no less than the box, then scaled smoothly to it.
-    const QSize target = QSize(info.width, info.height).scaled(i_Box, Qt::KeepAspectRatio);
+    const QSize target = FitInto(QSize(info.width, info.height), i_Box);
     const int factor =
         qMax(1, qMin(info.width / qMax(1, target.width()), info.height / qMax(1, target.height())));
     return MakeThumbnail(reader->readReduced(i_Page, factor, page, nullptr) ? page.image : QImage(),
@@ -284,13 +422,18 @@ QImage TPageImages::MakeThumbnail(const QImage &i_Image, const QSize &i_Box)
         return {};
     const bool mono = i_Image.format() == QImage::Format_Mono;
     const bool grey = mono || imaging::isMonochrome(i_Image) || i_Image.isGrayscale();
-    const QSize target = i_Image.size().scaled(i_Box, Qt::KeepAspectRatio);
+    const QSize target = FitInto(i_Image.size(), i_Box);
     const int factor = qMin(i_Image.width() / qMax(1, target.width()),
                             i_Image.height() / qMax(1, target.height()));
     QImage work;
     if (grey && factor >= 2) {
         work =
             BoxReduce(mono ? i_Image : i_Image.convertToFormat(QImage::Format_Grayscale8), factor);
+    } else if (factor >= 4) {
+        // Picked to twice the thumbnail first, in the image's own format: a large colour picture
+        // is never copied whole into the formats smooth scaling works in.
+        work = i_Image.scaled(target * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                   .convertToFormat(QImage::Format_RGB888);
     } else {
         work = i_Image.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     }

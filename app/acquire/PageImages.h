@@ -56,6 +56,17 @@ public:
     static int PageCount(const QString &i_Path);
     // One page decoded (TIFF page, or the image of another format); null on failure.
     static QImage Decode(const QString &i_Path, int i_Page, QString *o_Error = nullptr);
+    // The most a picture's decode (a JPEG, a PNG) may hold, counted as its decoder holds it: the
+    // picture in its own format (a bit a pixel for 1-bit, eight bytes for 16-bit colour), a
+    // progressive JPEG's coefficients, the 8-bit copy of a 16-bit picture. Past it the picture
+    // is refused before anything is decoded: one view of one file stays well under 600 MB.
+    static constexpr qint64 kPictureBytes = qint64(480) << 20;
+    // A picture whole (i_Box invalid) or as a thumbnail within i_Box, within kPictureBytes and a
+    // share of i_Budget; null on failure, with the cause in o_Error and, when the picture is
+    // refused for its size, the reason for the user (French) in o_Reason.
+    static QImage DecodePicture(const QString &i_Path, const QSize &i_Box,
+                                imaging::DecodeBudget &io_Budget, QString *o_Error,
+                                QString *o_Reason);
     // A thumbnail of an image within i_Box, ratio kept: 8-bit grey for 1-bit and grey images.
     static QImage MakeThumbnail(const QImage &i_Image, const QSize &i_Box);
 
@@ -101,6 +112,14 @@ private:
         TEntries m_Entries;
         QHash<QString, TEntries::iterator> m_Index;
     };
+
+    struct TPictureCost
+    {
+        QSize Size;                    // invalid when the picture cannot be read
+        qint64 Bytes = 0;              // what its decode holds
+        bool ReducedWhileRead = false; // decoded at the thumbnail's size, not whole
+    };
+    static TPictureCost PictureCost(const QString &i_Path, const QSize &i_Box);
 
     QString KeyOf(const QString &i_Path, int i_Page, const QSize &i_Box) const;
     // The page in full, or its thumbnail (i_Box valid), within the decode budget.

@@ -182,9 +182,14 @@ QString TFileImporter::ConvertOnImport_Copy(const QString &i_StrSource,
         QynTrace(QStringLiteral("!!! copy of %1 failed: %2").arg(i_StrSource, copied.Detail()));
         if (IsStopped())
             return {}; // "Annuler" or the program's end: nothing to tell
-        TqynDialog::Error(TOutcome::OfDurable(copied).Told(
+        const QString text =
             TMessageFormat::Fill(qynTr("Une erreur est survenue durant la copie de %s."),
-                                 {TqynMisc::ShortName(i_StrSource)})));
+                                 {TqynMisc::ShortName(i_StrSource)});
+        TqynDialog::Error(copied.SourceChanged()
+                              ? text + u'\n' +
+                                    qynTr("Le fichier a été modifié pendant sa copie : "
+                                          "recommencez quand il ne change plus.")
+                              : TOutcome::OfDurable(copied).Told(text));
         m_bFailureShown = true;
         return {};
     }
@@ -298,6 +303,13 @@ std::optional<bool> TFileImporter::ExamineBeforeImport(const TListSupportedFile 
                                                        const QString &i_StrFile)
 {
     const QFileInfo info(i_StrFile);
+    // A link that leads nowhere: its target is gone, or the links loop.
+    if (!info.exists() && info.isSymLink()) {
+        QynTrace(QStringLiteral("!!! %1 is a link to nothing (gone or looping)").arg(i_StrFile));
+        m_ConversionErrors.append(qynTr("Le fichier est un lien vers un fichier qui n'existe "
+                                        "plus, ou une boucle de liens."));
+        return std::nullopt;
+    }
     // Links resolved: a FIFO would hold the import for ever, a device be read without end.
     if (info.exists() && !info.isFile()) {
         QynTrace(QStringLiteral("!!! %1 is not a regular file").arg(i_StrFile));

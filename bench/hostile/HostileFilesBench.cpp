@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -25,12 +26,13 @@ namespace {
 
 using scanningtest::RawTiffPage;
 
-// Only the jobs whose name holds this text (the bench's first argument), when given.
+// Only the jobs whose name this regular expression finds (the bench's first argument), when
+// given.
 QString gOnly;
 
 void measure(const char *i_Job, const std::function<int()> &i_Work, unsigned i_HangGuard_s = 600)
 {
-    if (!gOnly.isEmpty() && !QString::fromLatin1(i_Job).contains(gOnly))
+    if (!gOnly.isEmpty() && !QString::fromLatin1(i_Job).contains(QRegularExpression(gOnly)))
         return;
     QElapsedTimer clock;
     clock.start();
@@ -80,6 +82,80 @@ void lowResolutionTags(const QString &i_Dir)
             return pages == c.pages ? 0 : 1;
         });
     }
+}
+
+// Views of pictures whose decoders hold more than four bytes a pixel, or far less than the
+// picture, and imports of large pages that do not fit side by side.
+void picturesAndLargePages(const QString &i_Dir)
+{
+    const QString mono = i_Dir + QStringLiteral("/white.png");
+    {
+        QImage white(16000, 16000, QImage::Format_Mono);
+        white.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        white.fill(1);
+        white.save(mono, "PNG");
+    }
+    measure("thumbnail of a white 1-bit PNG of 16000 x 16000", [&] { return thumbnails(mono, 1); });
+    const QString progressive = scanningtest::writeFixture(
+        i_Dir, "declared.jpg", scanningtest::truncatedProgressiveJpeg(16000));
+    measure("full view of a truncated progressive JPEG of 16000 x 16000", [&] {
+        return TPageImages::Decode(progressive, 0).isNull() ? 0 : 1; // refused
+    });
+    const QString deep = i_Dir + QStringLiteral("/deep.png");
+    const QString photo = i_Dir + QStringLiteral("/photo.jpg");
+    // Made in a child of their own: Qt converts large pictures on its thread pool, whose threads
+    // the jobs' children, forked from this process, would believe they have.
+    peakmemory::Measure(
+        [&] {
+            QImage image(12000, 9000, QImage::Format_RGBX64);
+            image.fill(QColor(30, 90, 160));
+            image.save(deep, "PNG");
+            QImage colour(12000, 9000, QImage::Format_RGB32);
+            colour.fill(QColor(30, 90, 160));
+            return colour.save(photo, "JPG", 90) ? 0 : 1;
+        },
+        qint64(8) << 30);
+    measure("full view of a 108 MP 16-bit PNG", [&] {
+        return TPageImages::Decode(deep, 0).isNull() ? 0 : 1; // refused
+    });
+    measure("full view of a 108 MP JPEG photo",
+            [&] { return TPageImages::Decode(photo, 0).size() == QSize(12000, 9000) ? 0 : 1; });
+    measure("thumbnail of a 108 MP JPEG photo", [&] { return thumbnails(photo, 1); });
+
+    const QString a3 = i_Dir + QStringLiteral("/a3.tif");
+    peakmemory::Measure(
+        [&] {
+            QImage page(7016, 9921, QImage::Format_RGB888);
+            page.fill(QColor(200, 180, 150));
+            imaging::TiffPageParams params;
+            params.compression = imaging::TiffCompression::Jpeg;
+            params.bitsPerSample = 8;
+            params.samplesPerPixel = 3;
+            params.dpi = 600;
+            return imaging::TiffWriter::writeAll(a3, QList<QImage>(3, page), params, nullptr) ? 0
+                                                                                              : 1;
+        },
+        qint64(8) << 30);
+    measure("import of 3 A3 colour pages at 600 dpi", [&] {
+        return TQynVoodooTifToTifConverter({}, {}).DoJob(a3, i_Dir + QStringLiteral("/a3-out.tif"),
+                                                         -1, -1, true, 170) == 3
+                   ? 0
+                   : 1;
+    });
+    QFile::remove(a3);
+    const quint32 width = 14032;
+    const quint32 height = 19843;
+    const QByteArray blank = scanningtest::deflatedBlanks(qint64(width) * height);
+    const QString grey =
+        scanningtest::writeFixture(i_Dir, "grey.tif",
+                                   scanningtest::rawTiff(QList<RawTiffPage>(
+                                       4, RawTiffPage{width, height, 8, 1, 1, 8, blank})));
+    measure("import of 4 grey pages of the largest size", [&] {
+        return TQynVoodooTifToTifConverter({}, {}).DoJob(
+                   grey, i_Dir + QStringLiteral("/grey-out.tif"), -1, -1, true, 170) == 4
+                   ? 0
+                   : 1;
+    });
 }
 
 // The copy of what is not a regular file (a FIFO no one writes to; /dev/zero behind a link),
@@ -139,6 +215,7 @@ int main(int argc, char **argv)
         gOnly = QString::fromLocal8Bit(argv[1]);
     QTemporaryDir dir;
     std::printf("%-58s %10s %11s\n", "job", "time", "peak above");
+    picturesAndLargePages(dir.path());
 
     const QString bomb = scanningtest::writeFixture(
         dir.path(), "bomb.pdf", scanningtest::objectStreamBombPdf(qint64(2) << 30));

@@ -254,6 +254,17 @@ std::pair<off_t, off_t> NextData(int i_Fd, off_t i_Offset, off_t i_End)
     return {std::min(data, i_End), hole < 0 ? i_End : std::min(hole, i_End)};
 }
 
+// The step of a copy whose source changed while it was read.
+constexpr char kChanged[] = "change during copy";
+
+// Whether a file was written to between two looks at it: its size or its modification time.
+bool Changed(const struct stat &i_Before, const struct stat &i_After)
+{
+    return i_Before.st_size != i_After.st_size ||
+           i_Before.st_mtim.tv_sec != i_After.st_mtim.tv_sec ||
+           i_Before.st_mtim.tv_nsec != i_After.st_mtim.tv_nsec;
+}
+
 TDurableOutcome CopyNow(const QString &i_StrFrom, const QString &i_StrTo, bool i_bReplace,
                         const std::atomic<bool> *i_Cancelled)
 {
@@ -277,7 +288,7 @@ TDurableOutcome CopyNow(const QString &i_StrFrom, const QString &i_StrTo, bool i
         return created;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     // Data only: a sparse source (a disk image, a database) is not written out in full.
-    off_t end = size;
+    const off_t end = size;
     for (off_t at = 0; at < end;) {
         const auto [first, last] = NextData(in, at, end);
         if (first >= last)
@@ -293,16 +304,18 @@ TDurableOutcome CopyNow(const QString &i_StrFrom, const QString &i_StrTo, bool i
                 continue;
             if (n < 0)
                 return Failure("read", i_StrFrom, errno);
-            if (n == 0) {
-                end = at; // the file shrank meanwhile: what it holds now is copied
-                break;
-            }
+            if (n == 0) // the file shrank meanwhile: what was copied is neither file
+                return Failure(kChanged, i_StrFrom, ESTALE);
             at += n;
             if (TDurableOutcome written = WriteAll(temp.Fd(), buffer.constData(), n, temp.Path());
                 !written)
                 return written;
         }
     }
+    // Written to meanwhile (grown, rewritten in place, truncated and written again): the copy
+    // holds parts of two contents.
+    if (struct stat after = {}; ::fstat(in, &after) != 0 || Changed(status, after))
+        return Failure(kChanged, i_StrFrom, ESTALE);
     // The holes at the end count in the size.
     if (::ftruncate(temp.Fd(), end) != 0)
         return Failure("write", temp.Path(), errno);
@@ -359,6 +372,11 @@ TDurableOutcome TDurableFile::Sync(const QString &i_StrFile)
 TDurableOutcome TDurableFile::SyncFolder(const QString &i_StrFolder)
 {
     return SyncFolderNow(i_StrFolder);
+}
+
+bool TDurableOutcome::SourceChanged() const
+{
+    return FailedStep == QLatin1String(kChanged);
 }
 
 bool TDurableOutcome::IsDiskFull() const

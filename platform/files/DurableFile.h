@@ -27,6 +27,9 @@ struct [[nodiscard]] TDurableOutcome
     explicit operator bool() const { return Ok(); }
     // The file system is full (or a quota or file size limit is reached).
     bool IsDiskFull() const;
+    // A copy's source was written to while it was copied: the copy, which would hold parts of
+    // two contents, was not made.
+    bool SourceChanged() const;
     // "write /a/b: No space left on device": for the trace, or after "Détail technique :".
     // Empty on success.
     QString Detail() const;
@@ -42,8 +45,10 @@ public:
                                  QFileDevice::Permissions i_Permissions = {});
     // Copies i_StrFrom to i_StrTo the same way: the copy appears whole or not at all. Without
     // i_bReplace an existing i_StrTo is left alone and the copy fails (EEXIST). The source's
-    // holes stay holes. When i_Cancelled is given and raised meanwhile (from another thread),
-    // the copy stops and fails (ECANCELED), leaving nothing.
+    // holes stay holes. A source written to during the copy (its size or modification time
+    // changed, or it ended early) fails the copy (SourceChanged). When i_Cancelled is given and
+    // raised meanwhile (from another thread), the copy stops and fails (ECANCELED), leaving
+    // nothing.
     static TDurableOutcome Copy(const QString &i_StrFrom, const QString &i_StrTo, bool i_bReplace,
                                 const std::atomic<bool> *i_Cancelled = nullptr);
     // Renames a file that is already on the disk (see Sync), then syncs the folders of both

@@ -182,6 +182,25 @@ QString watchChild(pid_t i_Pid, int i_AnswerFd, const ChildBounds &i_Bounds, QBy
     }
 }
 
+// Whether a child ended by i_Signal crashed on what it read: a bad access (SIGSEGV, SIGBUS), an
+// abort (a library's failed assertion, a sanitizer's report), a broken instruction or
+// arithmetic. SIGKILL (the system out of memory, or this watch) and SIGXCPU (the processor-time
+// backstop) are bounds; any other signal came from outside and says nothing of the input.
+bool crashedOnItsInput(int i_Signal)
+{
+    switch (i_Signal) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGABRT:
+    case SIGILL:
+    case SIGFPE:
+    case SIGTRAP:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Why a child that was not ended by the watch ended as it did; empty when it exited normally.
 QString exitFailure(int i_Status, const ChildBounds &i_Bounds, const QString &i_Program)
 {
@@ -249,8 +268,9 @@ std::optional<QByteArray> RunBoundedProgram(const QString &i_Program,
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     // The reader crashing on the input (its stack overflowed on a page tree 200,000 levels
-    // deep) says the input cannot be read, as an exception would: no bound was passed.
-    if (failure.isEmpty() && WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) {
+    // deep, the library aborted on a broken invariant) says the input cannot be read, as an
+    // exception would: no bound was passed.
+    if (failure.isEmpty() && WIFSIGNALED(status) && crashedOnItsInput(WTERMSIG(status))) {
         setError(o_Error, QStringLiteral("%1 crashed on its input").arg(i_Program));
         if (o_Outcome)
             *o_Outcome = ChildOutcome::Failed;
@@ -331,12 +351,27 @@ bool TWorkClock::passed() const
     return used_ns / 1000000 > m_CpuTime_ms;
 }
 
+void EndWithThisProcess(QProcess &io_Process)
+{
+    const pid_t parent = getpid();
+    // Runs in the child between fork and exec: async-signal-safe calls only. The kernel ends
+    // the child when the thread that started it ends: callers start and wait from one thread.
+    // A parent gone before the request was made is seen by getppid.
+    io_Process.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(kNoProgram);
+    });
+}
+
 void BoundProgram(QProcess &io_Process, const ProgramBounds &i_Bounds)
 {
     const rlim_t seconds = static_cast<rlim_t>(std::max(i_Bounds.cpuTime_s, 1));
     const rlim_t memory = static_cast<rlim_t>(i_Bounds.memoryBytes);
+    EndWithThisProcess(io_Process);
     // Runs in the child between fork and exec: setrlimit only (async-signal-safe).
-    io_Process.setChildProcessModifier([seconds, memory] {
+    io_Process.setChildProcessModifier([tie = io_Process.childProcessModifier(), seconds, memory] {
+        tie();
         const rlimit cpu{seconds, seconds + 1};
         setrlimit(RLIMIT_CPU, &cpu);
         const rlimit as{memory, memory};

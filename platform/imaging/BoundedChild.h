@@ -103,7 +103,10 @@ struct ProgramBounds
     size_t memoryBytes; // address space of the whole program
 };
 
-// Starts of io_Process from now on run under i_Bounds.
+// Starts of io_Process from now on end with this process, however it ends (a SIGKILL
+// included): a helper left running would go on working for no one until its own bounds.
+void EndWithThisProcess(QProcess &io_Process);
+// Starts of io_Process from now on run under i_Bounds, and end with this process.
 void BoundProgram(QProcess &io_Process, const ProgramBounds &i_Bounds);
 // Whether a program that crashed (QProcess::CrashExit) with i_Signal was ended by its
 // processor-time bound.

@@ -77,6 +77,14 @@ int toDotsPerMeter(double i_Dpi)
     return i_Dpi > 0 ? static_cast<int>(std::lround(i_Dpi / 0.0254)) : 0;
 }
 
+// A resolution a scanner or a program writing pages could have written: anything else (a
+// billion dpi, a tag left at its largest value) would shrink the page to nothing when brought
+// to the program's resolution, and is read as no resolution at all.
+bool plausibleDpi(double i_Dpi)
+{
+    return i_Dpi >= TiffReader::MinDpi && i_Dpi <= TiffReader::MaxDpi;
+}
+
 bool readInfo(TIFF *i_Tiff, TiffPageInfo &o_Info)
 {
     uint32_t width = 0;
@@ -112,10 +120,19 @@ bool readInfo(TIFF *i_Tiff, TiffPageInfo &o_Info)
     const bool hasY = TIFFGetField(i_Tiff, TIFFTAG_YRESOLUTION, &yres) && yres > 0;
     const double scale = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
     if (unit != RESUNIT_NONE) {
-        o_Info.dpiX = hasX ? xres * scale : 0;
-        o_Info.dpiY = hasY ? yres * scale : o_Info.dpiX;
-        if (!hasX) {
+        const double dpiX = hasX ? xres * scale : 0;
+        const double dpiY = hasY ? yres * scale : 0;
+        o_Info.dpiX = plausibleDpi(dpiX) ? dpiX : 0;
+        o_Info.dpiY = plausibleDpi(dpiY) ? dpiY : o_Info.dpiX;
+        if (o_Info.dpiX == 0) {
             o_Info.dpiX = o_Info.dpiY;
+        }
+        // Two resolutions no scanner pairs would turn the page into a strip: neither is believed.
+        const double across = std::max(o_Info.dpiX, o_Info.dpiY);
+        const double down = std::min(o_Info.dpiX, o_Info.dpiY);
+        if (down > 0 && across / down > TiffReader::MaxDpiRatio) {
+            o_Info.dpiX = 0;
+            o_Info.dpiY = 0;
         }
     }
     return true;

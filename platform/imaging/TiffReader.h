@@ -21,7 +21,7 @@ struct TiffPageInfo
 {
     int width = 0;
     int height = 0;
-    double dpiX = 0; // 0 when the page has no resolution tag
+    double dpiX = 0; // 0 when the page has no resolution tag, or none that can be believed
     double dpiY = 0;
     int bitsPerSample = 0;
     int samplesPerPixel = 0;
@@ -55,6 +55,12 @@ class TiffReader
 public:
     // More directories than this are refused (each costs the index 8 bytes and a lookup).
     static constexpr int MaxPages = 1 << 20;
+    // The resolutions a page is believed to have been written at (scanners go from a few dpi,
+    // a fax's 98 included, to 9600 dpi); outside them, or when one way is more than
+    // MaxDpiRatio times the other (a fax pairs 204 and 98), the page has no known resolution.
+    static constexpr double MinDpi = 1;
+    static constexpr double MaxDpi = 9600;
+    static constexpr double MaxDpiRatio = 4;
 
     // The index of a file: every directory's offset, following the chain from the header;
     // nullptr, with the reason, for no TIFF, a directory out of the file or a loop.

@@ -139,6 +139,26 @@
         <source></source>
         <translation>Page %d needs too much memory to be converted (%d MB, more than the %d MB allowed).</translation>
     </message>
+    <message id="Le fichier a été modifié pendant sa copie : recommencez quand il ne change plus.">
+        <source></source>
+        <translation>The file was changed while it was copied: try again once it no longer changes.</translation>
+    </message>
+    <message id="Le fichier est un lien vers un fichier qui n'existe plus, ou une boucle de liens.">
+        <source></source>
+        <translation>The file is a link to a file that no longer exists, or a loop of links.</translation>
+    </message>
+    <message id="Le fichier PDF est endommagé ou mal construit : la page %d n'a pas pu être lue.">
+        <source></source>
+        <translation>The PDF file is damaged or badly built: page %d could not be read.</translation>
+    </message>
+    <message id="Le fichier PDF est endommagé ou mal construit : ses pages n'ont pas pu être lues.">
+        <source></source>
+        <translation>The PDF file is damaged or badly built: its pages could not be read.</translation>
+    </message>
+    <message id="L'image demande trop de mémoire pour être affichée (%d Mo, plus que les %d Mo permis).">
+        <source></source>
+        <translation>The picture needs too much memory to be shown (%d MB, more than the %d MB allowed).</translation>
+    </message>
     <message id="Le fichier %s ne peut pas être importé.">
         <source></source>
         <translation>The file %s cannot be imported.</translation>

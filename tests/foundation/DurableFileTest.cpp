@@ -11,9 +11,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -198,4 +201,73 @@ TEST(DurableFile, TemporaryFilesAreUnique)
     }
     EXPECT_EQ(names.size(), 50);
     EXPECT_EQ(Entries(dir.path()).size(), 50);
+}
+
+// Catches a copy made of two contents: a file written to while it was copied (grown, rewritten
+// in place, truncated and written again) was copied as the mix of what each read found. Another
+// thread changes the file all along the copy: the copy fails, names the change, and leaves
+// nothing; a file left alone copies.
+TEST(DurableFile, CopyOfAFileChangedMeanwhileFails)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.bin");
+    const QString target = dir.filePath("target.bin");
+    constexpr qint64 kSize = 256 << 20; // long enough to read that the other thread acts meanwhile
+    const struct
+    {
+        const char *name;
+        std::function<void(QFile &)> change;
+    } cases[] = {
+        {"grown",
+         [](QFile &io_File) {
+             io_File.seek(io_File.size());
+             io_File.write("+");
+         }},
+        {"rewritten in place",
+         [](QFile &io_File) {
+             io_File.seek(0);
+             io_File.write("other");
+         }},
+        {"truncated and written again",
+         [](QFile &io_File) {
+             io_File.resize(kSize / 2);
+             io_File.resize(kSize);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile file(source);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray block(1 << 20, 'x');
+            for (qint64 written = 0; written < kSize; written += block.size())
+                ASSERT_EQ(file.write(block), block.size());
+        }
+        // A machine loaded enough may leave the other thread no turn during the reads: a copy
+        // then rightly succeeds (and is removed), and the next attempt tries again.
+        TDurableOutcome copied;
+        for (int attempt = 0; attempt < 5 && copied.Ok(); ++attempt) {
+            QFile::remove(target);
+            std::atomic<bool> done{false};
+            std::thread other([&] {
+                QFile file(source);
+                if (!file.open(QIODevice::ReadWrite))
+                    return;
+                while (!done) {
+                    c.change(file);
+                    file.flush();
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                }
+            });
+            copied = TDurableFile::Copy(source, target, true);
+            done = true;
+            other.join();
+        }
+        EXPECT_FALSE(copied.Ok());
+        EXPECT_TRUE(copied.SourceChanged()) << copied.Detail().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+    ASSERT_TRUE(TDurableFile::Copy(source, target, true));
+    EXPECT_EQ(QFileInfo(target).size(), QFileInfo(source).size());
 }

@@ -4,6 +4,10 @@
 #include "platform/imaging/BoundedChild.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
 #include <vector>
@@ -43,6 +47,26 @@ QByteArray work(const QStringList &i_Arguments)
         return QByteArray(1 << 20, 'a');
     if (what == QLatin1String("die"))
         _exit(3);
+    if (what == QLatin1String("abort"))
+        std::abort();
+    if (what == QLatin1String("signal")) // a crash of the kind the second argument names
+        raise(i_Arguments.value(1).toInt());
+    if (what == QLatin1String("helper")) { // starts a long helper, names it, and waits
+        QProcess helper;
+        helper.setProgram(QStringLiteral("/bin/sleep"));
+        helper.setArguments({QStringLiteral("300")});
+        imaging::BoundProgram(helper, {300, size_t(256) << 20});
+        helper.start();
+        if (!helper.waitForStarted())
+            throw std::runtime_error("no helper");
+        QFile named(i_Arguments.value(1));
+        if (!named.open(QIODevice::WriteOnly) ||
+            named.write(QByteArray::number(helper.processId())) <= 0)
+            throw std::runtime_error("helper not named");
+        named.close();
+        for (;;)
+            pause();
+    }
     if (what == QLatin1String("slow")) {
         usleep(200000); // time for the test to stop the child
         return QByteArray("signed");

@@ -3,6 +3,8 @@
 #include "platform/imaging/BoundedChild.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -64,6 +66,27 @@ TEST(BoundedChild, AnswersOrFailsWithinItsBounds)
         {{"grow"}, std::nullopt, "", ChildOutcome::Unanswered},
         {{"long"}, std::nullopt, "longer than", ChildOutcome::Unanswered},
         {{"die"}, std::nullopt, "status 3", ChildOutcome::Unanswered},
+        // A crash on the input, however the reader crashes (a library's abort, a bad access, a
+        // broken instruction or division), says the input cannot be read: no bound was passed.
+        {{"abort"}, std::nullopt, "crashed on its input", ChildOutcome::Failed},
+        {{"signal", QString::number(SIGSEGV)},
+         std::nullopt,
+         "crashed on its input",
+         ChildOutcome::Failed},
+        {{"signal", QString::number(SIGBUS)},
+         std::nullopt,
+         "crashed on its input",
+         ChildOutcome::Failed},
+        {{"signal", QString::number(SIGILL)},
+         std::nullopt,
+         "crashed on its input",
+         ChildOutcome::Failed},
+        {{"signal", QString::number(SIGFPE)},
+         std::nullopt,
+         "crashed on its input",
+         ChildOutcome::Failed},
+        // Killed from outside (the system's out-of-memory killer) is no crash on the input.
+        {{"signal", QString::number(SIGKILL)}, std::nullopt, "signal 9", ChildOutcome::Unanswered},
         {{"answer"},
          std::nullopt,
          "no-such-helper",
@@ -143,4 +166,40 @@ TEST(BoundedChild, WorkClockPassesOnEitherTime)
     EXPECT_FALSE(wall.passed());
     usleep(2100000); // sleeping uses no processor time
     EXPECT_TRUE(wall.passed());
+}
+
+// Catches a helper that outlives the program that started it: a program killed (SIGKILL, no
+// chance to stop its helpers) while Ghostscript renders a hostile page would leave it rendering
+// for no one until its own processor-time bound, minutes later. The probe starts a long helper
+// the way the program starts Ghostscript and is then killed at its wall-clock bound.
+TEST(BoundedChild, AHelperEndsWithTheProgramThatStartedIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString named = folder.filePath(QStringLiteral("helper.pid"));
+    QString error;
+    const std::optional<QByteArray> answer = RunBoundedProgram(
+        probe(), {QStringLiteral("helper"), named}, {256 << 20, 20000, 4000, 1 << 16}, &error);
+    EXPECT_FALSE(answer.has_value());
+    QFile file(named);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << error.toStdString();
+    const pid_t helper = static_cast<pid_t>(file.readAll().toInt());
+    ASSERT_GT(helper, 0);
+    // Ended, the helper is gone or, reparented to an init that does not reap, a zombie.
+    const auto ended = [helper] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(helper));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        gone = ended();
+        if (!gone)
+            usleep(20000);
+    }
+    if (!gone)
+        kill(helper, SIGKILL);
+    EXPECT_TRUE(gone) << "the helper outlived the program that started it";
 }

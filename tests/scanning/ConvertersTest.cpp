@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -473,4 +474,145 @@ TEST(TifToTif, LowResolutionTagsGiveTheLargestPageTheReaderAccepts)
                               : asked * 99 / 100);
         EXPECT_NEAR(double(info.width) / info.height, double(c.width) / c.height, 0.01);
     }
+}
+
+// Catches a resolution tag no scanner writes taken at its word: an A4 page at 300 dpi tagged
+// 4294967295 dpi came out as one pixel, tagged 10000 dpi as 74 x 105, and contradictory tags
+// made it a strip. Such tags are read as no resolution (the page is at the target already),
+// while a fax's unequal but real resolutions are still honoured.
+TEST(TifToTif, ResolutionTagsNoScannerWritesKeepThePage)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        float dpiX;
+        float dpiY;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {4294967295.0f, 4294967295.0f, {2480, 3508}},
+        {10000, 10000, {2480, 3508}},
+        {1, 300, {2480, 3508}},
+        {300, 1000000, {2480, 3508}},
+        {300, 3.4e38f, {2480, 3508}},
+        {204, 98, {3647, 10739}}, // a fax's: brought to 300 dpi both ways
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2 dpi").arg(c.dpiX).arg(c.dpiY).toStdString());
+        const QString source = dir.filePath(QStringLiteral("tagged.tif"));
+        TIFF *tiff = TIFFOpen(QFile::encodeName(source).constData(), "w");
+        ASSERT_TRUE(tiff);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2480u);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 3508u);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 3508u);
+        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, c.dpiX);
+        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, c.dpiY);
+        QByteArray row(2480 / 8, '\0');
+        for (int y = 0; y < 3508; ++y) {
+            row[y % 310] = y % 3 == 0 ? char(0xff) : '\0'; // some ink, that a strip would lose
+            ASSERT_EQ(TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0), 1);
+        }
+        TIFFClose(tiff);
+        const QString out = dir.filePath(QStringLiteral("out.tif"));
+        TQynVoodooTifToTifConverter converter({}, {});
+        ASSERT_EQ(converter.DoJob(source, out, -1, 300, true, 170), 1);
+        const QList<imaging::TiffPage> pages = readAll(out);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages[0].image.size(), c.expected);
+    }
+}
+
+// Catches a refusal without its reason: PDFs whose references loop (the catalog, the page tree),
+// whose page box is empty or beyond any number, or whose forms nest without end were refused at
+// once, but the import told only that an error occurred. Each is now refused with a reason, in
+// French.
+TEST_F(Converters, BrokenPdfsAreRefusedWithTheirReason)
+{
+    const QByteArray content = "<</Length 8>>stream\n0 0 m S\n\nendstream";
+    // 20,000 forms, each drawing the next.
+    QList<QByteArray> deep = {"<</Type/Catalog/Pages 2 0 R>>",
+                              "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+                              "<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R"
+                              "/Resources<</XObject<</F 5 0 R>>>>>>",
+                              "<</Length 6>>stream\n/F Do\nendstream"};
+    constexpr int kForms = 20000;
+    for (int i = 0; i < kForms; ++i) {
+        const QByteArray next = QByteArray::number(i + 6);
+        deep.append(i + 1 < kForms
+                        ? "<</Type/XObject/Subtype/Form/BBox[0 0 9 9]/Resources<</XObject"
+                          "<</F " +
+                              next + " 0 R>>>>/Length 6>>stream\n/F Do\nendstream"
+                        : QByteArray("<</Type/XObject/Subtype/Form/BBox[0 0 9 9]"
+                                     "/Length 8>>stream\n0 0 m S\n\nendstream"));
+    }
+    const auto withBox = [&](const QByteArray &i_Box) {
+        return scanningtest::classicPdf(
+            {"<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+             "<</Type/Page/Parent 2 0 R/MediaBox[" + i_Box + "]/Contents 4 0 R>>", content});
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray pdf;
+    } cases[] = {
+        {"root.pdf", scanningtest::classicPdf({"1 0 R"})},
+        {"pages.pdf", scanningtest::classicPdf({"<</Type/Catalog/Pages 2 0 R>>",
+                                                "<</Type/Pages/Kids[2 0 R]/Count 1>>"})},
+        {"zero.pdf", withBox("0 0 0 0")},
+        {"infinite.pdf", withBox("0 0 1e400 1e400")},
+        {"forms.pdf", scanningtest::classicPdf(deep)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = scanningtest::writeFixture(m_Dir.path(), c.name, c.pdf);
+        for (const bool oneRun : {true, false}) {
+            QStringList errors;
+            TQynVoodooPdfToTifConverter converter({}, {});
+            converter.SetRasterInOneRun(oneRun);
+            converter.SetErrorHandler([&errors](const QString &i_Text) {
+                errors.append(i_Text);
+                return 0;
+            });
+            const QString out = m_Dir.filePath(QStringLiteral("out.tif"));
+            EXPECT_EQ(converter.DoJob(source, out, -1, -1, true, 170), 0) << oneRun;
+            ASSERT_EQ(errors.size(), 1) << oneRun;
+            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Le fichier")))
+                << errors[0].toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+    }
+}
+
+// Catches a converter that waits on a page without letting the window turn: "Annuler" clicked
+// while a large page was prepared was first seen seconds later, once the page was done, and the
+// window did not answer meanwhile. The window now turns while a page is prepared, and a cancel
+// seen then ends the job at once, leaving nothing.
+TEST(TifToTif, TheWindowTurnsAndACancelIsHeardWhileAPageIsPrepared)
+{
+    QTemporaryDir dir;
+    constexpr quint32 kWidth = 10000;
+    constexpr quint32 kHeight = 14000;
+    const scanningtest::RawTiffPage page{
+        kWidth, kHeight, 8, 1, 1, 8, scanningtest::deflatedBlanks(qint64(kWidth) * kHeight)};
+    const QString source =
+        scanningtest::writeFixture(dir.path(), "large.tif", scanningtest::rawTiff({page, page}));
+    int turns = 0;
+    bool cancelled = false;
+    TQynVoodooTifToTifConverter converter(
+        [&](const TQynProcessMessage *i_Message) {
+            if (i_Message == nullptr) {
+                ++turns;
+                cancelled = true; // "Annuler", clicked while the first page is prepared
+            }
+        },
+        [&] { return cancelled; });
+    const QString out = dir.filePath(QStringLiteral("out.tif"));
+    EXPECT_EQ(converter.DoJob(source, out, -1, -1, true, 170), 0);
+    EXPECT_GT(turns, 0) << "the window did not turn while the page was prepared";
+    EXPECT_FALSE(QFileInfo::exists(out));
 }

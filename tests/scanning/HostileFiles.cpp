@@ -1,6 +1,9 @@
 #include "HostileFiles.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QList>
 #include <algorithm>
 #include <iterator>
@@ -298,6 +301,29 @@ QByteArray objectStreamBombPdf(qint64 i_InflatedBytes)
             QByteArray::number(entries.size()) + ">>\nstream\n" + entries +
             "\nendstream\nendobj\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return file;
+}
+
+QByteArray truncatedProgressiveJpeg(int i_Side)
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(QColor(90, 160, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPG");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(small))
+        return {};
+    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc2", 2));
+    const qsizetype sos = bytes.indexOf(QByteArray("\xff\xda", 2));
+    if (sof < 0 || sos < 0)
+        return {};
+    // The frame header: length (2 bytes), precision (1), height (2), width (2).
+    for (const qsizetype at : {sof + 5, sof + 7}) {
+        bytes[at] = char(i_Side >> 8);
+        bytes[at + 1] = char(i_Side & 0xff);
+    }
+    return bytes.left(sos + 40);
 }
 
 } // namespace scanningtest

@@ -37,6 +37,9 @@ QByteArray loopedPageTreePdf(int i_Pages);
 // a compressed cross-reference stream: a megabyte for 100,000 pages.
 QByteArray manyPagePdf(int i_Pages);
 
+// A progressive JPEG that declares i_Side x i_Side pixels and ends after its first scan's
+// header: a few hundred bytes whose decoder would hold every coefficient of the declared picture.
+QByteArray truncatedProgressiveJpeg(int i_Side);
 // zlib data of i_Bytes spaces, built from one compressed megabyte repeated (fast for gigabytes).
 QByteArray deflatedBlanks(qint64 i_Bytes);
 

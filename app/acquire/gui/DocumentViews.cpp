@@ -273,14 +273,15 @@ void TDocumentViews::ShowPage(int i_Page)
         return;
     }
     QString error;
-    const QImage image = m_Model.Documents.Pages().Image(i_Page, &error);
+    QString reason;
+    const QImage image = m_Model.Documents.Pages().Image(i_Page, &error, &reason);
     if (image.isNull()) {
+        // The cause is the reader's, in English: the trace keeps it, the user gets the reason.
         QynTrace(QStringLiteral("!!! %1").arg(error));
-        TqynDialog::Error(
-            TMessageFormat::Fill(
-                qynTr("Une erreur est survenue durant le chargement de la page %d de %s."),
-                {QString::number(i_Page + 1), m_Model.Documents.Pages().File()}) +
-            u'\n' + error);
+        const QString text = TMessageFormat::Fill(
+            qynTr("Une erreur est survenue durant le chargement de la page %d de %s."),
+            {QString::number(i_Page + 1), m_Model.Documents.Pages().File()});
+        TqynDialog::Error(reason.isEmpty() ? text : text + u'\n' + reason);
     }
     m_Ui.ImageEnViewPage->SetImage(image);
     m_Model.Area.SetShownPage(i_Page);

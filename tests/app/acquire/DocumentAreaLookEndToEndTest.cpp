@@ -15,6 +15,7 @@
 #include "foundation/gui/QynCyFlatGriddedButton.h"
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynImage.h"
+#include "foundation/gui/QynImageView.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/XInput.h"
 #include "workspace/GED_Data.h"
@@ -24,6 +25,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +225,51 @@ TEST_F(DocumentAreaLook, FileTypePicturesAndTreeNodeImagesFromTheSkin)
     // "Effacer le type": the skin's cross, no caption beside it.
     EXPECT_TRUE(ui.BtGED_RAZType->text().isEmpty());
     EXPECT_FALSE(ui.BtGED_RAZType->Glyph().isNull());
+}
+
+// Catches a picture of the document-management tray that opens by its document but not by its
+// page: a JPEG's or a PNG's "Page 1" was read as a TIFF and gave an error box (in English)
+// instead of the picture. Each picture, clicked by its document then by its page with the X
+// pointer, shows whole in the page view, and no box opens.
+TEST_F(DocumentAreaLook, PicturesOpenByTheirPageAsByTheirDocument)
+{
+    const QString gedTray = GedTray();
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 100; y < 300; ++y)
+        for (int x = 100; x < 700; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    const struct
+    {
+        const char *name;
+        const char *format;
+    } pictures[] = {{"Photo.jpg", "JPG"}, {"Cliche.jpeg", "JPG"}, {"Plan.png", "PNG"}};
+    ASSERT_TRUE(QDir().mkpath(gedTray));
+    for (const auto &p : pictures)
+        ASSERT_TRUE(picture.save(gedTray + "/" + p.name, p.format));
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
+    m_Frm->raise();
+    m_Frm->activateWindow();
+    TAcquireUi &ui = m_Frm->Ui();
+    ASSERT_NO_FATAL_FAILURE(XClick(ui.BtBanGED, ui.BtBanGED->rect().center()));
+    QTreeWidget *tree = ui.TreeViewDocs;
+    ASSERT_TRUE(Eventually([&] { return tree->topLevelItemCount(); }, 3));
+    for (const auto &p : pictures) {
+        SCOPED_TRACE(p.name);
+        QTreeWidgetItem *node = NodeNamed(tree, QFileInfo(p.name).completeBaseName());
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->childCount(), 1);
+        ASSERT_NO_FATAL_FAILURE(XClickNode(tree, node));
+        ASSERT_TRUE(Eventually([&] { return ui.ImageEnMViewDoc->isVisible(); }, true));
+        ASSERT_NO_FATAL_FAILURE(XClickNode(tree, node->child(0)));
+        ASSERT_TRUE(Eventually([&] { return ui.ImageEnViewPage->isVisible(); }, true));
+        const QImage shown = ui.ImageEnViewPage->Image();
+        EXPECT_EQ(shown.size(), picture.size());
+        EXPECT_LT(qGray(shown.pixel(400, 200)), 64); // the black band, at its place
+        EXPECT_GT(qGray(shown.pixel(400, 800)), 192);
+        EXPECT_TRUE(m_Dialogs->Requests().isEmpty())
+            << m_Dialogs->Requests().value(0).Message.toStdString();
+    }
 }
 
 // Two documents selected and a field edited for both (bold): a Ctrl+click on a third keeps the

@@ -7,6 +7,7 @@
 #include "tests/support/PeakMemory.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -219,4 +220,120 @@ TEST(PageImagesTest, PhoneSizedPhotosAreShownInFull)
     small.FullPage(photo, 0);
     small.WaitForIdle();
     EXPECT_EQ(failed.count(), 1);
+}
+
+// Catches a page one pixel high or wide that fits into no thumbnail (its thumbnail was zero
+// pixels high, so none came and the tree showed no picture): 1-bit, grey and picture pages of
+// 65535 x 1 and 1 x 65535 get a thumbnail one pixel across at least.
+TEST(PageImagesTest, PagesOnePixelHighOrWideHaveThumbnails)
+{
+    QTemporaryDir dir;
+    const QSize box(120, 160);
+    QImage strip(20000, 1, QImage::Format_RGB32);
+    strip.fill(Qt::black);
+    const QString png = dir.filePath("strip.png");
+    ASSERT_TRUE(strip.save(png, "PNG"));
+    const struct
+    {
+        const char *name;
+        QString path;
+        QSize expected;
+    } cases[] = {
+        {"wide.tif",
+         scanningtest::writeFixture(
+             dir.path(), "wide.tif",
+             scanningtest::rawTiff({{65535, 1, 1, 1, 0, 1, QByteArray(8192, char(0xaa))}})),
+         {120, 1}},
+        {"high.tif",
+         scanningtest::writeFixture(
+             dir.path(), "high.tif",
+             scanningtest::rawTiff({{1, 65535, 1, 1, 0, 1, QByteArray(65535, char(0x80))}})),
+         {1, 160}},
+        {"wide-grey.tif",
+         scanningtest::writeFixture(
+             dir.path(), "wide-grey.tif",
+             scanningtest::rawTiff({{65535, 1, 8, 1, 1, 1, QByteArray(65535, char(40))}})),
+         {120, 1}},
+        {"high-grey.tif",
+         scanningtest::writeFixture(
+             dir.path(), "high-grey.tif",
+             scanningtest::rawTiff({{1, 65535, 8, 1, 1, 1, QByteArray(65535, char(40))}})),
+         {1, 160}},
+        {"strip.png", png, {120, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPageImages images;
+        ASSERT_EQ(thumbnailsOf(images, c.path, 1), 1);
+        EXPECT_EQ(images.CachedThumbnail(c.path, 0, box).size(), c.expected);
+    }
+}
+
+// Catches a picture budgeted at four bytes a pixel whatever its decoder holds: a white 1-bit PNG
+// of 16000 x 16000 (51 KB) took a gigabyte for its thumbnail (Qt scaled it after widening it to
+// four bytes a pixel), a truncated progressive JPEG declaring 16000 x 16000 took 756 MB for its
+// full view (its decoder's coefficients). The first gets its thumbnail within little memory, the
+// second is refused before anything is decoded.
+TEST(PageImagesTest, PicturesAreDecodedWithinWhatTheirDecoderHolds)
+{
+    QTemporaryDir dir;
+    const QString mono = dir.filePath("white.png");
+    {
+        QImage white(16000, 16000, QImage::Format_Mono);
+        white.fill(1);
+        white.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        ASSERT_TRUE(white.save(mono, "PNG"));
+    }
+    const QByteArray jpeg = scanningtest::truncatedProgressiveJpeg(16000);
+    ASSERT_FALSE(jpeg.isEmpty());
+    const QString progressive = scanningtest::writeFixture(dir.path(), "declared.jpg", jpeg);
+    const auto run = peakmemory::Measure(
+        [&] {
+            mallopt(M_MMAP_THRESHOLD, 1 << 20);
+            TPageImages images;
+            QSignalSpy failed(&images, &TPageImages::Failed);
+            if (thumbnailsOf(images, mono, 1) != 1)
+                return 1;
+            const QImage thumb = images.CachedThumbnail(mono, 0, QSize(120, 160));
+            if (thumb.size() != QSize(120, 120) || qGray(thumb.pixel(60, 60)) != 255)
+                return 2;
+            images.FullPage(progressive, 0);
+            images.Thumbnail(progressive, 0, QSize(120, 160));
+            images.WaitForIdle();
+            QString reason;
+            const QImage page = TPageImages::DecodePicture(
+                progressive, {}, *imaging::DecodeBudget::shared(), nullptr, &reason);
+            return failed.count() == 2 && page.isNull() && reason.contains(QStringLiteral("Mo"))
+                       ? 0
+                       : 3;
+        },
+        qint64(3) << 30);
+    expectWithin(run, qint64(128) << 20);
+}
+
+// Catches a 16-bit picture counted at four bytes a pixel: its decode holds eight, and its 8-bit
+// copy four more. A 16-bit PNG that fits a budget at four bytes a pixel but not at what its
+// decode holds is refused rather than decoded past the budget; an 8-bit one of the same size
+// is shown.
+TEST(PageImagesTest, SixteenBitPicturesAreCountedAtWhatTheirDecodeHolds)
+{
+    QTemporaryDir dir;
+    QImage deep(3000, 2500, QImage::Format_RGBX64);
+    deep.fill(QColor(30, 60, 90));
+    const QString deepPath = dir.filePath("deep.png");
+    ASSERT_TRUE(deep.save(deepPath, "PNG"));
+    ASSERT_EQ(QImageReader(deepPath).imageFormat(), QImage::Format_RGBX64);
+    const QString flatPath = dir.filePath("flat.png");
+    ASSERT_TRUE(deep.convertToFormat(QImage::Format_RGB32).save(flatPath, "PNG"));
+    const auto budget = std::make_shared<imaging::DecodeBudget>(qint64(64) << 20);
+    TPageImages images(nullptr, budget);
+    QSignalSpy failed(&images, &TPageImages::Failed);
+    QSignalSpy ready(&images, &TPageImages::Ready);
+    images.FullPage(deepPath, 0);
+    images.FullPage(flatPath, 0);
+    images.WaitForIdle();
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toString(), deepPath);
+    ASSERT_EQ(ready.count(), 1);
+    EXPECT_EQ(ready[0][0].toString(), flatPath);
 }

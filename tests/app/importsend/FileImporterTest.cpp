@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -287,6 +288,64 @@ TEST_F(FileImporterTest, LargeFilesAreCopiedAsideStopAtAnnulerAndKeepTheirHoles)
     EXPECT_EQ(back.read(6), QByteArray("milieu"));
 }
 
+// Catches a copy that is neither the file dropped nor the file as it is now: a large file
+// truncated (or grown, or rewritten in place) by another program while it was copied was
+// imported holding the first part of its old content. The other program acts at each turn of
+// the window during the copy: the file is refused with its reason, or, when the change came
+// only once everything was read, imported as it was dropped.
+TEST_F(FileImporterTest, AFileChangedWhileItIsCopiedIsRefusedWithTheReason)
+{
+    constexpr qint64 kSize = 256 << 20;
+    const struct
+    {
+        const char *name;
+        std::function<void(QFile &)> change;
+    } cases[] = {
+        {"truncated", [](QFile &io_File) { io_File.resize(100 << 20); }},
+        {"grown",
+         [](QFile &io_File) {
+             io_File.seek(io_File.size());
+             io_File.write("more");
+         }},
+        {"rewritten in place",
+         [](QFile &io_File) {
+             io_File.seek(0);
+             io_File.write("other");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Dialog->Clear();
+        WriteBytes(Dropped("Lourd.docx"), QByteArray(kSize, 'x'));
+        int changes = 0;
+        m_UI.OnProcessMessages = [&] {
+            QFile other(Dropped("Lourd.docx"));
+            ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+            c.change(other);
+            ++changes;
+        };
+        const TImportResult result = Drop({"Lourd.docx"}, "GED", true);
+        m_UI.OnProcessMessages = nullptr;
+        ASSERT_GT(changes, 0) << "the window did not turn during the copy";
+        if (!result.Imported.isEmpty()) {
+            // Every byte was read before the first change: the copy is the file as dropped.
+            QFile copy(result.Imported[0].StrTrayFile);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.size(), kSize);
+            EXPECT_EQ(copy.read(5), QByteArray("xxxxx"));
+            EXPECT_TRUE(m_Dialog->Requests().isEmpty());
+            QFile::remove(TMyMetadata::MetadataFileOf(result.Imported[0].StrTrayFile));
+            QFile::remove(result.Imported[0].StrTrayFile);
+            continue;
+        }
+        ASSERT_EQ(m_Dialog->Requests().size(), 1);
+        EXPECT_EQ(m_Dialog->Requests()[0].Message,
+                  "Une erreur est survenue durant la copie de Lourd.docx.\nLe fichier a été "
+                  "modifié pendant sa copie : recommencez quand il ne change plus.");
+        EXPECT_TRUE(TrayHoldsNothing("GED"));
+    }
+}
+
 // Unsupported files are refused with one balloon; a broken PDF gets the error box and leaves
 // nothing behind.
 TEST_F(FileImporterTest, RefusalsAndFailures)
@@ -336,7 +395,7 @@ TEST_F(FileImporterTest, EachFailedFileGetsOneBoxAndLeavesNothing)
         {"Vide.pdf", false, "Une erreur est survenue durant l'import de Vide.pdf."},
         {"Casse.pdf", false, "Une erreur est survenue durant l'import de Casse.pdf."},
         {"Casse.tif", true, "Une erreur est survenue durant l'import de Casse.tif."},
-        {"Perdu.docx", true, "Une erreur est survenue durant la copie de Perdu.docx."},
+        {"Perdu.docx", true, "Une erreur est survenue durant l'import de Perdu.docx."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -441,6 +500,33 @@ TEST_F(FileImporterTest, FilesThatAreNotRegularAreRefusedWithTheirReason)
             EXPECT_TRUE(TrayHoldsNothing(tray)) << tray;
     }
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
+}
+
+// Catches a link that leads nowhere refused without its reason: a link whose target is gone
+// and two links that lead to each other were refused with only "an error occurred".
+TEST_F(FileImporterTest, LinksToNothingAreRefusedWithTheirReason)
+{
+    ASSERT_TRUE(QDir().mkpath(Dropped("")));
+    ASSERT_TRUE(QFile::link(Dropped("Parti.pdf"), Dropped("VersParti.pdf")));
+    ASSERT_TRUE(QFile::link(Dropped("Boucle2.docx"), Dropped("Boucle1.docx")));
+    ASSERT_TRUE(QFile::link(Dropped("Boucle1.docx"), Dropped("Boucle2.docx")));
+    const struct
+    {
+        QString name;
+        bool bGED;
+    } cases[] = {{"VersParti.pdf", false}, {"VersParti.pdf", true}, {"Boucle1.docx", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        m_Dialog->Clear();
+        EXPECT_TRUE(Drop({c.name}, c.bGED ? "GED" : "ACH", c.bGED).Imported.isEmpty());
+        ASSERT_EQ(m_Dialog->Requests().size(), 1);
+        EXPECT_EQ(m_Dialog->Requests()[0].Message,
+                  "Une erreur est survenue durant l'import de " + c.name +
+                      ".\nLe fichier est un lien vers un fichier qui n'existe plus, ou une boucle "
+                      "de liens.");
+        for (const char *tray : {"ACH", "GED"})
+            EXPECT_TRUE(TrayHoldsNothing(tray)) << tray;
+    }
 }
 
 // A PDF nothing is known of (its inspection passed its bounds: the catalog in an object stream
@@ -574,8 +660,8 @@ TEST_F(FileImporterTest, MetadataThatCannotBeWrittenUndoesTheImport)
     // Told with the reason: what stands in place of the metadata folder.
     EXPECT_EQ(m_Dialog->Requests()[0].Message,
               "Une erreur est survenue durant l'import de Signe.pdf.\n" +
-                  TFailure::Of(TeFailureKind::Other, {}).Reason() + "\nDétail technique : " +
-                  tray + "/metadatas: " + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+                  TFailure::Of(TeFailureKind::Other, {}).Reason() + "\nDétail technique : " + tray +
+                  "/metadatas: " + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     EXPECT_EQ(QDir(tray).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"metadatas"}));
     EXPECT_EQ(m_Company.DSM()->GetFileCount(), 0);
