@@ -19,6 +19,8 @@ function(qyn_add_test name)
     if(NOT T_LABEL)
         message(FATAL_ERROR "qyn_add_test(${name}): LABEL is required")
     endif()
+    # A time limit catches a hang, not a slow run: it holds on a machine loaded to twice its
+    # cores.
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()

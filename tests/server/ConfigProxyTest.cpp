@@ -80,7 +80,9 @@ TEST(ProxyCipher, VectorScriptAgreesForAnotherPassword)
         GTEST_SKIP() << "openssl command line not available";
     QProcess p;
     p.start("bash", {QYN_CIPHER_VECTOR_SCRIPT, "longer password of 37 characters!!!!"});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    // The script runs one openssl command a block: a minute on an idle machine is plenty, a
+    // busy one takes several.
+    ASSERT_TRUE(p.waitForFinished(240000));
     ASSERT_EQ(p.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(TConfigProxy::Encipher("longer password of 37 characters!!!!"),
