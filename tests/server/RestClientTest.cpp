@@ -920,6 +920,52 @@ TEST_F(RestClientTest, TransferCallbacksPumpAndCancel)
     EXPECT_EQ(m_Client->GetLastResponseCode(), -1);
 }
 
+// Catches a connection check cut by the end (the closing callback) taken for a lost connection:
+// it armed the restart, and the program started again after an end the user or the system asked.
+// A cancelled check restarts nothing and keeps the client usable; a listing the caller no longer
+// wants (the callback given to the call) is dropped whole, its page never returned.
+TEST_F(RestClientTest, ACancelledReadIsNoLostConnection)
+{
+    struct TCase
+    {
+        const char *Name;
+        const char *SlowPath;
+    };
+    const TCase cases[] = {{"the check's ping", "/api/v1/users/ping.json"},
+                           {"the page itself", "/api/v1/access/users/.*/companies\\.json"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFault slow;
+        slow.Method = "GET";
+        slow.PathPattern = c.SlowPath;
+        slow.Kind = TFaultKind::Delay;
+        slow.DelayMs = 4000;
+        slow.Times = 1;
+        m_Server->AddFault(slow);
+        int pumps = 0;
+        bool closing = false;
+        m_Client->SetTransferCallbacks(
+            [&](const TQynProcessMessage *i_M) {
+                pumps += i_M == nullptr;
+                closing = closing || pumps >= 2;
+            },
+            [&closing] { return closing; });
+        std::vector<TCompany> companies;
+        QString next;
+        EXPECT_FALSE(m_Client->Lazy_GetCompanies(
+            "11", "", companies, {}, [&closing] { return closing; }, {}, next));
+        EXPECT_TRUE(companies.empty());
+        EXPECT_EQ(m_Restarts, 0);
+        EXPECT_FALSE(m_Client->IsConnectionLost());
+        m_Server->ClearFaults();
+
+        // The end taken back (the user kept the window): the client still reads.
+        m_Client->SetTransferCallbacks({}, {});
+        EXPECT_TRUE(m_Client->Lazy_GetCompanies("11", "", companies, {}, {}, {}, next));
+        EXPECT_FALSE(companies.empty());
+    }
+}
+
 class FakeView : public IServerResponseView
 {
 public:
