@@ -71,24 +71,50 @@ void ExpectCountersMatchFolders(TAcquireModel &i_Model)
             << "counter of tray " << i_Model.Session.Trays().at(i).FolderName.toStdString();
 }
 
-// Files dropped from another program on i_Target, as the window receives them: the drag enters,
-// moves and drops, offering their addresses, with no source in the program. True when the drop
-// was taken.
+// Files dragged from another program over the window, as the window receives them: the drag
+// enters and moves over a point (the window answers), then the button is released there (the drop
+// is taken when the last answer took it). No source in the program.
+class TOutsideDrag
+{
+public:
+    explicit TOutsideDrag(const QStringList &i_Files)
+    {
+        QList<QUrl> urls;
+        for (const QString &f : i_Files)
+            urls.append(QUrl::fromLocalFile(f));
+        m_Mime.setUrls(urls);
+    }
+    // True when the window answered that it takes the files.
+    bool Hover(QWidget *i_Target)
+    {
+        const QPoint at = i_Target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &m_Mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(i_Target, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &m_Mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(i_Target, &move);
+        return move.isAccepted();
+    }
+    // True when the drop was taken.
+    bool Release(QWidget *i_Target)
+    {
+        QDropEvent drop(QPointF(i_Target->rect().center()), Qt::CopyAction, &m_Mime, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(i_Target, &drop);
+        return drop.isAccepted();
+    }
+
+private:
+    QMimeData m_Mime;
+};
+
+// The whole drop on i_Target, then one more turn of the event loop: what the drop left for the
+// loop (its import) runs there, inside whatever step turned the loop.
 bool DropFromOutside(QWidget *i_Target, const QStringList &i_Files)
 {
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString &f : i_Files)
-        urls.append(QUrl::fromLocalFile(f));
-    mime.setUrls(urls);
-    const QPoint at = i_Target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(i_Target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(i_Target, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(i_Target, &drop);
-    return drop.isAccepted();
+    TOutsideDrag drag(i_Files);
+    const bool taken = drag.Hover(i_Target) && drag.Release(i_Target);
+    QCoreApplication::processEvents();
+    return taken;
 }
 
 // Runs i_Action once, from the event loop a step turns, as soon as i_When holds; i_Sample runs at
@@ -314,10 +340,15 @@ TEST_F(OneStepAtATime, ADropDuringASendKeepsItsTray)
     m_Standin->AddFault(slow);
     m_Notices.Clear();
 
+    // The drag was over the tray's view, and taken, before the send began; the button is released
+    // during the send.
+    QWidget *view = m_Frm->Ui().TreeViewDocs->viewport();
+    TOutsideDrag drag({drop + "/Nouveau.pdf"});
+    ASSERT_TRUE(drag.Hover(view));
     const TDuringStep during([&] { return model.Activity.IsRunning(TeActivity::Sending); },
                              [&] {
-                                 EXPECT_TRUE(DropFromOutside(m_Frm->Ui().TreeViewDocs->viewport(),
-                                                             {drop + "/Nouveau.pdf"}));
+                                 EXPECT_TRUE(drag.Release(view));
+                                 QCoreApplication::processEvents();
                              });
     m_Dialogs->QueueAnswer(QynDialogResult::Yes);
     m_Frm->Ui().BtEnvoyer->click();
@@ -509,12 +540,14 @@ TEST_P(EndDuringAStep, ACutPingArmsNoRestart)
     m_Standin->AddFault(slow);
     m_Dialogs->Clear();
 
+    const TTraceCapture trace(m_Dir.filePath("ping-trace.log"));
     qint64 end = -1;
     const int exit = EndDuring(
         m_Frm.get(), GetParam(), [&] { m_Frm->Selection().DBLookupCabClick(); }, 1500, &end);
     EXPECT_EQ(exit, 0);
     EXPECT_LT(end, 5000 * kBuildSlowdown);
-    EXPECT_EQ(m_Restarts, 0) << "a cancelled ping was taken for a lost connection";
+    EXPECT_EQ(m_Restarts, 0) << "a cancelled ping was taken for a lost connection\n"
+                             << trace.Text().right(3000).toStdString();
     for (const TQynDialogRequest &r : m_Dialogs->Requests())
         ADD_FAILURE() << "box shown: " << r.Message.toStdString();
 }
