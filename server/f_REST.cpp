@@ -304,6 +304,7 @@ TFrmREST::TWrapResult TFrmREST::WrapMethod(THttpRequest &io_Request, bool i_bLog
     }
     THttpResponse response;
     m_Transport->Perform(io_Request, response);
+    w.Cancelled = response.Outcome == THttpOutcome::Aborted;
     m_StrLastTransportFailure.clear();
     m_bLastCertificateRefused = response.Outcome == THttpOutcome::TlsFailed;
     w.Status = response.StatusCode;
@@ -812,12 +813,17 @@ bool TFrmREST::REST_SwitchAccountingFirm(const QString &i_AccountingFirmId)
 bool TFrmREST::Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_CompanyName,
                                  std::vector<TCompany> &zeCompanyList,
                                  const TFuncParameterizedProcessMessage &i_FuncProcessMessage,
-                                 const TFuncAppClosing &, const TFuncOnError &,
+                                 const TFuncAppClosing &i_FuncAppClosing, const TFuncOnError &,
                                  QString &o_NextRequest)
 {
     zeCompanyList.clear();
     ResetLastError();
     if (!CheckConnection())
+        return false;
+    // A listing the caller no longer wants (the end, another search, another firm) is dropped
+    // whole: a page of it would be appended to the list that replaced it.
+    const auto unwanted = [&i_FuncAppClosing] { return i_FuncAppClosing && i_FuncAppClosing(); };
+    if (unwanted())
         return false;
 
     QString url = o_NextRequest;
@@ -833,6 +839,8 @@ bool TFrmREST::Lazy_GetCompanies(const QString &i_IdCabinet, const QString &i_Co
     }
     const TWrapResult r = WrapMethod_Get(TeClient::Main, url);
     Store(r);
+    if (unwanted())
+        return false;
     if (r.Raised) {
         SetInlineError(qynTr("Erreur lors du téléchargement de la liste des dossiers."), r);
         return false;
@@ -1054,6 +1062,7 @@ bool TFrmREST::REST_Ping()
     ResetLastError();
     const TWrapResult r = WrapMethod_Get(TeClient::Ping, m_oConfigURL.StrPing);
     Store(r);
+    m_bLastPingCancelled = r.Cancelled;
     if (r.Raised) {
         SetRestError(qynTr("Erreur lors de l'envoi de ping."), &r, &r.Body);
         return false;
@@ -1072,6 +1081,12 @@ bool TFrmREST::CheckConnection()
     try {
         if (REST_Ping())
             return true;
+        // A ping cut by the end (or a window that went) tells nothing of the connection: the
+        // program ends as asked, it does not restart.
+        if (m_bLastPingCancelled) {
+            QynTrace(QStringLiteral("The connection check was cancelled: no restart."));
+            return false;
+        }
         *m_ConnectionLost = true;
         QynTrace(QStringLiteral("The connection check failed: the program restarts."), true);
         if (m_Restart)

@@ -189,6 +189,7 @@ private:
         QByteArray StatusLine;
         QByteArray Body;
         QString Message;
+        bool Cancelled = false; // stopped by the closing callback: no failure of the server
     };
 
     THttpRequest PrepareConnection(TeClient i_Client, const QString &i_Url) const;
@@ -243,6 +244,7 @@ private:
     QString m_StrRestErrorDetail;
     QString m_StrLastTransportFailure;
     bool m_bLastCertificateRefused = false;
+    bool m_bLastPingCancelled = false; // the last ping was stopped by the closing callback
     QByteArray m_JSONErrorDetail;
     QByteArray m_LastStatusLine;
     QString m_StrUserName;

@@ -8,9 +8,10 @@
 // through its operations.
 //
 // Destruction order is member order reversed: adjustments, images, area, selection, documents,
-// session, tables, workspaces.
+// session, tables, workspaces, activity.
 // The window commits the current document (Documents.Forget()) before it lets the model go.
 
+#include "app/acquire/Activity.h"
 #include "app/acquire/CompanySession.h"
 #include "app/acquire/DocumentArea.h"
 #include "app/acquire/DocumentSelection.h"
@@ -26,6 +27,8 @@ struct TAcquireModel
         : Tables(i_Pictures)
     {}
 
+    // What the window is doing: every entry point asks it before it acts.
+    TActivity Activity;
     TWorkspaceManager Workspaces;
     TSupportedFileTables Tables;
     TCompanySession Session{Workspaces, Tables};

@@ -112,6 +112,8 @@ void TTrayCommands::DeleteDocumentsForGood()
     TBusy busy(m_Host, qynTr("Veuillez patienter..."));
     if (!m_Host.CommitCurrentDocument())
         return;
+    // Counted on the tray the documents left, whatever its turns let happen meanwhile.
+    const TTransferTray source = m_Host.CurrentTray();
     QStringList deleted;
     QList<std::pair<QString, TOutcome>> failed;
     for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
@@ -122,7 +124,7 @@ void TTrayCommands::DeleteDocumentsForGood()
         m_Host.ProcessMessages();
     }
     m_Host.DocumentsRemoved(deleted);
-    m_Host.AddToTrayCount(m_Host.CurrentTray(), -static_cast<int>(deleted.size()));
+    m_Host.AddToTrayCount(source, -static_cast<int>(deleted.size()));
     for (const auto &[file, failure] : failed)
         CommandFailed(qynTr("Une erreur est survenue durant la suppression de %s."), file, failure);
 }
@@ -177,7 +179,8 @@ void TTrayCommands::MoveDocumentsToTray(const TTransferTray &i_Target)
         return;
     // One document at a time: a long move turns the event loop now and then, and stops when
     // the program ends (the documents not reached stay whole where they are).
-    const TrayKind from = m_Host.CurrentTray().Kind;
+    const TTransferTray source = m_Host.CurrentTray();
+    const TrayKind from = source.Kind;
     TLoopTurns turns([this] { m_Host.ProcessMessages(); });
     TMoveDocumentsResult result;
     QStringList reached;
@@ -194,7 +197,7 @@ void TTrayCommands::MoveDocumentsToTray(const TTransferTray &i_Target)
     for (const TMovedDocument &document : result.Moved)
         moved.append(document.OldFile);
     m_Host.DocumentsRemoved(moved);
-    m_Host.AddToTrayCount(m_Host.CurrentTray(), -static_cast<int>(moved.size()));
+    m_Host.AddToTrayCount(source, -static_cast<int>(moved.size()));
     m_Host.AddToTrayCount(i_Target, static_cast<int>(moved.size()));
     if (!result.Refused.isEmpty() && m_Host.Notifier() != nullptr)
         m_Host.Notifier()->Warning(TTrayDocumentTransfer::RefusalTitle(),

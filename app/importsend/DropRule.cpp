@@ -6,7 +6,7 @@
 bool TDropRule::Accepts(const TState &i_State, const QList<QUrl> &i_Urls)
 {
     return i_State.bHasCurrentTray && i_State.bOverWindow && !i_State.bSending &&
-           !i_State.bScanning && !i_State.bImporting && !i_Urls.isEmpty();
+           !i_State.bScanning && !i_State.bImporting && !i_State.bEnding && !i_Urls.isEmpty();
 }
 
 TDropRule::TDroppedFiles TDropRule::Split(const QList<QUrl> &i_Urls)

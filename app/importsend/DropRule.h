@@ -21,6 +21,7 @@ public:
         bool bSending = false;
         bool bScanning = false;
         bool bImporting = false;
+        bool bEnding = false; // the program ends: nothing more comes in
     };
 
     struct TDroppedFiles

@@ -71,6 +71,10 @@ int TGEDTraySender::SendGEDTray()
 
     TSendProgress progress(m_UI, n);
     for (int q = 0; q < n; ++q) {
+        if (m_UI.IsAppClosing()) {
+            QynTrace(QStringLiteral("document-management send stopped by the end"));
+            break;
+        }
         progress.Step(q);
         // Each document gets its own metadata object: no field of another document can leak in.
         TGEDMetadata metadata;
@@ -88,7 +92,8 @@ int TGEDTraySender::SendGEDTray()
         } else if (result == TSendAttempt::TeResult::LoginLost) {
             m_bLoginLost = true;
             break;
-        } else if (result == TSendAttempt::TeResult::Aborted)
+        } else if (result == TSendAttempt::TeResult::Aborted ||
+                   result == TSendAttempt::TeResult::Stopped)
             break;
     }
     return count;

@@ -20,6 +20,7 @@
 
 class IImportSendUI;
 class ISendServer;
+class TActivity;
 class TCompanySession;
 class TQynNotifier;
 class TSupportedFileTables;
@@ -42,6 +43,15 @@ public:
     void SetUser(const TSendIdentity &i_Identity, TGEDMetadata::TeDocumentAccess i_GEDAccess);
     // The accounting server and the document-management one (null: no such send). Not owned.
     void SetServers(ISendServer *zeServer, ISendServer *zeServerGED);
+    // The window's activity: a drop waits for every step, an import and a send are steps of
+    // their own. None: only the flow's own import and send are waited for. Not owned.
+    void SetActivity(TActivity *io_Activity) { m_Activity = io_Activity; }
+    // Called once for a taken drop that has to wait, with the names of its files and the
+    // caption of the tray it goes to: the window tells the user it waits.
+    void SetOnDropWaits(std::function<void(const QStringList &, const QString &)> i_OnDropWaits)
+    {
+        m_OnDropWaits = std::move(i_OnDropWaits);
+    }
     // Run first by a send: closes the type-or-folder chooser.
     void SetCloseChooser(std::function<void()> i_CloseChooser)
     {
@@ -67,8 +77,10 @@ public:
         Told,     // the first drop was given up and the user told why
     };
     // The first drop taken, as far as the program can take it now: it waits while an import, a
-    // send or a scan (i_bScanning) runs, and while its company is still opening its trays; it
-    // is given up, with a notice naming its files, when its company was left meanwhile.
+    // send or a scan (i_bScanning) runs, or any other step of the window's activity, and while
+    // its company is still opening its trays; it is given up, with a notice naming its files,
+    // when its company was left meanwhile or its tray is gone. It goes into the tray it was
+    // dropped on (the unfiled tray for the trash), whatever tray is shown when it runs.
     TeTakenDrop RunNextTakenDrop(bool i_bScanning);
     bool HasTakenDrops() const { return !m_TakenDrops.isEmpty(); }
 
@@ -89,15 +101,25 @@ private:
     ISendServer *m_Server = nullptr;
     ISendServer *m_ServerGED = nullptr;
     std::function<void()> m_CloseChooser;
+    std::function<void(const QStringList &, const QString &)> m_OnDropWaits;
+    TActivity *m_Activity = nullptr;
     bool m_bImporting = false;
     struct TTakenDrop
     {
         QList<QUrl> Urls;
         bool bOnTrash = false;
-        QString Company; // CompanyKey() at the drop
+        QString Company;    // CompanyKey() at the drop
+        QString TrayFolder; // the tray it goes to; empty: the tray current when it runs
+        bool bToldWaiting = false;
     };
     QList<TTakenDrop> m_TakenDrops;
     // Which company is open ("firm/company"); empty when none.
     QString CompanyKey() const;
-    void TellDropGivenUp(const TTakenDrop &i_Drop) const;
+    // i_bTrayGone: its tray cannot be shown any more; else its company was left.
+    void TellDropGivenUp(const TTakenDrop &i_Drop, bool i_bTrayGone = false) const;
+    // Whether something else runs that a taken drop must wait for.
+    bool DropMustWait(bool i_bScanning) const;
+    void TellDropWaits(TTakenDrop &io_Drop) const;
+    // The index of the tray i_Drop goes to; -1 when it is gone.
+    int TargetOf(const TTakenDrop &i_Drop) const;
 };

@@ -148,7 +148,8 @@ TSendOutcome TJournalSender::BtnEnvoyerClick()
         // Documents sent before an abort are archived already: the summary reports them too,
         // with what earlier runs accepted and never reported. Once the send record failed, nothing
         // more goes: a count it cannot record could be posted twice.
-        if (!outcome.bSendRecordFailed && !outcome.bLoginLost &&
+        // At the end of the program the counts stay owed: the next send reports them.
+        if (!outcome.bSendRecordFailed && !outcome.bLoginLost && !m_UI.IsAppClosing() &&
             (outcome.iSent > 0 || HasCountsToReport()))
             SendSummary(outcome);
         if (!outcome.bAborted && m_Context.bSendGEDTray && m_ServerGED != nullptr) {
@@ -232,6 +233,14 @@ void TJournalSender::SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &i
     TSendProgress progress(m_UI, n);
     for (int i = 0; i < n; ++i) {
         const TSMyInfoFile &info = i_List.at(i);
+        // An end stops the send here: the documents not reached stay in their trays, and no
+        // failure is counted for them.
+        if (m_UI.IsAppClosing()) {
+            QynTrace(
+                QStringLiteral("send stopped by the end: %1 document(s) not reached").arg(n - i));
+            io_Outcome.bAborted = true;
+            return;
+        }
         progress.Step(i);
         if ((i + 1) % PingEvery == 0)
             m_Server.Ping();
@@ -264,6 +273,11 @@ void TJournalSender::SendList(const QList<TSMyInfoFile> &i_List, TSendOutcome &i
         }
         if (result == TSendAttempt::TeResult::LoginLost) {
             io_Outcome.bLoginLost = true;
+            io_Outcome.bAborted = true;
+            return;
+        }
+        if (result == TSendAttempt::TeResult::Stopped) {
+            QynTrace(QStringLiteral("send stopped by the end: %1 document(s) not sent").arg(n - i));
             io_Outcome.bAborted = true;
             return;
         }

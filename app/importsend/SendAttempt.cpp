@@ -76,6 +76,11 @@ TSendAttempt::TFileToSend TSendAttempt::Prepare(const QString &i_StrTrayFile, bo
     return file;
 }
 
+bool TSendAttempt::IsEnding() const
+{
+    return m_Params.UI != nullptr && m_Params.UI->IsAppClosing();
+}
+
 void TSendAttempt::NotifyError() const
 {
     if (m_Params.Notifier)
@@ -89,6 +94,8 @@ void TSendAttempt::NotifyError() const
 TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetadata &io_Metadata,
                                           TUploadRequest i_Upload, const TSendArchive &i_Archive)
 {
+    if (IsEnding())
+        return TeResult::Stopped;
     ++m_iDocuments;
     // Conversions go to a private folder: a converted file can never replace another file of
     // the temporary folder (the repository's sources live there), and it goes with the folder.
@@ -97,8 +104,13 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
     for (;;) {
         if (m_Params.UI)
             m_Params.UI->ProcessMessages();
+        if (IsEnding())
+            return TeResult::Stopped;
         if (file.StrFile.isEmpty())
             file = Prepare(i_StrTrayFile, io_Metadata.ReadOnly(), work.path());
+        // A conversion or an upload cut by the end is no failure: nothing is told or asked.
+        if (IsEnding())
+            return TeResult::Stopped;
         int answer = QynDialogResult::Ignore;
         if (!file.StrFile.isEmpty()) {
             i_Upload.StrFile = file.StrFile;
@@ -135,6 +147,8 @@ TSendAttempt::TeResult TSendAttempt::Send(const QString &i_StrTrayFile, TMyMetad
             }
             if (upload == ISendServer::TeUpload::LoginLost)
                 return TeResult::LoginLost;
+            if (IsEnding())
+                return TeResult::Stopped;
             NotifyError();
             answer = m_Params.Server->ShowLastError(m_Params.UI ? m_Params.UI->ServerErrorWindow()
                                                                 : nullptr);

@@ -57,7 +57,10 @@ public:
         LoginLost,
         // Sent, but its acceptance could not be recorded (the user was told): the send ends
         // without any other request.
-        SendRecordFailed
+        SendRecordFailed,
+        // The program ends: the document was not sent (or its upload was cut, unanswered) and
+        // stays in its tray; no failure, nothing asked.
+        Stopped
     };
 
     // The parameters both sends share, from the send's context; the caller sets the table, the
@@ -92,6 +95,8 @@ private:
     TFileToSend Prepare(const QString &i_StrTrayFile, bool i_bReadOnly,
                         const QString &i_StrWorkDir) const;
     void NotifyError() const;
+    // The program ends: the send stops at this turn.
+    bool IsEnding() const;
     void TellSendRecordFailed(const QString &i_StrTrayFile, const TOutcome &i_Failure) const;
     bool Archive(const QString &i_StrTrayFile, const TFileToSend &i_File, TMyMetadata &io_Metadata,
                  const TSendArchive &i_Archive) const;

@@ -1555,6 +1555,22 @@
         <source></source>
         <translation>The following files were not imported: the company open when they were dropped was closed before the import began.</translation>
     </message>
+    <message id="Le fichier %s n'a pas été importé : la bannette sur laquelle il a été déposé ne peut plus être ouverte.">
+        <source></source>
+        <translation>The file %s was not imported: the tray it was dropped on can no longer be opened.</translation>
+    </message>
+    <message id="Les fichiers suivants n'ont pas été importés : la bannette sur laquelle ils ont été déposés ne peut plus être ouverte.">
+        <source></source>
+        <translation>The following files were not imported: the tray they were dropped on can no longer be opened.</translation>
+    </message>
+    <message id="Import de %s en attente : il commencera à la fin de l'opération en cours.">
+        <source></source>
+        <translation>Import of %s waiting: it will begin when the current operation ends.</translation>
+    </message>
+    <message id="Import de %s dans %s en attente : il commencera à la fin de l'opération en cours.">
+        <source></source>
+        <translation>Import of %s into %s waiting: it will begin when the current operation ends.</translation>
+    </message>
     <message id="La connexion a été fermée par le serveur avant sa réponse.">
         <source></source>
         <translation>The server closed the connection before its answer.</translation>

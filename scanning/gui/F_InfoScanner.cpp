@@ -191,22 +191,35 @@ bool TFrmInfoScanner::AcquireWithReport()
         request.maxImages = 1;
         scanner::ScanJob job;
         QEventLoop loop;
+        bool finished = false;
         connect(&job, &scanner::ScanJob::pageAcquired, this,
                 [this](const QImage &i_Image, int) { m_ImageEnView1->SetImage(i_Image); });
         connect(&job, &scanner::ScanJob::finished, &loop,
-                [&result, &loop](const scanner::ScanResult &i_Result) {
+                [&result, &loop, &finished](const scanner::ScanResult &i_Result) {
                     result = i_Result;
+                    finished = true;
                     loop.quit();
                 });
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (job.start(request))
+        if (job.start(request)) {
             loop.exec();
-        else
+        } else {
+            finished = true;
             result.status = scanner::ScanStatus::Busy;
+        }
         QApplication::restoreOverrideCursor();
+        // The loop was ended by the program's end, not by the scan: the scan is cut short,
+        // which is no failure and tells nothing.
+        if (!finished) {
+            job.cancel();
+            AppendLog(device.name + " : test scan stopped by the end of the program");
+            return false;
+        }
         AppendLog(device.name + " : " + scanner::statusName(result.status) + " " + result.message);
     }
     const bool ok = result.status == scanner::ScanStatus::Ok && result.images > 0;
+    if (result.status == scanner::ScanStatus::Cancelled)
+        return false; // a cancellation is no failure
     if (ok)
         TqynDialog::Information(qynTr("OK."));
     else

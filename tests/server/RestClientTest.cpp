@@ -921,6 +921,51 @@ TEST_F(RestClientTest, TransferCallbacksPumpAndCancel)
     EXPECT_EQ(m_Client->GetLastResponseCode(), -1);
 }
 
+// Catches a connection check cut by the end (the closing callback) taken for a lost connection:
+// it armed the restart, and the program started again after an end the user or the system asked.
+// A cancelled check restarts nothing and leaves the client usable; a listing the caller no
+// longer wants (the callback given to the call) is dropped whole, no page of it returned.
+TEST_F(RestClientTest, ACancelledReadIsNoLostConnection)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool bTransferCut; // the client's closing callback cuts the ping; else only the caller's
+    };
+    const TCase cases[] = {{"the end cuts the check's ping", true},
+                           {"the caller no longer wants the listing", false}};
+    ASSERT_TRUE(LoginUser());
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFault slow;
+        slow.Method = "GET";
+        slow.PathPattern = "/api/v1/users/ping.json";
+        slow.Kind = TFaultKind::Delay;
+        slow.DelayMs = 4000;
+        slow.Times = 1;
+        if (c.bTransferCut)
+            m_Server->AddFault(slow);
+        int pumps = 0;
+        const auto pumped = [&pumps] { return pumps >= 2; };
+        m_Client->SetTransferCallbacks(
+            [&pumps](const TQynProcessMessage *i_M) { pumps += i_M == nullptr; },
+            [&] { return c.bTransferCut && pumped(); });
+        std::vector<TCompany> companies;
+        QString next;
+        EXPECT_FALSE(m_Client->Lazy_GetCompanies(
+            "11", "", companies, {}, [&] { return !c.bTransferCut || pumped(); }, {}, next));
+        EXPECT_TRUE(companies.empty());
+        EXPECT_EQ(m_Restarts, 0);
+        EXPECT_FALSE(m_Client->IsConnectionLost());
+        m_Server->ClearFaults();
+
+        // The end taken back (the user kept the window): the client still reads.
+        m_Client->SetTransferCallbacks({}, {});
+        EXPECT_TRUE(m_Client->Lazy_GetCompanies("11", "", companies, {}, {}, {}, next));
+        EXPECT_FALSE(companies.empty());
+    }
+}
+
 class FakeView : public IServerResponseView
 {
 public:

@@ -98,8 +98,16 @@ void TAcquireBusyController::cyProgPanXClose()
 
 void TAcquireBusyController::SetViewsLocked(bool i_bLocked)
 {
+    // Counted: steps nest (an import inside a move, a page edit inside a command), and only the
+    // outermost one's end gives the tree its events and the views their painting back.
+    if (!i_bLocked && m_iViewsLocks == 0) {
+        QynTrace(QStringLiteral("!!! views unlocked more often than locked"));
+        return;
+    }
+    m_iViewsLocks += i_bLocked ? 1 : -1;
+    if ((i_bLocked && m_iViewsLocks > 1) || (!i_bLocked && m_iViewsLocks > 0))
+        return;
     const TDocumentAreaUi &ui = m_Documents;
-    m_bViewsLocked = i_bLocked;
     QTreeWidget *tree = ui.TreeViewDocs;
     tree->setProperty("Tag", i_bLocked ? 1 : 0);
     tree->blockSignals(i_bLocked);

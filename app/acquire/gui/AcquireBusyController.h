@@ -29,8 +29,9 @@ public:
     // The open and close handlers shared by the three panels.
     void cyProgPanXOpen();
     void cyProgPanXClose();
+    // Counted: the views stay locked until every lock taken was given back.
     void SetViewsLocked(bool i_bLocked) override;
-    bool AreViewsLocked() const override { return m_bViewsLocked; }
+    bool AreViewsLocked() const override { return m_iViewsLocks > 0; }
     // Does nothing while a send runs (the send shows its own panel).
     void ShowProcessingPanel(bool i_bVisible, const QString &i_Caption = QString()) override;
     bool IsBusy() const override { return m_iOpenPanels > 0; }
@@ -45,5 +46,5 @@ private:
     QPointer<QPushButton> m_BtCancel;
     std::function<void()> m_Cancel;
     int m_iOpenPanels = 0;
-    bool m_bViewsLocked = false;
+    int m_iViewsLocks = 0;
 };

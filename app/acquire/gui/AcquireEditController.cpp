@@ -100,7 +100,8 @@ bool TAcquireEditController::CanStartDrag(const QWidget *i_Source) const
     start.bNodeSelected = !nodes.isEmpty();
     start.bDocumentReadOnly =
         start.Node.Document >= 0 && m_Model.Documents.IsReadOnly(start.Node.Document);
-    start.bBusy = m_Busy.IsBusy() || m_Busy.AreViewsLocked() || m_iBusy > 0;
+    start.bBusy =
+        m_Busy.IsBusy() || m_Busy.AreViewsLocked() || m_iBusy > 0 || !m_Model.Activity.MayStart();
     return TreeSelectionRules::CanStartDrag(start);
 }
 
@@ -197,6 +198,7 @@ void TAcquireEditController::BeginBusy()
 {
     if (m_iBusy++ > 0)
         return;
+    m_Model.Activity.Enter(TeActivity::PageEdit);
     m_Busy.ShowProcessingPanel(true);
     m_Busy.SetViewsLocked(true);
 }
@@ -213,4 +215,5 @@ void TAcquireEditController::EndBusy()
         return;
     m_Busy.SetViewsLocked(false);
     m_Busy.ShowProcessingPanel(false);
+    m_Model.Activity.Leave(TeActivity::PageEdit);
 }

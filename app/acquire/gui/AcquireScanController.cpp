@@ -287,6 +287,7 @@ TScanOutcome TAcquireScanController::Acquire(const TScanPlan &i_Plan, TScanSessi
     m_State.m_iNbPagesNumeriseesDocumentActuel = 0;
 
     // Busy until the acquisition ends: no tray clicks, drops or sends; Cancel offered.
+    const TActivityScope step(&m_Model.Activity, TeActivity::Scanning);
     m_bAcquiring = true;
     m_Session = &io_Session;
     const bool couldClick = m_Services.Areas && m_Services.Areas->CanClick();
@@ -347,7 +348,7 @@ void TAcquireScanController::SBToutNumeriserClick()
     const auto done = qScopeGuard([this] { emit ScanFinished(); });
     TCompanySession &session = m_Model.Session;
     TTrayDocuments &docs = m_Model.Documents;
-    if (m_bAcquiring || !session.IsOpen() || !session.Current())
+    if (m_bAcquiring || !m_Model.Activity.MayStart() || !session.IsOpen() || !session.Current())
         return;
     // Unsaved edits are written first; the scan waits for them. A full disk is told before.
     if (!HasRoomToScan() || !docs.CommitCurrent() || !EnsureScanner())

@@ -229,6 +229,9 @@ void TAcquireSelectionController::StartTypingDelay()
 
 void TAcquireSelectionController::TimSaisieTimer()
 {
+    // The search waits for the step running (the timer ticks on).
+    if (!m_Model.Activity.MayStart())
+        return;
     if (!TickTypingDelay())
         return;
     TimSaisie.stop();
@@ -257,6 +260,17 @@ void TAcquireSelectionController::EFiltreChange()
     m_Popup.DBGridFiltreItem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
+bool TAcquireSelectionController::MayStart() const
+{
+    if (m_Model.Activity.MayStart())
+        return true;
+    // The choosers are under the running step's panel: such a click comes from its turns.
+    QynTrace(QStringLiteral("firm or company choice not started: the %1 runs")
+                 .arg(TActivity::Name(m_Model.Activity.Current())));
+    QApplication::beep();
+    return false;
+}
+
 bool TAcquireSelectionController::IsCompanyLoadCancelled() const
 {
     return m_Services.IsAppClosing() || m_TypingDelay.Pending();
@@ -277,14 +291,21 @@ QString TAcquireSelectionController::RestErrorText() const
 void TAcquireSelectionController::LoadCompaniesPage(const QString &i_StrSearch)
 {
     IMainWindowServer *server = m_Services.Server;
-    if (!server)
+    if (!server || !MayStart())
         return;
+    // A step of its own: another firm or company cannot be chosen while the page loads, so
+    // the page read is the list's firm's.
+    const TActivityScope step(&m_Model.Activity, TeActivity::OpeningCompany);
     TBusyCursor busy;
+    const QString firm = m_Sel.m_StrIdCabinetEnCours;
     std::vector<TCompany> companies;
     const bool ok = server->GetCompaniesPage(
-        m_Sel.m_StrIdCabinetEnCours, i_StrSearch, companies, m_Pager.NextRequest(),
+        firm, i_StrSearch, companies, m_Pager.NextRequest(),
         [this](const TQynProcessMessage *) { m_Services.ProcessMessages(); },
         [this] { return IsCompanyLoadCancelled(); }, [](const QString &) { return 3; });
+    // Another search typed, or the end: the page read is no longer wanted, and no failure.
+    if (firm != m_Sel.m_StrIdCabinetEnCours || IsCompanyLoadCancelled())
+        return;
     if (ok)
         AppendCompanies(companies);
     else if (i_StrSearch.isEmpty())
@@ -407,8 +428,9 @@ void TAcquireSelectionController::DBLookupCabClick()
 {
     IMainWindowServer *server = m_Services.Server;
     TDMS *dms = m_Services.Dms;
-    if (!server || !dms)
+    if (!server || !dms || !MayStart())
         return;
+    const TActivityScope step(&m_Model.Activity, TeActivity::OpeningCompany);
     TBusyCursor busy;
     try {
         // An edit that cannot be written keeps the firm, the company and the document.
@@ -440,6 +462,8 @@ void TAcquireSelectionController::DBLookupCabClick()
                 [this](const TQynProcessMessage *) { m_Services.ProcessMessages(); },
                 [this] { return IsCompanyLoadCancelled(); }, [](const QString &) { return 3; });
             m_Services.Busy->ShowProcessingPanel(false);
+            if (m_Services.IsAppClosing())
+                return; // a read cut by the end is no failure
             if (ok) {
                 AppendCompanies(companies);
             } else {
@@ -449,7 +473,9 @@ void TAcquireSelectionController::DBLookupCabClick()
         m_Popup.DBGridFiltreItem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         if (dms->CdsSocietes->RecordCount() == 1) {
             m_Sel.m_StrLookupSocieteKey = dms->CdsSocietes->Value(0, QStringLiteral("ID"));
-            DBLookupSocietesClick();
+            // Within this step: the firm's only company opens as part of its choice.
+            if (!ChooseCompany(m_Sel.m_StrLookupSocieteKey))
+                QynTrace(QStringLiteral("the firm's only company was not opened"));
         }
     } catch (const std::exception &e) {
         QynTraceExc(QStringLiteral("!!!"), e);
@@ -458,6 +484,8 @@ void TAcquireSelectionController::DBLookupCabClick()
 
 void TAcquireSelectionController::DBLookupSocietesClick()
 {
+    if (!MayStart())
+        return;
     TBusyCursor busy;
     try {
         ChooseCompany(m_Sel.m_StrLookupSocieteKey);
@@ -469,6 +497,7 @@ void TAcquireSelectionController::DBLookupSocietesClick()
 bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
 {
     TDMS *dms = m_Services.Dms;
+    const TActivityScope step(&m_Model.Activity, TeActivity::OpeningCompany);
     if (!m_Model.Selection.Commit())
         return false;
     if (i_StrCompanyId.isEmpty() || !dms) {
@@ -485,6 +514,8 @@ bool TAcquireSelectionController::ChooseCompany(const QString &i_StrCompanyId)
     choice.bGedTray = Globals::IsGEDEnabled() && m_Account.m_HasAccessGED;
     choice.GedCaption = m_Services.GedCaption ? m_Services.GedCaption() : QString();
     LoadJournals(choice);
+    if (m_Services.IsAppClosing())
+        return false; // the end cut the journals' read: nothing is opened on a part of them
     if (const TCompanyOpenOutcome opened = m_Model.Session.Open(choice); !opened) {
         // The commit gate told the user, and the open company stays as it is.
         if (opened.Refusal == TCompanyOpenOutcome::TeRefusal::Kept)
@@ -524,7 +555,8 @@ void TAcquireSelectionController::LoadJournals(CompanyChoice &io_Choice)
     IMainWindowServer *server = m_Services.Server;
     if (!server || !server->GetJournals(io_Choice.CompanyId, io_Choice.Journals)) {
         io_Choice.Journals.clear();
-        if (server && server->LastResponseCode() != 400 && m_Services.Notifier)
+        if (server && server->LastResponseCode() != 400 && m_Services.Notifier &&
+            !m_Services.IsAppClosing())
             m_Services.Notifier->Warning(io_Choice.CompanyName, RestErrorText());
     }
 }
@@ -536,8 +568,9 @@ void TAcquireSelectionController::LoadGED(const QString &i_StrCompanyId)
         return;
     // A failed read leaves its list empty and is told (with its reason, a reply too large for
     // one); a company without types or folders is no failure.
+    // A read cut by the end is no failure: nothing is told for it.
     auto tellFailure = [this, server]() {
-        if (!server->LastRESTErrorStr().isEmpty())
+        if (!server->LastRESTErrorStr().isEmpty() && !m_Services.IsAppClosing())
             TqynDialog::Error(RestErrorText());
     };
     m_Services.GEDTypes->Clear();

@@ -117,6 +117,8 @@ private:
     void LoadJournals(CompanyChoice &io_Choice);
     void LoadGED(const QString &i_StrCompanyId);
     bool IsCompanyLoadCancelled() const;
+    // Whether a firm or company choice, or a page of companies, may start now.
+    bool MayStart() const;
     QString RestErrorText() const;
     void OnScrollBar(int i_iValue);
 

@@ -45,15 +45,23 @@ void TAcquireTransferController::Rebind()
 
 // ---- Commands -----------------------------------------------------------------------------------
 
+bool TAcquireTransferController::MayStart() const
+{
+    if (!m_Services.MayStart || m_Services.MayStart())
+        return true;
+    QynTrace(QStringLiteral("command not started: another step runs"));
+    return false;
+}
+
 void TAcquireTransferController::MISupprimerDocumentClick()
 {
-    if (m_Session.IsOpen())
+    if (m_Session.IsOpen() && MayStart())
         m_Commands->DeleteDocuments();
 }
 
 void TAcquireTransferController::MISupprimerPageClick()
 {
-    if (m_Session.IsOpen())
+    if (m_Session.IsOpen() && MayStart())
         m_Commands->DeletePages();
 }
 
@@ -67,7 +75,7 @@ bool TAcquireTransferController::Classeur_DynamiqueDragOver(int i_iTray, bool i_
 
 void TAcquireTransferController::Classeur_DynamiqueDragDrop(int i_iTray)
 {
-    if (!Classeur_DynamiqueDragOver(i_iTray, true))
+    if (!Classeur_DynamiqueDragOver(i_iTray, true) || !MayStart())
         return;
     m_Commands->DropOnTray(TrayAt(i_iTray));
 }
@@ -114,7 +122,7 @@ bool TAcquireTransferController::eventFilter(QObject *i_Watched, QEvent *i_Event
 void TAcquireTransferController::BtImageProcessingClick()
 {
     // The new rendering needs room: a full disk is told before the window opens.
-    if (!IsImageProcessingAvailable() ||
+    if (!IsImageProcessingAvailable() || !MayStart() ||
         !DiskRoom::Ask(DiskRoom::EditLead(), m_Session.CurrentFolder(),
                        DiskRoom::ForEditOf(CurrentDocument())) ||
         !m_Docs.CommitCurrent())
@@ -167,6 +175,8 @@ bool TAcquireTransferController::IsImageProcessingAvailable() const
 
 void TAcquireTransferController::btUnlockDocumentClick()
 {
+    if (!MayStart())
+        return;
     const QStringList selected = SelectedDocuments();
     const QString file = selected.isEmpty() ? CurrentDocument() : selected.first();
     // False when the user declined or was told why: nothing else follows a click.

@@ -38,6 +38,8 @@ struct TTransferServices
     std::function<void(const QString &i_StrCaption)> SetBusyCaption;
     std::function<void()> ProcessMessages;
     std::function<bool()> IsAppClosing;
+    // Whether a command may start now (nothing else runs); none: always.
+    std::function<bool()> MayStart;
     // What new documents' metadata take from the connected user; none: no mail, not visible.
     std::function<TMetadataDefaults()> MetadataDefaults;
     TQynNotifier *Notifier = nullptr;
@@ -85,6 +87,9 @@ protected:
     bool eventFilter(QObject *i_Watched, QEvent *i_Event) override;
 
 private:
+    // A command starts only when nothing else runs (else it is dropped with a trace: the window
+    // is held by the running step's panel, so such input comes from inside its turns).
+    bool MayStart() const;
     // ITrayCommandHost
     TTransferTray CurrentTray() const override;
     TTransferTray TrashTray() const override;

@@ -204,6 +204,12 @@ void TAcquireTrayController::Classeur_DynamiqueClick(TQynCyFlatGriddedButton *i_
     const int tray = TrayOf(i_Button);
     if (tray < 0)
         return;
+    // A click read inside another step's turns: the step keeps its tray.
+    if (m_Gate && !m_Gate()) {
+        QynTrace(QStringLiteral("tray click not taken: another step runs"));
+        ShowCurrent(m_Session.CurrentTray());
+        return;
+    }
     emit TrayClicked();
     if (tray == m_Session.CurrentTray()) {
         ShowCurrent(tray);

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,9 @@ public:
                            QObject *i_Parent = nullptr);
     ~TAcquireTrayController() override;
 
+    // Whether a tray click may show another tray now (nothing else runs); none: always.
+    void SetGate(std::function<bool()> i_Gate) { m_Gate = std::move(i_Gate); }
+
     TBannetteList &Bannettes() { return m_Bannettes; }
     // The button of a tray of the session; nullptr for a bad index.
     TQynCyFlatGriddedButton *ButtonOf(int i_iTray) const;
@@ -83,6 +87,7 @@ private:
 
     TTrayColumnUi &m_Ui;
     TCompanySession &m_Session;
+    std::function<bool()> m_Gate;
     IAcquireBusy &m_Busy;
     TBannetteList m_Bannettes;
     std::shared_ptr<TQyncyFGButtonStateManager> FBannetteStateManager;

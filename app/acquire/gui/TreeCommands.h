@@ -36,11 +36,16 @@ public:
     {
         return static_cast<bool>(m_Handlers[static_cast<size_t>(i_eItem)]);
     }
+    // Nothing runs while the gate refuses: a key or a menu read inside another step's turns
+    // would start a command in the middle of it.
     void Run(TreeMenuItem i_eItem) const
     {
+        if (m_Gate && !m_Gate())
+            return;
         if (const THandler &h = m_Handlers[static_cast<size_t>(i_eItem)])
             h();
     }
+    void SetGate(std::function<bool()> i_Gate) { m_Gate = std::move(i_Gate); }
 
     // The model's selection, given by the document controller.
     void SetSelectionSource(std::function<QList<SelectedNode>()> i_Source)
@@ -65,4 +70,5 @@ signals:
 private:
     std::array<THandler, static_cast<size_t>(TreeMenuItem::Count)> m_Handlers;
     std::function<QList<SelectedNode>()> m_Selection;
+    std::function<bool()> m_Gate;
 };

@@ -5,7 +5,10 @@
 #include "app/acquire/gui/AcquireState.h"
 #include "app/acquire/gui/AcquireUi.h"
 #include "foundation/Globals.h"
+#include "foundation/MessageFormat.h"
 #include "foundation/QynFileTracer.h"
+#include "foundation/QynNotifier.h"
+#include "foundation/QynTranslate.h"
 #include "foundation/gui/QynCyFlatButton.h"
 #include "foundation/gui/QynCyPanel.h"
 #include "foundation/gui/QynCyProgressionPanel.h"
@@ -40,6 +43,10 @@ TImportSendController::TImportSendController(TTopBarUi &i_Top, TDocumentAreaUi &
              io_Send.m_bEnvoiEnCours)
 {
     m_Flow.SetCloseChooser(m_Services.CloseChooser);
+    m_Flow.SetActivity(&io_Model.Activity);
+    m_Flow.SetOnDropWaits([this](const QStringList &i_Names, const QString &i_StrTray) {
+        TellDropWaits(i_Names, i_StrTray);
+    });
     // "Annuler" under the import gauge stops the import: the converter ends Ghostscript at once.
     if (m_Progress.cyProgPanDragNDrop)
         connect(m_Progress.cyProgPanDragNDrop, &TQynCyProgressionPanel::CancelClicked, this,
@@ -119,6 +126,24 @@ void TImportSendController::RunTakenDrops()
             return;
         }
     }
+}
+
+void TImportSendController::TellDropWaits(const QStringList &i_Names, const QString &i_StrTray)
+{
+    QynTrace(QStringLiteral("drop waits for the %1: %2")
+                 .arg(TActivity::Name(m_Model.Activity.Current()), i_Names.join(u' ')));
+    if (m_Services.Notifier == nullptr)
+        return;
+    const QString files = i_Names.join(QStringLiteral(", "));
+    const QString message =
+        i_StrTray.isEmpty()
+            ? TMessageFormat::Fill(qynTr("Import de %s en attente : il commencera à la fin de "
+                                         "l'opération en cours."),
+                                   {files})
+            : TMessageFormat::Fill(qynTr("Import de %s dans %s en attente : il commencera à la "
+                                         "fin de l'opération en cours."),
+                                   {files, i_StrTray});
+    m_Services.Notifier->Information(qynTr("Import de document(s)"), message);
 }
 
 bool TImportSendController::IsOverWindow(const QObject *i_Watched) const

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -99,6 +100,8 @@ private:
     // Imports the drops taken, in order, as far as the program can now; a drop that must wait
     // is tried again shortly.
     void RunTakenDrops();
+    // A taken drop waits for the step running: the user is told which files and where.
+    void TellDropWaits(const QStringList &i_Names, const QString &i_StrTray);
 
     TTopBarUi &m_Top;
     TDocumentAreaUi &m_Area;

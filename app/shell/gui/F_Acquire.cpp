@@ -68,6 +68,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
+#include <utility>
 
 TFrmAcquire *FrmAcquire = nullptr;
 
@@ -95,6 +96,7 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     m_FileTypePictures = std::make_unique<TSkinFileTypePictures>(QynActiveSkin());
     m_Model = std::make_unique<TAcquireModel>(m_FileTypePictures.get());
     m_TreeCommands = std::make_unique<TTreeCommands>();
+    m_TreeCommands->SetGate([this] { return m_Model->Activity.MayStart(); });
     m_oNotifier = std::make_unique<TQynTrayNotifier>(m_Ui.zeTrayIcon, true, this);
     // In-window notices stay above the view's bottom bar (zoom, trash).
     m_oNotifier->SetFallbackKeepClearOf(m_Ui.PanViewAction);
@@ -107,6 +109,7 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
     // its own file-type handlers; the tables are built once they all exist.
     m_Busy = std::make_unique<TAcquireBusyController>(*this, m_Ui.PanAll, m_Ui, m_Ui, m_State.Send);
     m_Trays = std::make_unique<TAcquireTrayController>(m_Ui, m_Model->Session, *m_Busy);
+    m_Trays->SetGate([this] { return m_Model->Activity.MayStart(); });
     m_Documents = std::make_unique<TAcquireDocumentController>(
         m_Ui, *m_Model, *m_TreeCommands, *m_Busy, *FThumbSizeMgr_Classeur, *FThumbSizeMgr_Document,
         UINotifier());
@@ -135,7 +138,29 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
             if (Server())
                 Server()->Ping();
         },
-        [this] { return m_State.Send.m_bEnvoiEnCours; }, this);
+        [this] {
+            if (m_State.Send.m_bEnvoiEnCours)
+                return true; // the send's own requests keep the session
+            // Not inside another step (its turns): the ping is owed until every step ended.
+            if (m_Model->Activity.MayStart())
+                return false;
+            m_bPingOwed = true;
+            return true;
+        },
+        this);
+    connect(&m_Model->Activity, &TActivity::StepsEnded, this, [this] {
+        // Queued: the step that ended is still unwinding.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_Model->Activity.IsStepFree())
+                    return;
+                CloseAfterSteps();
+                if (std::exchange(m_bPingOwed, false) && !IsAppClosing())
+                    m_KeepAlive->Tick();
+            },
+            Qt::QueuedConnection);
+    });
 
     ConnectFrame();
     qApp->installEventFilter(this); // key preview and wheel routing for the whole window
@@ -287,7 +312,12 @@ bool TFrmAcquire::BringToFront()
 
 bool TFrmAcquire::IsAppClosing() const
 {
-    return m_bClosing || QCoreApplication::closingDown();
+    return m_bClosing || QCoreApplication::closingDown() || IsEndAsked();
+}
+
+bool TFrmAcquire::IsEndAsked() const
+{
+    return m_Model && m_Model->Activity.IsEnding();
 }
 
 void TFrmAcquire::ProcessMessages()
@@ -362,6 +392,20 @@ void TFrmAcquire::closeEvent(QCloseEvent *i_Event)
         i_Event->accept();
         return;
     }
+    // Inside a step (read during its turns) the close's questions would stand in the middle of
+    // its work, a transfer waiting on them: the step stops at its next turn, and the close goes
+    // on once every step has ended (CloseAfterSteps).
+    if (!m_Model->Activity.MayAskAtClose()) {
+        i_Event->ignore();
+        if (!m_bCloseWaits) {
+            m_bCloseWaits = true;
+            QynTrace(QStringLiteral("close waits for the end of the %1")
+                         .arg(TActivity::Name(m_Model->Activity.Current())));
+            m_Model->Activity.AskEnd();
+            m_Scan->StopForClose();
+        }
+        return;
+    }
     if (!FormCloseQuery()) {
         i_Event->ignore();
         return;
@@ -370,9 +414,22 @@ void TFrmAcquire::closeEvent(QCloseEvent *i_Event)
     FormClose();
 }
 
+void TFrmAcquire::CloseAfterSteps()
+{
+    if (!std::exchange(m_bCloseWaits, false) || m_bClosing)
+        return;
+    if (!FormCloseQuery()) {
+        // The user kept the window: the program goes on.
+        m_Model->Activity.TakeBackEnd();
+        return;
+    }
+    FormClose();
+}
+
 void TFrmAcquire::FormClose()
 {
     m_bClosing = true;
+    m_Model->Activity.AskEnd();
     m_KeepAlive->Stop();
     m_Scan->StopForClose();
     // After a confirmed close nothing is pending any more; after a signal nobody is asked.
@@ -753,15 +810,21 @@ void TFrmAcquire::CreateTransferController()
         return TreeSelectionRules::KindOf(m_TreeCommands->Selection()) ==
                TeSelectionKind::skOneDocument;
     };
+    // Called for the outermost command only: the command is one step of the activity.
     transfer.SetBusy = [this](bool i_bBusy, const QString &i_StrCaption) {
+        if (i_bBusy)
+            m_Model->Activity.Enter(TeActivity::TrayCommand);
         m_Busy->SetViewsLocked(i_bBusy);
         m_Busy->ShowProcessingPanel(i_bBusy, i_StrCaption);
+        if (!i_bBusy)
+            m_Model->Activity.Leave(TeActivity::TrayCommand);
     };
     transfer.SetBusyCaption = [this](const QString &i_StrCaption) {
         m_Busy->ShowProcessingPanel(true, i_StrCaption);
     };
     transfer.ProcessMessages = [this] { ProcessMessages(); };
     transfer.IsAppClosing = [this] { return IsAppClosing(); };
+    transfer.MayStart = [this] { return m_Model->Activity.MayStart(); };
     transfer.MetadataDefaults = [this] { return MetadataDefaults(); };
     transfer.Notifier = UINotifier();
     transfer.DialogOwner = this;

@@ -154,6 +154,9 @@ public:
     bool BringToFront();
     // Whether the application is closing (long loops stop then).
     bool IsAppClosing() const;
+    // Whether an end was asked (a close or a signal): the current step stops at its next turn.
+    // May be read from any thread.
+    bool IsEndAsked() const;
     // Keeps the window alive during a long request.
     void ProcessMessages();
 
@@ -196,6 +199,8 @@ private:
     TMetadataDefaults MetadataDefaults();
     void FormShow();
     void FormClose();
+    // A close that came during a step goes on once every step has ended.
+    void CloseAfterSteps();
     bool FormKeyDown(int i_Key, Qt::KeyboardModifiers i_Modifiers, QWidget *i_Focus);
     bool FormKeyPress(int i_Key, QWidget *i_Focus);
     bool FormMouseWheel(int i_Delta, const QPoint &i_ScreenPos);
@@ -213,6 +218,8 @@ private:
     TForwardingPage m_HelpPage;
     bool m_bShownOnce = false;
     bool m_bClosing = false;
+    bool m_bCloseWaits = false; // a close came during a step: it goes on when the steps end
+    bool m_bPingOwed = false;   // the ping's time came during a step
     // The last key or wheel event seen and where.
     struct RoutedEvent
     {

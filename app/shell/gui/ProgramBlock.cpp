@@ -232,7 +232,10 @@ void TProgramBlock::CreateRestClients()
         i_Rest.SetExtraCAFile(caFile);
         i_Rest.SetTransferCallbacks(
             [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
-            [this]() { return m_LoginHost->IsAppClosing(); });
+            // A close during a step of the main window cuts its transfer at once.
+            [this]() {
+                return m_LoginHost->IsAppClosing() || (FrmAcquire && FrmAcquire->IsEndAsked());
+            });
     };
     const TConfigURL emptyUrls;
     m_Rest = std::make_unique<TFrmREST>();

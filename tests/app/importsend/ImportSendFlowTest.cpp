@@ -1,6 +1,7 @@
 #include "ImportSendTestSupport.h"
 
 #include "StandinServer.h"
+#include "app/acquire/Activity.h"
 #include "app/acquire/CompanySession.h"
 #include "app/acquire/SendArchive.h"
 #include "app/acquire/SendRecord.h"
@@ -273,13 +274,16 @@ TEST_F(ImportSendFlowTest, TakenDropsWaitForTheProgramOrAreTold)
     EXPECT_EQ(names(), QStringList({"A", "B", "C"}));
     EXPECT_EQ(Count(journal), 3);
 
-    // The company is chosen again: D waits for its trays, then goes into the tray then shown.
+    // The company is chosen again: D waits for its trays, then goes into the journal tray it
+    // was dropped on, not into the tray then shown.
     m_Flow.TakeDrop(url("D.tif"), false);
     ASSERT_TRUE(m_Session.Open(m_Choice));
     EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Waits);
     m_Session.SetCurrentTray(Tray(TrayKind::Unclassified));
     EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Imported);
-    EXPECT_TRUE(QFileInfo::exists(m_Session.TrayFolder(Tray(TrayKind::Unclassified)) + "/D.tif"));
+    EXPECT_TRUE(QFileInfo::exists(m_Session.TrayFolder(journal) + "/D.tif"));
+    EXPECT_FALSE(QFileInfo::exists(m_Session.TrayFolder(Tray(TrayKind::Unclassified)) + "/D.tif"));
+    EXPECT_EQ(m_Session.CurrentTray(), journal);
     EXPECT_TRUE(m_Notifier.Notices().isEmpty());
 
     // The company is left before the drops come to be imported.
@@ -303,6 +307,60 @@ TEST_F(ImportSendFlowTest, TakenDropsWaitForTheProgramOrAreTold)
               QString::fromUtf8("Le fichier G.tif n'a pas été importé : ") + told);
     EXPECT_EQ(m_Session.Trays()[Tray(TrayKind::Unclassified)].Count, 0);
     EXPECT_FALSE(m_Flow.HasTakenDrops());
+}
+
+// A taken drop waits for every step of the window's activity, not only for the flow's own import
+// and send: while the step runs nothing is imported (the user told once that it waits), and once
+// the step left the drop goes into the tray it was dropped on, whatever tray the step left shown.
+// Once the program ends no drop is taken any more.
+TEST_F(ImportSendFlowTest, TakenDropsWaitForEveryStepOfTheActivity)
+{
+    using TeTaken = TImportSendFlow::TeTakenDrop;
+    TActivity activity;
+    m_Flow.SetActivity(&activity);
+    QList<QPair<QStringList, QString>> told;
+    m_Flow.SetOnDropWaits([&](const QStringList &i_Names, const QString &i_StrTray) {
+        told.append({i_Names, i_StrTray});
+    });
+    const int journal = Tray(TrayKind::Journal);
+    const int unfiled = Tray(TrayKind::Unclassified);
+    const TeActivity steps[] = {TeActivity::OpeningCompany, TeActivity::TrayCommand,
+                                TeActivity::PageEdit,       TeActivity::Scanning,
+                                TeActivity::Importing,      TeActivity::Sending};
+    int n = 0;
+    for (const TeActivity step : steps) {
+        SCOPED_TRACE(TActivity::Name(step).toStdString());
+        const QString name = QStringLiteral("S%1.tif").arg(++n);
+        WriteTiff(Dropped(name), 1);
+        told.clear();
+        m_Session.SetCurrentTray(journal);
+        m_Flow.TakeDrop({QUrl::fromLocalFile(Dropped(name))}, false);
+        {
+            const TActivityScope running(&activity, step);
+            // The step shows another tray meanwhile (a send ends on the unfiled tray).
+            m_Session.SetCurrentTray(unfiled);
+            EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Waits);
+            EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Waits);
+            EXPECT_FALSE(QFileInfo::exists(m_Session.TrayFolder(journal) + "/" + name));
+        }
+        ASSERT_EQ(told.size(), 1) << "told once that it waits";
+        EXPECT_EQ(told[0].first, QStringList{name});
+        EXPECT_EQ(told[0].second, m_Session.Trays()[journal].Label);
+        EXPECT_EQ(m_Flow.RunNextTakenDrop(false), TeTaken::Imported);
+        EXPECT_TRUE(QFileInfo::exists(m_Session.TrayFolder(journal) + "/" + name));
+        EXPECT_EQ(m_Session.CurrentTray(), journal);
+    }
+    EXPECT_EQ(Count(journal), n);
+    EXPECT_EQ(Count(unfiled), 0);
+
+    // The program ends: no drop is taken, none imported.
+    activity.AskEnd();
+    WriteTiff(Dropped("Fin.tif"), 1);
+    EXPECT_FALSE(m_Flow.AcceptsDrop(true, false, {QUrl::fromLocalFile(Dropped("Fin.tif"))}));
+    EXPECT_TRUE(m_Flow.DropFiles({QUrl::fromLocalFile(Dropped("Fin.tif"))}).Imported.isEmpty());
+    activity.TakeBackEnd();
+    EXPECT_TRUE(m_Flow.AcceptsDrop(true, false, {QUrl::fromLocalFile(Dropped("Fin.tif"))}));
+    m_Flow.SetActivity(nullptr);
 }
 
 // "Envoyer": the chooser closes, the open document's pending changes are written before the
