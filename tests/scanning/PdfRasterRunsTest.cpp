@@ -127,7 +127,7 @@ TEST(PdfRasterRunsSplit, SharesAndProcessCounts)
                   {50, 3, 40, 3},
                   {200, 0, 0, most},
                   {5000, 0, 0, most},
-                  {200, 0, cores - 2, std::min(2, most)},
+                  {200, 0, cores - 2.0, std::min(2, most)},
                   {200, 0, cores - 0.6, std::min(2, most)},
                   {200, 0, 5.0 * cores, std::min(2, most)},
                   {15, 0, 5.0 * cores, 1},

@@ -318,8 +318,9 @@ TEST_F(GEDTreeTest, LargeTypeListKeepsEveryParentage)
     for (QStandardItem *item : QynTreeModel::Descendants(model.invisibleRootItem())) {
         const int row = item->row();
         QStandardItem *parent = item->parent() ? item->parent() : model.invisibleRootItem();
-        if (row > 0)
+        if (row > 0) {
             ASSERT_LT(parent->child(row - 1)->text(), item->text()) << "sorted by text";
+        }
     }
     QynTreeModel::ClearModel(&model);
 }

@@ -84,7 +84,7 @@ struct TFault
     int Status = 500;
     int DelayMs = 0;
     int Times = -1; // how many requests it hits; -1: until cleared
-    std::string Body;
+    std::string Body{};
     int Skip = 0; // matching requests let through before it hits
 };
 

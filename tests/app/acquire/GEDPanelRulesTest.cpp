@@ -153,8 +153,9 @@ TEST(GEDPanelRules, ChooserValidatesByKind)
         EXPECT_EQ(v.close, c.close) << c.what;
         EXPECT_EQ(v.customerVisibleShown, c.visibleShown) << c.what;
         EXPECT_EQ(v.customerVisibleItem, c.item) << c.what;
-        if (c.act)
+        if (c.act) {
             EXPECT_EQ(v.choice, c.node) << c.what << ": non-file kinds stay chosen";
+        }
     }
 }
 

@@ -47,10 +47,11 @@ TEST(TraySet, TraysByJournalsAndAccess)
         EXPECT_EQ(p.HasGed(), c.ged);
         EXPECT_EQ(p.JournalCount(), c.journals);
         for (const TrayDescriptor &t : p.Trays) {
-            if (t.Kind == TrayKind::Journal)
+            if (t.Kind == TrayKind::Journal) {
                 EXPECT_EQ(t.Tag, t.FolderName.toInt() - 99); // 1-based position
-            else
+            } else {
                 EXPECT_EQ(t.Tag, -1);
+            }
         }
     }
     const TraySetPlan p = TraySet::Build(Journals(1), true, "Qynbox");

@@ -18,7 +18,7 @@ xcb_atom_t Atom(xcb_connection_t *i_Connection, const char *i_Name)
         xcb_intern_atom(i_Connection, 0, static_cast<uint16_t>(std::strlen(i_Name)), i_Name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(i_Connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 } // namespace

@@ -301,13 +301,16 @@ TEST_F(TrayDocumentTransferTest, FailedPageMoveNeverLeavesPagesInTwoDocumentsUnt
         const bool sourceStays = c.movedPages == 0 || c.inBoth;
         EXPECT_EQ(QFileInfo::exists(source), sourceStays);
         EXPECT_EQ(result.bSourceDeleted, !sourceStays);
-        if (sourceStays)
+        if (sourceStays) {
             EXPECT_EQ(GreyPages(source), pages);
+        }
         m_Company.ExpectCountsMatchRecount();
-        for (const QString &file : result.NewDocuments)
+        for (const QString &file : result.NewDocuments) {
             ASSERT_TRUE(m_Transfer.DeleteDocument(file));
-        if (QFileInfo::exists(source))
+        }
+        if (QFileInfo::exists(source)) {
             ASSERT_TRUE(m_Transfer.DeleteDocument(source));
+        }
     }
 }
 

@@ -245,8 +245,9 @@ TEST(LoginCookies, TokenChoice)
             store.Add(k);
         const TTokenChoice choice = store.ChooseToken(success, QString::fromUtf8(c.root));
         EXPECT_EQ(choice.Outcome, c.outcome) << c.what;
-        if (c.outcome == TeOutcome::Ambiguous)
+        if (c.outcome == TeOutcome::Ambiguous) {
             EXPECT_GE(choice.Candidates.size(), 2) << c.what;
+        }
         if (c.outcome == TeOutcome::Token) {
             EXPECT_EQ(choice.Cookie.Name, QString::fromUtf8(c.name)) << c.what;
             EXPECT_EQ(choice.Cookie.Value, QString::fromUtf8(c.value)) << c.what;

@@ -1229,8 +1229,9 @@ TEST_F(LoginEndToEnd, LostDisplayDuringTheLoginLogsItsTokenOut)
     ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
     EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
     for (const QJsonValue &v : QJsonDocument::fromJson(m_Standin.SessionsJson()).array())
-        if (v.toObject().value("issued_by").toString() == "login")
+        if (v.toObject().value("issued_by").toString() == "login") {
             EXPECT_FALSE(v.toObject().value("live").toBool()) << "the login's token stayed valid";
+        }
 }
 
 TEST_F(LoginEndToEnd, PendingSalesTermsEndTheProgram)
@@ -1573,12 +1574,13 @@ TEST_F(LoginEndToEnd, CloseAfterADropEndsTheProgramWithItsLogout)
         ASSERT_EQ(DropOnProgramDisplay({run.Dragged}, topBar), run.iAction);
         // Into the current tray, the unfiled one; its metadata file is the import's last write
         // (the rendering shows earlier, while the import still runs busy).
-        if (run.iAction == 1)
+        if (run.iAction == 1) {
             ASSERT_TRUE(WaitFor([&]() {
                 return QFileInfo::exists(m_DataFolder +
                                          "/folianta/Documents/11/501/Documents à classer/"
                                          "metadatas/Facture.tif.mdt");
             }));
+        }
 
         ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window}), 0);
         ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms))
@@ -1878,7 +1880,7 @@ TEST_P(CloseWhileAScreenReaderReads, EveryCloseEndsTheProgramAtOnce)
         const int logouts = RequestCount("/api/v1/users/logout");
         // The list of companies comes slowly, as from a loaded platform: the close meets its
         // reading.
-        if (!moment.Drop)
+        if (!moment.Drop) {
             ASSERT_TRUE(m_Standin.AddFault(
                 QJsonDocument(QJsonObject{{"method", "GET"},
                                           {"path", "/api/v1/access/users/.*/companies.json"},
@@ -1886,6 +1888,7 @@ TEST_P(CloseWhileAScreenReaderReads, EveryCloseEndsTheProgramAtOnce)
                                           {"delay_ms", 2500},
                                           {"times", 1}})
                     .toJson(QJsonDocument::Compact)));
+        }
         QString window;
         ASSERT_NO_FATAL_FAILURE(StartToTheMainWindow(&window));
         QElapsedTimer sinceShown;
@@ -2380,8 +2383,9 @@ TEST_F(LoginEndToEnd, LostDisplayWhileTheEndsLogoutWaitsEndsInOrder)
     EXPECT_TRUE(ReadText(trace).contains("End of the run"))
         << ReadText(trace).right(2000).toStdString();
     for (const QJsonValue &v : QJsonDocument::fromJson(m_Standin.SessionsJson()).array())
-        if (v.toObject().value("issued_by").toString() == "login")
+        if (v.toObject().value("issued_by").toString() == "login") {
             EXPECT_FALSE(v.toObject().value("live").toBool()) << "the login's token stayed valid";
+        }
 }
 
 // A comment typed into a document's metadata, then its tray folder and its metadata folder made
