@@ -58,22 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *i_Data, size_t i_Size)
     client.SetRestartHook([] {});
     client.SetToken("tok", "secret");
 
+    // Every read runs on the same reply whatever the one before answered: the readers are what
+    // is fuzzed, not their answers.
     TUserInfo user;
-    client.REST_GetUserInfo(user);
+    (void)client.REST_GetUserInfo(user);
     std::vector<TAccountingFirm> firms;
-    client.REST_GetAccountingFirms(firms, {}, [] { return false; }, {});
+    (void)client.REST_GetAccountingFirms(firms, {}, [] { return false; }, {});
     std::vector<TCompany> companies;
     QString next;
-    client.Lazy_GetCompanies(
+    (void)client.Lazy_GetCompanies(
         "1", QString(), companies, {}, [] { return false; }, {}, next);
     TTableauJournaux journals;
-    client.REST_GetJournaux("1", journals);
+    (void)client.REST_GetJournaux("1", journals);
     bool access = false;
-    client.REST_GetUserAccessModule(access);
+    (void)client.REST_GetUserAccessModule(access);
     TGEDDocTypeList types;
-    client.REST_GEDGetTypeList("1", types);
+    (void)client.REST_GEDGetTypeList("1", types);
     TGEDFolderList folders;
-    client.REST_GEDGetFolderList("1", "F1", folders);
+    (void)client.REST_GEDGetFolderList("1", "F1", folders);
 
     TServerResponseModel::ParseDetail(transport->Body);
     TGEDDocTypeList moreTypes;

@@ -410,7 +410,31 @@ int EndDuring(TFrmAcquire *i_Frm, const TEnding &i_Ending, const std::function<v
 }
 
 class EndDuringAStep : public OneStepAtATime, public ::testing::WithParamInterface<TEnding>
-{};
+{
+protected:
+    // Logs i_StrUser in, makes the platform's answers to i_StrSlowPath take 15 s, then ends the
+    // program (by this case's ending) 1.5 s into i_Step: the program's exit status; o_End: how
+    // long the end took.
+    int EndDuringASlowRead(const char *i_StrUser, const char *i_StrSlowPath,
+                           const std::function<void()> &i_Step, qint64 *o_End)
+    {
+        for (TFrmREST *r : {m_Rest.get(), m_RestGED.get()})
+            r->SetTransferCallbacks(
+                [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
+                [this] { return !m_Frm || m_Frm->IsAppClosing(); });
+        [&] { ASSERT_NO_FATAL_FAILURE(LogInAndShow(i_StrUser)); }();
+        if (HasFatalFailure())
+            return -1;
+        standin::TFault slow;
+        slow.Method = "GET";
+        slow.PathPattern = i_StrSlowPath;
+        slow.Kind = standin::TFaultKind::Delay;
+        slow.DelayMs = 15000;
+        m_Standin->AddFault(slow);
+        m_Dialogs->Clear();
+        return EndDuring(m_Frm.get(), GetParam(), i_Step, 1500, o_End);
+    }
+};
 
 } // namespace
 
@@ -497,22 +521,11 @@ TEST_P(EndDuringAStep, TheSendStopsAtItsNextTurn)
 // by the end is no failure (no box), and the program ends without arming a restart.
 TEST_P(EndDuringAStep, ACutReadIsNoFailure)
 {
-    for (TFrmREST *r : {m_Rest.get(), m_RestGED.get()})
-        r->SetTransferCallbacks(
-            [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
-            [this] { return !m_Frm || m_Frm->IsAppClosing(); });
-    ASSERT_NO_FATAL_FAILURE(LogInAndShow("ged@example.test"));
-    standin::TFault slow;
-    slow.Method = "GET";
-    slow.PathPattern = ".*/types\\.json";
-    slow.Kind = standin::TFaultKind::Delay;
-    slow.DelayMs = 15000;
-    m_Standin->AddFault(slow);
-    m_Dialogs->Clear();
-
     qint64 end = -1;
-    const int exit = EndDuring(
-        m_Frm.get(), GetParam(), [&] { m_Frm->Selection().DBLookupSocietesClick(); }, 1500, &end);
+    const int exit = EndDuringASlowRead(
+        "ged@example.test", ".*/types\\.json", [&] { m_Frm->Selection().DBLookupSocietesClick(); },
+        &end);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(exit, 0);
     EXPECT_GE(end, 0);
     EXPECT_LT(end, 5000 * kBuildSlowdown);
@@ -527,23 +540,12 @@ TEST_P(EndDuringAStep, ACutReadIsNoFailure)
 // and nothing is told.
 TEST_P(EndDuringAStep, ACutPingArmsNoRestart)
 {
-    for (TFrmREST *r : {m_Rest.get(), m_RestGED.get()})
-        r->SetTransferCallbacks(
-            [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
-            [this] { return !m_Frm || m_Frm->IsAppClosing(); });
-    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
-    standin::TFault slow;
-    slow.Method = "GET";
-    slow.PathPattern = ".*/ping\\.json";
-    slow.Kind = standin::TFaultKind::Delay;
-    slow.DelayMs = 15000;
-    m_Standin->AddFault(slow);
-    m_Dialogs->Clear();
-
     const TTraceCapture trace(m_Dir.filePath("ping-trace.log"));
     qint64 end = -1;
-    const int exit = EndDuring(
-        m_Frm.get(), GetParam(), [&] { m_Frm->Selection().DBLookupCabClick(); }, 1500, &end);
+    const int exit = EndDuringASlowRead(
+        "solo@example.test", ".*/ping\\.json", [&] { m_Frm->Selection().DBLookupCabClick(); },
+        &end);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(exit, 0);
     EXPECT_LT(end, 5000 * kBuildSlowdown);
     EXPECT_EQ(m_Restarts, 0) << "a cancelled ping was taken for a lost connection\n"
