@@ -65,8 +65,8 @@ struct [[nodiscard]] TCompanyOpenOutcome
         Kept,
     };
     TeRefusal Refusal = TeRefusal::None;
-    TLockHolder Holder;
-    QString StrLockPath;
+    TLockHolder Holder{};
+    QString StrLockPath{};
 
     explicit operator bool() const { return Refusal == TeRefusal::None; }
     // The user's text for a refusal; "%s" stands for the company's name, then for what the

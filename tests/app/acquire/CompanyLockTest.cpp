@@ -210,8 +210,10 @@ TEST(CompanyLock, CopiesStartedTogetherOverAStaleLockTakeItOnce)
             }
             int go[2];
             int results[2];
+            int done[2]; // closed by this test once every copy answered: they hold till then
             ASSERT_EQ(::pipe(go), 0);
             ASSERT_EQ(::pipe(results), 0);
+            ASSERT_EQ(::pipe(done), 0);
             QList<pid_t> copies;
             for (int i = 0; i < kCopies; ++i) {
                 const pid_t copy = ::fork();
@@ -219,6 +221,7 @@ TEST(CompanyLock, CopiesStartedTogetherOverAStaleLockTakeItOnce)
                     ::alarm(30); // a copy stuck in the library after fork still ends
                     char c = 0;
                     ::close(go[1]);
+                    ::close(done[1]);
                     if (::read(go[0], &c, 1) != 0)
                         ::_exit(2);
                     const TCompanyLockTake take = CompanyLock::Take(path);
@@ -231,7 +234,11 @@ TEST(CompanyLock, CopiesStartedTogetherOverAStaleLockTakeItOnce)
                     const char answer = bTaken ? (bInPlace ? 'T' : 'L') : 'R';
                     if (::write(results[1], &answer, 1) != 1)
                         ::_exit(3);
-                    ::_exit(0);
+                    // A session holds its lock: a copy that ended here would free it for a
+                    // copy that a busy machine started late, which could then rightly take it.
+                    ::close(results[1]);
+                    const ssize_t released = ::read(done[0], &c, 1); // every copy answered
+                    ::_exit(released < 0 ? 4 : 0);
                 }
                 ASSERT_GT(copy, 0);
                 copies.append(copy);
@@ -239,10 +246,12 @@ TEST(CompanyLock, CopiesStartedTogetherOverAStaleLockTakeItOnce)
             ::close(go[0]);
             ::close(results[1]);
             ::close(go[1]); // all start together
+            ::close(done[0]);
             QByteArray answers;
             char c = 0;
-            while (::read(results[0], &c, 1) == 1)
+            while (answers.size() < kCopies && ::read(results[0], &c, 1) == 1)
                 answers.append(c);
+            ::close(done[1]);
             ::close(results[0]);
             for (const pid_t copy : copies)
                 ::waitpid(copy, nullptr, 0);

@@ -389,7 +389,9 @@ TEST_F(DocumentAreaLook, SkinFontsAndFrenchDatesAsDrawn)
                 texts.contains(french.monthName(calendar->monthShown())));
     for (const QString &t : texts)
         EXPECT_FALSE(kEnglishMonth.match(t).hasMatch()) << t.toStdString();
-    ASSERT_NO_FATAL_FAILURE(XKeys({"Escape"}));
+    // Closed by the program, not by a key: on a busy machine the popup takes the keyboard some
+    // time after it is drawn, and a key typed in between reaches no window.
+    calendar->window()->close();
 }
 
 // A document-management rename that the file system refuses (a name too long for it) is told
