@@ -412,16 +412,22 @@ int EndDuring(TFrmAcquire *i_Frm, const TEnding &i_Ending, const std::function<v
 class EndDuringAStep : public OneStepAtATime, public ::testing::WithParamInterface<TEnding>
 {
 protected:
+    // The transfers turn the event loop and stop on the window's end, as the program's do.
+    void PumpTransfers()
+    {
+        for (TFrmREST *r : {m_Rest.get(), m_RestGED.get()})
+            r->SetTransferCallbacks(
+                [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
+                [this] { return !m_Frm || m_Frm->IsAppClosing(); });
+    }
+
     // Logs i_StrUser in, makes the platform's answers to i_StrSlowPath take 15 s, then ends the
     // program (by this case's ending) 1.5 s into i_Step: the program's exit status; o_End: how
     // long the end took.
     int EndDuringASlowRead(const char *i_StrUser, const char *i_StrSlowPath,
                            const std::function<void()> &i_Step, qint64 *o_End)
     {
-        for (TFrmREST *r : {m_Rest.get(), m_RestGED.get()})
-            r->SetTransferCallbacks(
-                [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
-                [this] { return !m_Frm || m_Frm->IsAppClosing(); });
+        PumpTransfers();
         [&] { ASSERT_NO_FATAL_FAILURE(LogInAndShow(i_StrUser)); }();
         if (HasFatalFailure())
             return -1;
@@ -464,10 +470,7 @@ private:
 // trash is emptied) comes once the send has ended, never inside its upload.
 TEST_P(EndDuringAStep, TheSendStopsAtItsNextTurn)
 {
-    for (TFrmREST *r : {m_Rest.get(), m_RestGED.get()})
-        r->SetTransferCallbacks(
-            [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
-            [this] { return !m_Frm || m_Frm->IsAppClosing(); });
+    PumpTransfers();
     TRestSendServer sendServer(m_Rest.get());
     TRestSendServer sendServerGED(m_RestGED.get(), m_Rest.get());
     m_Frm->SetSendServers(&sendServer, &sendServerGED);
