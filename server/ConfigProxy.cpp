@@ -2,6 +2,7 @@
 
 #include "foundation/QynFileTracer.h"
 #include "foundation/QynIniFile.h"
+#include "foundation/QynTranslate.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -237,8 +238,9 @@ TOutcome TConfigProxy::SaveToFile(const QString &i_Filename) const
     // An empty EPassword written for a password that could not be enciphered would lose it and
     // report the settings saved.
     if (!FCipherFailure.isEmpty())
-        return TFailure::Of(TeFailureKind::Other,
-                            QStringLiteral("proxy password not enciphered: ") + FCipherFailure);
+        return TFailure::Of(
+            TeFailureKind::Other,
+            qynTr("le mot de passe du proxy n'a pas pu être chiffré (%1)").arg(FCipherFailure));
     TQynIniFile ini(i_Filename);
     ini.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Every key is its own write: the first that fails stops the save and answers why.

@@ -1631,6 +1631,10 @@
         <source></source>
         <translation>The information could not be saved for %s of the %s selected documents.</translation>
     </message>
+    <message id="le mot de passe du proxy n'a pas pu être chiffré (%1)">
+        <source></source>
+        <translation>the proxy password could not be enciphered (%1)</translation>
+    </message>
     <message id="Les paramètres du proxy n'ont pas pu être enregistrés : ils servent jusqu'à la fermeture du programme.">
         <source></source>
         <translation>The proxy settings could not be saved: they apply until the program is closed.</translation>

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -19,6 +21,8 @@ namespace {
 
 // Flushes still to fail, as a disk that loses a write does (EIO).
 std::atomic<int> gSyncsToFail{0};
+// While set, the cipher cannot be set up, as a crypto library without AES would answer.
+std::atomic<bool> gCipherFails{false};
 
 QString WriteFile(const QTemporaryDir &i_Dir, const QString &i_Name, const QByteArray &i_Text)
 {
@@ -50,6 +54,20 @@ extern "C" int fsync(int i_Fd)
         }
     }
     return static_cast<int>(::syscall(SYS_fsync, i_Fd));
+}
+
+// This test program's EVP_CipherInit_ex stands in for libcrypto's in the same way: it fails
+// while gCipherFails is set and forwards every other call.
+extern "C" int EVP_CipherInit_ex(EVP_CIPHER_CTX *i_Ctx, const EVP_CIPHER *i_Cipher,
+                                 ENGINE *i_Engine, const unsigned char *i_Key,
+                                 const unsigned char *i_Iv, int i_Enc)
+{
+    if (gCipherFails.load())
+        return 0;
+    using TInit = int (*)(EVP_CIPHER_CTX *, const EVP_CIPHER *, ENGINE *, const unsigned char *,
+                          const unsigned char *, int);
+    static const auto real = reinterpret_cast<TInit>(::dlsym(RTLD_NEXT, "EVP_CipherInit_ex"));
+    return real(i_Ctx, i_Cipher, i_Engine, i_Key, i_Iv, i_Enc);
 }
 
 // Known answers from tests/server/data/proxy_cipher_vector.sh (openssl enc/dgst only).
@@ -226,4 +244,32 @@ TEST(ConfigProxy, SaveStopsAtTheFirstFailedWriteAndSaysWhy)
 
     ASSERT_TRUE(p.SaveToFile(path)) << "the next save, on a sound disk, is not refused";
     EXPECT_TRUE(ReadFile(path).contains("Server=new.local"));
+}
+
+// Catches a save that writes an empty EPassword for a password the cipher could not take: the
+// user's password would be lost and the settings reported saved. The save is refused with a
+// French reason, the file keeps its password, and a password that enciphers is saved again.
+TEST(ConfigProxy, PasswordTheCipherCannotTakeStopsTheSave)
+{
+    QTemporaryDir dir;
+    const QByteArray before = "[PROXY]\r\nEnabled=1\r\nServer=old.local\r\nEPassword=0A1B\r\n";
+    const QString path = WriteFile(dir, "proxy.cfg", before);
+    TConfigProxy p;
+    ASSERT_TRUE(p.LoadFromFile(path));
+
+    gCipherFails = true;
+    p.SetPassword("nouveau secret");
+    gCipherFails = false;
+    p.SetServer("new.local");
+    const TOutcome saved = p.SaveToFile(path);
+    ASSERT_FALSE(saved) << "an empty password was written and reported saved";
+    EXPECT_TRUE(saved.Told("x").contains(QStringLiteral("chiffré")))
+        << saved.TraceText().toStdString();
+    EXPECT_EQ(ReadFile(path), before) << "the refused save changed the file";
+
+    p.SetPassword("nouveau secret");
+    ASSERT_TRUE(p.SaveToFile(path));
+    TConfigProxy read;
+    ASSERT_TRUE(read.LoadFromFile(path));
+    EXPECT_EQ(read.Password(), "nouveau secret");
 }
