@@ -57,6 +57,8 @@ QString TActivity::Name(TeActivity i_eStep)
         return QStringLiteral("send");
     case TeActivity::Scanning:
         return QStringLiteral("scan");
+    case TeActivity::KeepingSession:
+        return QStringLiteral("session ping");
     case TeActivity::TrayCommand:
         return QStringLiteral("tray command");
     case TeActivity::PageEdit:

@@ -6,6 +6,9 @@
 // did not expect runs inside it: a drop waits, a command, a timer or a chooser waits or is
 // refused, and a close or an end signal asks the step to stop at its next turn.
 //
+// The hourly ping is a step too: its request turns the loop like any other, and a command started
+// there would run inside the ping and hold its answer past the request's time limit.
+//
 // Steps nest (an import inside a company opening, a page edit inside a tray command): each kind
 // is counted, and the state is idle only once every step entered has left. Ending is sticky: once
 // asked, every step sees it until the end was taken back (a close the user refused).
@@ -23,6 +26,7 @@ enum class TeActivity
     Importing,
     Sending,
     Scanning,
+    KeepingSession, // the hourly ping
     TrayCommand,
     PageEdit,
     Ending,

@@ -135,6 +135,7 @@ TFrmAcquire::TFrmAcquire(TAcquireServices i_Services, QWidget *i_Parent)
 
     m_KeepAlive = std::make_unique<KeepAlivePing>(
         [this] {
+            const TActivityScope step(&m_Model->Activity, TeActivity::KeepingSession);
             if (Server())
                 Server()->Ping();
         },

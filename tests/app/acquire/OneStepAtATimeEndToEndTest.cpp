@@ -207,6 +207,15 @@ protected:
         ASSERT_EQ(model.Selection.Nodes().size(), model.Documents.Count());
     }
 
+    // The transfers turn the event loop and stop on the window's end, as the program's do.
+    void PumpTransfers()
+    {
+        for (TFrmREST *r : {m_Rest.get(), m_RestGED.get()})
+            r->SetTransferCallbacks(
+                [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
+                [this] { return !m_Frm || m_Frm->IsAppClosing(); });
+    }
+
     // Waits until no step runs and no drop waits any more.
     bool Settled()
     {
@@ -364,6 +373,58 @@ TEST_F(OneStepAtATime, ADropDuringASendKeepsItsTray)
     ExpectCountersMatchFolders(model);
 }
 
+// The hourly ping comes while the platform is slow to answer it: "Envoyer" clicked while the
+// ping waits starts no send inside it (the send would hold the ping's answer past its time limit,
+// and the ping would then be taken for a lost connection); clicked after it, the send runs.
+TEST_F(OneStepAtATime, ASendClickedDuringTheHourlyPingWaitsForIt)
+{
+    PumpTransfers();
+    TRestSendServer sendServer(m_Rest.get());
+    TRestSendServer sendServerGED(m_RestGED.get(), m_Rest.get());
+    m_Frm->SetSendServers(&sendServer, &sendServerGED);
+    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    TAcquireModel &model = m_Frm->Model();
+    const int journal = model.Session.IndexOfFolder("31");
+    ASSERT_NO_FATAL_FAILURE(FillTray(journal, 2));
+    ASSERT_TRUE(model.Session.SetCurrentTray(journal));
+    standin::TFault slow;
+    slow.Method = "GET";
+    slow.PathPattern = ".*/ping\\.json";
+    slow.Kind = standin::TFaultKind::Delay;
+    slow.DelayMs = 1500;
+    m_Standin->AddFault(slow);
+    m_Dialogs->Clear();
+
+    // Every turn of the loop while the tick runs is a turn of the ping's request.
+    bool bInsidePing = false;
+    int sendingSamples = 0;
+    const TDuringStep during(
+        [&] { return bInsidePing; },
+        [&] {
+            m_Dialogs->QueueAnswer(QynDialogResult::Yes); // the send's question, if it came
+            m_Frm->Ui().BtEnvoyer->click();
+        },
+        [&] { sendingSamples += model.Activity.IsRunning(TeActivity::Sending) ? 1 : 0; });
+    bInsidePing = true;
+    m_Frm->PingTimer().Tick();
+    bInsidePing = false;
+    ASSERT_TRUE(during.Done()) << "the ping turned no event loop";
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(sendingSamples, 0) << "a send ran inside the ping";
+    EXPECT_TRUE(m_Standin->Uploads().empty());
+    EXPECT_EQ(DocumentsIn(model.Session.TrayFolder(journal)), 2);
+    EXPECT_EQ(m_Restarts, 0);
+    for (const TQynDialogRequest &r : m_Dialogs->Requests())
+        ADD_FAILURE() << "box shown during the ping: " << r.Message.toStdString();
+
+    m_Dialogs->Clear();
+    m_Dialogs->QueueAnswer(QynDialogResult::Yes);
+    m_Frm->Ui().BtEnvoyer->click();
+    ASSERT_TRUE(Settled());
+    m_Frm->SetSendServers(nullptr, nullptr);
+    EXPECT_EQ(m_Standin->Uploads().size(), 2u);
+}
+
 namespace {
 
 // How the end comes during a step: an end signal (SIGTERM, SIGINT or SIGHUP: the program's
@@ -412,15 +473,6 @@ int EndDuring(TFrmAcquire *i_Frm, const TEnding &i_Ending, const std::function<v
 class EndDuringAStep : public OneStepAtATime, public ::testing::WithParamInterface<TEnding>
 {
 protected:
-    // The transfers turn the event loop and stop on the window's end, as the program's do.
-    void PumpTransfers()
-    {
-        for (TFrmREST *r : {m_Rest.get(), m_RestGED.get()})
-            r->SetTransferCallbacks(
-                [](const TQynProcessMessage *) { QCoreApplication::processEvents(); },
-                [this] { return !m_Frm || m_Frm->IsAppClosing(); });
-    }
-
     // Logs i_StrUser in, makes the platform's answers to i_StrSlowPath take 15 s, then ends the
     // program (by this case's ending) 1.5 s into i_Step: the program's exit status; o_End: how
     // long the end took.

@@ -326,7 +326,8 @@ TEST_F(ImportSendFlowTest, TakenDropsWaitForEveryStepOfTheActivity)
     const int unfiled = Tray(TrayKind::Unclassified);
     const TeActivity steps[] = {TeActivity::OpeningCompany, TeActivity::TrayCommand,
                                 TeActivity::PageEdit,       TeActivity::Scanning,
-                                TeActivity::Importing,      TeActivity::Sending};
+                                TeActivity::Importing,      TeActivity::Sending,
+                                TeActivity::KeepingSession};
     int n = 0;
     for (const TeActivity step : steps) {
         SCOPED_TRACE(TActivity::Name(step).toStdString());
