@@ -229,12 +229,7 @@ TEST_F(MainWindowEndToEnd, CloseDuringASlowSend)
     m_Frm->ImportSend().WMDropFiles(files);
     ASSERT_TRUE(Eventually([&] { return model.Documents.Count(); }, 4));
     const QString tray = model.Session.TrayFolder(journal);
-    standin::TFault slow;
-    slow.Method = "POST";
-    slow.PathPattern = ".*documents.*";
-    slow.Kind = standin::TFaultKind::Delay;
-    slow.DelayMs = 1500;
-    m_Standin->AddFault(slow);
+    SlowDown("POST", ".*documents.*", 1500);
 
     m_Dialogs->QueueAnswer(QynDialogResult::Yes);
     const TCloseDuringStep closed = CloseDuring(

@@ -251,6 +251,16 @@ int MainWindowEndToEnd::RequestCount(const std::string &i_Method,
     return n;
 }
 
+void MainWindowEndToEnd::SlowDown(const char *i_Method, const char *i_Pattern, int i_Delay_ms)
+{
+    standin::TFault slow;
+    slow.Method = i_Method;
+    slow.PathPattern = i_Pattern;
+    slow.Kind = standin::TFaultKind::Delay;
+    slow.DelayMs = i_Delay_ms;
+    m_Standin->AddFault(slow);
+}
+
 QString MainWindowEndToEnd::Documents(const QString &firm, const QString &company) const
 {
     return m_Dir.path() + "/Documents/" + firm + "/" + company;

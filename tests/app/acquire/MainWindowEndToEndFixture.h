@@ -48,6 +48,8 @@ protected:
     void LogInAndShow(const std::string &i_Email);
     // Requests the stand-in received whose method is i_Method and whose target holds i_PathPart.
     int RequestCount(const std::string &i_Method, const std::string &i_PathPart) const;
+    // The stand-in answers the requests of i_Method whose target matches i_Pattern i_Delay_ms late.
+    void SlowDown(const char *i_Method, const char *i_Pattern, int i_Delay_ms);
     // The folder of a company's trays.
     QString Documents(const QString &firm, const QString &company) const;
 

@@ -198,6 +198,26 @@ protected:
         ASSERT_EQ(DocumentsIn(folder), i_iCount);
     }
 
+    // Logs solo in, the send going to the stand-in, and shows the journal tray "31" holding
+    // i_iCount documents; o_iJournal: that tray.
+    void ShowJournalToSend(int i_iCount, int *o_iJournal)
+    {
+        m_SendServer = std::make_unique<TRestSendServer>(m_Rest.get());
+        m_SendServerGED = std::make_unique<TRestSendServer>(m_RestGED.get(), m_Rest.get());
+        m_Frm->SetSendServers(m_SendServer.get(), m_SendServerGED.get());
+        ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+        TAcquireModel &model = m_Frm->Model();
+        *o_iJournal = model.Session.IndexOfFolder("31");
+        ASSERT_NO_FATAL_FAILURE(FillTray(*o_iJournal, i_iCount));
+        ASSERT_TRUE(model.Session.SetCurrentTray(*o_iJournal));
+    }
+
+    void TearDown() override
+    {
+        if (m_Frm)
+            MainWindowEndToEnd::TearDown();
+    }
+
     // Shows i_iTray with every document selected.
     void SelectAllOf(int i_iTray)
     {
@@ -227,6 +247,9 @@ protected:
             },
             60000 * kBuildSlowdown);
     }
+
+    std::unique_ptr<TRestSendServer> m_SendServer;
+    std::unique_ptr<TRestSendServer> m_SendServerGED;
 };
 
 // A file dropped from another program while a tray command deletes or moves many documents waits
@@ -330,23 +353,13 @@ TEST_F(OneStepAtATime, TheViewsLockIsCounted)
 // the send shows at its end.
 TEST_F(OneStepAtATime, ADropDuringASendKeepsItsTray)
 {
-    TRestSendServer sendServer(m_Rest.get());
-    TRestSendServer sendServerGED(m_RestGED.get(), m_Rest.get());
-    m_Frm->SetSendServers(&sendServer, &sendServerGED);
-    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    int journal = -1;
+    ASSERT_NO_FATAL_FAILURE(ShowJournalToSend(3, &journal));
     TAcquireModel &model = m_Frm->Model();
-    const int journal = model.Session.IndexOfFolder("31");
     const int unfiled = model.Session.IndexOf(TrayKind::Unclassified);
-    ASSERT_NO_FATAL_FAILURE(FillTray(journal, 3));
-    ASSERT_TRUE(model.Session.SetCurrentTray(journal));
     const QString drop = m_Dir.path() + "/drop";
     ImportSendFixtures::WritePdf(drop + "/Nouveau.pdf", 1);
-    standin::TFault slow;
-    slow.Method = "POST";
-    slow.PathPattern = ".*documents.*";
-    slow.Kind = standin::TFaultKind::Delay;
-    slow.DelayMs = 700;
-    m_Standin->AddFault(slow);
+    SlowDown("POST", ".*documents.*", 700);
     m_Notices.Clear();
 
     // The drag was over the tray's view, and taken, before the send began; the button is released
@@ -361,7 +374,6 @@ TEST_F(OneStepAtATime, ADropDuringASendKeepsItsTray)
                              });
     m_Dialogs->QueueAnswer(QynDialogResult::Yes);
     m_Frm->Ui().BtEnvoyer->click();
-    m_Frm->SetSendServers(nullptr, nullptr);
     ASSERT_TRUE(during.Done()) << "the send turned no event loop";
     ASSERT_TRUE(Settled());
 
@@ -379,20 +391,10 @@ TEST_F(OneStepAtATime, ADropDuringASendKeepsItsTray)
 TEST_F(OneStepAtATime, ASendClickedDuringTheHourlyPingWaitsForIt)
 {
     PumpTransfers();
-    TRestSendServer sendServer(m_Rest.get());
-    TRestSendServer sendServerGED(m_RestGED.get(), m_Rest.get());
-    m_Frm->SetSendServers(&sendServer, &sendServerGED);
-    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    int journal = -1;
+    ASSERT_NO_FATAL_FAILURE(ShowJournalToSend(2, &journal));
     TAcquireModel &model = m_Frm->Model();
-    const int journal = model.Session.IndexOfFolder("31");
-    ASSERT_NO_FATAL_FAILURE(FillTray(journal, 2));
-    ASSERT_TRUE(model.Session.SetCurrentTray(journal));
-    standin::TFault slow;
-    slow.Method = "GET";
-    slow.PathPattern = ".*/ping\\.json";
-    slow.Kind = standin::TFaultKind::Delay;
-    slow.DelayMs = 1500;
-    m_Standin->AddFault(slow);
+    SlowDown("GET", ".*/ping\\.json", 1500);
     m_Dialogs->Clear();
 
     // Every turn of the loop while the tick runs is a turn of the ping's request.
@@ -421,7 +423,6 @@ TEST_F(OneStepAtATime, ASendClickedDuringTheHourlyPingWaitsForIt)
     m_Dialogs->QueueAnswer(QynDialogResult::Yes);
     m_Frm->Ui().BtEnvoyer->click();
     ASSERT_TRUE(Settled());
-    m_Frm->SetSendServers(nullptr, nullptr);
     EXPECT_EQ(m_Standin->Uploads().size(), 2u);
 }
 
@@ -483,12 +484,7 @@ protected:
         [&] { ASSERT_NO_FATAL_FAILURE(LogInAndShow(i_StrUser)); }();
         if (HasFatalFailure())
             return -1;
-        standin::TFault slow;
-        slow.Method = "GET";
-        slow.PathPattern = i_StrSlowPath;
-        slow.Kind = standin::TFaultKind::Delay;
-        slow.DelayMs = 15000;
-        m_Standin->AddFault(slow);
+        SlowDown("GET", i_StrSlowPath, 15000);
         m_Dialogs->Clear();
         return EndDuring(m_Frm.get(), GetParam(), i_Step, 1500, o_End);
     }
@@ -523,25 +519,15 @@ private:
 TEST_P(EndDuringAStep, TheSendStopsAtItsNextTurn)
 {
     PumpTransfers();
-    TRestSendServer sendServer(m_Rest.get());
-    TRestSendServer sendServerGED(m_RestGED.get(), m_Rest.get());
-    m_Frm->SetSendServers(&sendServer, &sendServerGED);
-    ASSERT_NO_FATAL_FAILURE(LogInAndShow("solo@example.test"));
+    int journal = -1;
+    ASSERT_NO_FATAL_FAILURE(ShowJournalToSend(41, &journal));
     TAcquireModel &model = m_Frm->Model();
-    const int journal = model.Session.IndexOfFolder("31");
-    ASSERT_NO_FATAL_FAILURE(FillTray(journal, 41));
-    ASSERT_TRUE(model.Session.SetCurrentTray(journal));
     ASSERT_TRUE(model.Selection.Select({{0, -1}}, TeSelectionOrigin::Command));
     m_Frm->TreeCommands().Run(TreeMenuItem::DeleteDocuments);
     ASSERT_TRUE(Settled());
     const QString tray = model.Session.TrayFolder(journal);
     ASSERT_EQ(DocumentsIn(tray), 40);
-    standin::TFault slow;
-    slow.Method = "POST";
-    slow.PathPattern = ".*documents.*";
-    slow.Kind = standin::TFaultKind::Delay;
-    slow.DelayMs = 20000;
-    m_Standin->AddFault(slow);
+    SlowDown("POST", ".*documents.*", 20000);
     m_Notices.Clear();
     const auto dialogs = std::make_shared<TStepWatchingDialog>(model.Activity);
     const TQynDialogScope dialogScope(dialogs);
@@ -552,7 +538,6 @@ TEST_P(EndDuringAStep, TheSendStopsAtItsNextTurn)
     qint64 end = -1;
     const int exit = EndDuring(
         m_Frm.get(), GetParam(), [&] { m_Frm->Ui().BtEnvoyer->click(); }, 3000, &end);
-    m_Frm->SetSendServers(nullptr, nullptr);
     EXPECT_EQ(exit, 0);
     EXPECT_GE(end, 0);
     EXPECT_LT(end, 5000 * kBuildSlowdown) << "the send walked its documents";

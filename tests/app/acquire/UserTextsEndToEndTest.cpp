@@ -224,16 +224,8 @@ TEST_F(UserTextsEndToEnd, TypedDayOfTheIssueDateIsTaken)
          QString::number(minute),
          month.addDays(20),
          hour + QString::number(minute)},
-        {"month 05",
-         {"Tab"},
-         "05",
-         QDate(month.year(), 5, 21),
-         hour + QString::number(minute)},
-        {"month 11",
-         {"Tab"},
-         "11",
-         QDate(month.year(), 11, 21),
-         hour + QString::number(minute)},
+        {"month 05", {"Tab"}, "05", QDate(month.year(), 5, 21), hour + QString::number(minute)},
+        {"month 11", {"Tab"}, "11", QDate(month.year(), 11, 21), hour + QString::number(minute)},
     };
     for (const auto &c : cases) {
         ASSERT_NO_FATAL_FAILURE(clickTheDay());
