@@ -14,6 +14,7 @@
 #include <openssl/sha.h>
 
 #include <array>
+#include <memory>
 #include <stdexcept>
 
 TConfigProxy *gConfigProxy = nullptr;
@@ -79,29 +80,27 @@ class TBlockCipher
 {
 public:
     TBlockCipher(const TKey &i_Key, bool i_Encrypt)
-        : m_Ctx(EVP_CIPHER_CTX_new())
+        : m_Ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free)
     {
-        if (!m_Ctx || EVP_CipherInit_ex(m_Ctx, EVP_aes_256_ecb(), nullptr, i_Key.data(), nullptr,
-                                        i_Encrypt ? 1 : 0) != 1)
+        if (!m_Ctx || EVP_CipherInit_ex(m_Ctx.get(), EVP_aes_256_ecb(), nullptr, i_Key.data(),
+                                        nullptr, i_Encrypt ? 1 : 0) != 1)
             throw std::runtime_error("AES initialisation failed");
-        EVP_CIPHER_CTX_set_padding(m_Ctx, 0);
+        EVP_CIPHER_CTX_set_padding(m_Ctx.get(), 0);
     }
-    ~TBlockCipher() { EVP_CIPHER_CTX_free(m_Ctx); }
-    TBlockCipher(const TBlockCipher &) = delete;
-    TBlockCipher &operator=(const TBlockCipher &) = delete;
 
     TBlock Run(const TBlock &i_In)
     {
         TBlock out{};
         int len = 0;
-        if (EVP_CipherUpdate(m_Ctx, out.data(), &len, i_In.data(), int(i_In.size())) != 1 ||
+        if (EVP_CipherUpdate(m_Ctx.get(), out.data(), &len, i_In.data(), int(i_In.size())) != 1 ||
             len != int(out.size()))
             throw std::runtime_error("AES block operation failed");
         return out;
     }
 
 private:
-    EVP_CIPHER_CTX *m_Ctx;
+    // Owned from the start: a constructor that throws frees it too.
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> m_Ctx;
 };
 
 // Shared by both directions: full blocks chain as C = E(P ^ F), F := C ^ F; the tail is a

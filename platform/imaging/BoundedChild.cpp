@@ -20,6 +20,11 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace imaging {
 
 namespace {
@@ -49,16 +54,21 @@ void setError(QString *o_Error, const QString &i_Text)
         *o_Error = i_Text;
 }
 
-// The process's address space now, in bytes; 0 when unknown.
+// The process's address space now, in bytes; 0 when unknown. Allocates nothing: it also serves
+// a process that has reached its memory bound.
 size_t addressSpaceInUse()
 {
-    FILE *statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
+    const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return 0;
-    unsigned long pages = 0;
-    const bool read = std::fscanf(statm, "%lu", &pages) == 1;
-    std::fclose(statm);
-    return read ? pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+    char text[64];
+    const ssize_t n = read(fd, text, sizeof text);
+    close(fd);
+    size_t pages = 0;
+    ssize_t i = 0;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+        pages = pages * 10 + static_cast<size_t>(text[i] - '0');
+    return i > 0 ? pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
 bool writeAll(int i_Fd, const char *i_Data, size_t i_Size)
@@ -100,6 +110,37 @@ qint64 processorTime_ms(pid_t i_Pid)
 {
     _exit(kOutOfMemory);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer answers an allocation past the bound with a report of its own, then aborts:
+// that would read as a crash on the input. The helper ends as out of memory instead, as the new
+// handler ends it in other builds, whether the report names it (one allocation past the bound)
+// or the sanitizer could not even make its report (the bound reached by many).
+rlim_t gMemoryBound = 0;
+
+void sanitizerReport(const char *i_Report)
+{
+    if (std::strstr(i_Report, "out of memory") != nullptr ||
+        std::strstr(i_Report, "out-of-memory") != nullptr)
+        outOfMemory();
+}
+
+void sanitizerDeath()
+{
+    constexpr size_t kHeadroom = 1 << 20;
+    if (gMemoryBound != 0 && addressSpaceInUse() + kHeadroom >= gMemoryBound)
+        outOfMemory();
+}
+
+void tellSanitizerOfTheBound(rlim_t i_Memory)
+{
+    gMemoryBound = i_Memory;
+    __asan_set_error_report_callback(&sanitizerReport);
+    __sanitizer_set_death_callback(&sanitizerDeath);
+}
+#else
+void tellSanitizerOfTheBound(rlim_t) {}
+#endif
 
 // The arguments of an exec, built before the fork (the child may not allocate).
 class ExecArguments
@@ -309,6 +350,7 @@ int ServeBoundedWork(int i_Argc, char **i_Argv,
     const rlimit as{memory, memory};
     setrlimit(RLIMIT_AS, &as);
     std::set_new_handler(&outOfMemory);
+    tellSanitizerOfTheBound(memory);
     QStringList arguments;
     for (int i = 2; i < i_Argc; ++i)
         arguments.append(QFile::decodeName(i_Argv[i]));
