@@ -121,6 +121,11 @@ int TTerminationSignals::FirstReceived()
     return gFirstRead;
 }
 
+bool TTerminationSignals::AnyCaught()
+{
+    return gFirstAt_s.load() != 0;
+}
+
 TTerminationSignals::TTerminationSignals(QObject *i_Parent)
     : QObject(i_Parent)
 {

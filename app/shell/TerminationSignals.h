@@ -33,6 +33,8 @@ public:
     static void WatchFromStart();
     // The first of these signals read on the application's thread, 0 before any.
     static int FirstReceived();
+    // Whether the handler caught one of these signals, read on the loop or not yet; any thread.
+    static bool AnyCaught();
     // How long after the first signal a further one still counts as part of the orderly end.
     static constexpr int kEndOverrun_s = 20;
 

@@ -62,10 +62,14 @@ int RunProgram(int argc, char *argv[])
     // The X server going away ends the run with a logout before Qt's own exit(), also while
     // the block is being destroyed (a log-off ends the X server after its SIGTERM).
     TProgramBlock *liveBlock = nullptr;
-    const TLostDisplayWatch displayWatch([&liveBlock] {
-        if (liveBlock)
-            liveBlock->EndOnLostDisplay();
-    });
+    // A display lost after an end signal belongs to the end that was asked: Ctrl+C in the
+    // terminal of xvfb-run reaches its X server too, and the end is then as ordered as any.
+    const TLostDisplayWatch displayWatch(
+        [&liveBlock] {
+            if (liveBlock)
+                liveBlock->EndOnLostDisplay();
+        },
+        [](int i_iExitCode) { ::_exit(TTerminationSignals::AnyCaught() ? 0 : i_iExitCode); });
 
     std::unique_ptr<TQynFileTracer> tracer;
     int iExitCode = 0;

@@ -2378,7 +2378,7 @@ TEST_F(LoginEndToEnd, LostDisplayWhileTheEndsLogoutWaitsEndsInOrder)
     m_Xvfb.Stop();
     ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
     EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
-    EXPECT_LT(m_Program.exitCode(), 128) << "ended by a signal";
+    EXPECT_EQ(m_Program.exitCode(), 0) << "the end asked by the signal was told as a failure";
     EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
     EXPECT_TRUE(ReadText(trace).contains("End of the run"))
         << ReadText(trace).right(2000).toStdString();
@@ -2386,6 +2386,24 @@ TEST_F(LoginEndToEnd, LostDisplayWhileTheEndsLogoutWaitsEndsInOrder)
         if (v.toObject().value("issued_by").toString() == "login") {
             EXPECT_FALSE(v.toObject().value("live").toBool()) << "the login's token stayed valid";
         }
+}
+
+// Ctrl+C in the terminal of `xvfb-run -a scripts/run-app.sh`: SIGINT reaches the program and its
+// X server at once. The program ends as asked (exit 0, its logout), whichever it reads first.
+TEST_F(LoginEndToEnd, InterruptThatAlsoEndsTheDisplayEndsInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
+    const QString trace = m_DataFolder + "/folianta/trace.log";
+    ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
+    ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), SIGINT), 0);
+    ::kill(m_Xvfb.Pid(), SIGINT);
+    ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
+    m_Xvfb.Stop();
+    EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(m_Program.exitCode(), 0) << ReadText(trace).right(2000).toStdString();
+    EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
+    EXPECT_TRUE(ReadText(trace).contains("End of the run"));
 }
 
 // A comment typed into a document's metadata, then its tray folder and its metadata folder made
