@@ -4,10 +4,10 @@
 // that offers no file). It prints "ready" once its window is on screen; during the drag,
 // "status 1" or "status 0" each time the window under the pointer answers (takes or refuses
 // what it would get), so that the caller releases the button only once the target has
-// answered; then the drop action the target chose ("done 1" for a copy, "done 0" when
-// refused). It stays up afterwards, as a file manager does: the target asks for the dropped
-// data only once the drop is made, so the caller ends it once the drop was taken (or it quits
-// by itself 30 s later).
+// answered; then, once the X server has handed the drop to the target, the action of the
+// target's last answer ("done 1" for a copy, "done 0" when refused). It stays up afterwards, as a
+// file manager does: the target asks for the dropped data only once the drop is made, so the caller
+// ends it once the drop was taken (or it quits by itself 30 s later).
 //
 //   folianta_drag_source <x> <y> <file or address>...
 //   folianta_drag_source <x> <y> text:<words>
@@ -93,10 +93,14 @@ protected:
         drag->setMimeData(mime);
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         // The drop message is still in this program's X output buffer, sent when the event
-        // loop next waits: out with it before the caller learns the drag is over, as it may end
-        // this program then.
-        if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-            xcb_flush(x11->connection());
+        // loop next waits. The caller may end this program once it learns the drag is over,
+        // and the X server drops what a killed client wrote but the server had not read yet:
+        // a round trip, so the server has handed the drop to the target before that.
+        if (auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_connection_t *connection = x11->connection();
+            std::free(
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        }
         std::printf("done %d\n", static_cast<int>(action));
         std::fflush(stdout);
         QTimer::singleShot(30000, qApp, &QCoreApplication::quit);
