@@ -64,8 +64,11 @@ bool TXvfbServer::StartOnce(const std::string &i_LogPath)
         // The write end without close-on-exec, as the number is written after the exec.
         const int fd = dup(fds[1]);
         const std::string fdText = std::to_string(fd);
+        // -noreset: by default the server resets when its last running client leaves, and
+        // the reset cuts off a client that has connected but is not yet set up (a program
+        // starting while a probe of the display ends).
         execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
-               "-nolisten", "tcp", static_cast<char *>(nullptr));
+               "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -84,6 +87,12 @@ bool TXvfbServer::StartOnce(const std::string &i_LogPath)
     }
     m_Display = ":" + number;
     return true;
+}
+
+void TXvfbServer::Signal(int i_Signal) const
+{
+    if (m_Pid > 0)
+        kill(m_Pid, i_Signal);
 }
 
 void TXvfbServer::Stop()

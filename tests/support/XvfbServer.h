@@ -23,6 +23,9 @@ public:
     // ":N" once started.
     const std::string &Display() const { return m_Display; }
     pid_t Pid() const { return m_Pid; }
+    // Sends i_Signal to the running server; to none when it is not running. Until Stop reaps
+    // it, the server's pid names no other process, whatever has become of the server.
+    void Signal(int i_Signal) const;
 
 private:
     bool StartOnce(const std::string &i_LogPath);

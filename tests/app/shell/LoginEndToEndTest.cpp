@@ -327,7 +327,7 @@ protected:
         StopProgram();
         StopProgram(m_SecondProgram);
         if (m_AtSpiBus.state() != QProcess::NotRunning) {
-            ::kill(-static_cast<pid_t>(m_AtSpiBus.processId()), SIGTERM);
+            SignalRun(m_AtSpiBus, SIGTERM);
             m_AtSpiBus.waitForFinished(5000);
         }
         m_Relay.kill();
@@ -412,9 +412,9 @@ protected:
     {
         if (io_Program.state() == QProcess::NotRunning)
             return;
-        ::kill(-static_cast<pid_t>(io_Program.processId()), SIGTERM);
+        SignalRun(io_Program, SIGTERM);
         if (!io_Program.waitForFinished(10000)) {
-            ::kill(-static_cast<pid_t>(io_Program.processId()), SIGKILL);
+            SignalRun(io_Program, SIGKILL);
             io_Program.waitForFinished(5000);
         }
     }
@@ -784,8 +784,25 @@ while True:
         return n;
     }
 
+    // Sends i_Signal to a run's process group: its shell and all it started. Nothing once the
+    // run has ended: its pid reads 0 then, and kill() would signal this test's own group.
+    static void SignalRun(const QProcess &i_Run, int i_Signal)
+    {
+        const qint64 pid = i_Run.processId();
+        if (pid > 0)
+            ::kill(-static_cast<pid_t>(pid), i_Signal);
+    }
     // The program's own process (not the shell around it); 0 when none runs.
     qint64 ProgramPid() { return ProgramPid(m_Program); }
+    // Sends the signals in turn to the running program. A program already gone fails the test:
+    // its pid reads 0 then, and kill() with 0 would signal this test's whole process group.
+    void SignalProgram(std::initializer_list<int> i_Signals)
+    {
+        const qint64 pid = ProgramPid();
+        ASSERT_GT(pid, 0) << "the program is not running";
+        for (const int s : i_Signals)
+            ASSERT_EQ(::kill(static_cast<pid_t>(pid), s), 0);
+    }
     qint64 ProgramPid(const QProcess &i_Program);
 
     QString ReadText(const QString &i_Path)
@@ -1182,9 +1199,7 @@ TEST_F(LoginEndToEnd, TerminationSignalsEndInOrderWithALogout)
         ASSERT_NO_FATAL_FAILURE(LogInOn(page, "anne.durand@example.test", "demo", "123456"));
         const QString trace = m_DataFolder + "/folianta/trace.log";
         ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
-        const qint64 pid = ProgramPid();
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(::kill(static_cast<pid_t>(pid), s), 0);
+        ASSERT_NO_FATAL_FAILURE(SignalProgram({s}));
         ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
         EXPECT_EQ(m_Program.exitCode(), 0);
         EXPECT_EQ(RequestCount("/api/v1/users/logout"), ++logouts);
@@ -1204,7 +1219,7 @@ TEST_F(LoginEndToEnd, LostDisplayEndsInOrderWithALogout)
     ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
     ASSERT_EQ(RequestCount("/api/v1/users/logout"), 0);
 
-    ::kill(m_Xvfb.Pid(), SIGKILL);
+    m_Xvfb.Signal(SIGKILL);
     m_Xvfb.Stop();
     ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
     EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
@@ -1224,7 +1239,7 @@ TEST_F(LoginEndToEnd, LostDisplayDuringTheLoginLogsItsTokenOut)
     ASSERT_TRUE(WaitFor([&]() { return RequestCount("/login/success") == 1; }));
     QThread::msleep(3000); // the ping is under way
 
-    ::kill(m_Xvfb.Pid(), SIGKILL);
+    m_Xvfb.Signal(SIGKILL);
     m_Xvfb.Stop();
     ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
     EXPECT_EQ(RequestCount("/api/v1/users/logout"), 1);
@@ -1732,7 +1747,7 @@ TEST_F(LoginEndToEnd, SecondProgramOnTheSameCompanyIsRefused)
     StopProgram(m_SecondProgram);
 
     // The first copy dies without a word: its lock stays behind.
-    ::kill(-static_cast<pid_t>(m_Program.processId()), SIGKILL);
+    SignalRun(m_Program, SIGKILL);
     ASSERT_TRUE(m_Program.waitForFinished(10000));
     ASSERT_TRUE(QFileInfo::exists(lock));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -1966,9 +1981,7 @@ TEST_P(EndWithTheSystemsScanners, EveryRunExitsWithZero)
         if (GetParam().Signal == 0) {
             ASSERT_EQ(RunOnProgramDisplay(QStringLiteral(QYN_WM_CLOSE), {window}), 0);
         } else {
-            const qint64 pid = ProgramPid();
-            ASSERT_GT(pid, 0);
-            ASSERT_EQ(::kill(static_cast<pid_t>(pid), GetParam().Signal), 0);
+            ASSERT_NO_FATAL_FAILURE(SignalProgram({GetParam().Signal}));
         }
         // Whatever holds the process once its run has ended, it is gone within 2 s.
         ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("End of the run"); }))
@@ -2052,9 +2065,7 @@ TEST_F(LoginEndToEnd, SignalDuringAScanEndsInOrderAndKeepsThePages)
     const int before = FilesBelow(company, "*.mdt");
     ASSERT_LT(before, 10) << "the scan ended before the signal";
 
-    const qint64 pid = ProgramPid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+    ASSERT_NO_FATAL_FAILURE(SignalProgram({SIGTERM}));
     ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
     EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(m_Program.exitCode(), 0) << "ended by the signal's default action";
@@ -2213,7 +2224,7 @@ TEST_F(LoginEndToEnd, SlowLoginReadsLeaveTheWindowResponsiveAndACloseEndsAtOnce)
         QElapsedTimer sinceClose;
         sinceClose.start();
         if (signal != 0) {
-            ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), signal), 0);
+            ASSERT_NO_FATAL_FAILURE(SignalProgram({signal}));
         } else {
             ASSERT_TRUE(WaitFor([&]() {
                 const QString window =
@@ -2256,10 +2267,7 @@ TEST_F(LoginEndToEnd, SecondEndSignalLetsTheOrderlyEndFinish)
         ASSERT_TRUE(page.Connect(m_DevToolsPort, m_Standin.BaseUrl()));
         ASSERT_NO_FATAL_FAILURE(LogInOn(page, "anne.durand@example.test", "demo", "123456"));
         ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
-        const auto pid = static_cast<pid_t>(ProgramPid());
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(::kill(pid, first), 0);
-        ASSERT_EQ(::kill(pid, second), 0);
+        ASSERT_NO_FATAL_FAILURE(SignalProgram({first, second}));
         ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
         EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(m_Program.exitCode(), 0) << "128 + n: ended by signal n";
@@ -2282,9 +2290,7 @@ TEST_F(LoginEndToEnd, EndSignalDuringTheStartUpBoxEndsTheProgram)
         ASSERT_TRUE(WaitFor([&]() {
             return !XDoTool({"search", "--onlyvisible", "--name", "^Erreur$"}).isEmpty();
         })) << VisibleWindowTitles().join(" | ").toStdString();
-        const auto pid = static_cast<pid_t>(ProgramPid());
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(::kill(pid, s), 0);
+        ASSERT_NO_FATAL_FAILURE(SignalProgram({s}));
         ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms))
             << "the program did not end: " << VisibleWindowTitles().join(" | ").toStdString();
         EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
@@ -2350,7 +2356,7 @@ TEST_F(LoginEndToEnd, UnansweredLogoutDoesNotHoldTheEnd)
     ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
     QElapsedTimer sinceSignal;
     sinceSignal.start();
-    ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), SIGTERM), 0);
+    ASSERT_NO_FATAL_FAILURE(SignalProgram({SIGTERM}));
     ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
     EXPECT_LT(sinceSignal.elapsed(), 40000) << "the end waited for the platform's answer";
     EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
@@ -2371,10 +2377,10 @@ TEST_F(LoginEndToEnd, LostDisplayWhileTheEndsLogoutWaitsEndsInOrder)
     ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
     const QString trace = m_DataFolder + "/folianta/trace.log";
     ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
-    ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), SIGTERM), 0);
+    ASSERT_NO_FATAL_FAILURE(SignalProgram({SIGTERM}));
     ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("ends in order"); }));
     QThread::msleep(1500); // the logout is under way
-    ::kill(m_Xvfb.Pid(), SIGKILL);
+    m_Xvfb.Signal(SIGKILL);
     m_Xvfb.Stop();
     ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
     EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
@@ -2396,8 +2402,8 @@ TEST_F(LoginEndToEnd, InterruptThatAlsoEndsTheDisplayEndsInOrder)
     ASSERT_NO_FATAL_FAILURE(LogIn("anne.durand@example.test", "demo", "123456"));
     const QString trace = m_DataFolder + "/folianta/trace.log";
     ASSERT_TRUE(WaitFor([&]() { return ReadText(trace).contains("main window shown"); }));
-    ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), SIGINT), 0);
-    ::kill(m_Xvfb.Pid(), SIGINT);
+    ASSERT_NO_FATAL_FAILURE(SignalProgram({SIGINT}));
+    m_Xvfb.Signal(SIGINT);
     ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms)) << "the program did not end";
     m_Xvfb.Stop();
     EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
@@ -2461,7 +2467,7 @@ TEST_F(LoginEndToEnd, EditThatCannotBeWrittenDoesNotHoldTheEnd)
     for (const QString &path : locked)
         ASSERT_EQ(QProcess::execute("chattr", {"+i", path}), 0) << path.toStdString();
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(ProgramPid()), SIGTERM), 0);
+    ASSERT_NO_FATAL_FAILURE(SignalProgram({SIGTERM}));
     ASSERT_TRUE(m_Program.waitForFinished(kStepTimeout_ms))
         << "the program did not end: " << VisibleWindowTitles().join(" | ").toStdString();
     EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);

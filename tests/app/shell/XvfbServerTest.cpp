@@ -32,6 +32,34 @@ int squatDisplay(int i_Number)
     return fd;
 }
 
+// A connection to display n's abstract socket; -1 when refused.
+int connectDisplay(const std::string &i_Display)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + i_Display.substr(1);
+    name.copy(address.sun_path + 1, sizeof(address.sun_path) - 2);
+    const socklen_t length = offsetof(sockaddr_un, sun_path) + 1 + name.size();
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), length) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Sends the connection set-up (little-endian, protocol 11, no authorisation) and answers the
+// first byte of the server's reply: 1 accepted, 0 refused; -1 when the server ended the
+// connection.
+int setUp(int i_Fd)
+{
+    const unsigned char prefix[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (send(i_Fd, prefix, sizeof(prefix), MSG_NOSIGNAL) != sizeof(prefix))
+        return -1;
+    unsigned char status = 0;
+    return recv(i_Fd, &status, 1, 0) == 1 ? status : -1;
+}
+
 } // namespace
 
 // Catches a display number taken by another X server between a probe and the start: the
@@ -66,4 +94,22 @@ TEST(XvfbServer, ComesUpOnAFreeDisplayBesideServersWithoutLockFiles)
     server.Stop();
     EXPECT_FALSE(server.IsRunning());
     EXPECT_NE(kill(pid, 0), 0) << "the server outlived Stop";
+}
+
+// A program that connects while another client of the display leaves: the last running client
+// gone, a server that resets drops every connection not yet set up, and the program cannot
+// start ("could not connect to display"). The server keeps it.
+TEST(XvfbServer, KeepsAConnectionNotYetSetUpWhenTheLastClientLeaves)
+{
+    TXvfbServer server;
+    ASSERT_TRUE(server.Start());
+    const int starting = connectDisplay(server.Display());
+    ASSERT_GE(starting, 0);
+    const int leaving = connectDisplay(server.Display());
+    ASSERT_GE(leaving, 0);
+    EXPECT_EQ(setUp(leaving), 1);
+    close(leaving);
+    usleep(1000 * 1000); // the server takes the leave
+    EXPECT_EQ(setUp(starting), 1) << "the connection was dropped";
+    close(starting);
 }
