@@ -725,7 +725,10 @@ while True:
         ASSERT_TRUE(m_Program.waitForFinished(20000 * kBuildSlowdown))
             << "the close was ignored: " << ReadText(trace).right(3000).toStdString();
         EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(m_Program.exitCode(), 0) << ReadText(trace).right(1500).toStdString();
+        // The next run's start empties the program's output: show it now.
+        EXPECT_EQ(m_Program.exitCode(), 0)
+            << ReadText(trace).right(1500).toStdString() << "--- program output ---\n"
+            << ReadText(m_Dir.filePath("program.log")).right(6000).toStdString();
         EXPECT_EQ(RequestCount("/api/v1/users/logout"), i_iLogoutsBefore + 1);
     }
 
