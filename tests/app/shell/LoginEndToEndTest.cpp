@@ -388,7 +388,8 @@ protected:
         env.insert("PATH", m_Dir.filePath("bin") + ":" + env.value("PATH"));
         env.insert(m_ExtraEnvironment);
         io_Program.setProcessChannelMode(QProcess::MergedChannels);
-        io_Program.setStandardOutputFile(m_Dir.filePath("program.log"));
+        // Appended: a run that failed keeps its output when the test goes on to the next.
+        io_Program.setStandardOutputFile(m_Dir.filePath("program.log"), QIODevice::Append);
         // Its own process group, so that every run of the program ends with it.
         io_Program.setChildProcessModifier([]() { ::setsid(); });
         ASSERT_TRUE(m_Xvfb.IsRunning() || m_Xvfb.Start(m_Dir.filePath("xvfb.log").toStdString()))
@@ -725,7 +726,6 @@ while True:
         ASSERT_TRUE(m_Program.waitForFinished(20000 * kBuildSlowdown))
             << "the close was ignored: " << ReadText(trace).right(3000).toStdString();
         EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
-        // The next run's start empties the program's output: show it now.
         EXPECT_EQ(m_Program.exitCode(), 0)
             << ReadText(trace).right(1500).toStdString() << "--- program output ---\n"
             << ReadText(m_Dir.filePath("program.log")).right(6000).toStdString();
