@@ -15,16 +15,24 @@
 
 namespace {
 
+// The abstract local socket of display n, where X servers listen and clients connect; answers
+// the address's length.
+socklen_t displayAddress(const std::string &i_Number, sockaddr_un &o_Address)
+{
+    o_Address = sockaddr_un{};
+    o_Address.sun_family = AF_UNIX;
+    const std::string name = "/tmp/.X11-unix/X" + i_Number;
+    name.copy(o_Address.sun_path + 1, sizeof(o_Address.sun_path) - 2); // abstract name
+    return offsetof(sockaddr_un, sun_path) + 1 + name.size();
+}
+
 // Holds the local socket of display n, as another X server would, but without a lock file: a
 // start that probes the lock files for a free number, then starts a server on it, loses it.
 int squatDisplay(int i_Number)
 {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(i_Number);
-    name.copy(address.sun_path + 1, sizeof(address.sun_path) - 2); // abstract name
-    const socklen_t length = offsetof(sockaddr_un, sun_path) + 1 + name.size();
+    sockaddr_un address;
+    const socklen_t length = displayAddress(std::to_string(i_Number), address);
     if (bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || listen(fd, 1) != 0) {
         close(fd);
         return -1;
@@ -32,15 +40,12 @@ int squatDisplay(int i_Number)
     return fd;
 }
 
-// A connection to display n's abstract socket; -1 when refused.
+// A connection to display ":n"; -1 when refused.
 int connectDisplay(const std::string &i_Display)
 {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string name = "/tmp/.X11-unix/X" + i_Display.substr(1);
-    name.copy(address.sun_path + 1, sizeof(address.sun_path) - 2);
-    const socklen_t length = offsetof(sockaddr_un, sun_path) + 1 + name.size();
+    sockaddr_un address;
+    const socklen_t length = displayAddress(i_Display.substr(1), address);
     if (connect(fd, reinterpret_cast<sockaddr *>(&address), length) != 0) {
         close(fd);
         return -1;
