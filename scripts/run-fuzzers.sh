@@ -45,7 +45,9 @@ for f in g4.tif jpeg.tif; do { printf '\x00'; cat "$tmp/$f"; } > "$images/$f"; d
 { printf '\x01'; cat "$tmp/a.pdf"; } > "$images/a.pdf"
 rm -rf "$tmp"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+# intercept_tls_get_addr=0: clang 16's runtime misreads a dynamic TLS block as the sanitized
+# tests' runtime does, and its leak check can die on it (see scripts/run-sanitized-tests.sh).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$BUILD_DIR/logs"

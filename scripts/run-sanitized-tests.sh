@@ -20,7 +20,12 @@ fi
 # Qt WebEngine Core frees some of its objects with a sized delete of another size, a mismatch
 # of its own that AddressSanitizer reports in every program showing a web page.
 # verify_asan_link_order=0: the module shim below is preloaded ahead of the sanitizer's runtime.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_odr_violation=0:new_delete_type_mismatch=0:verify_asan_link_order=0}
+# intercept_tls_get_addr=0: the runtime's __tls_get_addr interceptor takes a dynamic TLS block
+# that lands 16 bytes past a page boundary for an old C library's, and reads its range from the
+# allocator's header before it; the leak check then dies scanning that range at the end of a
+# run that did its work (tests/sanitizers/DynamicTlsAtExit.cpp). Without the interceptor the
+# blocks are still scanned, reached through each thread's descriptor.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_odr_violation=0:new_delete_type_mismatch=0:verify_asan_link_order=0:intercept_tls_get_addr=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # sane_exit() unloads the scanner drivers before the leak check, which could then neither name
