@@ -35,7 +35,9 @@ bool StartThreadThatMayStay(TBlockOf i_BlockOf)
 {
     std::promise<bool> landed;
     std::future<bool> answer = landed.get_future();
-    std::thread thread([&landed, i_BlockOf] {
+    // The thread owns the promise: one that stays may still be inside set_value() when this
+    // function has returned.
+    std::thread thread([landed = std::move(landed), i_BlockOf]() mutable {
         const auto uBlock = reinterpret_cast<std::uintptr_t>(i_BlockOf());
         const bool bStays = uBlock % kPage == kMisreadOffset;
         landed.set_value(bStays);
